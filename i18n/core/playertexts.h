@@ -7,30 +7,31 @@
 
 #include <QString>
 
-// Text identifiers; the English text follows each name.
+// Text identifiers, numbered in order; the English text follows each name. Add a
+// text before kPlayerTextCount and its entry at the end of kPlayerTexts.
 enum PlayerTextId : int {
-    kPlayerTextSnapshotSaved = 0,    // "Snapshot saved" (the note names the file after it)
-    kPlayerTextContinuousPlay = 1,   // "Continuous play" (menu item)
-    kPlayerTextSpeed = 2,            // "Speed" (the playback-rate note, "Speed 2×")
+    kPlayerTextSnapshotSaved = 0,   // "Snapshot saved" (the note names the file after it)
+    kPlayerTextContinuousPlay,      // "Continuous play" (menu item)
+    kPlayerTextSpeed,               // "Speed" (the playback-rate note, "Speed 2×")
     // "Cannot decode this recording: %1 is not installed. Install the Debian package %2."
     // (%1 GStreamer's name of the missing part, %2 the package)
-    kPlayerTextMissingDecoder = 3,
-    kPlayerTextExportClipMenu = 4,   // "Export clip…" (menu item)
-    kPlayerTextExportClip = 5,       // "Export clip" (the export dialog's title)
-    kPlayerTextAlsoMp4 = 6,          // "Also MP4 for phones"
-    kPlayerTextPdfReport = 7,        // "PDF report"
-    kPlayerTextExport = 8,           // "Export"
-    kPlayerTextCancel = 9,           // "Cancel"
-    kPlayerTextOpenFolder = 10,      // "Open folder"
-    kPlayerTextClose = 11,           // "Close"
-    kPlayerTextClipSaved = 12,       // "Clip saved in" (the folder follows)
-    kPlayerTextClipIn = 13,          // "Clip in" (the note on I; the time follows)
-    kPlayerTextClipOut = 14,         // "Clip out" (the note on O)
-    kPlayerTextMarkedSpan = 15,      // "Marked span"
-    kPlayerTextAroundPosition = 16,  // "Around the position"
-    kPlayerTextExportFailed = 17,    // "Export failed" (the reason follows)
-    kPlayerTextExporting = 18,       // "Exporting…"
-    kPlayerTextCount = 19,
+    kPlayerTextMissingDecoder,
+    kPlayerTextExportClipMenu,      // "Export clip…" (menu item)
+    kPlayerTextExportClip,          // "Export clip" (the export dialog's title)
+    kPlayerTextAlsoMp4,             // "Also MP4 for phones"
+    kPlayerTextPdfReport,           // "PDF report"
+    kPlayerTextExport,              // "Export"
+    kPlayerTextCancel,              // "Cancel"
+    kPlayerTextOpenFolder,          // "Open folder"
+    kPlayerTextClose,               // "Close"
+    kPlayerTextClipSaved,           // "Clip saved in" (the folder follows)
+    kPlayerTextClipIn,              // "Clip in" (the note on I; the time follows)
+    kPlayerTextClipOut,             // "Clip out" (the note on O)
+    kPlayerTextMarkedSpan,          // "Marked span"
+    kPlayerTextAroundPosition,      // "Around the position"
+    kPlayerTextExportFailed,        // "Export failed" (the reason follows)
+    kPlayerTextExporting,           // "Exporting…"
+    kPlayerTextCount,
 };
 
 // Text `id` in CurrentLanguage (English for a language outside 0..26 or without
