@@ -1,5 +1,7 @@
 #include "playbackrate.h"
 
+#include "casename.h"
+
 #include "qstringprinter.h"
 
 #include <gtest/gtest.h>
@@ -38,19 +40,20 @@ TEST_P(RateSteps, DoubleAndHalveWithinAQuarterAndFourTimes)
     EXPECT_EQ(SlowerPlaybackRate(c.from), c.slower);
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, RateSteps, testing::ValuesIn(kSteps));
+INSTANTIATE_TEST_SUITE_P(Table, RateSteps, testing::ValuesIn(kSteps),
+                         [](const auto& info) { return TestSupport::CaseNameOf("from", info.param.from); });
 
 TEST(RateSteps, RepeatedKeysStopAtTheLimitsAndReturnExactly)
 {
-    double rate = kNormalPlaybackRate;
+    double rate = 1.0;
     for (int i = 0; i < 10; ++i)
         rate = FasterPlaybackRate(rate);
-    EXPECT_EQ(rate, kFastestPlaybackRate);
+    EXPECT_EQ(rate, 4.0);
     for (int i = 0; i < 10; ++i)
         rate = SlowerPlaybackRate(rate);
-    EXPECT_EQ(rate, kSlowestPlaybackRate);
+    EXPECT_EQ(rate, 0.25);
     rate = FasterPlaybackRate(FasterPlaybackRate(rate));
-    EXPECT_EQ(rate, kNormalPlaybackRate);
+    EXPECT_EQ(rate, 1.0);
 }
 
 TEST(RateText, ShowsEveryStepExactly)
