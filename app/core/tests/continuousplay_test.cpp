@@ -1,3 +1,4 @@
+#include "casename.h"
 #include "continuousplay.h"
 
 #include <gtest/gtest.h>
@@ -32,7 +33,10 @@ TEST_P(DriveNextRow, FollowsOnlyInsideTheListAndOnlyWhenOn)
     EXPECT_EQ(ContinuousPlay(c.on).NextRow(c.current, c.rows), c.next);
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, DriveNextRow, testing::ValuesIn(kNextRows));
+INSTANTIATE_TEST_SUITE_P(Table, DriveNextRow, testing::ValuesIn(kNextRows), [](const auto& info) {
+    const NextRowCase& c = info.param;
+    return TestSupport::CaseNameOf(c.on ? "on" : "off", "row", c.current, "of", c.rows);
+});
 
 struct PrepareCase {
     int current;
@@ -69,6 +73,9 @@ TEST_P(DrivePrepare, OpensTheNextRecordingWithinTheLeadOfTheEnd)
     EXPECT_FALSE(ContinuousPlay(false).ShouldPrepare(c.current, c.rows, c.position, c.duration, c.rate));
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, DrivePrepare, testing::ValuesIn(kPrepares));
+INSTANTIATE_TEST_SUITE_P(Table, DrivePrepare, testing::ValuesIn(kPrepares), [](const auto& info) {
+    const PrepareCase& c = info.param;
+    return TestSupport::CaseNameOf("row", c.current, "of", c.rows, "at", c.position, "of", c.duration, "rate", c.rate);
+});
 
 }  // namespace
