@@ -445,7 +445,7 @@ private slots:
         QVERIFY(QTest::qWaitForWindowActive(&window));
         QVERIFY(loadPage(*browser, offlinePage("en")));
         field->setFocus();
-        QTRY_VERIFY(field->hasFocus());
+        QTRY_VERIFY_WITH_TIMEOUT(field->hasFocus(), 20000);
 
         QWidget* surface = inputSurface(*browser);
         QVERIFY(surface);

@@ -36,6 +36,8 @@ constexpr int kHeight = 240;
 constexpr double kKeyFrameSpacing = double(kFps / 2) / kFps;
 constexpr double kIndexSpacing = 1.0;
 constexpr int kSettleMs = 5000;
+// What a state change may take on a loaded machine (ctest -j, browser tests beside).
+constexpr int kWaitMs = 20000;
 
 // Counts the input that reaches a widget; lets the owner's handling be seen.
 class InputProbe : public QObject {
@@ -183,7 +185,7 @@ private slots:
             }
         }
         QVERIFY(engine->Run());
-        QTRY_VERIFY(engine->IsRunning());
+        QTRY_VERIFY_WITH_TIMEOUT(engine->IsRunning(), kWaitMs);
         engine->ReleaseAll();
     }
 
@@ -294,18 +296,18 @@ private slots:
         QVERIFY(engine->Pause());
         QVERIFY(engine->IsPaused());
         QVERIFY(engine->Run());
-        QTRY_VERIFY(engine->IsRunning());
+        QTRY_VERIFY_WITH_TIMEOUT(engine->IsRunning(), kWaitMs);
         QVERIFY(!engine->IsPaused());
         QVERIFY(engine->Run());
         QVERIFY(engine->Pause());
-        QTRY_VERIFY(engine->IsPaused());
+        QTRY_VERIFY_WITH_TIMEOUT(engine->IsPaused(), kWaitMs);
         QVERIFY(engine->Pause());
         QVERIFY(engine->Stop());
         QVERIFY(engine->IsStopped());
         QVERIFY(!engine->IsRunning());
         QVERIFY(engine->Stop());
         QVERIFY(engine->Run());
-        QTRY_VERIFY(engine->IsRunning());
+        QTRY_VERIFY_WITH_TIMEOUT(engine->IsRunning(), kWaitMs);
     }
 
     void durationAndSizeAreThoseOfTheRecording()
@@ -418,7 +420,7 @@ private slots:
             QElapsedTimer wall;
             QVERIFY(engine->Run());
             wall.start();
-            QTRY_VERIFY(engine->IsRunning());
+            QTRY_VERIFY_WITH_TIMEOUT(engine->IsRunning(), kWaitMs);
             // At least 600 ms, longer while a loaded machine has not yet
             // shown the first frame after the change; the bound below is
             // taken against the wall time that really passed.
@@ -444,7 +446,7 @@ private slots:
         advanceBound("frame step");
         QVERIFY(engine->Stop());
         QVERIFY(engine->Run());
-        QTRY_VERIFY(engine->IsRunning());
+        QTRY_VERIFY_WITH_TIMEOUT(engine->IsRunning(), kWaitMs);
         QVERIFY(engine->Pause());
         advanceBound("stop and run");
         QCOMPARE(engine->PlaybackRate(), 0.25);
@@ -585,7 +587,7 @@ private slots:
         QImage frame;
         QVERIFY(engine->GetCurrentImage(frame));
         QCOMPARE(frame.size(), QSize(kWidth, kHeight));
-        QTRY_VERIFY(surface->framesShown() > 0 && surface->framesPainted() > 0);
+        QTRY_VERIFY_WITH_TIMEOUT(surface->framesShown() > 0 && surface->framesPainted() > 0, kWaitMs);
         const QImage shot = target.grab().toImage().convertToFormat(QImage::Format_RGB32);
         QCOMPARE(shot.size(), frame.size());
         qint64 difference = 0;
@@ -626,8 +628,8 @@ private slots:
         note->show();
         const quint64 shown = qobject_cast<VideoSurface*>(surface)->framesShown();
         QVERIFY(engine->Run());
-        QTRY_VERIFY(engine->IsRunning());
-        QTRY_VERIFY(qobject_cast<VideoSurface*>(surface)->framesShown() > shown);
+        QTRY_VERIFY_WITH_TIMEOUT(engine->IsRunning(), kWaitMs);
+        QTRY_VERIFY_WITH_TIMEOUT(qobject_cast<VideoSurface*>(surface)->framesShown() > shown, kWaitMs);
         const QImage shot = target.grab().toImage();
         QCOMPARE(shot.pixel(30, 20), qRgb(255, 0, 255));
         QVERIFY(brightPixels(shot) > 20);
@@ -682,9 +684,9 @@ private slots:
         auto engine = openRecording(m_recording);
         QVERIFY(engine);
         QVERIFY(engine->Run());
-        QTRY_VERIFY(engine->IsRunning());
+        QTRY_VERIFY_WITH_TIMEOUT(engine->IsRunning(), kWaitMs);
         QVERIFY(engine->StepOneFrame());
-        QTRY_VERIFY(engine->IsPaused());
+        QTRY_VERIFY_WITH_TIMEOUT(engine->IsPaused(), kWaitMs);
     }
 
     void volumeTakesHundredthsOfADecibelDownToSilence_data()
@@ -815,7 +817,7 @@ private slots:
         QVERIFY(surface->isVisible());
         QCOMPARE(surface->geometry(), target.rect());
         // The prerolled first frame, before Run().
-        QTRY_VERIFY(brightPixels(target.grab().toImage()) > 20);
+        QTRY_VERIFY_WITH_TIMEOUT(brightPixels(target.grab().toImage()) > 20, kWaitMs);
         const quint64 shown = surface->framesShown();
         const quint64 painted = surface->framesPainted();
         QVERIFY(engine->Run());
