@@ -614,7 +614,7 @@ void CPlayerDlg::contextMenuEvent(QContextMenuEvent* event)
     // The window has no frame and so no system menu: its about item lives here,
     // with the player's own switches below it.
     QMenu menu(this);
-    const QString text = AboutMenuText();
+    const QString text = CAboutDlg::MenuText();
     if (!text.isEmpty()) {
         menu.addAction(text, this, [this] { OnCommand(kAboutCommand); });
         menu.addSeparator();
@@ -692,7 +692,7 @@ bool CPlayerDlg::event(QEvent* event)
         event->accept();
         return true;
     }
-    if (event->type() == WM_OPEN_RECORD) {
+    if (event->type() == kOpenRecordEvent) {  // WM_OPEN_RECORD
         OpenRecord();
         return true;
     }

@@ -117,6 +117,7 @@ void CPlayerDlg::ExportClip()
         request.to = choice.toSeconds;
     }
     request.miles = ShowKMHMode == 0;
+    request.recordAsMile = ReadRecordAsMile();
     request.language = MapLanguageCode(CurrentLanguage);
     request.programVersion = QCoreApplication::applicationVersion().toStdString();
 

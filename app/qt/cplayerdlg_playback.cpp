@@ -119,8 +119,7 @@ void CPlayerDlg::StartPlayback()
     long width = 0;
     long height = 0;
     m_engine->GetVideoSize(width, height);
-    VideoWidth = static_cast<int>(width);
-    VideoHeight = static_cast<int>(height);
+    m_information->SetVideoSize(QSize(static_cast<int>(width), static_cast<int>(height)));
     m_durationSeconds = 0.0;
     m_engine->GetDuration(m_durationSeconds);
     TelemetryReloadPending = true;
