@@ -1,5 +1,7 @@
 #include "continuousplay.h"
 
+#include "paramname.h"
+
 #include <gtest/gtest.h>
 
 #include <limits>
@@ -32,7 +34,12 @@ TEST_P(DriveNextRow, FollowsOnlyInsideTheListAndOnlyWhenOn)
     EXPECT_EQ(ContinuousPlay(c.on).NextRow(c.current, c.rows), c.next);
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, DriveNextRow, testing::ValuesIn(kNextRows));
+INSTANTIATE_TEST_SUITE_P(Table, DriveNextRow, testing::ValuesIn(kNextRows),
+                         [](const testing::TestParamInfo<NextRowCase>& info) {
+                             const NextRowCase& c = info.param;
+                             return std::string(c.on ? "On" : "Off") + "_Row" + ParamNumber(c.current) + "Of"
+                                    + ParamNumber(c.rows);
+                         });
 
 struct PrepareCase {
     int current;
@@ -69,6 +76,12 @@ TEST_P(DrivePrepare, OpensTheNextRecordingWithinTheLeadOfTheEnd)
     EXPECT_FALSE(ContinuousPlay(false).ShouldPrepare(c.current, c.rows, c.position, c.duration, c.rate));
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, DrivePrepare, testing::ValuesIn(kPrepares));
+INSTANTIATE_TEST_SUITE_P(Table, DrivePrepare, testing::ValuesIn(kPrepares),
+                         [](const testing::TestParamInfo<PrepareCase>& info) {
+                             const PrepareCase& c = info.param;
+                             return "Row" + ParamNumber(c.current) + "Of" + ParamNumber(c.rows) + "_At"
+                                    + ParamNumber(c.position) + "Of" + ParamNumber(c.duration) + "_Rate"
+                                    + ParamNumber(c.rate);
+                         });
 
 }  // namespace
