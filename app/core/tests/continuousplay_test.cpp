@@ -1,6 +1,6 @@
 #include "continuousplay.h"
 
-#include "paramname.h"
+#include "casename.h"
 
 #include <gtest/gtest.h>
 
@@ -37,8 +37,7 @@ TEST_P(DriveNextRow, FollowsOnlyInsideTheListAndOnlyWhenOn)
 INSTANTIATE_TEST_SUITE_P(Table, DriveNextRow, testing::ValuesIn(kNextRows),
                          [](const testing::TestParamInfo<NextRowCase>& info) {
                              const NextRowCase& c = info.param;
-                             return std::string(c.on ? "On" : "Off") + "_Row" + ParamNumber(c.current) + "Of"
-                                    + ParamNumber(c.rows);
+                             return TestSupport::CaseNameOf(c.on ? "on" : "off", "row", c.current, "of", c.rows);
                          });
 
 struct PrepareCase {
@@ -79,9 +78,8 @@ TEST_P(DrivePrepare, OpensTheNextRecordingWithinTheLeadOfTheEnd)
 INSTANTIATE_TEST_SUITE_P(Table, DrivePrepare, testing::ValuesIn(kPrepares),
                          [](const testing::TestParamInfo<PrepareCase>& info) {
                              const PrepareCase& c = info.param;
-                             return "Row" + ParamNumber(c.current) + "Of" + ParamNumber(c.rows) + "_At"
-                                    + ParamNumber(c.position) + "Of" + ParamNumber(c.duration) + "_Rate"
-                                    + ParamNumber(c.rate);
+                             return TestSupport::CaseNameOf("row", c.current, "of", c.rows, "at", c.position, "of",
+                                                            c.duration, "rate", c.rate);
                          });
 
 }  // namespace

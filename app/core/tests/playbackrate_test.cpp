@@ -1,6 +1,6 @@
 #include "playbackrate.h"
 
-#include "paramname.h"
+#include "casename.h"
 #include "qstringprinter.h"
 
 #include <gtest/gtest.h>
@@ -40,7 +40,7 @@ TEST_P(RateSteps, DoubleAndHalveWithinAQuarterAndFourTimes)
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, RateSteps, testing::ValuesIn(kSteps), [](const testing::TestParamInfo<RateStep>& info) {
-    return "From" + ParamNumber(info.param.from);
+    return TestSupport::CaseNameOf("from", info.param.from);
 });
 
 TEST(RateSteps, RepeatedKeysStopAtTheLimitsAndReturnExactly)
