@@ -41,8 +41,9 @@ void RecordingOpener::OpenRecordings(const QStringList& files)
 
 void RecordingOpener::ListFolder(const QString& folder)
 {
-    // As LOAD lists a folder, remembered for the next start.
-    m_record->LoadRecordFolder(folder, QLatin1String(kRecordingExtension));
+    // As LOAD lists a folder (every kind of recording), remembered for the
+    // next start.
+    m_record->LoadRecordFolder(folder, RecordingExtensions());
     SaveRecordFolder();
     emit listed();
 }
