@@ -60,6 +60,10 @@ constexpr double kMaxRate = 4.0;
 // deinterlacing. Subtitles, visualisation and the colour-balance element are off.
 constexpr guint kPlayFlags = 0x1 | 0x2 | 0x10 | 0x200;
 
+// The shared owning wrappers (gstrefs.h) under the names this file uses.
+using SampleRef = GstSampleRef;
+using CapsRef = GstCapsRef;
+
 // Takes ownership of a floating or full reference from a factory.
 GstElement* makeElement(const char* factory)
 {
@@ -137,7 +141,7 @@ void releaseMappedFrame(void* info)
 }
 
 // Wraps a BGRx sample as an RGB32 image without copying; null on a bad sample.
-QImage imageFromSample(GstSampleRef sample)
+QImage imageFromSample(SampleRef sample)
 {
     GstCaps* caps = gst_sample_get_caps(sample.get());
     GstBuffer* buffer = gst_sample_get_buffer(sample.get());
@@ -159,7 +163,7 @@ QImage imageFromSample(GstSampleRef sample)
 }
 
 // An I420 sample as a frame for the GL path, its planes mapped without copying.
-VideoFrame yuvFrameFromSample(GstSampleRef sample)
+VideoFrame yuvFrameFromSample(SampleRef sample)
 {
     GstCaps* caps = gst_sample_get_caps(sample.get());
     GstBuffer* buffer = gst_sample_get_buffer(sample.get());
@@ -361,7 +365,7 @@ GstPadProbeReturn CDXGraph::Impl::onNativeFrame(GstPad* pad, GstPadProbeInfo* in
 {
     auto* d = static_cast<Impl*>(self);
     GstBuffer* buffer = GST_PAD_PROBE_INFO_BUFFER(info);
-    GstCapsRef caps(gst_pad_get_current_caps(pad));
+    CapsRef caps(gst_pad_get_current_caps(pad));
     if (!buffer || !caps)
         return GST_PAD_PROBE_OK;
     GstSample* sample = gst_sample_new(buffer, caps.get(), nullptr, nullptr);
@@ -413,7 +417,7 @@ void CDXGraph::Impl::dropNativeSamples()
 // The decoded video's own format, from the scaler's input.
 bool CDXGraph::Impl::nativeVideo(GstVideoInfo& info) const
 {
-    GstCapsRef caps(nativePad ? gst_pad_get_current_caps(nativePad.get()) : nullptr);
+    CapsRef caps(nativePad ? gst_pad_get_current_caps(nativePad.get()) : nullptr);
     return caps && gst_video_info_from_caps(&info, caps.get());
 }
 
@@ -437,7 +441,7 @@ void CDXGraph::Impl::fitPictureToSurface()
     if (wanted == pictureSize)
         return;
     pictureSize = wanted;
-    GstCapsRef caps(wanted.isEmpty()
+    CapsRef caps(wanted.isEmpty()
                      ? gst_caps_from_string("video/x-raw,format=BGRx")
                      : gst_caps_new_simple("video/x-raw", "format", G_TYPE_STRING, "BGRx", "width", G_TYPE_INT,
                                            wanted.width(), "height", G_TYPE_INT, wanted.height(),
@@ -464,7 +468,7 @@ void CDXGraph::Impl::offerSample(GstSample* sample)
 // UI thread.
 void CDXGraph::Impl::takeSample()
 {
-    GstSampleRef sample;
+    SampleRef sample;
     {
         std::lock_guard lock(mutex);
         sample.reset(pendingSample);
@@ -594,7 +598,7 @@ bool CDXGraph::Create()
     if (d->videoSink && d->sizeFilter && scaler && d->videoBin) {
         // The decoders give I420, which then passes the scaler untouched on
         // the GPU path.
-        GstCapsRef caps(gst_caps_from_string(d->path == VideoPath::Gl ? "video/x-raw,format=I420" : "video/x-raw,format=BGRx"));
+        CapsRef caps(gst_caps_from_string(d->path == VideoPath::Gl ? "video/x-raw,format=I420" : "video/x-raw,format=BGRx"));
         g_object_set(d->sizeFilter.get(), "caps", caps.get(), nullptr);
         g_object_set(d->videoSink.get(), "max-buffers", 1u, "drop", TRUE, "sync", TRUE, "enable-last-sample", TRUE,
                      "emit-signals", FALSE, nullptr);
@@ -926,7 +930,7 @@ bool CDXGraph::StepBackOneFrame()
     } else {
         GstSample* raw = nullptr;
         g_object_get(d->videoSink.get(), "last-sample", &raw, nullptr);
-        GstSampleRef sample(raw);
+        SampleRef sample(raw);
         GstBuffer* buffer = sample ? gst_sample_get_buffer(sample.get()) : nullptr;
         const GstSegment* segment = sample ? gst_sample_get_segment(sample.get()) : nullptr;
         if (!buffer || !segment || !GST_BUFFER_PTS_IS_VALID(buffer) || segment->format != GST_FORMAT_TIME)
@@ -1003,10 +1007,10 @@ bool CDXGraph::GetCurrentImage(QImage& image)
     // decoded ones, which are still at their native size.
     GstSample* raw = nullptr;
     g_object_get(d->videoSink.get(), "last-sample", &raw, nullptr);
-    GstSampleRef shown(raw);
+    SampleRef shown(raw);
     GstBuffer* shownBuffer = shown ? gst_sample_get_buffer(shown.get()) : nullptr;
     const GstClockTime shownTime = shownBuffer ? GST_BUFFER_PTS(shownBuffer) : GST_CLOCK_TIME_NONE;
-    GstSampleRef sample;
+    SampleRef sample;
     {
         std::lock_guard lock(d->mutex);
         GstSample* pick = d->nativeSamples[0];
@@ -1022,7 +1026,7 @@ bool CDXGraph::GetCurrentImage(QImage& image)
         return false;
     if (GST_VIDEO_INFO_FORMAT(&info) != GST_VIDEO_FORMAT_BGRx) {
         // Same size and pixel aspect: a format conversion only, no scaling.
-        GstCapsRef bgrx(gst_caps_new_simple("video/x-raw", "format", G_TYPE_STRING, "BGRx", "width", G_TYPE_INT,
+        CapsRef bgrx(gst_caps_new_simple("video/x-raw", "format", G_TYPE_STRING, "BGRx", "width", G_TYPE_INT,
                                          GST_VIDEO_INFO_WIDTH(&info), "height", G_TYPE_INT,
                                          GST_VIDEO_INFO_HEIGHT(&info), "pixel-aspect-ratio", GST_TYPE_FRACTION,
                                          GST_VIDEO_INFO_PAR_N(&info), GST_VIDEO_INFO_PAR_D(&info), nullptr));
