@@ -491,6 +491,33 @@ private slots:
         window->OnCommand(kStop);
     }
 
+    // The window starts the cleanup program from its own folder, not through
+    // PATH, with no arguments, every time it comes up.
+    void theWindowStartsRootsweepFromItsOwnFolder()
+    {
+        const QString sweep = m_programDir + QStringLiteral("rootsweep");
+        const QString marks = m_dir.filePath(QStringLiteral("rootsweep-runs"));
+        QFile::remove(marks);
+        QFile script(sweep);
+        QVERIFY(script.open(QIODevice::WriteOnly));
+        script.write("#!/bin/sh\necho \"$#\" >> '" + QFile::encodeName(marks) + "'\n");
+        script.close();
+        QVERIFY(script.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+        const auto runs = [&] {
+            QFile file(marks);
+            return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+        };
+        {
+            auto window = makeWindow();
+            QTRY_COMPARE_WITH_TIMEOUT(runs(), QByteArray("0\n"), kWaitMs);
+        }
+        {
+            auto window = makeWindow();
+            QTRY_COMPARE_WITH_TIMEOUT(runs(), QByteArray("0\n0\n"), kWaitMs);
+        }
+        QFile::remove(sweep);
+    }
+
     void missingRecordingEndsAtTheFirstTick()
     {
         auto window = makeWindow();
