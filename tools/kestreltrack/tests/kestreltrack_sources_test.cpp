@@ -1,0 +1,256 @@
+// kestreltrack on recordings of every telemetry source, made by make-telemetry
+// from a known drive (positions within 2e-5 degrees, speeds within 0.3 km/h,
+// UTC to the second, accelerations within 0.01 g), compared with exiftool
+// where it reads the same layout, and on the real action-camera recordings
+// when the shared samples are present.
+
+#include <QCoreApplication>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace {
+
+struct Row {
+    double t = 0;
+    std::optional<double> lat, lon, speed, ax, ay, az;
+    std::string utc;
+    std::string source;
+};
+
+std::optional<double> cell(const QString& text)
+{
+    if (text.isEmpty())
+        return std::nullopt;
+    return text.toDouble();
+}
+
+std::vector<Row> parseCsv(const QByteArray& csv)
+{
+    std::vector<Row> rows;
+    const QList<QByteArray> lines = csv.split('\n');
+    for (int i = 1; i < lines.size(); ++i) {
+        if (lines[i].isEmpty())
+            continue;
+        const QStringList f = QString::fromUtf8(lines[i]).split(QLatin1Char(','));
+        if (f.size() < 8)
+            continue;
+        Row r;
+        r.t = f[0].toDouble();
+        r.lat = cell(f[1]);
+        r.lon = cell(f[2]);
+        r.speed = cell(f[3]);
+        r.ax = cell(f[4]);
+        r.ay = cell(f[5]);
+        r.az = cell(f[6]);
+        r.utc = f[7].toStdString();
+        if (f.size() > 8)
+            r.source = f[8].toStdString();
+        rows.push_back(r);
+    }
+    return rows;
+}
+
+struct ToolRun {
+    int status = -1;
+    QByteArray out, err;
+};
+
+ToolRun run(const QString& program, const QStringList& args)
+{
+    QProcess p;
+    p.start(program, args);
+    ToolRun r;
+    if (!p.waitForFinished(600000))
+        return r;
+    r.status = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
+    r.out = p.readAllStandardOutput();
+    r.err = p.readAllStandardError();
+    return r;
+}
+
+// UTC "2024-05-01T12:00:07.250Z" to the second.
+std::string toSecond(const std::string& utc)
+{
+    return utc.substr(0, 19);
+}
+
+struct Source {
+    const char* name;
+    const char* recording;  // file name the source needs
+    const char* source;     // kestreltrack's source column
+    const char* track;      // an added GPS track, or nullptr
+    bool exiftool;          // exiftool reads this layout too
+};
+
+class Sources : public testing::TestWithParam<Source> {};
+
+// Each generated recording gives back the generator's drive.
+TEST_P(Sources, GiveBackTheKnownDrive)
+{
+    const Source& s = GetParam();
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString video = dir.filePath(QString::fromLatin1(s.recording));
+    const ToolRun made = run(MAKE_TELEMETRY_PATH, {"--source", s.name, "--out", video, "--seconds", "8"});
+    ASSERT_EQ(made.status, 0) << made.err.constData();
+    QStringList args{"--format", "samples", "--no-exiftool"};
+    if (s.track)
+        args << "--track" << dir.filePath(QString::fromLatin1(s.track));
+    args << video;
+    const ToolRun got = run(KESTRELTRACK_PATH, args);
+    ASSERT_EQ(got.status, 0) << got.err.constData();
+    const std::vector<Row> rows = parseCsv(got.out);
+    QFile expectedFile(video.left(video.lastIndexOf('.')) + ".expected.csv");
+    ASSERT_TRUE(expectedFile.open(QIODevice::ReadOnly));
+    const std::vector<Row> expected = parseCsv(expectedFile.readAll());
+    ASSERT_FALSE(expected.empty());
+    ASSERT_EQ(rows.size(), expected.size()) << got.out.left(400).constData();
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        const Row& r = rows[i];
+        const Row& e = expected[i];
+        SCOPED_TRACE(testing::Message() << s.name << " row " << i << " at " << e.t << " s");
+        EXPECT_EQ(r.source, s.source);
+        EXPECT_NEAR(r.t, e.t, 0.002);
+        auto same = [](const std::optional<double>& a, const std::optional<double>& b, double tolerance, const char* what) {
+            ASSERT_EQ(a.has_value(), b.has_value()) << what;
+            if (a) {
+                EXPECT_NEAR(*a, *b, tolerance) << what;
+            }
+        };
+        same(r.lat, e.lat, 2e-5, "latitude");
+        same(r.lon, e.lon, 2e-5, "longitude");
+        same(r.speed, e.speed, 0.3, "speed");
+        same(r.ax, e.ax, 0.01, "accel x");
+        same(r.ay, e.ay, 0.01, "accel y");
+        same(r.az, e.az, 0.01, "accel z");
+        ASSERT_EQ(r.utc.empty(), e.utc.empty());
+        if (!e.utc.empty()) {
+            EXPECT_EQ(toSecond(r.utc), toSecond(e.utc));
+        }
+    }
+
+    if (!s.exiftool)
+        return;
+    if (QStandardPaths::findExecutable("exiftool").isEmpty())
+        GTEST_SKIP() << "exiftool is not installed, so the comparison with it is skipped.";
+    // One group per embedded document ("Doc3:GPSLatitude").
+    const ToolRun docs = run("exiftool", {"-j", "-n", "-ee", "-G3", "-GPSLatitude", "-GPSLongitude", "-GPSSpeed", video});
+    const QJsonObject object = QJsonDocument::fromJson(docs.out).array().first().toObject();
+    std::map<int, std::pair<double, double>> positions;
+    for (auto it = object.begin(); it != object.end(); ++it) {
+        const QString key = it.key();
+        if (!key.startsWith("Doc"))
+            continue;
+        const int n = key.mid(3, key.indexOf(':') - 3).toInt();
+        if (key.endsWith(":GPSLatitude")) {
+            positions[n].first = it.value().toDouble();
+        } else if (key.endsWith(":GPSLongitude")) {
+            positions[n].second = it.value().toDouble();
+        }
+    }
+    std::vector<std::pair<double, double>> ours;
+    for (const Row& r : rows) {
+        if (r.lat) {
+            ours.emplace_back(*r.lat, *r.lon);
+        }
+    }
+    ASSERT_EQ(positions.size(), ours.size()) << "exiftool found another number of positions";
+    std::size_t i = 0;
+    for (const auto& [n, p] : positions) {
+        EXPECT_NEAR(ours[i].first, p.first, 2e-7) << "document " << n;
+        EXPECT_NEAR(ours[i].second, p.second, 2e-7) << "document " << n;
+        ++i;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(EverySource, Sources,
+                         testing::Values(Source{"novatek", "2024_0501_120000_0001F.MP4", "novatek", nullptr, true},
+                                         Source{"novatek-noindex", "NOINDEX.MP4", "novatek", nullptr, false},
+                                         Source{"novatek-a119s", "A119S.MP4", "novatek", nullptr, true},
+                                         Source{"novatek-be", "512G.MP4", "novatek", nullptr, true},
+                                         Source{"gpmf", "GX010001.MP4", "gpmf", nullptr, true},
+                                         Source{"sei", "2024-05-01_12-00-00-front.mp4", "sei", nullptr, false},
+                                         Source{"blackvue", "20240501_120000_NF.mp4", "blackvue", nullptr, false},
+                                         Source{"blackvue-embedded", "20240501_120000_NR.mp4", "blackvue", nullptr, true},
+                                         Source{"nmea", "FILE240501-120000F.MP4", "nmea", nullptr, false},
+                                         Source{"text-track", "REC_0001.MP4", "text-track", nullptr, true},
+                                         Source{"gpx", "ride.mp4", "gpx", "ride.gpx", false}),
+                         [](const testing::TestParamInfo<Source>& info) {
+                             std::string name = info.param.name;
+                             std::replace(name.begin(), name.end(), '-', '_');
+                             return name;
+                         });
+
+TEST(NoTelemetry, ARecordingWithoutAnyGivesTheHeaderAndNoError)
+{
+    QTemporaryDir dir;
+    const QString video = dir.filePath("plain.mp4");
+    ASSERT_EQ(run(MAKE_TELEMETRY_PATH, {"--source", "none", "--out", video, "--seconds", "3"}).status, 0);
+    const ToolRun got = run(KESTRELTRACK_PATH, {"--format", "samples", video});
+    EXPECT_EQ(got.status, 0) << got.err.constData();
+    EXPECT_EQ(got.out, "time_s,latitude,longitude,speed_kmh,accel_x_g,accel_y_g,accel_z_g,utc,source\n");
+    EXPECT_TRUE(got.err.isEmpty()) << got.err.constData();
+}
+
+// The real recordings of an action camera, beside exiftool's reading of them.
+TEST(RealRecordings, KarmaGivesThePositionsExiftoolFinds)
+{
+    const QString karma = QStringLiteral(KESTREL_SHARED_DIR "/samples/gopro/karma.mp4");
+    if (!QFile::exists(karma))
+        GTEST_SKIP() << "The shared samples folder is absent, so the real GoPro recordings are not tested.";
+    if (QStandardPaths::findExecutable("exiftool").isEmpty())
+        GTEST_SKIP() << "exiftool is not installed, so the real recordings cannot be compared with it.";
+    const ToolRun got = run(KESTRELTRACK_PATH, {"--format", "samples", "--no-exiftool", karma});
+    ASSERT_EQ(got.status, 0) << got.err.constData();
+    std::vector<std::pair<double, double>> ours;
+    for (const Row& r : parseCsv(got.out)) {
+        EXPECT_EQ(r.source, "gpmf");
+        if (r.lat) {
+            ours.emplace_back(*r.lat, *r.lon);
+        }
+    }
+    const ToolRun docs = run("exiftool", {"-j", "-n", "-ee", "-G3", "-GPSLatitude", "-GPSLongitude", karma});
+    const QJsonObject object = QJsonDocument::fromJson(docs.out).array().first().toObject();
+    std::map<std::pair<int, int>, std::pair<double, double>> theirs;
+    for (auto it = object.begin(); it != object.end(); ++it) {
+        const QString key = it.key();
+        if (!key.startsWith("Doc"))
+            continue;
+        const QString doc = key.mid(3, key.indexOf(':') - 3);
+        const std::pair<int, int> n{doc.section('-', 0, 0).toInt(), doc.section('-', 1, 1).toInt()};
+        if (key.endsWith(":GPSLatitude"))
+            theirs[n].first = it.value().toDouble();
+        else if (key.endsWith(":GPSLongitude"))
+            theirs[n].second = it.value().toDouble();
+    }
+    ASSERT_FALSE(theirs.empty());
+    ASSERT_EQ(ours.size(), theirs.size());
+    std::size_t i = 0;
+    for (const auto& [n, p] : theirs) {
+        EXPECT_NEAR(ours[i].first, p.first, 1e-7);
+        EXPECT_NEAR(ours[i].second, p.second, 1e-7);
+        ++i;
+    }
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}
