@@ -224,7 +224,8 @@ void readStream(std::string_view stream, double start, double duration, TimedTra
             state.haveFix = ReadBe32(item.data, 0) >= 2;
         } else if (item.key == FourCC("GPSU")) {
             state.haveUtc = gpsuTime(item.data, state.utcMs);
-        } else if (item.key == FourCC("GPS5") || item.key == FourCC("GPS9") || item.key == FourCC("ACCL")) {
+        } else if (item.key == FourCC("GPS5") || item.key == FourCC("GPS9") || item.key == FourCC("GLPI")
+                   || item.key == FourCC("ACCL")) {
             data.push_back(item);
         }
     }
@@ -245,6 +246,17 @@ void readStream(std::string_view stream, double start, double duration, TimedTra
                 s.accelY = values[1] / kStandardGravity;
                 s.accelZ = values[2] / kStandardGravity;
                 s.fields = TimedSample::Accel;
+            } else if (d.key == FourCC("GLPI")) {
+                // A drone's position: time, latitude, longitude, altitude,
+                // relative altitude, velocity north, east, down (m/s), heading.
+                if (values.size() < 8)
+                    break;
+                if (std::fabs(values[1]) > 90 || std::fabs(values[2]) > 180 || (values[1] == 0 && values[2] == 0))
+                    continue;
+                s.latitude = values[1];
+                s.longitude = values[2];
+                s.speed = std::hypot(values[5], values[6]) * kKmhPerMetrePerSecond;
+                s.fields = TimedSample::Position | TimedSample::Speed;
             } else {
                 const bool nine = d.key == FourCC("GPS9");
                 if (values.size() < (nine ? 9u : 5u))

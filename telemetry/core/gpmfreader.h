@@ -2,7 +2,8 @@
 // Telemetry of action cameras that write GPMF (big-endian key-length-value
 // data) in a "gpmd" track: GPS5 and GPS9 positions with their SCAL divisors,
 // GPSU and GPS9 UTC times, the fix state (GPSF, or GPS9's own), and the ACCL
-// accelerometer. Timing comes from the track: a payload's samples are spread
+// accelerometer; from a camera on a drone, the drone's position (GLPI).
+// Timing comes from the track: a payload's samples are spread
 // over the time its sample plays. Other cameras put data that is not GPMF in
 // a "gpmd" track; a payload whose structure is not GPMF is skipped and counted.
 

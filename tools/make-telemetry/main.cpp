@@ -46,6 +46,7 @@ bool run(const QStringList& args)
 {
     QProcess p;
     p.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    p.setStandardInputFile(QProcess::nullDevice());
     p.start(QStringLiteral("ffmpeg"), args);
     return p.waitForFinished(600000) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
 }
@@ -211,7 +212,7 @@ bool writeNovatek(const std::string& out, const KnownDrive& drive, int layout, b
     if (index) {
         for (int i = 0; i < blocks; ++i)
             table += Mp4Editor::Be32(0) + Mp4Editor::Be32(kBlock);
-        indexAt = mp4.appendToMovie(Mp4Editor::Box("gps ", Mp4Editor::Be32(0x101) + Mp4Editor::Be32(blocks) + table));
+        indexAt = mp4.insertAfterMovieHeader(Mp4Editor::Box("gps ", Mp4Editor::Be32(0x101) + Mp4Editor::Be32(blocks) + table));
     }
     const std::uint64_t base = mp4.nextTopLevelOffset();
     table.clear();
@@ -520,10 +521,25 @@ bool writeTextTrack(const std::string& out, const KnownDrive& drive, std::vector
         cues += std::to_string(i + 1) + "\n" + times + "\n" + line + rmc("GN", i, e.s).substr(1) + ";CAR,0,0,0,0.0,0,0,0,0,0,0,0,0\n\n";
     }
     std::ofstream(srt, std::ios::binary) << cues;
-    const bool ok = run(videoInput(drive.seconds(), 10) + QStringList{"-i", QString::fromStdString(srt), "-map", "0:v", "-map", "1"}
+    // The duration after the subtitles' input, so it bounds the output (an
+    // input option there would bound the subtitles and leave the picture endless).
+    QStringList input = videoInput(drive.seconds(), 10);
+    input.removeLast();
+    input.removeLast();
+    const bool ok = run(input + QStringList{"-i", QString::fromStdString(srt), "-t", QString::number(drive.seconds()), "-map", "0:v", "-map", "1"}
                         + encoder() + QStringList{"-c:s", "mov_text", "-metadata", creationTime(), "-f", "mp4", QString::fromStdString(out)});
     std::remove(srt.c_str());
-    return ok;
+    if (!ok)
+        return false;
+    // ffmpeg names the track a subtitle ("sbtl"); these cameras write a text track.
+    Mp4Editor mp4;
+    if (!mp4.load(out))
+        return false;
+    for (std::size_t at = mp4.movie().find("hdlr"); at != std::string::npos; at = mp4.movie().find("hdlr", at + 4)) {
+        if (mp4.movie().compare(at + 12, 4, "sbtl") == 0)
+            mp4.patchMovie(at + 12, "text");
+    }
+    return mp4.save(out);
 }
 
 // ---- An external GPS track -------------------------------------------------

@@ -1,5 +1,6 @@
 #include "mp4editor.h"
 
+#include <algorithm>
 #include <fstream>
 #include <iterator>
 
@@ -62,6 +63,16 @@ std::size_t Mp4Editor::appendToMovie(const std::string& box)
     const std::size_t at = m_movie.size();
     m_movie += box;
     return at;
+}
+
+std::size_t Mp4Editor::insertAfterMovieHeader(const std::string& box)
+{
+    std::size_t at = 0;
+    if (m_movie.size() >= 8 && m_movie.compare(4, 4, "mvhd") == 0)
+        at = (std::size_t(std::uint8_t(m_movie[0])) << 24) | (std::size_t(std::uint8_t(m_movie[1])) << 16)
+            | (std::size_t(std::uint8_t(m_movie[2])) << 8) | std::uint8_t(m_movie[3]);
+    m_movie.insert(std::min(at, m_movie.size()), box);
+    return std::min(at, m_movie.size());
 }
 
 void Mp4Editor::patchMovie(std::size_t at, const std::string& bytes)

@@ -22,6 +22,9 @@ public:
 
     // Appends a child to the movie box; its position in the movie's payload.
     std::size_t appendToMovie(const std::string& box);
+    // Puts a child right after the movie header, where cameras write their
+    // own boxes (some readers look for them before the tracks); its position.
+    std::size_t insertAfterMovieHeader(const std::string& box);
     // Overwrites bytes of the movie's payload (a child's placeholder offsets).
     void patchMovie(std::size_t at, const std::string& bytes);
     // The file offset the next top-level box will have.

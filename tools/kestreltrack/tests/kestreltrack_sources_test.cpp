@@ -5,9 +5,6 @@
 // when the shared samples are present.
 
 #include <QCoreApplication>
-#include <QJsonArray>
-#include <QJsonDocument>
-#include <QJsonObject>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -87,6 +84,33 @@ std::string toSecond(const std::string& utc)
     return utc.substr(0, 19);
 }
 
+// The positions exiftool finds, in its documents' order: "-a" keeps every
+// value of a document that holds many (GPMF), listed latitudes first.
+std::vector<std::pair<double, double>> exiftoolPositions(const QString& path)
+{
+    const ToolRun docs = run("exiftool", {"-n", "-ee", "-a", "-G3", "-s", "-GPSLatitude", "-GPSLongitude", path});
+    std::map<std::pair<int, int>, std::pair<std::vector<double>, std::vector<double>>> byDoc;
+    for (const QByteArray& line : docs.out.split('\n')) {
+        const QString text = QString::fromUtf8(line);
+        if (!text.startsWith("[Doc"))
+            continue;
+        const QString doc = text.mid(4, text.indexOf(']') - 4);
+        const std::pair<int, int> n{doc.section('-', 0, 0).toInt(), doc.section('-', 1, 1).toInt()};
+        const QString tag = text.mid(text.indexOf(']') + 1).section(':', 0, 0).trimmed();
+        const double value = text.section(':', -1).trimmed().toDouble();
+        if (tag == "GPSLatitude")
+            byDoc[n].first.push_back(value);
+        else if (tag == "GPSLongitude")
+            byDoc[n].second.push_back(value);
+    }
+    std::vector<std::pair<double, double>> positions;
+    for (const auto& [n, lists] : byDoc) {
+        for (std::size_t i = 0; i < lists.first.size() && i < lists.second.size(); ++i)
+            positions.emplace_back(lists.first[i], lists.second[i]);
+    }
+    return positions;
+}
+
 struct Source {
     const char* name;
     const char* recording;  // file name the source needs
@@ -146,33 +170,17 @@ TEST_P(Sources, GiveBackTheKnownDrive)
         return;
     if (QStandardPaths::findExecutable("exiftool").isEmpty())
         GTEST_SKIP() << "exiftool is not installed, so the comparison with it is skipped.";
-    // One group per embedded document ("Doc3:GPSLatitude").
-    const ToolRun docs = run("exiftool", {"-j", "-n", "-ee", "-G3", "-GPSLatitude", "-GPSLongitude", "-GPSSpeed", video});
-    const QJsonObject object = QJsonDocument::fromJson(docs.out).array().first().toObject();
-    std::map<int, std::pair<double, double>> positions;
-    for (auto it = object.begin(); it != object.end(); ++it) {
-        const QString key = it.key();
-        if (!key.startsWith("Doc"))
-            continue;
-        const int n = key.mid(3, key.indexOf(':') - 3).toInt();
-        if (key.endsWith(":GPSLatitude")) {
-            positions[n].first = it.value().toDouble();
-        } else if (key.endsWith(":GPSLongitude")) {
-            positions[n].second = it.value().toDouble();
-        }
-    }
+    const std::vector<std::pair<double, double>> theirs = exiftoolPositions(video);
     std::vector<std::pair<double, double>> ours;
     for (const Row& r : rows) {
         if (r.lat) {
             ours.emplace_back(*r.lat, *r.lon);
         }
     }
-    ASSERT_EQ(positions.size(), ours.size()) << "exiftool found another number of positions";
-    std::size_t i = 0;
-    for (const auto& [n, p] : positions) {
-        EXPECT_NEAR(ours[i].first, p.first, 2e-7) << "document " << n;
-        EXPECT_NEAR(ours[i].second, p.second, 2e-7) << "document " << n;
-        ++i;
+    ASSERT_EQ(ours.size(), theirs.size()) << "exiftool found another number of positions";
+    for (std::size_t i = 0; i < ours.size(); ++i) {
+        EXPECT_NEAR(ours[i].first, theirs[i].first, 2e-7) << "position " << i;
+        EXPECT_NEAR(ours[i].second, theirs[i].second, 2e-7) << "position " << i;
     }
 }
 
@@ -205,15 +213,18 @@ TEST(NoTelemetry, ARecordingWithoutAnyGivesTheHeaderAndNoError)
     EXPECT_TRUE(got.err.isEmpty()) << got.err.constData();
 }
 
-// The real recordings of an action camera, beside exiftool's reading of them.
-TEST(RealRecordings, KarmaGivesThePositionsExiftoolFinds)
+// The real recordings of an action camera (one of them on a drone, whose
+// positions come from the drone), beside exiftool's reading of them.
+class RealRecordings : public testing::TestWithParam<const char*> {};
+
+TEST_P(RealRecordings, GiveThePositionsExiftoolFinds)
 {
-    const QString karma = QStringLiteral(KESTREL_SHARED_DIR "/samples/gopro/karma.mp4");
-    if (!QFile::exists(karma))
+    const QString path = QStringLiteral(KESTREL_SHARED_DIR "/samples/gopro/") + QString::fromLatin1(GetParam());
+    if (!QFile::exists(path))
         GTEST_SKIP() << "The shared samples folder is absent, so the real GoPro recordings are not tested.";
     if (QStandardPaths::findExecutable("exiftool").isEmpty())
         GTEST_SKIP() << "exiftool is not installed, so the real recordings cannot be compared with it.";
-    const ToolRun got = run(KESTRELTRACK_PATH, {"--format", "samples", "--no-exiftool", karma});
+    const ToolRun got = run(KESTRELTRACK_PATH, {"--format", "samples", "--no-exiftool", path});
     ASSERT_EQ(got.status, 0) << got.err.constData();
     std::vector<std::pair<double, double>> ours;
     for (const Row& r : parseCsv(got.out)) {
@@ -222,29 +233,19 @@ TEST(RealRecordings, KarmaGivesThePositionsExiftoolFinds)
             ours.emplace_back(*r.lat, *r.lon);
         }
     }
-    const ToolRun docs = run("exiftool", {"-j", "-n", "-ee", "-G3", "-GPSLatitude", "-GPSLongitude", karma});
-    const QJsonObject object = QJsonDocument::fromJson(docs.out).array().first().toObject();
-    std::map<std::pair<int, int>, std::pair<double, double>> theirs;
-    for (auto it = object.begin(); it != object.end(); ++it) {
-        const QString key = it.key();
-        if (!key.startsWith("Doc"))
-            continue;
-        const QString doc = key.mid(3, key.indexOf(':') - 3);
-        const std::pair<int, int> n{doc.section('-', 0, 0).toInt(), doc.section('-', 1, 1).toInt()};
-        if (key.endsWith(":GPSLatitude"))
-            theirs[n].first = it.value().toDouble();
-        else if (key.endsWith(":GPSLongitude"))
-            theirs[n].second = it.value().toDouble();
-    }
+    const std::vector<std::pair<double, double>> theirs = exiftoolPositions(path);
     ASSERT_FALSE(theirs.empty());
     ASSERT_EQ(ours.size(), theirs.size());
-    std::size_t i = 0;
-    for (const auto& [n, p] : theirs) {
-        EXPECT_NEAR(ours[i].first, p.first, 1e-7);
-        EXPECT_NEAR(ours[i].second, p.second, 1e-7);
-        ++i;
+    for (std::size_t i = 0; i < ours.size(); ++i) {
+        EXPECT_NEAR(ours[i].first, theirs[i].first, 1e-7) << "position " << i;
+        EXPECT_NEAR(ours[i].second, theirs[i].second, 1e-7) << "position " << i;
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(GoPro, RealRecordings, testing::Values("karma.mp4", "max-heromode.mp4"),
+                         [](const testing::TestParamInfo<const char*>& info) {
+                             return std::string(info.param).substr(0, std::string(info.param).find_first_of("-."));
+                         });
 
 }  // namespace
 
