@@ -12,6 +12,7 @@ constexpr int kPayloadUserDataUnregistered = 5;
 
 // NAL units of one frame that may come before its first slice.
 constexpr int kMaxUnitsBeforeSlice = 64;
+constexpr std::uint64_t kWindowBytes = 1024;
 
 }  // namespace
 
@@ -110,14 +111,24 @@ bool SeiReader::Read(const Mp4File& file, TimedTrack& track)
         }
         if (lengthSize == 3)
             continue;
-        std::string header, nal;
+        // One read per frame covers its first units (the SEI messages come
+        // first and are small); a unit that reaches past it is read on its own.
+        std::string window, nal;
         const std::size_t before = track.size();
         for (const Mp4Sample& sample : t.samples) {
-            std::uint64_t at = sample.offset;
             const std::uint64_t end = sample.offset + sample.size;
+            std::uint64_t windowAt = sample.offset;
+            if (!file.source()->read(windowAt, static_cast<std::size_t>(std::min<std::uint64_t>(sample.size, kWindowBytes)), window))
+                continue;
+            std::uint64_t at = sample.offset;
             for (int unit = 0; unit < kMaxUnitsBeforeSlice && end - at > lengthSize; ++unit) {
-                if (!file.source()->read(at, lengthSize + 1, header))
-                    break;
+                if (at + lengthSize + 1 > windowAt + window.size()) {
+                    windowAt = at;
+                    if (!file.source()->read(at, static_cast<std::size_t>(std::min<std::uint64_t>(end - at, kWindowBytes)), window)
+                        || window.size() < lengthSize + 1)
+                        break;
+                }
+                const std::string_view header = std::string_view(window).substr(static_cast<std::size_t>(at - windowAt));
                 std::uint64_t length = 0;
                 for (std::size_t i = 0; i < lengthSize; ++i)
                     length = (length << 8) | static_cast<std::uint8_t>(header[i]);
@@ -126,9 +137,12 @@ bool SeiReader::Read(const Mp4File& file, TimedTrack& track)
                     break;
                 if (type >= 1 && type <= 5)
                     break;  // the first slice: no SEI follows within this frame
-                if (type == kNalSei && length <= kMaxSeiBytes
-                    && file.source()->read(at + lengthSize, static_cast<std::size_t>(length), nal))
-                    ParseNal(nal, sample.seconds, track);
+                if (type == kNalSei && length <= kMaxSeiBytes) {
+                    if (header.size() >= lengthSize + length)
+                        ParseNal(header.substr(lengthSize, static_cast<std::size_t>(length)), sample.seconds, track);
+                    else if (file.source()->read(at + lengthSize, static_cast<std::size_t>(length), nal))
+                        ParseNal(nal, sample.seconds, track);
+                }
                 at += lengthSize + length;
             }
         }
