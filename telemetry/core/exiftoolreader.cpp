@@ -143,7 +143,8 @@ bool ExiftoolReader::ParseJson(std::string_view json, TimedTrack& track)
     return true;
 }
 
-bool ExiftoolReader::Read(const QString& path, TimedTrack& track, int timeoutMs, const QString& program)
+bool ExiftoolReader::Read(const QString& path, TimedTrack& track, int timeoutMs, const QString& program,
+                          const std::function<bool()>& cancelled)
 {
     QProcess process;
     process.setStandardErrorFile(QProcess::nullDevice());
@@ -161,7 +162,7 @@ bool ExiftoolReader::Read(const QString& path, TimedTrack& track, int timeoutMs,
     clock.start();
     while (process.state() != QProcess::NotRunning) {
         const qint64 left = timeoutMs - clock.elapsed();
-        if (left <= 0 || output.size() > kMaxOutputBytes) {
+        if (left <= 0 || output.size() > kMaxOutputBytes || (cancelled && cancelled())) {
             process.kill();
             process.waitForFinished(1000);
             return false;

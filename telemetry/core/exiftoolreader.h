@@ -8,6 +8,7 @@
 
 #include <QString>
 
+#include <functional>
 #include <string_view>
 
 class ExiftoolReader {
@@ -15,9 +16,12 @@ public:
     static constexpr int kDefaultTimeoutMs = 20000;
 
     // Runs exiftool on path (waiting at most timeoutMs) and reads its output
-    // into track (source Exiftool). False when it found nothing.
+    // into track (source Exiftool). False when it found nothing. cancelled,
+    // when given, is asked a few times a second; true ends the run early
+    // (the process is killed).
     static bool Read(const QString& path, TimedTrack& track, int timeoutMs = kDefaultTimeoutMs,
-                     const QString& program = QStringLiteral("exiftool"));
+                     const QString& program = QStringLiteral("exiftool"),
+                     const std::function<bool()>& cancelled = {});
 
     // Its JSON output ("-j -n -ee -G3"): one sample per embedded document,
     // timed by its SampleTime or TimeCode, else by its GPS time from the

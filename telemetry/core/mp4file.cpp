@@ -174,11 +174,11 @@ void Mp4File::readTrack(std::string_view trak)
         m_tracks.push_back(std::move(track));
         return;
     }
-    track.samples.resize(count);
-    for (std::size_t i = 0; i < count; ++i)
-        track.samples[i].size = fixedSize != 0 ? fixedSize : ReadBe32(stsz, 8 + 4 * i);
+    auto sizeOf = [&](std::size_t i) { return fixedSize != 0 ? fixedSize : ReadBe32(stsz, 8 + 4 * i); };
 
-    // Offsets: chunks from stco/co64, samples per chunk from stsc.
+    // Offsets: chunks from stco/co64, samples per chunk from stsc. A sample
+    // that does not lie inside the file ends the table: whatever a damaged
+    // table claims, no more samples are kept than the file can hold.
     std::string_view chunks = fullBoxBody(child(stbl, FourCC("stco")));
     bool chunks64 = false;
     if (chunks.empty()) {
@@ -190,22 +190,28 @@ void Mp4File::readTrack(std::string_view trak)
         std::min<std::size_t>(ReadBe32(chunks, 0), chunks.size() >= 4 ? (chunks.size() - 4) / chunkWidth : 0);
     const std::string_view stsc = fullBoxBody(child(stbl, FourCC("stsc")));
     const std::size_t runs = std::min<std::size_t>(ReadBe32(stsc, 0), stsc.size() >= 4 ? (stsc.size() - 4) / 12 : 0);
+    const std::uint64_t fileSize = m_source->size();
     std::size_t sample = 0;
-    for (std::size_t run = 0; run < runs && sample < count; ++run) {
+    bool inside = true;
+    for (std::size_t run = 0; run < runs && sample < count && inside; ++run) {
         const std::size_t first = ReadBe32(stsc, 4 + 12 * run);
         const std::size_t perChunk = ReadBe32(stsc, 8 + 12 * run);
         const std::size_t next = run + 1 < runs ? ReadBe32(stsc, 4 + 12 * (run + 1)) : chunkCount + 1;
         if (first == 0 || perChunk == 0)
             continue;
-        for (std::size_t chunk = first; chunk < next && chunk <= chunkCount && sample < count; ++chunk) {
+        for (std::size_t chunk = first; chunk < next && chunk <= chunkCount && sample < count && inside; ++chunk) {
             std::uint64_t offset = chunks64 ? ReadBe64(chunks, 4 + 8 * (chunk - 1)) : ReadBe32(chunks, 4 + 4 * (chunk - 1));
             for (std::size_t k = 0; k < perChunk && sample < count; ++k, ++sample) {
-                track.samples[sample].offset = offset;
-                offset += track.samples[sample].size;
+                const std::uint32_t size = sizeOf(sample);
+                if (offset > fileSize || size > fileSize - offset) {
+                    inside = false;
+                    break;
+                }
+                track.samples.push_back({offset, size, 0.0, 0.0});
+                offset += size;
             }
         }
     }
-    track.samples.resize(sample);  // samples no chunk holds are not in the file
 
     // Times from stts.
     const std::string_view stts = fullBoxBody(child(stbl, FourCC("stts")));

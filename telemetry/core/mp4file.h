@@ -57,7 +57,8 @@ public:
     // the sample tables are bounded.
     static constexpr std::uint64_t kMaxMovieBox = 64u << 20;
     static constexpr std::size_t kMaxTopLevelBoxes = 100000;
-    static constexpr std::size_t kMaxSamplesPerTrack = 2000000;
+    // Ten hours at 30 frames a second; recordings are minutes long.
+    static constexpr std::size_t kMaxSamplesPerTrack = 1100000;
 
     // Walks the top level of source and reads its movie box. False when the
     // bytes do not start like an ISO media file (no box of a known type among

@@ -96,7 +96,8 @@ bool ReadRecordingTelemetry(const QString& videoPath, RecordingTelemetry& out, c
         return true;
     if (options.useExiftool && out.undecodedTelemetry) {
         out.track.clear();
-        if (ExiftoolReader::Read(videoPath, out.track, options.exiftoolTimeoutMs, options.exiftoolProgram))
+        if (ExiftoolReader::Read(videoPath, out.track, options.exiftoolTimeoutMs, options.exiftoolProgram,
+                                 options.cancelled))
             return true;
     }
     out.track.clear();

@@ -12,6 +12,7 @@
 
 #include <QString>
 
+#include <functional>
 #include <memory>
 
 struct RecordingTelemetryOptions {
@@ -19,6 +20,7 @@ struct RecordingTelemetryOptions {
     bool useExiftool = false;
     int exiftoolTimeoutMs = 20000;
     QString exiftoolProgram = QStringLiteral("exiftool");
+    std::function<bool()> cancelled;  // ends an exiftool run early when it says so
 };
 
 struct RecordingTelemetry {
