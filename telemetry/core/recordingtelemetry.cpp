@@ -14,6 +14,9 @@
 
 #include <QFile>
 
+#include <algorithm>
+#include <cmath>
+
 namespace {
 
 // Boxes and tracks that carry telemetry in layouts we do not decode.
@@ -38,6 +41,32 @@ bool looksLikeTelemetry(const Mp4File& file)
 }
 
 }  // namespace
+
+PlayingClock PlayingDateTime(const RecordingTelemetry& telemetry, double seconds)
+{
+    PlayingClock clock;
+    const TimedTrack& track = telemetry.track;
+    const double duration = telemetry.durationSeconds;
+    if (track.positional) {
+        if (!telemetry.log || duration <= 0)
+            return clock;
+        const int k = static_cast<int>(std::clamp(seconds / duration * 1000.0, 0.0, 1000.0));
+        const int index = TrackSampleAtPosition(track, k, duration, TimedSample::Accel);
+        if (index < 0)
+            return clock;
+        if (const auto stamp = RecordDateTime(telemetry.logText.pass(index)))
+            clock.dateTime = QDateTime::fromString(QString::fromStdString(*stamp), Qt::ISODateWithMs);
+        return clock;
+    }
+    const int index = track.indexAt(seconds, TimedSample::Utc);
+    if (index < 0)
+        return clock;
+    const TimedSample& s = track.samples()[static_cast<std::size_t>(index)];
+    const qint64 ms = s.utcMs + static_cast<qint64>(std::llround((seconds - s.seconds) * 1000.0));
+    clock.dateTime = QDateTime::fromMSecsSinceEpoch(ms, Qt::UTC).toLocalTime();
+    clock.fromUtc = true;
+    return clock;
+}
 
 bool ReadEmbeddedTelemetry(const QString& videoPath, RecordingTelemetry& out)
 {

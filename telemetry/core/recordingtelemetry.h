@@ -10,6 +10,7 @@
 #include "telemetrylogtext.h"
 #include "timedtrack.h"
 
+#include <QDateTime>
 #include <QString>
 
 #include <functional>
@@ -35,6 +36,17 @@ struct RecordingTelemetry {
     double durationSeconds = 0;  // from the container when the caller gave none
     std::int64_t creationUtcMs = 0;
 };
+
+// The date and time of the moment `seconds` into the recording, for the
+// information panel: from the samples' UTC (the last one at or before that
+// moment, moved on by the time since it), shown in this computer's zone; for
+// a camera log, the clock of the record the strip shows there, as the camera
+// wrote it (its own zone). Invalid when the source has no clock.
+struct PlayingClock {
+    QDateTime dateTime;
+    bool fromUtc = false;
+};
+PlayingClock PlayingDateTime(const RecordingTelemetry& telemetry, double seconds);
 
 // Reads videoPath's telemetry; false when it has none (no error: many
 // recordings have no telemetry).

@@ -101,3 +101,11 @@ int TrackSampleAtPosition(const TimedTrack& track, int k, double durationSeconds
     const double span = durationSeconds > 0 ? durationSeconds : track.lastSeconds();
     return track.indexAt(span * std::clamp(k, 0, 1000) / 1000.0, field);
 }
+
+std::vector<int> TrackSamplesAtPositions(const TimedTrack& track, double durationSeconds, TimedSample::Field field)
+{
+    std::vector<int> indices(1001);
+    for (int k = 0; k <= 1000; ++k)
+        indices[static_cast<std::size_t>(k)] = TrackSampleAtPosition(track, k, durationSeconds, field);
+    return indices;
+}

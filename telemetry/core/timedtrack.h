@@ -94,3 +94,7 @@ private:
 // last sample carrying field at or before k thousandths of the duration (of
 // the track's own span when the duration is unknown). -1 when nothing shows.
 int TrackSampleAtPosition(const TimedTrack& track, int k, double durationSeconds, TimedSample::Field field);
+
+// TrackSampleAtPosition for every position 0..1000 at once (the strip draws
+// 1000 segments per paint; this is worked out once per track).
+std::vector<int> TrackSamplesAtPositions(const TimedTrack& track, double durationSeconds, TimedSample::Field field);

@@ -6,6 +6,7 @@
 #include "externaltrack.h"
 #include "logtrack.h"
 #include "mp4file.h"
+#include "recordingtelemetry.h"
 #include "telemetrystrip.h"
 #include "timedevents.h"
 #include "trackexport.h"
@@ -227,4 +228,32 @@ TEST(TrackOffsetStore, RemembersPerRecordingAndSurvivesOddNames)
     EXPECT_TRUE(again.forget(odd));
     EXPECT_FALSE(again.find(odd));
     EXPECT_TRUE(again.find(QStringLiteral("/card/B.mp4")));
+}
+
+TEST(PlayingDateTime, FromTheSamplesUtcMovedOnOrTheLogsOwnClock)
+{
+    RecordingTelemetry timed;
+    timed.durationSeconds = 10;
+    TimedSample s = at(2.0, TimedSample::Position | TimedSample::Utc);
+    s.utcMs = 1714564800000LL;  // 2024-05-01T12:00:00Z
+    timed.track.add(s);
+    const PlayingClock clock = PlayingDateTime(timed, 3.5);
+    ASSERT_TRUE(clock.dateTime.isValid());
+    EXPECT_TRUE(clock.fromUtc);
+    EXPECT_EQ(clock.dateTime.toMSecsSinceEpoch(), 1714564801500LL);
+    EXPECT_FALSE(PlayingDateTime(RecordingTelemetry(), 1.0).dateTime.isValid());
+
+    RecordingTelemetry log;
+    log.durationSeconds = 20;
+    const std::string text =
+        "A 2024-05-01 12:00:00.000 GSENSOR=+0.100,-0.200,+0.980 GPS LAT:N 40 25.0000 W 3 42.0000 30.0 OK\r\n"
+        "A 2024-05-01 12:00:00.100 GSENSOR=+1.500,-0.200,+0.980 GPS LAT:N 0 0.0000 E 0 0.0000 31.0 OK\r\n";
+    log.log = std::make_unique<TelemetryTrack>();
+    ClearTelemetryTrack(*log.log);
+    log.logText.bytes = text;
+    ParseTelemetryLog(text.data(), text.size(), *log.log, &log.logReport, &log.logText.passStarts);
+    TimedTrackFromLog(*log.log, log.logReport, 20.0, log.track);
+    const PlayingClock camera = PlayingDateTime(log, 15.0);  // position 750: sample 1
+    EXPECT_FALSE(camera.fromUtc);
+    EXPECT_EQ(camera.dateTime.toString(Qt::ISODateWithMs), QStringLiteral("2024-05-01T12:00:00.100"));
 }
