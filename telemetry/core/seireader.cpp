@@ -12,7 +12,7 @@ constexpr int kPayloadUserDataUnregistered = 5;
 
 // NAL units of one frame that may come before its first slice.
 constexpr int kMaxUnitsBeforeSlice = 64;
-constexpr std::uint64_t kWindowBytes = 1024;
+constexpr std::uint64_t kWindowBytes = 256;
 
 }  // namespace
 

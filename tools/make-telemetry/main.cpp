@@ -24,7 +24,7 @@ constexpr double kKnotsPerKmh = 1.0 / 1.852;
 constexpr double kGravity = 9.80665;
 
 const char kUsage[] =
-    "usage: make-telemetry --source SOURCE --out RECORDING.mp4 [--seconds N]\n"
+    "usage: make-telemetry --source SOURCE --out RECORDING.mp4 [--seconds N] [--size WxH]\n"
     "SOURCE: novatek, novatek-noindex, novatek-a119s, novatek-be, gpmf, sei, blackvue,\n"
     "        blackvue-embedded, nmea, text-track, gpx, none\n"
     "Writes the recording, its sidecars or GPS track, and RECORDING.expected.csv.\n";
@@ -51,10 +51,13 @@ bool run(const QStringList& args)
     return p.waitForFinished(600000) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
 }
 
+// The picture's size: small for tests, larger for the benchmark (--size).
+QString g_frameSize = QStringLiteral("160x120");
+
 QStringList videoInput(double seconds, int fps)
 {
     return {"-v", "error", "-y", "-f", "lavfi", "-i",
-            QStringLiteral("testsrc=size=160x120:rate=%1").arg(fps), "-t", QString::number(seconds)};
+            QStringLiteral("testsrc=size=%1:rate=%2").arg(g_frameSize).arg(fps), "-t", QString::number(seconds)};
 }
 
 QStringList encoder()
@@ -622,6 +625,8 @@ int main(int argc, char** argv)
             out = argv[++i];
         else if (arg == "--seconds" && i + 1 < argc)
             seconds = std::atof(argv[++i]);
+        else if (arg == "--size" && i + 1 < argc)
+            g_frameSize = QString::fromLatin1(argv[++i]);
         else {
             std::fputs(kUsage, arg == "--help" ? stdout : stderr);
             return arg == "--help" ? 0 : 2;
