@@ -3,6 +3,8 @@
 // fewer samples, never a crash or a guess.
 
 #include "blackvuereader.h"
+#include "bytesource.h"
+#include "mp4file.h"
 #include "exiftoolreader.h"
 #include "gpmfreader.h"
 #include "gpxreader.h"
@@ -247,6 +249,30 @@ TEST(GpmfReader, ScalesPositionsSpeedAndAccelerationAndSpreadsThemOverThePayload
     EXPECT_FALSE(noFix.has(TimedSample::Position));
 }
 
+TEST(GpmfReader, Gps9CarriesItsOwnFixAndUtc)
+{
+    // lat, lon, alt, 2D speed, 3D speed, days since 2000, seconds of the day, DOP, fix
+    std::string record;
+    for (const std::int32_t v : {404168000, -37038000, 650000, 10000, 10000, 8887, 43207500})
+        record += be32(static_cast<std::uint32_t>(v));
+    const std::string withFix = record + be16(150) + be16(3);
+    const std::string withoutFix = record + be16(150) + be16(0);
+    std::string scale;
+    for (const std::uint32_t d : {10000000u, 10000000u, 1000u, 1000u, 100u, 1u, 1000u, 100u, 1u})
+        scale += be32(d);
+    const std::string stream = nest("STRM", klv("TYPE", 'c', 1, 9, "lllllllSS") + klv("SCAL", 'l', 4, 9, scale)
+                                                + klv("GPS9", '?', 32, 2, withFix + withoutFix));
+    TimedTrack track;
+    ASSERT_TRUE(GpmfReader::ParsePayload(nest("DEVC", stream), 0.0, 0.2, track));
+    ASSERT_EQ(track.size(), 2u);
+    const TimedSample& s = track.samples()[0];
+    EXPECT_NEAR(s.latitude, 40.4168, 1e-12);
+    EXPECT_NEAR(s.speed, 36.0, 1e-9);
+    EXPECT_EQ(FormatUtcIso(s.utcMs), "2024-05-01T12:00:07.500Z");
+    EXPECT_FALSE(track.samples()[1].has(TimedSample::Position));  // no fix
+    EXPECT_TRUE(track.samples()[1].has(TimedSample::Utc));
+}
+
 TEST(GpmfReader, TellsGpmfFromOtherDataInTheSameTrack)
 {
     const std::string good = gpmf(3);
@@ -373,6 +399,31 @@ TEST(TextTrackReader, OneSampleJoinsItsSensorAndItsFix)
     TimedTrack none;
     EXPECT_EQ(TextTrackReader::ParseSampleText("Hello, world", 0, none), 0);
     EXPECT_EQ(TextTrackReader::ParseSampleText(std::string("\0\x01PNDM\xff", 7), 0, none), 0);
+}
+
+TEST(NovatekReader, AnIndexPointingIntoTheVideoIsSkippedAndCounted)
+{
+    auto box = [](const char* type, const std::string& payload) {
+        return be32(static_cast<std::uint32_t>(payload.size() + 8)) + type + payload;
+    };
+    std::string block = be32(0x100) + "freeGPS " + le32(0x4c) + le32(12) + le32(0) + le32(7) + le32(24) + le32(5)
+        + le32(1) + "ANW" + '\0' + leFloat(4025.0f) + leFloat(342.0f) + leFloat(10.0f) + leFloat(90.0f);
+    block.resize(0x100, '\0');
+    const std::string head = box("ftyp", "isom") + box("mdat", std::string(512, '\x17'));
+    // The index names a place in the video data, then the real block after the movie box.
+    const std::string movieWithout = box("moov", box("mvhd", std::string(100, '\0')) + box("gps ", std::string(24, '\0')));
+    const std::uint32_t blockAt = static_cast<std::uint32_t>(head.size() + movieWithout.size());
+    const std::string index = be32(0) + be32(2) + be32(40) + be32(0x100) + be32(blockAt) + be32(0x100);
+    const std::string bytes = head + box("moov", box("mvhd", std::string(100, '\0')) + box("gps ", index)) + block;
+    ASSERT_EQ(bytes.size(), blockAt + 0x100u);
+    MemoryByteSource source(bytes);
+    Mp4File file;
+    ASSERT_TRUE(file.open(source));
+    TimedTrack track;
+    ASSERT_TRUE(NovatekReader::Read(file, track));
+    EXPECT_EQ(track.skippedBlocks, 1);
+    ASSERT_EQ(track.size(), 1u);
+    EXPECT_DOUBLE_EQ(track.samples()[0].seconds, 1.0);  // the second entry of the index: its second
 }
 
 TEST(GpxReader, PointsWithTimesAndSpeedsGivenOrDerived)
