@@ -330,31 +330,9 @@ int main(int argc, char** argv)
     if (recording)
         return runRecording(path, RecordingRequest{format, samples, events, setupPath, trackPath, offsetSeconds,
                                                    useExiftool, recordAsMile});
-    if (samples) {
-        auto track = std::make_unique<TelemetryTrack>();
-        TelemetryParseReport report;
-        TelemetryLogText text;
-        if (!ReadTelemetryLogText(path, text, *track, &report)) {
-            std::fprintf(stderr, "kestreltrack: cannot open %s: %s\n", path, std::strerror(errno));
-            return kExitUsageOrFile;
-        }
-        if (report.wholeRecords == 0) {
-            std::fprintf(stderr, "kestreltrack: %s holds no complete record\n", path);
-            return kExitNoRecord;
-        }
-        TimedTrack timed;
-        TimedTrackFromLog(*track, report, 0.0, timed);
-        return writeOut(FormatSamplesCsv(timed, recordAsMile)) ? 0 : kExitUsageOrFile;
-    }
     GSensorLimits limits;
-    QString settingsFile;
-    errno = 0;
-    if (events && !eventLimits(path, setupPath, limits, settingsFile)) {
-        const int why = errno;
-        std::fprintf(stderr, "kestreltrack: cannot open %s: %s\n", QFile::encodeName(settingsFile).constData(),
-                     why != 0 ? std::strerror(why) : "not a regular file");
+    if (events && !limitsFor(path, setupPath, limits))
         return kExitUsageOrFile;
-    }
 
     auto track = std::make_unique<TelemetryTrack>();
     TelemetryParseReport report;
@@ -367,6 +345,10 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "kestreltrack: %s holds no complete record\n", path);
         return kExitNoRecord;
     }
-
+    if (samples) {
+        TimedTrack timed;
+        TimedTrackFromLog(*track, report, 0.0, timed);
+        return writeOut(FormatSamplesCsv(timed, recordAsMile)) ? 0 : kExitUsageOrFile;
+    }
     return logOutputs(path, *track, report, text, events, format, limits);
 }
