@@ -4,9 +4,12 @@
 // where it reads the same layout, and on the real action-camera recordings
 // when the shared samples are present.
 
-#include <QCoreApplication>
-#include <QProcess>
-#include <QStandardPaths>
+#include "casename.h"
+#include "skiporfail.h"
+#include "toolrun.h"
+
+#include <QFile>
+#include <QStringList>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -67,15 +70,17 @@ struct ToolRun {
 
 ToolRun run(const QString& program, const QStringList& args)
 {
-    QProcess p;
-    p.start(program, args);
-    ToolRun r;
-    if (!p.waitForFinished(600000))
-        return r;
-    r.status = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
-    r.out = p.readAllStandardOutput();
-    r.err = p.readAllStandardError();
-    return r;
+    std::vector<std::string> argv{program.toStdString()};
+    for (const QString& a : args)
+        argv.push_back(QFile::encodeName(a).toStdString());
+    TestSupport::ToolOptions options;
+    options.timeoutSeconds = 300;
+    const TestSupport::ToolRun r = TestSupport::RunTool(argv, options);
+    ToolRun out;
+    out.status = r.started && !r.timedOut && r.signal == 0 ? r.exitCode : -1;
+    out.out = QByteArray::fromStdString(r.out);
+    out.err = QByteArray::fromStdString(r.started ? r.err : r.Summary());
+    return out;
 }
 
 // UTC "2024-05-01T12:00:07.250Z" to the second.
@@ -168,8 +173,8 @@ TEST_P(Sources, GiveBackTheKnownDrive)
 
     if (!s.exiftool)
         return;
-    if (QStandardPaths::findExecutable("exiftool").isEmpty())
-        GTEST_SKIP() << "exiftool is not installed, so the comparison with it is skipped.";
+    if (!TestSupport::OnPath("exiftool"))
+        KESTREL_GTEST_SKIP_OR_FAIL("exiftool is not installed, so the comparison with it is skipped.");
     const std::vector<std::pair<double, double>> theirs = exiftoolPositions(video);
     std::vector<std::pair<double, double>> ours;
     for (const Row& r : rows) {
@@ -196,11 +201,7 @@ INSTANTIATE_TEST_SUITE_P(EverySource, Sources,
                                          Source{"nmea", "FILE240501-120000F.MP4", "nmea", nullptr, false},
                                          Source{"text-track", "REC_0001.MP4", "text-track", nullptr, true},
                                          Source{"gpx", "ride.mp4", "gpx", "ride.gpx", false}),
-                         [](const testing::TestParamInfo<Source>& info) {
-                             std::string name = info.param.name;
-                             std::replace(name.begin(), name.end(), '-', '_');
-                             return name;
-                         });
+                         [](const testing::TestParamInfo<Source>& info) { return TestSupport::CaseName(info.param.name); });
 
 TEST(NoTelemetry, ARecordingWithoutAnyGivesTheHeaderAndNoError)
 {
@@ -222,8 +223,8 @@ TEST_P(RealRecordings, GiveThePositionsExiftoolFinds)
     const QString path = QStringLiteral(KESTREL_SHARED_DIR "/samples/gopro/") + QString::fromLatin1(GetParam());
     if (!QFile::exists(path))
         GTEST_SKIP() << "The shared samples folder is absent, so the real GoPro recordings are not tested.";
-    if (QStandardPaths::findExecutable("exiftool").isEmpty())
-        GTEST_SKIP() << "exiftool is not installed, so the real recordings cannot be compared with it.";
+    if (!TestSupport::OnPath("exiftool"))
+        KESTREL_GTEST_SKIP_OR_FAIL("exiftool is not installed, so the real recordings cannot be compared with it.");
     const ToolRun got = run(KESTRELTRACK_PATH, {"--format", "samples", "--no-exiftool", path});
     ASSERT_EQ(got.status, 0) << got.err.constData();
     std::vector<std::pair<double, double>> ours;
@@ -243,15 +244,6 @@ TEST_P(RealRecordings, GiveThePositionsExiftoolFinds)
 }
 
 INSTANTIATE_TEST_SUITE_P(GoPro, RealRecordings, testing::Values("karma.mp4", "max-heromode.mp4"),
-                         [](const testing::TestParamInfo<const char*>& info) {
-                             return std::string(info.param).substr(0, std::string(info.param).find_first_of("-."));
-                         });
+                         [](const testing::TestParamInfo<const char*>& info) { return TestSupport::CaseName(info.param); });
 
 }  // namespace
-
-int main(int argc, char** argv)
-{
-    QCoreApplication app(argc, argv);
-    testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
-}
