@@ -171,6 +171,30 @@ TEST_P(Sources, GiveBackTheKnownDrive)
         }
     }
 
+    // The same recording as GPX (a point per position) and its events: the
+    // drive's one hard brake, on the car's axis, wherever a source has an
+    // accelerometer.
+    QStringList gpxArgs = args;
+    gpxArgs[1] = "gpx";
+    const ToolRun gpx = run(KESTRELTRACK_PATH, gpxArgs);
+    ASSERT_EQ(gpx.status, 0) << gpx.err.constData();
+    const auto positions = std::count_if(expected.begin(), expected.end(), [](const Row& e) { return e.lat.has_value(); });
+    EXPECT_EQ(gpx.out.count("<trkpt "), positions);
+    if (!s.track) {
+        const ToolRun events = run(KESTRELTRACK_PATH, {"--events", "--no-exiftool", video});
+        ASSERT_EQ(events.status, 0) << events.err.constData();
+        const bool accel = std::any_of(expected.begin(), expected.end(), [](const Row& e) { return e.ax.has_value(); });
+        const QList<QByteArray> lines = events.out.trimmed().split('\n');
+        ASSERT_EQ(lines.size(), accel ? 2 : 1) << events.out.constData();
+        EXPECT_EQ(lines[0], "start_sample,peak_sample,axis,peak_g");
+        if (accel) {
+            const QList<QByteArray> cells = lines[1].split(',');
+            ASSERT_EQ(cells.size(), 4);
+            EXPECT_EQ(cells[2], "Y");
+            EXPECT_NEAR(cells[3].toDouble(), -1.3, 0.15);
+        }
+    }
+
     if (!s.exiftool)
         return;
     if (!TestSupport::OnPath("exiftool"))
