@@ -9,7 +9,8 @@ namespace {
 
 constexpr double kKmhPerKnot = 1.852;
 constexpr double kKmhPerMetrePerSecond = 3.6;
-constexpr std::uint32_t kMaxBlockBytes = 1u << 16;  // real blocks are 32 KiB; their records lie at the start
+// Blocks are 32 KiB, their records in the first few hundred bytes.
+constexpr std::uint32_t kMaxBlockBytes = 4096;
 constexpr std::uint64_t kGrid = 0x8000;
 constexpr std::uint64_t kGridProbeBytes = 2u << 20;  // the first block lies this near the media data's start
 

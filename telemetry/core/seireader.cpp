@@ -13,6 +13,9 @@ constexpr int kPayloadUserDataUnregistered = 5;
 // NAL units of one frame that may come before its first slice.
 constexpr int kMaxUnitsBeforeSlice = 64;
 constexpr std::uint64_t kWindowBytes = 256;
+// A camera that writes telemetry writes it with every frame; a video whose
+// first frames hold none (any other encoder's) is not walked to its end.
+constexpr std::size_t kProbeFrames = 90;
 
 }  // namespace
 
@@ -115,7 +118,10 @@ bool SeiReader::Read(const Mp4File& file, TimedTrack& track)
         // first and are small); a unit that reaches past it is read on its own.
         std::string window, nal;
         const std::size_t before = track.size();
-        for (const Mp4Sample& sample : t.samples) {
+        for (std::size_t frame = 0; frame < t.samples.size(); ++frame) {
+            if (frame == kProbeFrames && track.size() == before)
+                break;
+            const Mp4Sample& sample = t.samples[frame];
             const std::uint64_t end = sample.offset + sample.size;
             std::uint64_t windowAt = sample.offset;
             if (!file.source()->read(windowAt, static_cast<std::size_t>(std::min<std::uint64_t>(sample.size, kWindowBytes)), window))
