@@ -12,6 +12,7 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 
+#include <cmath>
 #include <memory>
 
 namespace {
@@ -81,13 +82,20 @@ std::optional<std::int64_t> ExternalTrack::NameDateTime(const QString& fileName)
     return std::nullopt;
 }
 
-std::optional<std::int64_t> ExternalTrack::RecordingStart(const QString& videoPath, const Mp4File* file)
+std::optional<std::int64_t> ExternalTrack::RecordingStart(const QString& videoPath, const Mp4File* file,
+                                                          const TimedTrack* cameraTrack)
 {
     if (file && file->creationUtcMs() >= kEarliestPlausibleUtcMs)
         return file->creationUtcMs();
     if (const auto wall = NameDateTime(QFileInfo(videoPath).fileName()))
         return localToUtc(*wall);
-    // The camera's own clock: the first record of its log that names one.
+    // The camera's own clock: its track's UTC, or the first record of its log that names one.
+    if (cameraTrack && !cameraTrack->positional) {
+        for (const TimedSample& s : cameraTrack->samples()) {
+            if (s.has(TimedSample::Utc))
+                return s.utcMs - static_cast<std::int64_t>(std::llround(s.seconds * 1000.0));
+        }
+    }
     auto track = std::make_unique<TelemetryTrack>();
     TelemetryLogText text;
     if (ReadTelemetryLogText(QFile::encodeName(TelemetryLogPath(videoPath)).constData(), text, *track)) {

@@ -26,8 +26,10 @@ public:
     // When the recording started, in UTC: the container's creation time,
     // else the date and time in its name (the camera's local time, taken in
     // this computer's time zone), else the camera's own clock (the first
-    // record of its log that carries one). Nothing when none is known.
-    static std::optional<std::int64_t> RecordingStart(const QString& videoPath, const Mp4File* file);
+    // record of its log that carries one, or the UTC of the camera's own
+    // track moved back to the recording's start). Nothing when none is known.
+    static std::optional<std::int64_t> RecordingStart(const QString& videoPath, const Mp4File* file,
+                                                      const TimedTrack* cameraTrack = nullptr);
 
     // The date and time in a recording's name as local wall time read as
     // milliseconds (of a clock without zone): 20240501_120000, 2024_0501_120000,

@@ -109,3 +109,17 @@ std::vector<int> TrackSamplesAtPositions(const TimedTrack& track, double duratio
         indices[static_cast<std::size_t>(k)] = TrackSampleAtPosition(track, k, durationSeconds, field);
     return indices;
 }
+
+TimedTrack SliceTimedTrack(const TimedTrack& track, double fromSeconds, double toSeconds)
+{
+    TimedTrack slice;
+    slice.source = track.source;
+    for (const TimedSample& s : track.samples()) {
+        if (s.seconds < fromSeconds || s.seconds > toSeconds)
+            continue;
+        TimedSample moved = s;
+        moved.seconds -= fromSeconds;
+        slice.add(moved);
+    }
+    return slice;
+}

@@ -98,3 +98,8 @@ int TrackSampleAtPosition(const TimedTrack& track, int k, double durationSeconds
 // TrackSampleAtPosition for every position 0..1000 at once (the strip draws
 // 1000 segments per paint; this is worked out once per track).
 std::vector<int> TrackSamplesAtPositions(const TimedTrack& track, double durationSeconds, TimedSample::Field field);
+
+// The samples of [fromSeconds, toSeconds] as a track of their own whose time
+// starts at fromSeconds (a clip's telemetry); a camera log's span keeps its
+// samples' order and values but is timed, no longer positional.
+TimedTrack SliceTimedTrack(const TimedTrack& track, double fromSeconds, double toSeconds);

@@ -257,3 +257,30 @@ TEST(PlayingDateTime, FromTheSamplesUtcMovedOnOrTheLogsOwnClock)
     EXPECT_FALSE(camera.fromUtc);
     EXPECT_EQ(camera.dateTime.toString(Qt::ISODateWithMs), QStringLiteral("2024-05-01T12:00:00.100"));
 }
+
+TEST(SliceTimedTrack, AClipsSamplesStartAtItsOwnZero)
+{
+    TimedTrack track;
+    track.source = TelemetrySource::Gpmf;
+    for (int i = 0; i <= 10; ++i)
+        track.add(at(i, TimedSample::Accel, i));
+    const TimedTrack clip = SliceTimedTrack(track, 2.5, 6.0);
+    EXPECT_EQ(clip.source, TelemetrySource::Gpmf);
+    ASSERT_EQ(clip.size(), 4u);  // 3, 4, 5, 6
+    EXPECT_DOUBLE_EQ(clip.samples()[0].seconds, 0.5);
+    EXPECT_DOUBLE_EQ(clip.samples()[0].accelX, 3.0);
+    EXPECT_DOUBLE_EQ(clip.samples()[3].seconds, 3.5);
+    EXPECT_TRUE(SliceTimedTrack(track, 20, 30).empty());
+}
+
+TEST(ExternalTrack, WithoutCreationTimeOrDatedNameTheCamerasUtcPlacesIt)
+{
+    TimedTrack camera;
+    TimedSample s = at(4.0, TimedSample::Utc);
+    s.utcMs = 1714564804000LL;
+    camera.add(s);
+    const auto start = ExternalTrack::RecordingStart(QStringLiteral("/nowhere/GX010001.MP4"), nullptr, &camera);
+    ASSERT_TRUE(start);
+    EXPECT_EQ(*start, 1714564800000LL);
+    EXPECT_FALSE(ExternalTrack::RecordingStart(QStringLiteral("/nowhere/GX010001.MP4"), nullptr));
+}

@@ -185,7 +185,9 @@ int runRecording(const char* path, const RecordingRequest& request)
         }
         Mp4File file;
         const bool mp4 = file.open(source);
-        const auto start = ExternalTrack::RecordingStart(video, mp4 ? &file : nullptr);
+        RecordingTelemetry own;  // the camera's clock, where its own telemetry has UTC
+        ReadRecordingTelemetry(video, own);
+        const auto start = ExternalTrack::RecordingStart(video, mp4 ? &file : nullptr, &own.track);
         if (!start) {
             std::fprintf(stderr, "kestreltrack: the start time of %s is unknown (no creation time, no date in its "
                                  "name, no camera clock)\n", path);
