@@ -13,6 +13,7 @@
 #include "trackoffsetstore.h"
 #include "utctime.h"
 
+#include <QFile>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -283,4 +284,37 @@ TEST(ExternalTrack, WithoutCreationTimeOrDatedNameTheCamerasUtcPlacesIt)
     ASSERT_TRUE(start);
     EXPECT_EQ(*start, 1714564800000LL);
     EXPECT_FALSE(ExternalTrack::RecordingStart(QStringLiteral("/nowhere/GX010001.MP4"), nullptr));
+}
+
+TEST(ExternalTrack, ReadsGpxOrNmeaByContentWhateverTheName)
+{
+    QTemporaryDir dir;
+    struct Case {
+        const char* name;
+        const char* content;
+        bool taken;
+        TelemetrySource source;
+    } cases[] = {
+        {"phone.txt", "$GPRMC,120000.00,A,4025.0000,N,00342.0000,W,10.0,0.0,010524,,,A\r\n"
+                      "$GPRMC,120001.00,A,4025.0100,N,00342.0000,W,10.0,0.0,010524,,,A\r\n", true, TelemetrySource::Nmea},
+        {"logger.xml", "<gpx version='1.1'><trk><trkseg><trkpt lat='40.4' lon='-3.7'><time>2024-05-01T12:00:00Z</time>"
+                       "</trkpt></trkseg></trk></gpx>", true, TelemetrySource::Gpx},
+        {"no-date.nmea", "$GPGGA,120000.00,4025.0000,N,00342.0000,W,1,08,0.9,650.0,M,50.0,M,,\r\n", false, TelemetrySource::None},
+        {"notes.gpx", "just some text", false, TelemetrySource::None},
+    };
+    for (const Case& c : cases) {
+        const QString path = dir.filePath(QString::fromLatin1(c.name));
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(c.content);
+        file.close();
+        TimedTrack track;
+        EXPECT_EQ(ExternalTrack::Read(QFile::encodeName(path).toStdString(), track), c.taken) << c.name;
+        if (c.taken) {
+            EXPECT_EQ(track.source, c.source) << c.name;
+            EXPECT_TRUE(track.has(TimedSample::Utc)) << c.name;
+        }
+    }
+    TimedTrack none;
+    EXPECT_FALSE(ExternalTrack::Read(dir.filePath("missing.gpx").toStdString(), none));
 }
