@@ -10,8 +10,6 @@
 #include "filenamecodec.h"
 #include "framegrabber.h"
 #include "maplanguage.h"
-#include "playersettings.h"
-#include "privateprofile.h"
 #include "stagingfolder.h"
 #include "uitexttable.h"
 
@@ -166,7 +164,7 @@ private:
     QByteArray m_settingsPath;  // the card's setup.ini (or setup.bak), if any
     QByteArray m_settingsBytes;
     DeviceSettings m_device;
-    int m_recordAsMile = kDefaultRecordAsMile;
+    int m_recordAsMile = 1;
 
     double m_duration = 0;   // of the source, seconds
     CutScan m_scan;
@@ -197,11 +195,9 @@ bool Job::prepare()
     const QByteArray name = filebytes::FileName(m_recording);
     m_suffix = name.mid(name.lastIndexOf('.') + 1);
 
-    if (m_request.recordAsMile)
-        m_recordAsMile = *m_request.recordAsMile ? 1 : 0;
-    else if (!PlayerSettingsPath.isEmpty())
-        m_recordAsMile = PrivateProfile::GetInt(kPlayerSettingsSection, kRecordAsMileKey, kDefaultRecordAsMile,
-                                                PlayerSettingsPath);
+    // The log's speed unit comes with the request: the export may run on a worker, which reads
+    // no settings of the player's.
+    m_recordAsMile = m_request.recordAsMile ? 1 : 0;
     if (m_findTelemetry) {
         std::string why;
         m_ownTelemetry = OpenClipTelemetry(m_recording, m_recordAsMile, &why);

@@ -23,9 +23,7 @@ struct ClipExportRequest {
     bool mp4 = false;                 // also the phone copy NAME_FROM-TO-overlay.mp4
     bool report = true;               // write NAME_FROM-TO-report.pdf
     bool miles = false;               // unit of the phone copy's burned-in speed
-    // The player's RecordAsMile: the camera's log holds mph (1) or km/h (0). Unset: read from the
-    // player's settings file (PlayerSettingsPath).
-    std::optional<int> recordAsMile;
+    int recordAsMile = 1;             // the log's speed unit: nonzero mph, 0 km/h (the player's "RecordAsMile")
     std::string language;             // UI language code for the report's texts; empty: English
     std::string programVersion;
     std::string examiner;             // who examined the recording, named in the report; may be empty
