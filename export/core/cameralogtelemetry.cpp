@@ -1,15 +1,11 @@
 #include "cameralogtelemetry.h"
 
-#include "filebytes.h"
-#include "filenamecodec.h"
-#include "telemetrylogpath.h"
 #include "telemetrystrip.h"
 #include "trackexport.h"
 
 #include <algorithm>
 #include <cerrno>
 #include <cmath>
-#include <unistd.h>
 
 namespace {
 

@@ -83,8 +83,11 @@ bool makePath(const QByteArray& path)
 // The account that runs the export: "login (Full Name)".
 QString accountName()
 {
-    const passwd* entry = ::getpwuid(::geteuid());
-    if (!entry)
+    // The reentrant lookup: the player runs exports on a worker thread.
+    passwd record {};
+    passwd* entry = nullptr;
+    char buffer[4096];
+    if (::getpwuid_r(::geteuid(), &record, buffer, sizeof buffer, &entry) != 0 || !entry)
         return QString::number(::geteuid());
     QString name = QString::fromLocal8Bit(entry->pw_name);
     const QString full = QString::fromLocal8Bit(entry->pw_gecos ? entry->pw_gecos : "").section(',', 0, 0).trimmed();
