@@ -5,6 +5,7 @@
 
 #include "asfpacketlengths.h"
 #include "exporttool.h"
+#include "skiporfail.h"
 #include "clipexport.h"
 #include "framegrabber.h"
 #include "telemetrylogparser.h"
@@ -242,7 +243,7 @@ TEST_F(ClipExportRun, TheReportIsOnePageWithTheSourcesAndExportsHashes)
 TEST_F(ClipExportRun, TheReportSpeaksTheLanguageAskedFor)
 {
     if (!onPath("pdftotext"))
-        GTEST_SKIP() << "pdftotext (Debian package poppler-utils) is not installed";
+        KESTREL_GTEST_SKIP_OR_FAIL("pdftotext (Debian package poppler-utils) is not installed.");
     const int german = 3;
     for (const auto& [code, language] : {std::pair{"de", german}, {"en", 0}}) {
         fs::remove_all(m_out);
@@ -356,17 +357,17 @@ TEST_F(ClipExportRun, ARecordingWithoutALogExportsItsClipHashesAndAReportWithout
     const std::vector<std::string> names = entries(m_out);
     EXPECT_EQ(names.size(), 2u) << run.out;
     EXPECT_TRUE(fs::is_regular_file(m_out / "REC0002_1.0-4.0.asf"));
-    if (onPath("pdftotext")) {
-        const std::string text = pdfText(m_out / "REC0002_1.0-4.0-report.pdf", s_dir);
-        EXPECT_NE(text.find("No telemetry was recorded for this recording"), std::string::npos) << text;
-        EXPECT_NE(text.find(sha256sum(video, s_dir)), std::string::npos);
-        EXPECT_NE(text.find(sha256sum(m_out / "REC0002_1.0-4.0.asf", s_dir)), std::string::npos);
-        EXPECT_EQ(text.find("G-SENSOR OVER THE SPAN"), std::string::npos);
-    }
     // Without telemetry there are no events to name.
     const ToolRun event = exportClip({video.string(), "--event", "1", "--out", (m_out / "event").string()});
     EXPECT_EQ(event.status, 1);
     EXPECT_NE(event.err.find("no telemetry"), std::string::npos) << event.err;
+    if (!onPath("pdftotext"))
+        KESTREL_GTEST_SKIP_OR_FAIL("pdftotext (Debian package poppler-utils) is not installed.");
+    const std::string text = pdfText(m_out / "REC0002_1.0-4.0-report.pdf", s_dir);
+    EXPECT_NE(text.find("No telemetry was recorded for this recording"), std::string::npos) << text;
+    EXPECT_NE(text.find(sha256sum(video, s_dir)), std::string::npos);
+    EXPECT_NE(text.find(sha256sum(m_out / "REC0002_1.0-4.0.asf", s_dir)), std::string::npos);
+    EXPECT_EQ(text.find("G-SENSOR OVER THE SPAN"), std::string::npos);
 }
 
 TEST_F(ClipExportRun, ANameStartingWithADashFollowsTheEndOfTheOptions)

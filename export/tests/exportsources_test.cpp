@@ -6,6 +6,7 @@
 #include "burninoverlay.h"
 #include "cameralogtelemetry.h"
 #include "exporttool.h"
+#include "skiporfail.h"
 
 #include <gst/gst.h>
 
@@ -105,7 +106,7 @@ protected:
     void SetUp() override
     {
         if (!onPath("ffmpeg") || !onPath("ffprobe"))
-            GTEST_SKIP() << "ffmpeg and ffprobe (Debian package ffmpeg) are not installed";
+            KESTREL_GTEST_SKIP_OR_FAIL("ffmpeg and ffprobe (Debian package ffmpeg) are not installed.");
         m_dir = testFolder("export-source");
     }
     void TearDown() override { fs::remove_all(m_dir); }
@@ -188,7 +189,7 @@ TEST_F(ExportOtherFiles, ThePhoneCopyIsAFileOfItsOwnBesideTheEvidence)
         if (GstElementFactory* factory = gst_element_factory_find(element))
             gst_object_unref(factory);
         else
-            GTEST_SKIP() << element << " (GStreamer's ugly or good plugins) is missing";
+            KESTREL_GTEST_SKIP_OR_FAIL(std::string(element) + " (GStreamer's ugly or good plugins) is missing.");
     const fs::path video = makeRecording("FF0002.mp4", with(kX264, {"-bf", "3", "-c:a", "aac"}));
     const fs::path out = m_dir / "out";
     const ToolRun run = exportClip({video.string(), "--from", "2", "--to", "5", "--out", out.string(), "--mp4"});
@@ -230,6 +231,35 @@ TEST_F(ExportOtherFiles, ThePhoneCopyIsAFileOfItsOwnBesideTheEvidence)
     EXPECT_NEAR(times.front(), 0.0, 1e-3);
     EXPECT_TRUE(std::adjacent_find(times.begin(), times.end(), std::greater_equal<double>()) == times.end());
     EXPECT_NEAR(double(times.size()), 3.0 * kFps, 1);
+}
+
+// A real camera's recording (29.97 frames a second, B-frames, data tracks beside the picture)
+// from the shared samples.
+TEST_F(ExportOtherFiles, ARealCamerasRecordingExportsWithItsPhoneCopy)
+{
+    const char* given = std::getenv("KESTREL_SAMPLES");
+    const fs::path samples = given ? fs::path(given) : fs::path(KESTREL_SAMPLES_DIR);
+    const fs::path karma = samples / "gopro" / "karma.mp4";
+    if (!fs::is_regular_file(karma))
+        GTEST_SKIP() << "The shared samples (../shared/samples beside the source tree) are not here.";
+    fs::create_directories(m_dir / "card");
+    fs::copy_file(karma, m_dir / "card" / "KARMA.mp4");
+    const fs::path out = m_dir / "out";
+    const ToolRun run = exportClip({(m_dir / "card" / "KARMA.mp4").string(), "--from", "4.3", "--to", "8", "--out",
+                                    out.string(), "--mp4"});
+    ASSERT_EQ(run.status, 0) << run.err;
+    const double cutStart = cutStartOf(run, 4.3);
+    std::string complaints;
+    const std::vector<double> evidence = ffmpegFrameTimes(out / "KARMA_4.3-8.0.mp4", m_dir, &complaints);
+    EXPECT_EQ(complaints, "");
+    const double fps = 30000.0 / 1001.0;
+    EXPECT_GE(double(evidence.size()), (8 - cutStart) * fps - 1);
+    EXPECT_GE(gstreamerDecodedFrames(out / "KARMA_4.3-8.0.mp4"), int(evidence.size()) - 1);
+    const std::vector<double> phone = ffmpegFrameTimes(out / "KARMA_4.3-8.0-overlay.mp4", m_dir, &complaints);
+    ASSERT_FALSE(phone.empty());
+    EXPECT_NEAR(phone.front(), 0.0, 1e-3);
+    EXPECT_TRUE(std::adjacent_find(phone.begin(), phone.end(), std::greater_equal<double>()) == phone.end());
+    EXPECT_NEAR(double(phone.size()), 3.7 * fps, 2);
 }
 
 // Recordings cut short, as a card pulled while the camera writes leaves them: the span is
@@ -280,7 +310,7 @@ TEST_F(ExportOtherFiles, EveryEventOfTheDemoCardExportsWithItsPhoneCopy)
     if (GstElementFactory* factory = gst_element_factory_find("x264enc"))
         gst_object_unref(factory);
     else
-        GTEST_SKIP() << "x264enc (gstreamer1.0-plugins-ugly) is missing";
+        KESTREL_GTEST_SKIP_OR_FAIL("x264enc (gstreamer1.0-plugins-ugly) is missing.");
     const fs::path card = m_dir / "demo-card";
     ASSERT_EQ(spawn({KESTREL_MAKE_DEMO_CARD, card.string(), "--ball", "--make-recording", KESTREL_MAKE_RECORDING},
                     m_dir)
@@ -327,7 +357,7 @@ TEST_F(ExportOtherFiles, ThePhoneCopyShowsTheSpeedInTheUnitAskedFor)
     if (GstElementFactory* factory = gst_element_factory_find("x264enc"))
         gst_object_unref(factory);
     else
-        GTEST_SKIP() << "x264enc (gstreamer1.0-plugins-ugly) is missing";
+        KESTREL_GTEST_SKIP_OR_FAIL("x264enc (gstreamer1.0-plugins-ugly) is missing.");
     const fs::path video = makeRecording("FF0003.mp4", with(kX264, {"-bf", "0", "-c:a", "aac"}));
     CameraLogTelemetry log;
     ASSERT_TRUE(log.Read(QByteArray::fromStdString((m_dir / "card" / "FF0003.LOG").string()), 1));
