@@ -311,14 +311,17 @@ bool Job::scanSpan()
         const double end = m_scan.videoEndSeconds;
         const bool complete = end >= m_duration - kCompleteSlack;
         const std::string holds = "The recording holds video only up to " + FormatSeconds(end).toStdString()
-            + " s" + (complete ? "" : " (the file is cut short, though it says it lasts "
-                                           + FormatSeconds(m_duration).toStdString() + " s)");
+            + " s" + (complete ? "" : " (though it says it lasts " + FormatSeconds(m_duration).toStdString()
+                                           + " s: the file may be cut short)");
         if (!complete && !m_request.event)
             return fail(kClipExportBadRequest, holds + ", so the span " + FormatSeconds(m_result.from).toStdString()
                             + "–" + FormatSeconds(m_result.to).toStdString() + " s lies past its end.");
+        if (m_request.event && m_moment > end)
+            return fail(kClipExportBadRequest, holds + "; event " + std::to_string(*m_request.event) + " at "
+                            + FormatSeconds(m_moment).toStdString() + " s lies past it.");
         m_result.to = std::floor(end * 10) / 10;
         if (m_result.to - m_result.from < kMinimumSpan - 1e-9)
-            return fail(kClipExportBadRequest, holds + "; the span around the event lies past it.");
+            return fail(kClipExportBadRequest, holds + "; the span lies past it.");
     }
     m_result.cutStart = m_scan.keyFrameSeconds;
     return true;

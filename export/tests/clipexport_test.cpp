@@ -546,6 +546,31 @@ TEST_F(ClipExportRun, AProgressLineShowsForLastingWorkUnlessQuiet)
     }
 }
 
+TEST_F(ClipExportRun, AnEventInAFileCutShortIsHeldToItsDataOrSaidToLiePastIt)
+{
+    const fs::path card = s_dir / "cut-short";
+    fs::create_directories(card);
+    fs::copy_file(recording(), card / "REC0001.asf", fs::copy_options::overwrite_existing);
+    fs::copy_file(s_dir / "card" / "REC0001.LOG", card / "REC0001.LOG", fs::copy_options::overwrite_existing);
+    fs::copy_file(s_dir / "card" / "setup.ini", card / "setup.ini", fs::copy_options::overwrite_existing);
+    fs::resize_file(card / "REC0001.asf", fs::file_size(card / "REC0001.asf") * 2 / 5);
+    // Event 1 peaks about 3 s in: its span ends where the video does.
+    const ToolRun first = exportClip({(card / "REC0001.asf").string(), "--event", "1", "--out", m_out.string(),
+                                      "--no-report"});
+    ASSERT_EQ(first.status, 0) << first.err;
+    static const std::regex kName(R"(REC0001_0\.0-([0-9.]+)\.asf)");
+    std::smatch match;
+    ASSERT_TRUE(std::regex_search(first.out, match, kName)) << first.out;
+    EXPECT_LT(std::stod(match[1]), 9.0);
+    EXPECT_GT(std::stod(match[1]), 6.0);
+    // Event 3 lies past the data.
+    const ToolRun third = exportClip({(card / "REC0001.asf").string(), "--event", "3", "--out", (m_out / "3").string()});
+    EXPECT_EQ(third.status, 1);
+    EXPECT_NE(third.err.find("event 3 at"), std::string::npos) << third.err;
+    EXPECT_NE(third.err.find("lies past it"), std::string::npos) << third.err;
+    EXPECT_FALSE(fs::exists(m_out / "3"));
+}
+
 TEST_F(ClipExportRun, ExistingFilesInTheOutputFolderAreNeverReplaced)
 {
     fs::create_directories(m_out);
