@@ -3,7 +3,6 @@
 // GenerateMapPage through the probe to the page's SetLocation.
 #include "cinformation.h"
 
-#include "appstate.h"
 #include "ccontrolbutton.h"
 #include "controlid.h"
 #include "cwebbrowser2.h"
@@ -188,8 +187,7 @@ private slots:
 
         CInformation panel;
         setModel(index, count, number, name);
-        VideoWidth = width;
-        VideoHeight = height;
+        panel.SetVideoSize(QSize(width, height));
         panel.RefreshRecordInfo();
         QCOMPARE(FindControl<QTextEdit>(&panel, CInformation::kRecordText)->toPlainText(), recordText);
         QCOMPARE(FindControl<QLineEdit>(&panel, CInformation::kResolutionText)->text(), resolution);
