@@ -127,7 +127,7 @@ ClipExportDialog::ClipExportDialog(const ClipExportRequest& request, const QStri
         policy.setRetainSizeWhenHidden(true);
         widget->setSizePolicy(policy);
     }
-    m_status->setMinimumHeight(3 * m_status->fontMetrics().lineSpacing());
+    m_status->setMinimumHeight(2 * m_status->fontMetrics().lineSpacing());
     m_status->setAlignment(Qt::AlignLeft | Qt::AlignTop);
 
     auto* buttons = new QHBoxLayout;
