@@ -659,7 +659,7 @@ constexpr PlayerTextEntry kPlayerTexts[] = {
       /* fr */ u"Le MP4 pour téléphones n’a pas pu être créé",
       /* de */ u"Das MP4 für Telefone konnte nicht erstellt werden",
       /* et */ nullptr,
-      /* bg */ nullptr,
+      /* bg */ u"MP4 файлът за телефони не можа да бъде създаден",
       /* hu */ nullptr,
       /* pl */ u"Nie udało się utworzyć pliku MP4 dla telefonów",
       /* da */ nullptr,
@@ -679,7 +679,7 @@ constexpr PlayerTextEntry kPlayerTexts[] = {
       /* sl */ nullptr,
       /* tr */ nullptr,
       /* es */ u"No se pudo crear el MP4 para teléfonos",
-      /* el */ nullptr,
+      /* el */ u"Δεν ήταν δυνατή η δημιουργία του MP4 για κινητά",
       /* it */ u"Non è stato possibile creare l’MP4 per telefoni",
     }},
 };
