@@ -659,7 +659,7 @@ constexpr PlayerTextEntry kPlayerTexts[] = {
       /* fr */ u"Le MP4 pour téléphones n’a pas pu être créé",
       /* de */ u"Das MP4 für Telefone konnte nicht erstellt werden",
       /* et */ nullptr,
-      /* bg */ u"MP4 файлът за телефони не можа да бъде създаден",
+      /* bg */ u"Файлът MP4 за телефони не можа да бъде създаден",
       /* hu */ nullptr,
       /* pl */ u"Nie udało się utworzyć pliku MP4 dla telefonów",
       /* da */ nullptr,
