@@ -98,8 +98,9 @@ ClipExportDialog::ClipExportDialog(const ClipExportRequest& request, const QStri
     m_destination->setMinimumWidth(260);
     m_choose = new QPushButton(PlayerText(kPlayerTextChooseFolder), this);
     // A folder chosen before, unless it would put this clip on its card.
-    const QString remembered = request.outDir.empty() ? ReadExportFolder()
-                                                      : DecodeFileName(QByteArray::fromStdString(request.outDir));
+    const QString remembered = request.clipsFolder.empty()
+        ? ReadExportFolder()
+        : DecodeFileName(QByteArray::fromStdString(request.clipsFolder));
     if (!remembered.isEmpty() && !RefusedDestination(EncodeFileName(remembered), QByteArray::fromStdString(request.recording)))
         m_folder = remembered;
     m_progress = new QProgressBar(this);
@@ -169,10 +170,12 @@ ClipExportDialog::ClipExportDialog(const ClipExportRequest& request, const QStri
 
 void ClipExportDialog::showDestination()
 {
-    // A folder of its own in "Kestrelview clips", or straight into the folder chosen.
-    const QString path = m_folder.isEmpty()
-        ? QDir(DecodeFileName(QByteArray::fromStdString(DefaultClipsFolder()))).filePath(m_clipName)
-        : m_folder;
+    // The clip gets a folder of its own, in "Kestrelview clips" or in the folder chosen, so clips
+    // of different cards (each with its own setup.ini) never meet in one folder.
+    const QString path = m_request.outDir.empty()
+        ? QDir(m_folder.isEmpty() ? DecodeFileName(QByteArray::fromStdString(DefaultClipsFolder())) : m_folder)
+              .filePath(m_clipName)
+        : DecodeFileName(QByteArray::fromStdString(m_request.outDir));
     const QString shown = QDir::toNativeSeparators(shortPath(path));
     m_destination->setToolTip(QDir::toNativeSeparators(path));
     m_destination->setText(m_destination->fontMetrics().elidedText(shown, Qt::ElideMiddle,
@@ -198,8 +201,9 @@ void ClipExportDialog::ChooseFolder()
         showStatus(QString::fromStdString(*why), true);
         return;
     }
-    // The clips folder itself means the usual: a folder of the clip's own in it.
+    // The clips folder itself is the usual place.
     m_folder = QDir::cleanPath(chosen) == QDir::cleanPath(clips) ? QString() : QDir::cleanPath(chosen);
+    m_request.outDir.clear();
     WriteExportFolder(m_folder);
     m_status->hide();
     showDestination();
@@ -243,7 +247,7 @@ void ClipExportDialog::StartExport()
     m_request.mp4 = m_mp4->isChecked();
     m_request.report = m_report->isChecked();
     m_request.examiner = m_examiner->text().simplified().toStdString();
-    m_request.outDir = m_folder.isEmpty() ? std::string() : EncodeFileName(m_folder).toStdString();
+    m_request.clipsFolder = m_folder.isEmpty() ? std::string() : EncodeFileName(m_folder).toStdString();
     WriteExportExaminer(m_examiner->text().simplified());
     m_cancelRequested->store(false);
     m_closeWhenDone = false;

@@ -484,21 +484,22 @@ private slots:
         QVERIFY(QDir().mkpath(claims));
         UiSeam::folderHook = [&](QWidget*, const QString&, const QString&) { return claims; };
         QTest::mouseClick(dialog->ChooseFolderButton(), Qt::LeftButton);
-        QCOMPARE(dialog->DestinationText(), QDir::toNativeSeparators(claims));
+        QCOMPARE(dialog->DestinationText(), QDir::toNativeSeparators(claims + QLatin1Char('/') + clipName));
         QCOMPARE(ReadExportFolder(), claims);
         dialog->ExaminerField()->setText(QStringLiteral("  Jane   Doe "));
         SeenRequests seen;
         ClipExportDialog::runner = [&](const ClipExportRequest& request, const ClipExportProgress&) {
             seen.add(request);
             ClipExportResult result;
-            result.folder = request.outDir;
+            result.folder = request.clipsFolder;
             return result;
         };
         QSignalSpy finished(dialog.data(), &ClipExportDialog::exportFinished);
         QTest::mouseClick(dialog->ExportButton(), Qt::LeftButton);
         QVERIFY(!dialog->ChooseFolderButton()->isEnabled() || finished.size() == 1);
         QTRY_COMPARE_WITH_TIMEOUT(finished.size(), 1, 10000);
-        QCOMPARE(QString::fromStdString(seen.last().outDir), claims);
+        QCOMPARE(QString::fromStdString(seen.last().clipsFolder), claims);
+        QVERIFY(seen.last().outDir.empty());
         QCOMPARE(QString::fromStdString(seen.last().examiner), QStringLiteral("Jane Doe"));
         QCOMPARE(ReadExportExaminer(), QStringLiteral("Jane Doe"));
         dialog->reject();
@@ -508,7 +509,7 @@ private slots:
         window->OnCommand(PlayerKeyCommand::kExportClip);
         QVERIFY(window->ExportDialog());
         QCOMPARE(window->ExportDialog()->ExaminerField()->text(), QStringLiteral("Jane Doe"));
-        QCOMPARE(window->ExportDialog()->DestinationText(), QDir::toNativeSeparators(claims));
+        QVERIFY(window->ExportDialog()->DestinationText().startsWith(QDir::toNativeSeparators(claims + QLatin1Char('/'))));
         window->ExportDialog()->reject();
         window->OnCommand(kStop);
     }
@@ -586,7 +587,10 @@ private slots:
         QTest::mouseClick(dialog->ExportButton(), Qt::LeftButton);
         QTRY_COMPARE_WITH_TIMEOUT(finished.size(), 1, 60000);
         QCOMPARE(finished.first().first().toInt(), 0);
-        const QStringList files = entriesOf(out);
+        // A folder of the clip's own in the folder chosen.
+        QCOMPARE(entriesOf(out).size(), 1);
+        const QStringList files = entriesOf(QString::fromStdString(dialog->Result().folder));
+        QCOMPARE(QFileInfo(QString::fromStdString(dialog->Result().folder)).absolutePath(), out);
         QCOMPARE(files.size(), 2);
         QVERIFY(files.filter(QStringLiteral(".asf")).size() == 1);
         QVERIFY(files.filter(QStringLiteral("-report.pdf")).size() == 1);

@@ -67,8 +67,8 @@ bool ReadContinuousPlay();
 // Writes "ContinuousPlay" as "1" or "0".
 bool WriteContinuousPlay(bool on);
 
-// "ExportFolder", default empty: the folder the export dialog writes clips into
-// (empty: a folder of their own in "Kestrelview clips"), at most 1023 characters.
+// "ExportFolder", default empty: the folder in which the export dialog gives each
+// clip a folder of its own (empty: "Kestrelview clips"), at most 1023 characters.
 QString ReadExportFolder();
 // Writes "ExportFolder"; false for a name holding a line break.
 bool WriteExportFolder(const QString& folder);

@@ -285,7 +285,8 @@ bool Job::resolveSpan()
 bool Job::checkDestination()
 {
     if (m_request.outDir.empty()) {
-        m_destination = bytes(DefaultClipsFolder());
+        m_destination = filebytes::Absolute(bytes(m_request.clipsFolder.empty() ? DefaultClipsFolder()
+                                                                                : m_request.clipsFolder));
         m_ownFolder = true;
     } else {
         m_destination = filebytes::Absolute(bytes(m_request.outDir));

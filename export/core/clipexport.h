@@ -19,7 +19,8 @@ struct ClipExportRequest {
     std::optional<double> from, to;   // seconds into the recording
     std::optional<int> event;         // 1-based G-sensor event number (instead of from/to)
     double before = 10.0, after = 10.0;
-    std::string outDir;               // bytes; empty: the default folder (never on the card)
+    std::string outDir;               // bytes: the files go straight into it; empty: a folder of their own
+    std::string clipsFolder;          // bytes: where that folder of their own goes; empty: DefaultClipsFolder()
     bool mp4 = false;                 // also the phone copy NAME_FROM-TO-overlay.mp4
     bool report = true;               // write NAME_FROM-TO-report.pdf
     bool miles = false;               // unit of the phone copy's burned-in speed

@@ -450,6 +450,30 @@ TEST_F(ClipExportRun, NothingIsEverWrittenOntoTheCard)
               0);
 }
 
+TEST_F(ClipExportRun, AChosenClipsFolderGivesEachClipAFolderOfItsOwn)
+{
+    // As the player's dialog asks: clips of different cards, each with its setup.ini, never meet.
+    const fs::path other = s_dir / "other-card";
+    fs::create_directories(other);
+    fs::copy_file(recording(), other / "REC0001.asf", fs::copy_options::overwrite_existing);
+    fs::copy_file(s_dir / "card" / "REC0001.LOG", other / "REC0001.LOG", fs::copy_options::overwrite_existing);
+    writeAll(other / "setup.ini", "[G_LIMITX=1.5]\r\n");
+    for (const fs::path& video : {recording(), other / "REC0001.asf"}) {
+        ClipExportRequest request;
+        request.recording = video.string();
+        request.from = 1;
+        request.to = 3;
+        request.clipsFolder = m_out.string();
+        request.report = false;
+        const ClipExportResult result = RunClipExport(request);
+        ASSERT_EQ(result.exitCode, 0) << result.error;
+        EXPECT_EQ(fs::path(result.folder).parent_path(), m_out);
+        EXPECT_EQ(readAll(fs::path(result.folder) / "setup.ini"), readAll(video.parent_path() / "setup.ini"));
+    }
+    EXPECT_TRUE(fs::is_directory(m_out / "REC0001_1.0-3.0"));
+    EXPECT_TRUE(fs::is_directory(m_out / "REC0001_1.0-3.0 (2)"));
+}
+
 TEST_F(ClipExportRun, TwoExportsOfOneSpanAtOnceTakeTwoFolders)
 {
     const fs::path home = s_dir / "home-twice";
