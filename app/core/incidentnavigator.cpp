@@ -2,6 +2,7 @@
 
 #include "positionmath.h"
 #include "recordingevents.h"
+#include "telemetrystrip.h"
 #include "uitexttable.h"
 
 #include <QFileInfo>
@@ -11,15 +12,17 @@ void IncidentNavigator::Load(const QString& videoPath)
     // The log and the folder's settings file as they are now; read once per
     // start, like the strip's track.
     m_timeline.Clear();
+    m_sampleCount = 0;
     const QString folder = QFileInfo(videoPath).absolutePath() + QLatin1Char('/');
     int samples = 0;
     if (const auto events = RecordingEvents(videoPath, EventLimitsForFolder(folder), &samples))
-        m_timeline.Reset(*events, samples);
+        Reset(*events, samples);
 }
 
 void IncidentNavigator::Reset(const std::vector<GSensorEvent>& events, int sampleCount)
 {
     m_timeline.Reset(events, sampleCount);
+    m_sampleCount = sampleCount;
 }
 
 std::optional<IncidentNavigator::Jump> IncidentNavigator::Step(int direction, double positionSeconds,
@@ -44,14 +47,8 @@ std::optional<IncidentNavigator::Jump> IncidentNavigator::Step(int direction, do
 
 std::vector<double> IncidentNavigator::EventMoments(double durationSeconds) const
 {
-    // The slider's mark shows an event's first sample; its peak lies that many
-    // samples later.
     std::vector<double> moments;
-    const auto& events = m_timeline.Events();
-    for (std::size_t i = 0; i < events.size(); ++i) {
-        const GSensorEvent& event = events[i].event;
-        moments.push_back(m_timeline.StartSeconds(static_cast<int>(i), durationSeconds)
-                          + double(event.peakSample - event.startSample) / kGSensorSamplesPerSecond);
-    }
+    for (const TimedEvent& timed : m_timeline.Events())
+        moments.push_back(SampleSeconds(timed.event.peakSample, m_sampleCount, durationSeconds));
     return moments;
 }

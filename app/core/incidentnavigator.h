@@ -37,9 +37,12 @@ public:
     // step moves on from that event even if the seek landed a little early.
     std::optional<Jump> Step(int direction, double positionSeconds, double durationSeconds);
 
-    // Each event's peak in seconds, where a clip export centres it.
+    // Each event's peak in seconds, where a clip export centres it: the moment the
+    // strip first shows the peak's sample (SampleSeconds), as the export, its folder
+    // name and its report place it.
     std::vector<double> EventMoments(double durationSeconds) const;
 
 private:
     EventTimeline m_timeline;
+    int m_sampleCount = 0;  // of the log the events were found in
 };

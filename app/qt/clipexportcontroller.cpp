@@ -122,7 +122,11 @@ void ClipExportController::Export(QWidget* parent)
     const QString spanText = QFileInfo(path).fileName() + QStringLiteral(u"  \u00B7  ")
                              + ClockText(choice.fromSeconds) + QStringLiteral(u" \u2013 ")
                              + ClockText(choice.toSeconds) + QStringLiteral(u"  \u00B7  ") + basis;
-    auto* dialog = new ClipExportDialog(request, spanText, parent);
+    // The folder's name as the export will give it: the same span, by the same sample-to-time
+    // mapping (SampleSeconds) for an event.
+    const QString clipName = DecodeFileName(
+        QByteArray::fromStdString(ClipName(request.recording, choice.fromSeconds, choice.toSeconds)));
+    auto* dialog = new ClipExportDialog(request, spanText, parent, clipName);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     m_dialog = dialog;
     dialog->open();

@@ -1,14 +1,20 @@
 #include "clipexportdialog.h"
 
+#include "carddestination.h"
 #include "filenamecodec.h"
+#include "playersettings.h"
 #include "playertexts.h"
+#include "skincheckbox.h"
+#include "uiseam.h"
 
 #include <QCheckBox>
 #include <QDesktopServices>
 #include <QDir>
 #include <QFileInfo>
+#include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QStyle>
@@ -26,13 +32,13 @@ constexpr char kStyle[] =
     "QLabel { color: #d8dde3; }"
     "QLabel#title { color: #ffffff; font-weight: bold; font-size: 15px; }"
     "QLabel#status[failed=\"true\"] { color: #ff8a7a; }"
-    "QCheckBox { color: #d8dde3; spacing: 8px; }"
-    "QCheckBox::indicator { width: 12px; height: 12px; border: 1px solid #6a727c; border-radius: 2px;"
-    " background: #101215; }"
-    "QCheckBox::indicator:hover { border-color: #34cdf2; }"
-    "QCheckBox::indicator:checked { background: #34cdf2; border-color: #34cdf2; }"
-    "QCheckBox::indicator:disabled { border-color: #3a4049; }"
-    "QCheckBox::indicator:checked:disabled { background: #2a6f80; }"
+    "QLabel#field { color: #9aa3ad; }"
+    "QLabel#destination { color: #d8dde3; background: #101215; border: 1px solid #3a4049; border-radius: 3px;"
+    " padding: 4px 6px; }"
+    "QLineEdit { color: #d8dde3; background: #101215; border: 1px solid #3a4049; border-radius: 3px;"
+    " padding: 4px 6px; selection-background-color: #2ea8c8; }"
+    "QLineEdit:focus { border-color: #34cdf2; }"
+    "QLineEdit:disabled { color: #6a727c; }"
     "QProgressBar { background: #101215; border: 1px solid #3a4049; border-radius: 3px; height: 14px;"
     " color: #d8dde3; text-align: center; }"
     "QProgressBar::chunk { background: #34cdf2; border-radius: 2px; }"
@@ -41,11 +47,27 @@ constexpr char kStyle[] =
     "QPushButton:hover { border-color: #34cdf2; }"
     "QPushButton:default { border-color: #34cdf2; }"
     "QPushButton:disabled { color: #6a727c; }";
+
+// The user's home folder as "~", so a long path shows its telling end.
+QString shortPath(const QString& path)
+{
+    const QString home = QDir::homePath();
+    if (!home.isEmpty() && home != QLatin1String("/") && (path == home || path.startsWith(home + QLatin1Char('/'))))
+        return QLatin1Char('~') + path.mid(home.size());
+    return path;
+}
 }  // namespace
 
-ClipExportDialog::ClipExportDialog(const ClipExportRequest& request, const QString& spanText, QWidget* parent)
-    : QDialog(parent), m_request(request), m_cancelRequested(std::make_shared<std::atomic<bool>>(false))
+ClipExportDialog::ClipExportDialog(const ClipExportRequest& request, const QString& spanText, QWidget* parent,
+                                   const QString& clipName)
+    : QDialog(parent), m_request(request), m_cancelRequested(std::make_shared<std::atomic<bool>>(false)),
+      m_clipName(clipName)
 {
+    if (m_clipName.isEmpty()) {
+        m_clipName = request.from && request.to
+            ? DecodeFileName(QByteArray::fromStdString(ClipName(request.recording, *request.from, *request.to)))
+            : QFileInfo(DecodeFileName(QByteArray::fromStdString(request.recording))).completeBaseName();
+    }
     setWindowTitle(PlayerText(kPlayerTextExportClip));
     // Borderless like the main window, with the skin's accent as its edge.
     setWindowFlags(Qt::Dialog | Qt::FramelessWindowHint);
@@ -57,10 +79,30 @@ ClipExportDialog::ClipExportDialog(const ClipExportRequest& request, const QStri
     title->setObjectName(QStringLiteral("title"));
     m_span = new QLabel(spanText, this);
     m_span->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    m_mp4 = new QCheckBox(PlayerText(kPlayerTextAlsoMp4), this);
+    // Drawn by the skin, so a ticked box stays visibly ticked while the export runs.
+    m_mp4 = new SkinCheckBox(PlayerText(kPlayerTextAlsoMp4), this);
     m_mp4->setChecked(request.mp4);
-    m_report = new QCheckBox(PlayerText(kPlayerTextPdfReport), this);
+    m_report = new SkinCheckBox(PlayerText(kPlayerTextPdfReport), this);
     m_report->setChecked(request.report);
+    auto* examinerLabel = new QLabel(PlayerText(kPlayerTextExaminer), this);
+    examinerLabel->setObjectName(QStringLiteral("field"));
+    m_examiner = new QLineEdit(request.examiner.empty() ? ReadExportExaminer()
+                                                        : QString::fromStdString(request.examiner), this);
+    m_examiner->setMaxLength(200);
+    examinerLabel->setBuddy(m_examiner);
+    auto* destinationLabel = new QLabel(PlayerText(kPlayerTextSaveTo), this);
+    destinationLabel->setObjectName(QStringLiteral("field"));
+    m_destination = new QLabel(this);
+    m_destination->setObjectName(QStringLiteral("destination"));
+    m_destination->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    m_destination->setMinimumWidth(260);
+    m_choose = new QPushButton(PlayerText(kPlayerTextChooseFolder), this);
+    // A folder chosen before, unless it would put this clip on its card.
+    const QString remembered = request.clipsFolder.empty()
+        ? ReadExportFolder()
+        : DecodeFileName(QByteArray::fromStdString(request.clipsFolder));
+    if (!remembered.isEmpty() && !RefusedDestination(EncodeFileName(remembered), QByteArray::fromStdString(request.recording)))
+        m_folder = remembered;
     m_progress = new QProgressBar(this);
     m_progress->setRange(0, 1000);
     m_progress->setValue(0);
@@ -103,6 +145,17 @@ ClipExportDialog::ClipExportDialog(const ClipExportRequest& request, const QStri
     layout->addWidget(m_mp4);
     layout->addWidget(m_report);
     layout->addSpacing(4);
+    auto* fields = new QGridLayout;
+    fields->setHorizontalSpacing(10);
+    fields->setVerticalSpacing(6);
+    fields->addWidget(examinerLabel, 0, 0);
+    fields->addWidget(m_examiner, 0, 1, 1, 2);
+    fields->addWidget(destinationLabel, 1, 0);
+    fields->addWidget(m_destination, 1, 1);
+    fields->addWidget(m_choose, 1, 2);
+    fields->setColumnStretch(1, 1);
+    layout->addLayout(fields);
+    layout->addSpacing(4);
     layout->addWidget(m_progress);
     layout->addWidget(m_status);
     layout->addSpacing(4);
@@ -111,6 +164,67 @@ ClipExportDialog::ClipExportDialog(const ClipExportRequest& request, const QStri
     connect(m_export, &QPushButton::clicked, this, &ClipExportDialog::StartExport);
     connect(m_cancel, &QPushButton::clicked, this, &ClipExportDialog::CancelExport);
     connect(m_openFolder, &QPushButton::clicked, this, &ClipExportDialog::OpenFolder);
+    connect(m_choose, &QPushButton::clicked, this, &ClipExportDialog::ChooseFolder);
+    showDestination();
+}
+
+void ClipExportDialog::showDestination()
+{
+    // The clip gets a folder of its own, in "Kestrelview clips" or in the folder chosen, so clips
+    // of different cards (each with its own setup.ini) never meet in one folder.
+    const QString path = m_request.outDir.empty()
+        ? QDir(m_folder.isEmpty() ? DecodeFileName(QByteArray::fromStdString(DefaultClipsFolder())) : m_folder)
+              .filePath(m_clipName)
+        : DecodeFileName(QByteArray::fromStdString(m_request.outDir));
+    const QString shown = QDir::toNativeSeparators(shortPath(path));
+    m_destination->setToolTip(QDir::toNativeSeparators(path));
+    m_destination->setText(m_destination->fontMetrics().elidedText(shown, Qt::ElideMiddle,
+                                                                   std::max(200, m_destination->width() - 14)));
+    m_destination->setProperty("fullText", shown);
+}
+
+QString ClipExportDialog::DestinationText() const
+{
+    return m_destination->property("fullText").toString();
+}
+
+void ClipExportDialog::ChooseFolder()
+{
+    if (m_thread)
+        return;
+    const QString clips = DecodeFileName(QByteArray::fromStdString(DefaultClipsFolder()));
+    const QString chosen = UiSeam::ChooseFolder(this, PlayerText(kPlayerTextSaveTo),
+                                                m_folder.isEmpty() ? QFileInfo(clips).absolutePath() : m_folder);
+    if (chosen.isEmpty())
+        return;
+    if (const auto why = RefusedDestination(EncodeFileName(chosen), QByteArray::fromStdString(m_request.recording))) {
+        showStatus(QString::fromStdString(*why), true);
+        return;
+    }
+    // The clips folder itself is the usual place.
+    m_folder = QDir::cleanPath(chosen) == QDir::cleanPath(clips) ? QString() : QDir::cleanPath(chosen);
+    m_request.outDir.clear();
+    WriteExportFolder(m_folder);
+    m_status->hide();
+    showDestination();
+}
+
+void ClipExportDialog::showStatus(const QString& text, bool failed)
+{
+    m_status->setProperty("failed", failed);
+    m_status->setText(text);
+    m_status->show();
+    // The failed look comes from a property the style sheet reads.
+    m_status->style()->unpolish(m_status);
+    m_status->style()->polish(m_status);
+}
+
+void ClipExportDialog::setChoicesEnabled(bool enabled)
+{
+    for (QWidget* widget : {static_cast<QWidget*>(m_mp4), static_cast<QWidget*>(m_report),
+                            static_cast<QWidget*>(m_examiner), static_cast<QWidget*>(m_choose),
+                            static_cast<QWidget*>(m_export)})
+        widget->setEnabled(enabled);
 }
 
 ClipExportDialog::~ClipExportDialog()
@@ -132,20 +246,19 @@ void ClipExportDialog::StartExport()
         return;
     m_request.mp4 = m_mp4->isChecked();
     m_request.report = m_report->isChecked();
+    m_request.examiner = m_examiner->text().simplified().toStdString();
+    m_request.clipsFolder = m_folder.isEmpty() ? std::string() : EncodeFileName(m_folder).toStdString();
+    WriteExportExaminer(m_examiner->text().simplified());
     m_cancelRequested->store(false);
     m_closeWhenDone = false;
-    m_mp4->setEnabled(false);
-    m_report->setEnabled(false);
-    m_export->setEnabled(false);
+    setChoicesEnabled(false);
     m_export->show();
     m_openFolder->hide();
     m_cancel->setText(PlayerText(kPlayerTextCancel));
     m_cancel->setEnabled(true);
     m_progress->setValue(0);
     m_progress->show();
-    m_status->setProperty("failed", false);
-    m_status->setText(PlayerText(kPlayerTextExporting));
-    m_status->show();
+    showStatus(PlayerText(kPlayerTextExporting), false);
 
     // The worker owns copies of everything it reads; the dialog outlives it (its
     // destructor waits), so the queued calls back to it always find it.
@@ -192,25 +305,23 @@ void ClipExportDialog::showResult(const ClipExportResult& result)
     m_cancel->setText(PlayerText(kPlayerTextClose));
     if (result.exitCode == 0) {
         m_progress->setValue(1000);
-        m_status->setProperty("failed", false);
-        m_status->setText(PlayerText(kPlayerTextClipSaved) + QLatin1Char(' ')
-                          + QDir::toNativeSeparators(DecodeFileName(result.folder)));
+        const QString folder = QDir::toNativeSeparators(DecodeFileName(QByteArray::fromStdString(result.folder)));
+        QString text = PlayerText(kPlayerTextClipSaved) + QLatin1Char(' ') + folder;
+        // The evidence is complete; a phone copy that failed is said, not hidden.
+        if (!result.phoneCopyError.empty())
+            text += QLatin1Char('\n') + PlayerText(kPlayerTextPhoneCopyFailed) + QStringLiteral(": ")
+                + QString::fromStdString(result.phoneCopyError);
+        showStatus(text, !result.phoneCopyError.empty());
         m_export->hide();
         m_openFolder->show();
         m_openFolder->setDefault(true);
         m_openFolder->setFocus();
     } else {
         m_progress->hide();
-        m_status->setProperty("failed", true);
-        m_status->setText(PlayerText(kPlayerTextExportFailed) + QStringLiteral(": ")
-                          + QString::fromStdString(result.error));
-        m_mp4->setEnabled(true);
-        m_report->setEnabled(true);
-        m_export->setEnabled(true);
+        showStatus(PlayerText(kPlayerTextExportFailed) + QStringLiteral(": ") + QString::fromStdString(result.error),
+                   true);
+        setChoicesEnabled(true);
     }
-    // The failed look comes from a property the style sheet reads.
-    m_status->style()->unpolish(m_status);
-    m_status->style()->polish(m_status);
 }
 
 void ClipExportDialog::CancelExport()

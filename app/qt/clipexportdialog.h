@@ -1,7 +1,8 @@
 #pragma once
-// The clip export's small window: which span goes out, the MP4 and report choices, a
-// progress bar while RunClipExport works on a thread of its own, and the folder to open
-// at the end. ClipExportController makes one per export (deleted on close); the worker thread
+// The clip export's small window: which span goes out, the MP4 and report choices, the
+// examiner the report names and the folder the clip goes to (shown, and choosable, before
+// the export starts), a progress bar while RunClipExport works on a thread of its own, and
+// the folder to open at the end. ClipExportController makes one per export (deleted on close); the worker thread
 // only calls the export and posts its progress back, never touching a widget.
 #include "clipexport.h"
 
@@ -13,6 +14,7 @@
 
 class QCheckBox;
 class QLabel;
+class QLineEdit;
 class QProgressBar;
 class QPushButton;
 class QThread;
@@ -28,9 +30,12 @@ public:
     static Runner runner;
     static FolderOpener folderOpener;
 
-    // request carries the span; the dialog adds the choices of its check boxes.
-    // spanText says in one line what goes out ("REC0003.asf · 00:00:12 – 00:00:32").
-    ClipExportDialog(const ClipExportRequest& request, const QString& spanText, QWidget* parent);
+    // request carries the span; the dialog adds the choices of its check boxes, the
+    // examiner and the folder. spanText says in one line what goes out ("REC0003.asf ·
+    // 00:00:12 – 00:00:32"); clipName names the clip's folder ("REC0003_12.0-32.0"; empty:
+    // from the request's span).
+    ClipExportDialog(const ClipExportRequest& request, const QString& spanText, QWidget* parent,
+                     const QString& clipName = QString());
     // Cancels a running export and waits for its thread.
     ~ClipExportDialog() override;
 
@@ -45,12 +50,18 @@ public:
     QPushButton* ExportButton() const { return m_export; }
     QPushButton* CancelButton() const { return m_cancel; }
     QPushButton* OpenFolderButton() const { return m_openFolder; }
+    QPushButton* ChooseFolderButton() const { return m_choose; }
+    QLineEdit* ExaminerField() const { return m_examiner; }
+    // Where the clip goes, as the dialog shows it.
+    QString DestinationText() const;
     QString StatusText() const;
 
     void StartExport();
     // While running: asks the export to stop, and closes once it has. Otherwise closes.
     void CancelExport();
     void OpenFolder();
+    // Asks for the folder the clip goes into (UiSeam::ChooseFolder); one on the card is refused.
+    void ChooseFolder();
 
 signals:
     // The export's thread has ended (also after a cancel).
@@ -62,6 +73,9 @@ public slots:
 private:
     void showProgress(double fraction, const QString& stage);
     void showResult(const ClipExportResult& result);
+    void showDestination();
+    void showStatus(const QString& text, bool failed);
+    void setChoicesEnabled(bool enabled);
 
     ClipExportRequest m_request;
     ClipExportResult m_result;
@@ -73,6 +87,11 @@ private:
     QLabel* m_span = nullptr;
     QCheckBox* m_mp4 = nullptr;
     QCheckBox* m_report = nullptr;
+    QLineEdit* m_examiner = nullptr;
+    QLabel* m_destination = nullptr;
+    QPushButton* m_choose = nullptr;
+    QString m_clipName;
+    QString m_folder;  // chosen folder the files go into; empty: a folder of their own
     QProgressBar* m_progress = nullptr;
     QLabel* m_status = nullptr;
     QPushButton* m_export = nullptr;

@@ -2,6 +2,7 @@
 
 #include "cdxgraph.h"
 #include "cplayerdlg.h"
+#include "terminationsignals.h"
 #include "uiseam.h"
 
 #include <QApplication>
@@ -13,6 +14,9 @@ bool CPlayerApp::InitInstance(const QString& argv0, const QStringList& paths)
 {
     // While the window is built, a worker finds out how the picture is drawn.
     CDXGraph::PrepareVideoPath();
+    // Declared before the window, so a SIGTERM that ends the window's loop is still watched
+    // while the window (and a running export with it) winds down.
+    TerminationSignals termination;
     CPlayerDlg dialog(argv0);
     const QString missing = CDXGraph::MissingPluginsMessage();
     if (!missing.isEmpty())
@@ -21,12 +25,13 @@ bool CPlayerApp::InitInstance(const QString& argv0, const QStringList& paths)
     if (!paths.isEmpty())
         QMetaObject::invokeMethod(&dialog, [&dialog, paths] { dialog.OpenPaths(paths); }, Qt::QueuedConnection);
     dialog.exec();
+    m_terminatedBy = termination.Received();
     return false;
 }
 
 int CPlayerApp::ExitInstance()
 {
-    return 0;
+    return m_terminatedBy != 0 ? 128 + m_terminatedBy : 0;
 }
 
 void ApplyDarkLook(QApplication& application)

@@ -1,6 +1,7 @@
 #pragma once
 // The application object: runs the modal main window and ends the program
-// when it closes. It holds no data of its own.
+// when it closes, also when SIGTERM, SIGINT or SIGHUP asks it to (then the
+// exit code is 128 plus the signal's number).
 #include <QString>
 #include <QStringList>
 
@@ -11,6 +12,9 @@ public:
     bool InitInstance(const QString& argv0, const QStringList& paths = {});
     // The exit code of the process.
     int ExitInstance();
+
+private:
+    int m_terminatedBy = 0;  // the signal that ended the window, or 0
 };
 
 class QApplication;

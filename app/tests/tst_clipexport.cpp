@@ -13,7 +13,9 @@
 #include "playerids.h"
 #include "playersettings.h"
 #include "recordlistmodel.h"
+#include "skincheckbox.h"
 #include "skiporfail.h"
+#include "terminationsignals.h"
 #include "telemetryrecordformat.h"
 #include "testrecording.h"
 #include "uiseam.h"
@@ -24,6 +26,9 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QContextMenuEvent>
+#include <QEventLoop>
+#include <QFileInfo>
+#include <QLineEdit>
 #include <QDir>
 #include <QFile>
 #include <QMenu>
@@ -40,6 +45,7 @@
 
 #include <atomic>
 #include <cmath>
+#include <csignal>
 #include <memory>
 #include <optional>
 
@@ -50,13 +56,14 @@ namespace {
 constexpr int kSeconds = 12;
 constexpr int kRecords = 120;
 
-// A quiet drive with a hard brake on X at samples 60..64 (six seconds in), or none.
-QByteArray driveLog(bool withEvent)
+// A quiet drive with a hard brake on X at samples 60..64 (six seconds in), or none; or of
+// `records` records with the brake at eventAt..eventAt+4.
+QByteArray driveLog(bool withEvent, int records = kRecords, int eventAt = 60)
 {
     std::string text;
-    for (int i = 0; i < kRecords; ++i) {
+    for (int i = 0; i < records; ++i) {
         TelemetrySample s;
-        s.accelX = withEvent && i >= 60 && i <= 64 ? -1.5 : 0.02;
+        s.accelX = withEvent && i >= eventAt && i <= eventAt + 4 ? -1.5 : 0.02;
         s.accelY = -0.03;
         s.accelZ = 0.98;
         s.latitude = 48.87;
@@ -128,10 +135,10 @@ private:
     }
     static CBitmapSlider* slider(CPlayerDlg* window) { return FindControl<CBitmapSlider>(window, kPositionSlider); }
     // Empty when made, else why not.
-    static std::string makeRecording(const QString& out)
+    static std::string makeRecording(const QString& out, int seconds = kSeconds)
     {
         return TestSupport::MakeRecording(QFile::encodeName(out).toStdString(),
-                                          {"--seconds", std::to_string(kSeconds), "--width", "320", "--height", "240",
+                                          {"--seconds", std::to_string(seconds), "--width", "320", "--height", "240",
                                            "--no-log"});
     }
     static void writeFile(const QString& path, const QByteArray& bytes)
@@ -192,6 +199,29 @@ private slots:
     {
         ClipExportDialog::runner = nullptr;
         ClipExportDialog::folderOpener = nullptr;
+        UiSeam::folderHook = nullptr;
+        // What a dialog remembered stays with its test.
+        WriteExportFolder(QString());
+        WriteExportExaminer(QString());
+    }
+
+    // Holds a real export at `stage` until it is cancelled; reached is set when it gets there.
+    static ClipExportDialog::Runner heldAt(const char* stage, std::atomic<bool>& reached)
+    {
+        return [stage, &reached](const ClipExportRequest& request, const ClipExportProgress& progress) {
+            return RunClipExport(request, [&](double fraction, const std::string& now) {
+                if (now != stage)
+                    return progress(fraction, now);
+                reached = true;
+                while (progress(fraction, now))
+                    QThread::msleep(5);
+                return false;
+            });
+        };
+    }
+    static QStringList entriesOf(const QString& folder)
+    {
+        return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
     }
 
     void cleanupTestCase() { UiSeam::ResetHooks(); }
@@ -428,6 +458,227 @@ private slots:
         dialog->reject();
         QTRY_VERIFY_WITH_TIMEOUT(!dialog, 20000);
         window->OnCommand(kStop);
+    }
+    void theDialogShowsWhereTheClipGoesAndTakesAnotherFolderAndTheExaminer()
+    {
+        auto window = openWindow(m_quiet);
+        QVERIFY(seekTo(window.get(), 5.0));
+        window->OnCommand(PlayerKeyCommand::kExportClip);
+        QPointer<ClipExportDialog> dialog = window->ExportDialog();
+        QVERIFY(dialog);
+        // Before Export: a folder of the clip's own in "Kestrelview clips", named as the export names it.
+        const QString clipName = QString::fromStdString(
+            ClipName(m_quiet.toStdString(), *dialog->Request().from, *dialog->Request().to));
+        QVERIFY2(dialog->DestinationText().endsWith(QStringLiteral("Kestrelview clips/") + clipName),
+                 qPrintable(dialog->DestinationText()));
+        QVERIFY(dialog->ChooseFolderButton()->isEnabled());
+        QVERIFY(dialog->ExaminerField()->isEnabled());
+        // Its choices are drawn by the skin, ticked or not in every state.
+        QVERIFY(qobject_cast<SkinCheckBox*>(dialog->Mp4Choice()));
+        QVERIFY(qobject_cast<SkinCheckBox*>(dialog->ReportChoice()));
+
+        // A folder on the card is refused, in one sentence, and the destination stays.
+        UiSeam::folderHook = [&](QWidget*, const QString&, const QString&) { return m_card + QStringLiteral("clips"); };
+        QTest::mouseClick(dialog->ChooseFolderButton(), Qt::LeftButton);
+        QVERIFY2(dialog->StatusText().contains(QStringLiteral("never written")), qPrintable(dialog->StatusText()));
+        QVERIFY(dialog->DestinationText().endsWith(clipName));
+        QVERIFY(ReadExportFolder().isEmpty());
+
+        // Another folder is taken, shown and remembered; the export writes into it, naming the examiner.
+        const QString claims = m_dir.filePath(QStringLiteral("out/claims"));
+        QVERIFY(QDir().mkpath(claims));
+        UiSeam::folderHook = [&](QWidget*, const QString&, const QString&) { return claims; };
+        QTest::mouseClick(dialog->ChooseFolderButton(), Qt::LeftButton);
+        QCOMPARE(dialog->DestinationText(), QDir::toNativeSeparators(claims + QLatin1Char('/') + clipName));
+        QCOMPARE(ReadExportFolder(), claims);
+        dialog->ExaminerField()->setText(QStringLiteral("  Jane   Doe "));
+        SeenRequests seen;
+        ClipExportDialog::runner = [&](const ClipExportRequest& request, const ClipExportProgress&) {
+            seen.add(request);
+            ClipExportResult result;
+            result.folder = request.clipsFolder;
+            return result;
+        };
+        QSignalSpy finished(dialog.data(), &ClipExportDialog::exportFinished);
+        QTest::mouseClick(dialog->ExportButton(), Qt::LeftButton);
+        QVERIFY(!dialog->ChooseFolderButton()->isEnabled() || finished.size() == 1);
+        QTRY_COMPARE_WITH_TIMEOUT(finished.size(), 1, 10000);
+        QCOMPARE(QString::fromStdString(seen.last().clipsFolder), claims);
+        QVERIFY(seen.last().outDir.empty());
+        QCOMPARE(QString::fromStdString(seen.last().examiner), QStringLiteral("Jane Doe"));
+        QCOMPARE(ReadExportExaminer(), QStringLiteral("Jane Doe"));
+        dialog->reject();
+        QTRY_VERIFY(!dialog);
+
+        // The next export offers both again.
+        window->OnCommand(PlayerKeyCommand::kExportClip);
+        QVERIFY(window->ExportDialog());
+        QCOMPARE(window->ExportDialog()->ExaminerField()->text(), QStringLiteral("Jane Doe"));
+        QVERIFY(window->ExportDialog()->DestinationText().startsWith(QDir::toNativeSeparators(claims + QLatin1Char('/'))));
+        window->ExportDialog()->reject();
+        window->OnCommand(kStop);
+    }
+
+    void tickedBoxesStayVisiblyTickedWhileDisabled()
+    {
+        // While an export runs its choices are disabled; a ticked one must still read as ticked.
+        const auto boxPixels = [](bool checked, bool enabled) {
+            SkinCheckBox box(QStringLiteral("Also MP4 for phones"));
+            box.setChecked(checked);
+            box.setEnabled(enabled);
+            box.resize(box.sizeHint());
+            const QImage image = box.grab().toImage();
+            return image.copy(box.BoxRect().adjusted(2, 2, -2, -2));
+        };
+        for (const bool enabled : {true, false}) {
+            const QImage ticked = boxPixels(true, enabled);
+            const QImage plain = boxPixels(false, enabled);
+            int differing = 0;
+            int darkest = 255;
+            int lightest = 0;
+            for (int y = 0; y < ticked.height(); ++y) {
+                for (int x = 0; x < ticked.width(); ++x) {
+                    const int t = qGray(ticked.pixel(x, y));
+                    differing += std::abs(t - qGray(plain.pixel(x, y))) > 40 ? 1 : 0;
+                    darkest = std::min(darkest, t);
+                    lightest = std::max(lightest, t);
+                }
+            }
+            // Filled unlike an empty box, and a tick that stands out from the fill.
+            QVERIFY2(differing > ticked.width() * ticked.height() / 3, enabled ? "enabled" : "disabled");
+            QVERIFY2(lightest - darkest > 80, enabled ? "enabled" : "disabled");
+        }
+    }
+
+    void aPhoneCopyThatFailedIsSaidBesideTheSavedClip()
+    {
+        auto window = openWindow(m_quiet);
+        ClipExportDialog::runner = [&](const ClipExportRequest&, const ClipExportProgress&) {
+            ClipExportResult result;
+            result.folder = m_dir.filePath(QStringLiteral("out/QUIET_0.0-10.0")).toStdString();
+            result.phoneCopyError = "The H.264 encoder is missing (install gstreamer1.0-plugins-ugly).";
+            return result;
+        };
+        window->OnCommand(PlayerKeyCommand::kExportClip);
+        QPointer<ClipExportDialog> dialog = window->ExportDialog();
+        QVERIFY(dialog);
+        dialog->Mp4Choice()->setChecked(true);
+        QSignalSpy finished(dialog.data(), &ClipExportDialog::exportFinished);
+        QTest::mouseClick(dialog->ExportButton(), Qt::LeftButton);
+        QTRY_COMPARE_WITH_TIMEOUT(finished.size(), 1, 10000);
+        QVERIFY(dialog->StatusText().startsWith(QStringLiteral("Clip saved in ")));
+        QVERIFY2(dialog->StatusText().contains(
+                     QStringLiteral("\nThe MP4 for phones could not be made: The H.264 encoder is missing")),
+                 qPrintable(dialog->StatusText()));
+        QVERIFY(dialog->OpenFolderButton()->isVisible());
+        dialog->reject();
+        window->OnCommand(kStop);
+    }
+
+    void aRecordingWithoutALogExportsFromThePlayer()
+    {
+        const QString nolog = m_card + QStringLiteral("NOLOG.asf");
+        QVERIFY(QFile::exists(nolog) || QFile::copy(m_quiet, nolog));
+        auto window = openWindow(nolog);
+        QVERIFY(seekTo(window.get(), 5.0));
+        window->OnCommand(PlayerKeyCommand::kExportClip);
+        QPointer<ClipExportDialog> dialog = window->ExportDialog();
+        QVERIFY(dialog);
+        const QString out = m_dir.filePath(QStringLiteral("out/nolog"));
+        QVERIFY(QDir().mkpath(out));
+        UiSeam::folderHook = [&](QWidget*, const QString&, const QString&) { return out; };
+        QTest::mouseClick(dialog->ChooseFolderButton(), Qt::LeftButton);
+        QSignalSpy finished(dialog.data(), &ClipExportDialog::exportFinished);
+        QTest::mouseClick(dialog->ExportButton(), Qt::LeftButton);
+        QTRY_COMPARE_WITH_TIMEOUT(finished.size(), 1, 60000);
+        QCOMPARE(finished.first().first().toInt(), 0);
+        // A folder of the clip's own in the folder chosen.
+        QCOMPARE(entriesOf(out).size(), 1);
+        const QStringList files = entriesOf(QString::fromStdString(dialog->Result().folder));
+        QCOMPARE(QFileInfo(QString::fromStdString(dialog->Result().folder)).absolutePath(), out);
+        QCOMPARE(files.size(), 2);
+        QVERIFY(files.filter(QStringLiteral(".asf")).size() == 1);
+        QVERIFY(files.filter(QStringLiteral("-report.pdf")).size() == 1);
+        dialog->reject();
+        window->OnCommand(kStop);
+    }
+
+    void theDialogNamesTheEventsFolderAsTheExportDoes()
+    {
+        // One mapping from a sample to a time: the span the dialog names around an event is the
+        // span the export cuts, to the tenth of a second of its folder's name. Thirty seconds,
+        // so the span is not held to the recording's ends, with the brake at sample 150 of 301
+        // passes: 151 * 30 / 301 = 15.05 s (the strip's slider step would give 15.06).
+        const QString longer = m_card + QStringLiteral("LONG.asf");
+        if (!QFile::exists(longer)) {
+            const std::string notMade = makeRecording(longer, 30);
+            QVERIFY2(notMade.empty(), notMade.c_str());
+            writeFile(m_card + QStringLiteral("LONG.LOG"), driveLog(true, 300, 150));
+        }
+        auto window = openWindow(longer);
+        QVERIFY(seekTo(window.get(), 14.0));
+        window->OnCommand(PlayerKeyCommand::kExportClip);
+        QPointer<ClipExportDialog> dialog = window->ExportDialog();
+        QVERIFY(dialog);
+        QVERIFY(dialog->Request().event);
+        const QString shown = dialog->DestinationText().section(QLatin1Char('/'), -1);
+        QCOMPARE(shown, QStringLiteral("LONG_5.0-25.0"));
+        const QString out = m_dir.filePath(QStringLiteral("out/event"));
+        QVERIFY(QDir().mkpath(out));
+        UiSeam::folderHook = [&](QWidget*, const QString&, const QString&) { return out; };
+        QTest::mouseClick(dialog->ChooseFolderButton(), Qt::LeftButton);
+        dialog->ReportChoice()->setChecked(false);
+        QSignalSpy finished(dialog.data(), &ClipExportDialog::exportFinished);
+        QTest::mouseClick(dialog->ExportButton(), Qt::LeftButton);
+        QTRY_COMPARE_WITH_TIMEOUT(finished.size(), 1, 60000);
+        QCOMPARE(finished.first().first().toInt(), 0);
+        QVERIFY(!dialog->Result().files.empty());
+        QCOMPARE(QFileInfo(QString::fromStdString(dialog->Result().files.front())).completeBaseName(), shown);
+        dialog->reject();
+        window->OnCommand(kStop);
+    }
+
+    void closingTheWindowDuringAnExportCancelsItAndLeavesNothing()
+    {
+        const QString out = m_dir.filePath(QStringLiteral("out/closing"));
+        QVERIFY(QDir().mkpath(out));
+        std::atomic<bool> reached{false};
+        ClipExportDialog::runner = heldAt("log", reached);
+        auto window = openWindow(m_quiet);
+        window->OnCommand(PlayerKeyCommand::kExportClip);
+        QVERIFY(window->ExportDialog());
+        UiSeam::folderHook = [&](QWidget*, const QString&, const QString&) { return out; };
+        QTest::mouseClick(window->ExportDialog()->ChooseFolderButton(), Qt::LeftButton);
+        QTest::mouseClick(window->ExportDialog()->ExportButton(), Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(reached, 60000);
+        QCOMPARE(entriesOf(out).size(), 1);  // the working folder, with the cut in it
+        window.reset();
+        QVERIFY2(entriesOf(out).isEmpty(), qPrintable(entriesOf(out).join(QLatin1Char(' '))));
+    }
+
+    // Last: the signal ends every event loop of the test too, as it ends the player's.
+    void sigtermDuringAnExportEndsThePlayerAndItsWorkingFolderGoes()
+    {
+        const QString out = m_dir.filePath(QStringLiteral("out/sigterm"));
+        QVERIFY(QDir().mkpath(out));
+        std::atomic<bool> reached{false};
+        ClipExportDialog::runner = heldAt("log", reached);
+        TerminationSignals termination;
+        auto window = openWindow(m_quiet);
+        window->OnCommand(PlayerKeyCommand::kExportClip);
+        QVERIFY(window->ExportDialog());
+        UiSeam::folderHook = [&](QWidget*, const QString&, const QString&) { return out; };
+        QTest::mouseClick(window->ExportDialog()->ChooseFolderButton(), Qt::LeftButton);
+        QTest::mouseClick(window->ExportDialog()->ExportButton(), Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(reached, 60000);
+        QCOMPARE(entriesOf(out).size(), 1);
+        // The window's loop, as CPlayerApp runs it, ends with the signal's code.
+        QEventLoop loop;
+        QTimer::singleShot(0, [] { ::raise(SIGTERM); });
+        QCOMPARE(loop.exec(), 128 + SIGTERM);
+        QCOMPARE(termination.Received(), SIGTERM);
+        window.reset();
+        QVERIFY2(entriesOf(out).isEmpty(), qPrintable(entriesOf(out).join(QLatin1Char(' '))));
     }
 };
 

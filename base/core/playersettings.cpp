@@ -84,6 +84,28 @@ bool WriteLastLoadPath(const QString& folder)
     return write(kLastLoadPathKey, LimitSettingText(folder));
 }
 
+QString ReadExportFolder()
+{
+    return readText(kExportFolderKey);
+}
+
+bool WriteExportFolder(const QString& folder)
+{
+    return write(kExportFolderKey, LimitSettingText(folder));
+}
+
+QString ReadExportExaminer()
+{
+    return readText(kExportExaminerKey);
+}
+
+bool WriteExportExaminer(const QString& name)
+{
+    QString line = name;
+    line.replace(QLatin1Char('\r'), QLatin1Char(' ')).replace(QLatin1Char('\n'), QLatin1Char(' '));
+    return write(kExportExaminerKey, LimitSettingText(line.trimmed()));
+}
+
 int ReadRecordAsMile()
 {
     // The display asks every 150 ms so that an edit counts at the next tick;

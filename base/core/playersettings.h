@@ -18,6 +18,8 @@ inline constexpr char kLastLoadPathKey[] = "LastLoadPath";
 inline constexpr char kRecordAsMileKey[] = "RecordAsMile";
 inline constexpr char kHelpFileKey[] = "HelpFile";
 inline constexpr char kContinuousPlayKey[] = "ContinuousPlay";
+inline constexpr char kExportFolderKey[] = "ExportFolder";
+inline constexpr char kExportExaminerKey[] = "ExportExaminer";
 
 inline constexpr int kDefaultLangValue = 3;  // German
 inline constexpr int kDefaultLangLimit = 27;  // valid languages are 0..26
@@ -64,3 +66,15 @@ QString ReadHelpFile();
 bool ReadContinuousPlay();
 // Writes "ContinuousPlay" as "1" or "0".
 bool WriteContinuousPlay(bool on);
+
+// "ExportFolder", default empty: the folder in which the export dialog gives each
+// clip a folder of its own (empty: "Kestrelview clips"), at most 1023 characters.
+QString ReadExportFolder();
+// Writes "ExportFolder"; false for a name holding a line break.
+bool WriteExportFolder(const QString& folder);
+
+// "ExportExaminer", default empty: the name the export dialog offers for the
+// report's examiner, at most 1023 characters.
+QString ReadExportExaminer();
+// Writes "ExportExaminer"; line breaks become spaces.
+bool WriteExportExaminer(const QString& name);

@@ -179,6 +179,20 @@ TEST_F(PlayerSettingsFile, FolderWithALineBreakIsNotStored)
     EXPECT_EQ(ReadLastLoadPath(), QStringLiteral("/old/"));
 }
 
+TEST_F(PlayerSettingsFile, TheExportDialogsFolderAndExaminerRoundTrip)
+{
+    setFile("[VEXORAPLAYER]\nDefaultLang=4\n");
+    EXPECT_EQ(ReadExportFolder(), QString());
+    EXPECT_EQ(ReadExportExaminer(), QString());
+    ASSERT_TRUE(WriteExportFolder(QStringLiteral("/home/me/Claims 2024")));
+    ASSERT_TRUE(WriteExportExaminer(QStringLiteral(" J\u00F6rg Doe,\r\nClaims desk ")));
+    EXPECT_EQ(ReadExportFolder(), QStringLiteral("/home/me/Claims 2024"));
+    EXPECT_EQ(ReadExportExaminer(), QStringLiteral("J\u00F6rg Doe,  Claims desk"));
+    EXPECT_FALSE(WriteExportFolder(QStringLiteral("/odd\nname")));
+    EXPECT_EQ(ReadExportFolder(), QStringLiteral("/home/me/Claims 2024"));
+    EXPECT_EQ(stored("DefaultLang"), QStringLiteral("4"));
+}
+
 TEST_F(PlayerSettingsFile, HelpFileIsReadAfreshEachTime)
 {
     setFile("[VEXORAPLAYER]\nHelpFile=help.pdf\n");

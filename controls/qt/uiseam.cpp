@@ -9,6 +9,7 @@ UiSeam::MessageHook UiSeam::warnHook;
 UiSeam::OpenHook UiSeam::openHook;
 UiSeam::SaveHook UiSeam::saveHook;
 UiSeam::PrintHook UiSeam::printHook;
+UiSeam::FolderHook UiSeam::folderHook;
 
 QMessageBox::StandardButton UiSeam::Ask(QWidget* parent, const QString& caption, const QString& text,
                                         QMessageBox::StandardButtons buttons,
@@ -63,6 +64,18 @@ bool UiSeam::Print(QWidget* parent, QPrinter* printer)
     return dialog.exec() == QDialog::Accepted;
 }
 
+QString UiSeam::ChooseFolder(QWidget* parent, const QString& caption, const QString& directory)
+{
+    if (folderHook)
+        return folderHook(parent, caption, directory);
+    QFileDialog dialog(parent, caption, directory);
+    dialog.setFileMode(QFileDialog::Directory);
+    dialog.setOption(QFileDialog::ShowDirsOnly);
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return {};
+    return dialog.selectedFiles().first();
+}
+
 void UiSeam::ResetHooks()
 {
     questionHook = nullptr;
@@ -70,4 +83,5 @@ void UiSeam::ResetHooks()
     openHook = nullptr;
     saveHook = nullptr;
     printHook = nullptr;
+    folderHook = nullptr;
 }

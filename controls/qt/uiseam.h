@@ -33,6 +33,7 @@ public:
     using OpenHook = std::function<QStringList(QWidget* parent, const OpenFileRequest& request)>;
     using SaveHook = std::function<QString(QWidget* parent, const SaveFileRequest& request)>;
     using PrintHook = std::function<bool(QWidget* parent, QPrinter* printer)>;
+    using FolderHook = std::function<QString(QWidget* parent, const QString& caption, const QString& directory)>;
 
     // A question with a question icon; returns the button chosen.
     static QMessageBox::StandardButton Ask(QWidget* parent, const QString& caption, const QString& text,
@@ -46,12 +47,15 @@ public:
     static QString SaveFile(QWidget* parent, const SaveFileRequest& request);
     // Shows the print dialog for the printer; true when the user confirmed.
     static bool Print(QWidget* parent, QPrinter* printer);
+    // The folder chosen in the folder dialog, starting at directory; empty when cancelled.
+    static QString ChooseFolder(QWidget* parent, const QString& caption, const QString& directory);
 
     static QuestionHook questionHook;
     static MessageHook warnHook;
     static OpenHook openHook;
     static SaveHook saveHook;
     static PrintHook printHook;
+    static FolderHook folderHook;
     // Clears every hook (tests call it in cleanup).
     static void ResetHooks();
 };

@@ -1,6 +1,7 @@
-// kestrelexport: hands over a span of a dash-camera recording as a folder of files (the video cut
-// without re-encoding, its telemetry log, GPX and CSV, optionally a burned-in MP4, and a PDF
-// report), through export_core's RunClipExport. Links Qt Gui for the report's fonts, no widgets.
+// kestrelexport: hands over a span of a dash-camera recording as a folder of files (the evidence
+// clip cut without re-encoding, its telemetry log, GPX and CSV, the card's setup.ini, optionally
+// a phone copy with the readouts burned in, and a PDF report), through export_core's
+// RunClipExport. Links Qt Gui for the report's fonts, no widgets.
 
 #include "clipexport.h"
 #include "maplanguage.h"
@@ -12,54 +13,139 @@
 #include <QGuiApplication>
 
 #include <cmath>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <optional>
+#include <regex>
 #include <string>
 #include <string_view>
+#include <unistd.h>
 
 namespace {
 
 constexpr int kExitUsage = 1;
+// The evidence files are complete and in place; the phone copy asked for is not.
+constexpr int kExitWithoutPhoneCopy = 5;
 
 const char kUsage[] =
-    "usage: kestrelexport RECORDING --from SECONDS --to SECONDS [options]\n"
-    "       kestrelexport RECORDING --event N [--before SECONDS] [--after SECONDS] [options]\n"
-    "Writes NAME_FROM-TO.asf (the span, cut without re-encoding), .LOG, .gpx, .csv and\n"
-    "NAME_FROM-TO-report.pdf into a new folder \"Kestrelview clips/NAME_FROM-TO\" beside your\n"
-    "Pictures folder, or into DIR. FROM and TO are seconds with one decimal.\n"
+    "usage: kestrelexport [options] RECORDING --from SECONDS --to SECONDS\n"
+    "       kestrelexport [options] RECORDING --event N [--before SECONDS] [--after SECONDS]\n"
+    "Writes NAME_FROM-TO.asf (the span, cut without re-encoding: the camera's own bytes), .LOG,\n"
+    ".gpx, .csv, the card's setup.ini and NAME_FROM-TO-report.pdf into a new folder\n"
+    "\"Kestrelview clips/NAME_FROM-TO\" beside your Pictures folder, or into DIR. FROM and TO are\n"
+    "decimal seconds (at least 0.1 s apart), written with one decimal.\n"
     "Options:\n"
-    "  --out DIR        write into DIR instead\n"
+    "  --out DIR        write into DIR instead (never onto the memory card)\n"
     "  --event N        the span around G-sensor event N (1 is the first), from its peak\n"
     "                   --before seconds before to --after seconds after (10 each)\n"
-    "  --mp4            also write NAME_FROM-TO.mp4 with the speed, G and position burned in\n"
-    "  --mph            speeds in the MP4 in mph (default km/h)\n"
+    "  --mp4            also write NAME_FROM-TO-overlay.mp4, a copy for phones with the speed,\n"
+    "                   G, position and date and time burned in\n"
+    "  --mph            speeds in that copy in mph (default km/h)\n"
     "  --no-report      leave out the PDF report\n"
+    "  --examiner NAME  the person examining the recording, named in the report\n"
     "  --language CODE  language of the report's texts (en, de, fr, ...; default: the player's)\n"
     "  --quiet          no progress line\n"
+    "  --               ends the options (for a recording whose name starts with '-')\n"
     "  --help, --version\n"
-    "Exit status: 0 done, 1 bad span, event or option, 2 missing file, 3 write or cut failure.\n";
+    "Exit status: 0 done, 1 bad span, event, destination or option, 2 missing file, 3 cut or\n"
+    "write failed, 5 done but the phone copy failed, 129/130/143 stopped by SIGHUP/SIGINT/SIGTERM;\n"
+    "on any failure or stop nothing is left behind.\n";
 
-std::optional<double> parseNumber(const char* text)
+// The signal that asked the export to stop, 0 while none did.
+volatile std::sig_atomic_t g_stopSignal = 0;
+
+void onStopSignal(int signal)
 {
-    char* end = nullptr;
-    const double value = std::strtod(text, &end);
-    if (end == text || *end != '\0' || !std::isfinite(value))
+    if (g_stopSignal == 0)
+        g_stopSignal = signal;
+}
+
+void catchStopSignals()
+{
+    struct sigaction action {};
+    action.sa_handler = &onStopSignal;
+    sigemptyset(&action.sa_mask);
+    for (int signal : {SIGINT, SIGTERM, SIGHUP})
+        sigaction(signal, &action, nullptr);
+}
+
+// Seconds as people type them: digits with an optional decimal point, nothing else (no "0x10",
+// no exponent, no "inf").
+std::optional<double> parseSeconds(const char* text)
+{
+    static const std::regex kDecimal(R"([+-]?([0-9]+(\.[0-9]*)?|\.[0-9]+))");
+    if (!std::regex_match(text, kDecimal))
+        return std::nullopt;
+    const double value = std::strtod(text, nullptr);
+    if (!std::isfinite(value) || std::fabs(value) > 1e7)
         return std::nullopt;
     return value;
 }
 
+std::optional<int> parseEventNumber(const char* text)
+{
+    static const std::regex kWhole(R"(\+?[0-9]{1,6})");
+    if (!std::regex_match(text, kWhole))
+        return std::nullopt;
+    return std::atoi(text);
+}
+
+// One sentence that ends in exactly one period.
+std::string sentence(std::string text)
+{
+    while (!text.empty() && (text.back() == '.' || text.back() == ' '))
+        text.pop_back();
+    return text + ".";
+}
+
 int usage(const std::string& why)
 {
-    std::fprintf(stderr, "kestrelexport: %s\n", why.c_str());
+    std::fprintf(stderr, "kestrelexport: %s\n", sentence(why).c_str());
     std::fputs("Try 'kestrelexport --help'.\n", stderr);
     return kExitUsage;
 }
+
+// The progress line on standard error: for work that lasts more than a second, redrawn in place
+// on a terminal, one line per stage and tenth otherwise.
+class ProgressLine {
+public:
+    explicit ProgressLine(bool quiet) : m_quiet(quiet), m_terminal(::isatty(2) == 1) { m_clock.start(); }
+
+    void show(double fraction, const std::string& stage)
+    {
+        const int percent = int(std::lround(fraction * 100));
+        if (m_quiet || m_clock.elapsed() < 1000 || (stage == m_stage && percent == m_percent))
+            return;
+        if (!m_terminal && stage == m_stage && percent / 10 == m_percent / 10)
+            return;
+        m_stage = stage;
+        m_percent = percent;
+        std::fprintf(stderr, m_terminal ? "\rkestrelexport: %-6s %3d%%" : "kestrelexport: %-6s %3d%%\n", stage.c_str(),
+                     percent);
+        std::fflush(stderr);
+        m_shown = true;
+    }
+    void end()
+    {
+        if (m_shown && m_terminal)
+            std::fputc('\n', stderr);
+    }
+
+private:
+    bool m_quiet;
+    bool m_terminal;
+    QElapsedTimer m_clock;
+    std::string m_stage;
+    int m_percent = -1;
+    bool m_shown = false;
+};
 
 }  // namespace
 
 int main(int argc, char** argv)
 {
+    catchStopSignals();
     // The report is painted off screen; no display is needed or used.
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
@@ -73,61 +159,62 @@ int main(int argc, char** argv)
     ClipExportRequest request;
     request.programVersion = KESTREL_VERSION;
     bool quiet = false;
+    bool options = true;
     std::optional<std::string> language;
     for (int i = 1; i < argc; ++i) {
         const std::string_view arg = argv[i];
-        auto value = [&](const char* what) -> const char* {
-            if (i + 1 >= argc)
-                return nullptr;
-            (void)what;
-            return argv[++i];
-        };
-        if (arg == "-h" || arg == "--help") {
+        const auto value = [&]() -> const char* { return i + 1 < argc ? argv[++i] : nullptr; };
+        if (options && arg == "--") {
+            options = false;
+        } else if (options && (arg == "-h" || arg == "--help")) {
             std::fputs(kUsage, stdout);
             return 0;
-        }
-        if (arg == "--version") {
+        } else if (options && arg == "--version") {
             std::printf("kestrelexport %s\n", KESTREL_VERSION);
             return 0;
-        }
-        if (arg == "--quiet" || arg == "-q") {
+        } else if (options && (arg == "--quiet" || arg == "-q")) {
             quiet = true;
-        } else if (arg == "--mp4") {
+        } else if (options && arg == "--mp4") {
             request.mp4 = true;
-        } else if (arg == "--mph") {
+        } else if (options && arg == "--mph") {
             request.miles = true;
-        } else if (arg == "--no-report") {
+        } else if (options && arg == "--no-report") {
             request.report = false;
-        } else if (arg == "--from" || arg == "--to" || arg == "--before" || arg == "--after") {
-            const char* text = value(argv[i]);
-            const auto number = text ? parseNumber(text) : std::nullopt;
-            if (!number)
-                return usage(std::string(arg) + " needs a number of seconds");
+        } else if (options && (arg == "--from" || arg == "--to" || arg == "--before" || arg == "--after")) {
+            const char* text = value();
+            const auto seconds = text ? parseSeconds(text) : std::nullopt;
+            if (!seconds)
+                return usage(std::string(arg) + " needs a number of seconds, such as 12 or 12.5");
             if (arg == "--from")
-                request.from = *number;
+                request.from = *seconds;
             else if (arg == "--to")
-                request.to = *number;
+                request.to = *seconds;
             else if (arg == "--before")
-                request.before = *number;
+                request.before = *seconds;
             else
-                request.after = *number;
-        } else if (arg == "--event") {
-            const char* text = value("--event");
-            const auto number = text ? parseNumber(text) : std::nullopt;
-            if (!number || *number != std::floor(*number) || std::fabs(*number) > 1e6)
+                request.after = *seconds;
+        } else if (options && arg == "--event") {
+            const char* text = value();
+            const auto number = text ? parseEventNumber(text) : std::nullopt;
+            if (!number)
                 return usage("--event needs an event number (1 is the first)");
-            request.event = int(*number);
-        } else if (arg == "--out") {
-            const char* text = value("--out");
+            request.event = *number;
+        } else if (options && arg == "--out") {
+            const char* text = value();
             if (!text || !*text)
                 return usage("--out needs a folder");
             request.outDir = text;
-        } else if (arg == "--language") {
-            const char* text = value("--language");
+        } else if (options && arg == "--examiner") {
+            const char* text = value();
+            if (!text || !*text)
+                return usage("--examiner needs a name");
+            request.examiner = text;
+        } else if (options && arg == "--language") {
+            const char* text = value();
             if (!text)
                 return usage("--language needs a language code");
             language = text;
-        } else if (arg.size() > 1 && arg[0] == '-') {
+        } else if (options && arg.size() > 1 && arg[0] == '-') {
             return usage("unknown option " + std::string(arg));
         } else if (request.recording.empty()) {
             request.recording = argv[i];
@@ -142,38 +229,48 @@ int main(int argc, char** argv)
     if (!request.event && (!request.from || !request.to))
         return usage("give the span with --from and --to, or an event with --event");
 
-    // The player's settings beside the program: the log's speed unit, and the language in use
-    // when the player has stored one.
-    const QString moduleDirectory = ProgramDirectory();
-    PlayerSettingsPath = SettingsPathFor(moduleDirectory);
+    // The player's settings, found as the player finds them (beside the program while it may
+    // write there, else in the user's config folder): the log's speed unit, and the language in
+    // use when the player has stored one.
+    PlayerSettingsPath = SettingsPathInUse(ProgramDirectory());
     request.recordAsMile = ReadRecordAsMile();
     if (language)
         request.language = *language;
     else if (QFileInfo::exists(PlayerSettingsPath))
         request.language = MapLanguageCode(ReadDefaultLang());
 
-    QElapsedTimer clock;
-    clock.start();
-    bool shown = false;
+    // A seam for tests: "STAGE" or "STAGE:FRACTION" makes the export stop itself (SIGSTOP) when
+    // it reaches that stage (and that fraction of the whole job), so a test can signal it there.
+    const QByteArray holdAt = qgetenv("KESTRELEXPORT_HOLD_AT");
+    const std::string holdStage = holdAt.split(':').value(0).toStdString();
+    const double holdFraction = holdAt.contains(':') ? holdAt.split(':').value(1).toDouble() : 0.0;
+    bool held = false;
+    ProgressLine line(quiet);
     const ClipExportResult result = RunClipExport(request, [&](double fraction, const std::string& stage) {
-        // Only work that lasts gets a progress line.
-        if (!quiet && clock.elapsed() >= 1000) {
-            std::fprintf(stderr, "\rkestrelexport: %-6s %3d%%", stage.c_str(), int(std::lround(fraction * 100)));
-            std::fflush(stderr);
-            shown = true;
+        if (!held && !holdStage.empty() && stage == holdStage && fraction >= holdFraction) {
+            held = true;
+            std::raise(SIGSTOP);
         }
+        if (g_stopSignal != 0)
+            return false;
+        line.show(fraction, stage);
         return true;
     });
-    if (shown)
-        std::fputc('\n', stderr);
-    if (result.exitCode != 0) {
-        std::fprintf(stderr, "kestrelexport: %s\n", result.error.c_str());
+    line.end();
+    if (result.exitCode == kClipExportCancelled && g_stopSignal != 0)
+        return 128 + int(g_stopSignal);
+    if (result.exitCode != kClipExportOk) {
+        std::fprintf(stderr, "kestrelexport: %s\n", sentence(result.error).c_str());
         return result.exitCode;
     }
     if (!quiet && result.cutStart < result.from - 0.0005)
-        std::fprintf(stderr, "kestrelexport: the video starts %.2f s early, at the key frame at %.2f s\n",
+        std::fprintf(stderr, "kestrelexport: the video starts %.2f s early, at the key frame at %.2f s.\n",
                      result.from - result.cutStart, result.cutStart);
     for (const std::string& file : result.files)
         std::printf("%s\n", file.c_str());
+    if (!result.phoneCopyError.empty()) {
+        std::fprintf(stderr, "kestrelexport: the phone copy was not made: %s\n", sentence(result.phoneCopyError).c_str());
+        return kExitWithoutPhoneCopy;
+    }
     return 0;
 }

@@ -14,6 +14,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <deque>
 #include <memory>
 #include <mutex>
 
@@ -216,14 +217,22 @@ struct Encoder {
     }
 };
 
-// Frame rate of the decoded caps, 25/1 where the stream does not say.
-void FrameRate(const GstVideoInfo& info, int* numerator, int* denominator)
+// A frame rate for frames interval seconds apart: a whole number of frames a second when it is
+// within 2 % of one (times rounded to the millisecond), else thousandths; 25/1 when unknown.
+void MeasuredFrameRate(double interval, int* numerator, int* denominator)
 {
-    *numerator = GST_VIDEO_INFO_FPS_N(&info);
-    *denominator = GST_VIDEO_INFO_FPS_D(&info);
-    if (*numerator <= 0 || *denominator <= 0) {
+    if (!(interval > 1e-4) || interval > 2.0) {
         *numerator = 25;
         *denominator = 1;
+        return;
+    }
+    const double fps = 1.0 / interval;
+    if (std::fabs(fps - std::round(fps)) < 0.02 * fps) {
+        *numerator = int(std::lround(fps));
+        *denominator = 1;
+    } else {
+        *numerator = int(std::lround(fps * 1000));
+        *denominator = 1000;
     }
 }
 
@@ -292,13 +301,15 @@ bool WriteBurnedInMp4(const std::string& source, double from, double to,
         SetError(error, "The recording has no video to write.");
         return false;
     }
-    // An accurate seek: decoding starts at the key frame before from, and the frames up to
-    // from are dropped, so the clip starts where it was asked to.
-    const auto fromNs = GstClockTime(from * GST_SECOND);
-    const auto toNs = GstClockTime(to * GST_SECOND);
-    if (!gst_element_seek(decodePipeline, 1.0, GST_FORMAT_TIME,
-                          GstSeekFlags(GST_SEEK_FLAG_FLUSH | GST_SEEK_FLAG_ACCURATE), GST_SEEK_TYPE_SET, gint64(fromNs),
-                          GST_SEEK_TYPE_SET, gint64(toNs))) {
+    // The seek aims a second before from, so no frame near the span's start is touched by it:
+    // decoders stamp the frame that covers a seek's target with the target's time (a frame from
+    // before the span would pass for its first), and demuxers snap key-unit seeks on streams with
+    // B-frames to odd times. The frames before from are dropped below, by their own times. The
+    // stop lies a second past the span: frames shown before `to` may be decoded after it; the
+    // loops below end at `to` itself.
+    const auto target = GstClockTime(std::max(0.0, from - 1.0) * GST_SECOND);
+    if (!gst_element_seek(decodePipeline, 1.0, GST_FORMAT_TIME, GST_SEEK_FLAG_FLUSH, GST_SEEK_TYPE_SET,
+                          gint64(target), GST_SEEK_TYPE_SET, gint64(GstClockTime((to + 1.0) * GST_SECOND)))) {
         SetError(error, "The recording could not be positioned at the start of the span.");
         return false;
     }
@@ -312,8 +323,14 @@ bool WriteBurnedInMp4(const std::string& source, double from, double to,
     gst_video_info_init(&info);
     GstClockTime frameDuration = GST_SECOND / 25;
     bool audioOffsetKnown = false;
-    const double span = to - from;
+    // The clip's time 0: the first frame at or after from. Audio is cut to the same moment.
+    double start = from;
+    double span = to - from;
     double lastFrameEnd = 0.0;
+    // Frames go out on the source's frame grid, counted from the first one: the encoder takes
+    // its time base from the frame rate, and two frames on one step of it (or out of order)
+    // would leave one without a time stamp in the file.
+    gint64 lastFrameIndex = -1;
 
     // Moves the decoded audio that has arrived into the encoder, trimmed to the span;
     // wait lets it block for the rest once the video is done.
@@ -321,6 +338,9 @@ bool WriteBurnedInMp4(const std::string& source, double from, double to,
         if (!audioSink)
             return true;
         for (;;) {
+            // The sound of the span is complete once it reaches the span's end.
+            if (wait && encoder.audioFramesPushed >= guint64(span * kAudioRate))
+                return true;
             GstSampleRef sample{wait ? gst_app_sink_try_pull_sample(GST_APP_SINK(audioSink), kPollNs)
                                   : gst_app_sink_try_pull_sample(GST_APP_SINK(audioSink), 0)};
             if (!sample) {
@@ -337,16 +357,16 @@ bool WriteBurnedInMp4(const std::string& source, double from, double to,
             gsize frames = map.size / kAudioBytesPerFrame;
             const guint8* data = map.data;
             if (GST_BUFFER_PTS_IS_VALID(buffer)) {
-                const double start = GST_BUFFER_PTS(buffer) / double(GST_SECOND);
-                if (start < from) {
-                    const gsize skip = std::min<gsize>(frames, gsize((from - start) * kAudioRate));
+                const double at = GST_BUFFER_PTS(buffer) / double(GST_SECOND);
+                if (at < start) {
+                    const gsize skip = std::min<gsize>(frames, gsize((start - at) * kAudioRate));
                     data += skip * kAudioBytesPerFrame;
                     frames -= skip;
                 }
                 if (!audioOffsetKnown && frames > 0) {
                     // A stream that starts late in the span starts with silence.
                     audioOffsetKnown = true;
-                    encoder.PadSilenceTo(std::max(0.0, start - from));
+                    encoder.PadSilenceTo(std::max(0.0, at - start));
                 }
             }
             const guint64 limit = guint64(span * kAudioRate);
@@ -359,50 +379,99 @@ bool WriteBurnedInMp4(const std::string& source, double from, double to,
         }
     };
 
-    for (;;) {
-        GstSampleRef sample{gst_app_sink_try_pull_sample(GST_APP_SINK(videoSink), kPollNs)};
-        if (!sample) {
-            if (gst_app_sink_is_eos(GST_APP_SINK(videoSink)))
+    // The next decoded frame inside the span, or none at its end; *failed is set (with the
+    // error) when decoding failed or the caller cancelled.
+    bool failed = false;
+    const auto takeFrame = [&]() -> GstSampleRef {
+        for (;;) {
+            GstSampleRef sample{gst_app_sink_try_pull_sample(GST_APP_SINK(videoSink), kPollNs)};
+            if (!sample) {
+                if (gst_app_sink_is_eos(GST_APP_SINK(videoSink)))
+                    return {};
+                if (const std::string why = BusError(decodePipeline); !why.empty()) {
+                    SetError(error, "The recording could not be decoded: " + why + ".");
+                    failed = true;
+                    return {};
+                }
+                if (cancelled(lastFrameEnd / span * 0.98)) {
+                    SetError(error, "Cancelled.");
+                    failed = true;
+                    return {};
+                }
+                continue;
+            }
+            GstBuffer* buffer = gst_sample_get_buffer(sample.get());
+            if (!buffer || !GST_BUFFER_PTS_IS_VALID(buffer))
+                continue;
+            const double seconds = GST_BUFFER_PTS(buffer) / double(GST_SECOND);
+            if (seconds >= to)
+                return {};
+            // Frames from the key frame up to the span's start are decoded only to reach it.
+            if (seconds < from - 1e-6)
+                continue;
+            return sample;
+        }
+    };
+    const auto secondsOf = [](const GstSampleRef& sample) {
+        return GST_BUFFER_PTS(gst_sample_get_buffer(sample.get())) / double(GST_SECOND);
+    };
+
+    std::deque<GstSampleRef> ahead;
+    if (GstSampleRef first = takeFrame()) {
+        if (!gst_video_info_from_caps(&info, gst_sample_get_caps(first.get()))) {
+            SetError(error, "The recording's picture format is not understood.");
+            return false;
+        }
+        start = secondsOf(first);
+        span = to - start;
+        ahead.push_back(std::move(first));
+        // The frame rate the frames keep, measured over the first ones (whose times may be rounded
+        // to the millisecond): a container may name none, or a wrong one (asfdemux says 25 for
+        // every stream).
+        while (ahead.size() < 3 && !failed) {
+            GstSampleRef next = takeFrame();
+            if (!next)
                 break;
-            if (const std::string why = BusError(decodePipeline); !why.empty()) {
-                SetError(error, "The recording could not be decoded: " + why + ".");
-                return false;
-            }
-            if (cancelled(lastFrameEnd / span * 0.98)) {
-                SetError(error, "Cancelled.");
-                return false;
-            }
-            continue;
+            ahead.push_back(std::move(next));
         }
-        GstBuffer* buffer = gst_sample_get_buffer(sample.get());
-        if (!buffer || !GST_BUFFER_PTS_IS_VALID(buffer))
-            continue;
-        const double seconds = GST_BUFFER_PTS(buffer) / double(GST_SECOND);
-        if (seconds >= to)
+        int fpsN = GST_VIDEO_INFO_FPS_N(&info);
+        int fpsD = GST_VIDEO_INFO_FPS_D(&info);
+        if (ahead.size() >= 2) {
+            const double interval = (secondsOf(ahead.back()) - start) / double(ahead.size() - 1);
+            if (fpsN <= 0 || fpsD <= 0 || std::fabs(interval * fpsN / fpsD - 1.0) > 0.02)
+                MeasuredFrameRate(interval, &fpsN, &fpsD);
+        } else if (fpsN <= 0 || fpsD <= 0) {
+            MeasuredFrameRate(0.0, &fpsN, &fpsD);
+        }
+        frameDuration = gst_util_uint64_scale(GST_SECOND, fpsD, fpsN);
+        // H.264 in 4:2:0 wants even sizes; an odd last row or column is left out.
+        const int width = GST_VIDEO_INFO_WIDTH(&info) & ~1;
+        const int height = GST_VIDEO_INFO_HEIGHT(&info) & ~1;
+        if (width < 2 || height < 2) {
+            SetError(error, "The recording's picture is too small to write.");
+            return false;
+        }
+        if (!encoder.Start(width, height, fpsN, fpsD, workingPath, error))
+            return false;
+        frameSize = QSize(width, height);
+        overlay = std::make_unique<BurnInOverlay>(frameSize, miles);
+    }
+    for (;;) {
+        GstSampleRef sample;
+        if (!ahead.empty()) {
+            sample = std::move(ahead.front());
+            ahead.pop_front();
+        } else if (!failed) {
+            sample = takeFrame();
+        }
+        if (!sample)
             break;
-        if (seconds < from - 0.001)
+        const double seconds = secondsOf(sample);
+        GstBuffer* buffer = gst_sample_get_buffer(sample.get());
+        const gint64 frameIndex = gint64(std::llround((seconds - start) * GST_SECOND / double(frameDuration)));
+        if (frameIndex <= lastFrameIndex)
             continue;
-        if (!overlay) {
-            if (!gst_video_info_from_caps(&info, gst_sample_get_caps(sample.get()))) {
-                SetError(error, "The recording's picture format is not understood.");
-                return false;
-            }
-            int fpsN = 0;
-            int fpsD = 0;
-            FrameRate(info, &fpsN, &fpsD);
-            frameDuration = gst_util_uint64_scale(GST_SECOND, fpsD, fpsN);
-            // H.264 in 4:2:0 wants even sizes; an odd last row or column is left out.
-            const int width = GST_VIDEO_INFO_WIDTH(&info) & ~1;
-            const int height = GST_VIDEO_INFO_HEIGHT(&info) & ~1;
-            if (width < 2 || height < 2) {
-                SetError(error, "The recording's picture is too small to write.");
-                return false;
-            }
-            if (!encoder.Start(width, height, fpsN, fpsD, workingPath, error))
-                return false;
-            frameSize = QSize(width, height);
-            overlay = std::make_unique<BurnInOverlay>(frameSize, miles);
-        }
+        lastFrameIndex = frameIndex;
         GstVideoFrame mapped;
         if (!gst_video_frame_map(&mapped, &info, buffer, GST_MAP_READ))
             continue;
@@ -413,7 +482,7 @@ bool WriteBurnedInMp4(const std::string& source, double from, double to,
         gst_video_frame_unmap(&mapped);
         overlay->Draw(*frame, BurnInSampleAt(samples, seconds), seconds);
 
-        const GstClockTime pts = GstClockTime((std::max(0.0, seconds - from)) * GST_SECOND);
+        const GstClockTime pts = GstClockTime(frameIndex) * frameDuration;
         lastFrameEnd = (pts + frameDuration) / double(GST_SECOND);
         if (!drainAudio(false) || (!audioSink && !encoder.PadSilenceTo(std::min(span, lastFrameEnd))) ||
             !encoder.PushVideo(std::move(frame), pts, frameDuration)) {
@@ -430,10 +499,15 @@ bool WriteBurnedInMp4(const std::string& source, double from, double to,
             return false;
         }
     }
+    if (failed)
+        return false;
     if (!overlay) {
         SetError(error, "The recording has no picture in the span.");
         return false;
     }
+    // Frames past the span are no longer taken; dropping them keeps the demuxer from waiting
+    // on the full picture queue while the sound up to the span's end still comes.
+    g_object_set(videoSink, "drop", TRUE, "max-buffers", 1u, nullptr);
     if (!drainAudio(true)) {
         SetError(error, cancelled(0.98) ? "Cancelled." : "The recording's sound could not be decoded.");
         return false;

@@ -12,11 +12,14 @@ struct BurnInSample {
     double latitude, longitude;       // decimal degrees
     double speed;                     // km/h
     bool hasFix;
+    std::string clock;                // the recording's date and time ("2024-05-01T12:00:07"), or empty
 };
 
-// Decodes [from, to] of source, draws the speed, the G values and the position on every frame as
-// the player's readouts look, encodes H.264 + AAC into outPath (MP4). progress(fraction) returning
-// false cancels. On failure returns false with one sentence in *error.
+// Decodes [from, to] of source, draws the speed, the G values, the position and the date and time
+// on every frame as the player's readouts look, encodes H.264 + AAC into outPath (MP4): its first
+// frame is the first one at or after from, at time 0, and its frames follow at the source's frame
+// rate. progress(fraction) returning false cancels. On failure returns false with one sentence in
+// *error and leaves nothing at outPath.
 bool WriteBurnedInMp4(const std::string& source, double from, double to,
                       const std::vector<BurnInSample>& samples, bool miles, const std::string& outPath,
                       const std::function<bool(double)>& progress, std::string* error);

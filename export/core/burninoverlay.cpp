@@ -51,7 +51,7 @@ BurnInOverlay::BurnInOverlay(QSize frameSize, bool miles)
     : m_size(frameSize), m_miles(miles), m_scale(std::max(0.5, frameSize.height() / double(kReferenceHeight)))
 {
     const auto s = [this](int pixels) { return int(std::lround(pixels * m_scale)); };
-    const int height = 2 * s(kPadding) + s(kSpeedPixels) + 4 * (s(kTextPixels) + s(kRowGap)) + s(kRowGap);
+    const int height = 2 * s(kPadding) + s(kSpeedPixels) + 5 * (s(kTextPixels) + s(kRowGap)) + s(kRowGap);
     const int width = std::min(s(kPanelWidth), m_size.width() - 2 * s(kMargin));
     // The top left: cameras burn their own date and clock along the bottom, and that
     // must stay readable beside ours.
@@ -79,6 +79,16 @@ QString BurnInOverlay::PositionText(const BurnInSample* sample)
         return QStringLiteral("GPS: no fix");
     return QStringLiteral("GPS %1, %2")
         .arg(QString::number(sample->latitude, 'f', 6), QString::number(sample->longitude, 'f', 6));
+}
+
+QString BurnInOverlay::ClockText(const BurnInSample* sample)
+{
+    if (!sample || sample->clock.empty())
+        return {};
+    QString text = QString::fromStdString(sample->clock);
+    text.replace(QLatin1Char('T'), QLatin1Char(' '));
+    const qsizetype fraction = text.indexOf(QLatin1Char('.'), text.lastIndexOf(QLatin1Char(':')));
+    return fraction > 0 ? text.left(fraction) : text;
 }
 
 QString BurnInOverlay::TimeText(double recordingSeconds)
@@ -118,9 +128,6 @@ void BurnInOverlay::Draw(QImage& frame, const BurnInSample* sample, double recor
                      SpeedText(sample));
     const QFont textFont = readoutFont(kTextPixels * m_scale, false);
     painter.setFont(textFont);
-    painter.setPen(kDimTextColour);
-    painter.drawText(QRect(left, top, right - left, speedHeight), Qt::AlignRight | Qt::AlignVCenter,
-                     TimeText(recordingSeconds));
     top += speedHeight + s(kRowGap);
 
     const int rowHeight = s(kTextPixels);
@@ -152,6 +159,13 @@ void BurnInOverlay::Draw(QImage& frame, const BurnInSample* sample, double recor
     painter.setPen(kTextColour);
     painter.drawText(QRect(left, top, right - left, rowHeight), Qt::AlignLeft | Qt::AlignVCenter,
                      PositionText(sample));
+    top += rowHeight + s(kRowGap);
+
+    // The recording's own date and time, and where the frame lies in the recording.
+    const QRect clockRow(left, top, right - left, rowHeight);
+    painter.drawText(clockRow, Qt::AlignLeft | Qt::AlignVCenter, ClockText(sample));
+    painter.setPen(kDimTextColour);
+    painter.drawText(clockRow, Qt::AlignRight | Qt::AlignVCenter, TimeText(recordingSeconds));
 }
 
 const BurnInSample* BurnInSampleAt(const std::vector<BurnInSample>& samples, double seconds)

@@ -1,8 +1,8 @@
 #pragma once
 // The readouts the burned-in MP4 carries on every frame: a dark translucent panel in the
-// upper left with the speed, the X/Y/Z forces (each with a small bar) and the position, in
-// the player's readout colours and font. Pure QPainter on a QImage, so the encoder's thread
-// may use it; it needs a QGuiApplication for its fonts.
+// upper left with the speed, the X/Y/Z forces (each with a small bar), the position and the
+// recording's date and time, in the player's readout colours and font. Pure QPainter on a
+// QImage, so the encoder's thread may use it; it needs a QGuiApplication for its fonts.
 
 #include "burnedinmp4.h"
 
@@ -33,6 +33,8 @@ public:
     QString SpeedText(const BurnInSample* sample) const;
     static QString ForceText(char axis, double g);
     static QString PositionText(const BurnInSample* sample);
+    // The recording's date and time at the sample ("2024-05-01 12:00:07"), empty when unknown.
+    static QString ClockText(const BurnInSample* sample);
     static QString TimeText(double recordingSeconds);
 
 private:

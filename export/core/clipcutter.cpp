@@ -92,26 +92,6 @@ bool isAudio(GstCaps* caps)
     return g_str_has_prefix(gst_structure_get_name(gst_caps_get_structure(caps, 0)), "audio/");
 }
 
-// Where a buffer sits on the running-time line of its pad's segment; for ordering in decode
-// order the decode time counts when there is one.
-GstClockTime runningPts(const GstSegment& segment, GstBuffer* buffer)
-{
-    GstClockTime t = GST_BUFFER_PTS(buffer);
-    if (!GST_CLOCK_TIME_IS_VALID(t))
-        t = GST_BUFFER_DTS(buffer);
-    if (!GST_CLOCK_TIME_IS_VALID(t))
-        return GST_CLOCK_TIME_NONE;
-    return gst_segment_to_running_time(&segment, GST_FORMAT_TIME, t);
-}
-
-GstClockTime runningDts(const GstSegment& segment, GstBuffer* buffer)
-{
-    GstClockTime t = GST_BUFFER_DTS(buffer);
-    if (!GST_CLOCK_TIME_IS_VALID(t))
-        return runningPts(segment, buffer);
-    return gst_segment_to_running_time(&segment, GST_FORMAT_TIME, t);
-}
-
 GstElement* makeElement(const char* factory)
 {
     return gst_element_factory_make(factory, nullptr);
@@ -193,18 +173,39 @@ std::string clause(std::string text)
     return text;
 }
 
+// Signed running time of t on segment: negative before the segment's start (a decode time ahead
+// of its presentation, as demuxers give frames with B-frames behind an edit list); kNoTime for none.
+constexpr gint64 kNoTime = G_MININT64;
+
+gint64 signedRunning(const GstSegment& segment, GstClockTime t)
+{
+    if (!GST_CLOCK_TIME_IS_VALID(t))
+        return kNoTime;
+    guint64 running = 0;
+    const int sign = gst_segment_to_running_time_full(&segment, GST_FORMAT_TIME, t, &running);
+    if (sign == 0)
+        return kNoTime;
+    return sign > 0 ? gint64(running) : -gint64(running);
+}
+
 // ---- scan ---------------------------------------------------------------------------------
 
 // Written by the streaming threads under the mutex, read by the caller's thread.
 struct ScanState {
     std::mutex mutex;
-    GstClockTime from = 0;
-    GstClockTime lastKey = GST_CLOCK_TIME_NONE;  // running time of the last key frame <= from
-    GstClockTime position = 0;                    // newest video running time seen
+    gint64 from = 0;
+    gint64 until = 0;
+    gint64 lastKey = kNoTime;       // running time of the last key frame <= from
+    gint64 position = 0;            // newest video running time seen
+    gint64 previous = kNoTime;      // running time of the video frame before, in decode order
+    gint64 step = 0;                // smallest step between two frames seen: a frame's length
+    gint64 end = 0;                 // where the latest frame seen ends
+    int frames = 0;
+    bool reordered = false;
     GstSegment segment{};
     bool hasVideo = false;
-    std::atomic<bool> passed{false};              // a key frame after from was seen
-    GstElement* pipeline = nullptr;               // borrowed
+    std::atomic<bool> done{false};  // a key frame after from and a frame at or after until were seen
+    GstElement* pipeline = nullptr; // borrowed
 };
 
 GstPadProbeReturn scanProbe(GstPad*, GstPadProbeInfo* info, gpointer data)
@@ -221,16 +222,27 @@ GstPadProbeReturn scanProbe(GstPad*, GstPadProbeInfo* info, gpointer data)
         return GST_PAD_PROBE_OK;
     }
     GstBuffer* buffer = GST_PAD_PROBE_INFO_BUFFER(info);
-    const GstClockTime t = runningPts(state->segment, buffer);
-    if (!GST_CLOCK_TIME_IS_VALID(t) || state->passed)
+    const gint64 t = signedRunning(state->segment, GST_BUFFER_PTS(buffer));
+    if (t == kNoTime || state->done)
         return GST_PAD_PROBE_OK;
-    state->position = std::max(state->position, t);
-    if (!GST_BUFFER_FLAG_IS_SET(buffer, GST_BUFFER_FLAG_DELTA_UNIT)) {
-        if (t <= state->from + kTimeSlack)
-            state->lastKey = t;
-        else
-            state->passed = true;
+    ++state->frames;
+    if (state->previous != kNoTime) {
+        if (t < state->previous)
+            state->reordered = true;
+        const gint64 step = t > state->previous ? t - state->previous : state->previous - t;
+        if (step > 0 && (state->step == 0 || step < state->step))
+            state->step = step;
     }
+    state->previous = t;
+    state->position = std::max(state->position, t);
+    const gint64 length = GST_BUFFER_DURATION_IS_VALID(buffer) ? gint64(GST_BUFFER_DURATION(buffer)) : state->step;
+    state->end = std::max(state->end, t + length);
+    const bool key = !GST_BUFFER_FLAG_IS_SET(buffer, GST_BUFFER_FLAG_DELTA_UNIT);
+    if (key && t <= state->from + gint64(kTimeSlack))
+        state->lastKey = t;
+    // Reordered frames may follow the first one at or past until, so the scan reads a little on.
+    if (t > state->from + gint64(kTimeSlack) && key && t >= state->until + gint64(GST_SECOND / 2))
+        state->done = true;
     return GST_PAD_PROBE_OK;
 }
 
@@ -277,6 +289,18 @@ const char* converterFor(GstCaps* caps)
 
 // ---- cut ----------------------------------------------------------------------------------
 
+// The clip's time line is the source's running time less the key frame's, plus this lead, in a
+// segment that starts at the lead: decode times may then lie before the clip's first
+// presentation time without going below zero, and muxers see the same negative running-time
+// decode times the source had (they write them as an edit list or composition offsets).
+constexpr GstClockTime kLead = GST_SECOND;
+
+// Frames reach the muxer in decode order; without decode times a frame shown before the span's
+// end may follow one shown after it by at most a few frames. So a reordered stream without
+// decode times ends at its first key frame at or past the end, or at the first frame this far
+// past it; one in presentation order at its first frame at or past the end.
+constexpr GstClockTime kReorderMargin = GST_SECOND / 2;
+
 struct CutState;
 
 // One stream of the source on its way to the muxer. Touched only by that stream's streaming
@@ -286,8 +310,12 @@ struct CutStream {
     bool video = false;
     bool started = false;    // the first buffer inside the span went through
     bool ended = false;      // the stream's last buffer and its EOS went out
-    bool releasing = false;  // the probe itself is pushing the held buffer
     GstSegment segment{};
+    // What parsebin's pad is linked to. Held buffers and the early EOS go straight to it: a
+    // push on parsebin's own pad would pass the probe again, and would be refused once that pad
+    // has seen EOS (the last buffer waits for the EOS) or mark the pad EOS for the demuxer,
+    // which then fails on the stream's next event.
+    GstRef<GstPad> peer;
     // Demuxers give no buffer durations, and asfmux leaves a buffer without one out of the
     // file's play time; so each buffer is held back until the next one tells its duration.
     GstBuffer* held = nullptr;
@@ -300,19 +328,21 @@ struct CutStream {
 };
 
 struct CutState {
-    GstClockTime keyFrame = 0;   // running time where the clip starts
-    GstClockTime offset = 0;     // subtracted from every timestamp
-    GstClockTime to = 0;
-    std::atomic<GstClockTime> position{0};  // newest video running time passed to the muxer
+    gint64 keyFrame = 0;         // running time where the clip starts
+    gint64 to = 0;               // running time where the span ends
+    bool reordered = false;      // the video's frames come out of presentation order
+    std::atomic<gint64> position{0};  // newest video running time passed to the muxer
     GstElement* pipeline = nullptr;
     std::mutex mutex;               // guards freePads and streams
     std::vector<GstPad*> freePads;  // requested muxer pads not yet linked; owned by the muxer
     std::vector<std::unique_ptr<CutStream>> streams;
 };
 
-GstClockTime shifted(GstClockTime t, GstClockTime offset)
+// A source running time on the clip's time line (see kLead); never below zero.
+GstClockTime onClip(gint64 running, const CutState& cut)
 {
-    return t >= offset ? t - offset : 0;
+    const gint64 t = running - cut.keyFrame + gint64(kLead);
+    return t > 0 ? GstClockTime(t) : 0;
 }
 
 // The time a buffer's duration is measured by: decode time where there is one (so frames in
@@ -323,7 +353,7 @@ GstClockTime orderTime(GstBuffer* buffer)
 }
 
 // Sends the held buffer on, with the duration that next (if any) gives it.
-void releaseHeld(CutStream& stream, GstPad* pad, GstBuffer* next)
+void releaseHeld(CutStream& stream, GstBuffer* next)
 {
     if (!stream.held)
         return;
@@ -335,35 +365,45 @@ void releaseHeld(CutStream& stream, GstPad* pad, GstBuffer* next)
         if (GST_CLOCK_TIME_IS_VALID(stream.lastDuration))
             GST_BUFFER_DURATION(held) = stream.lastDuration;
     }
-    stream.releasing = true;
-    gst_pad_push(pad, held);
-    stream.releasing = false;
+    gst_pad_chain(stream.peer.get(), held);
 }
 
 // The stream's last buffer goes out, and EOS after it unless upstream's own EOS follows.
-void finishStream(CutStream& stream, GstPad* pad, bool sendEos)
+void finishStream(CutStream& stream, bool sendEos)
 {
-    releaseHeld(stream, pad, nullptr);
-    if (sendEos) {
-        stream.releasing = true;
-        gst_pad_push_event(pad, gst_event_new_eos());
-        stream.releasing = false;
-    }
+    releaseHeld(stream, nullptr);
+    if (sendEos)
+        gst_pad_send_event(stream.peer.get(), gst_event_new_eos());
     stream.ended = true;
 }
 
-GstPadProbeReturn cutProbe(GstPad* pad, GstPadProbeInfo* info, gpointer data)
+// Whether buffer lies past the span's end, so the stream ends before it. A decode time at or
+// past the end means every frame shown before the end (and each frame it refers to, decoded
+// earlier) has gone out already.
+bool pastTheEnd(const CutStream& stream, GstBuffer* buffer, gint64 pts)
+{
+    const CutState& cut = *stream.cut;
+    const gint64 dts = signedRunning(stream.segment, GST_BUFFER_DTS(buffer));
+    if (dts != kNoTime)
+        return dts >= cut.to;
+    if (pts == kNoTime)
+        return false;
+    if (!stream.video || !cut.reordered)
+        return pts >= cut.to;
+    const bool key = !GST_BUFFER_FLAG_IS_SET(buffer, GST_BUFFER_FLAG_DELTA_UNIT);
+    return (key && pts >= cut.to) || pts >= cut.to + gint64(kReorderMargin);
+}
+
+GstPadProbeReturn cutProbe(GstPad*, GstPadProbeInfo* info, gpointer data)
 {
     auto* stream = static_cast<CutStream*>(data);
     CutState& cut = *stream->cut;
-    if (stream->releasing)
-        return GST_PAD_PROBE_OK;
     if (info->type & GST_PAD_PROBE_TYPE_EVENT_DOWNSTREAM) {
         GstEvent* event = GST_PAD_PROBE_INFO_EVENT(info);
         if (GST_EVENT_TYPE(event) == GST_EVENT_EOS) {
             if (stream->ended)
                 return GST_PAD_PROBE_DROP;
-            finishStream(*stream, pad, false);
+            finishStream(*stream, false);
             return GST_PAD_PROBE_OK;
         }
         if (GST_EVENT_TYPE(event) != GST_EVENT_SEGMENT)
@@ -371,9 +411,11 @@ GstPadProbeReturn cutProbe(GstPad* pad, GstPadProbeInfo* info, gpointer data)
         const GstSegment* segment = nullptr;
         gst_event_parse_segment(event, &segment);
         gst_segment_copy_into(segment, &stream->segment);
-        // The muxer sees the clip's own time line: running time less the offset, from 0.
+        // The muxer sees the clip's own time line (see kLead).
         GstSegment clip;
         gst_segment_init(&clip, GST_FORMAT_TIME);
+        clip.start = kLead;
+        clip.position = kLead;
         GstEvent* replacement = gst_event_new_segment(&clip);
         gst_event_set_seqnum(replacement, gst_event_get_seqnum(event));
         gst_event_unref(event);
@@ -383,32 +425,37 @@ GstPadProbeReturn cutProbe(GstPad* pad, GstPadProbeInfo* info, gpointer data)
     if (stream->ended)
         return GST_PAD_PROBE_DROP;
     GstBuffer* buffer = GST_PAD_PROBE_INFO_BUFFER(info);
-    const GstClockTime pts = runningPts(stream->segment, buffer);
-    if (!GST_CLOCK_TIME_IS_VALID(pts) && !stream->started)
+    const gint64 pts = signedRunning(stream->segment, GST_BUFFER_PTS(buffer));
+    if (pts == kNoTime && !stream->started)
         return GST_PAD_PROBE_DROP;
     if (!stream->started) {
         const bool key = !GST_BUFFER_FLAG_IS_SET(buffer, GST_BUFFER_FLAG_DELTA_UNIT);
-        if (pts + kTimeSlack < cut.keyFrame || (stream->video && !key))
+        if (pts + gint64(kTimeSlack) < cut.keyFrame || (stream->video && !key))
             return GST_PAD_PROBE_DROP;
         stream->started = true;
+    } else if (stream->video && pts != kNoTime && pts + gint64(kTimeSlack) < cut.keyFrame) {
+        // Leading pictures of an open GOP: shown before the key frame, they refer to frames
+        // before it that the clip does not hold, and no decoder can show them.
+        return GST_PAD_PROBE_DROP;
     }
-    if (GST_CLOCK_TIME_IS_VALID(pts) && runningDts(stream->segment, buffer) >= cut.to) {
-        finishStream(*stream, pad, true);
+    if (pastTheEnd(*stream, buffer, pts)) {
+        finishStream(*stream, true);
         return GST_PAD_PROBE_DROP;
     }
     buffer = gst_buffer_make_writable(buffer);
-    if (GST_CLOCK_TIME_IS_VALID(pts))
-        GST_BUFFER_PTS(buffer) = shifted(pts, cut.offset);
-    if (GST_BUFFER_DTS_IS_VALID(buffer))
-        GST_BUFFER_DTS(buffer) =
-            shifted(gst_segment_to_running_time(&stream->segment, GST_FORMAT_TIME, GST_BUFFER_DTS(buffer)), cut.offset);
-    if (stream->video && GST_CLOCK_TIME_IS_VALID(pts)) {
-        GstClockTime seen = cut.position.load();
+    if (pts != kNoTime)
+        GST_BUFFER_PTS(buffer) = onClip(pts, cut);
+    if (const gint64 dts = signedRunning(stream->segment, GST_BUFFER_DTS(buffer)); dts != kNoTime)
+        GST_BUFFER_DTS(buffer) = onClip(dts, cut);
+    else
+        GST_BUFFER_DTS(buffer) = GST_CLOCK_TIME_NONE;
+    if (stream->video && pts != kNoTime) {
+        gint64 seen = cut.position.load();
         while (pts > seen && !cut.position.compare_exchange_weak(seen, pts)) {
         }
     }
     // This buffer waits; the one before it goes out now that its duration is known.
-    releaseHeld(*stream, pad, buffer);
+    releaseHeld(*stream, buffer);
     stream->held = buffer;
     GST_PAD_PROBE_INFO_DATA(info) = nullptr;
     return GST_PAD_PROBE_HANDLED;
@@ -449,6 +496,7 @@ void cutPadAdded(GstElement*, GstPad* pad, gpointer data)
                  nullptr);
     gst_bin_add(GST_BIN(cut->pipeline), queue);
     GstRef<GstPad> queueSink(gst_element_get_static_pad(queue, "sink"));
+    stream->peer.reset(GST_PAD(gst_object_ref(queueSink.get())));
     GstElement* last = queue;
     if (const char* converter = converterFor(caps.get())) {
         if (GstElement* parser = makeElement(converter)) {
@@ -527,8 +575,8 @@ bool ClipCutter::SupportsContainer(const std::string& path)
     return muxerFor(path) != nullptr;
 }
 
-std::optional<CutScan> ClipCutter::Scan(const std::string& source, double fromSeconds, const Progress& progress,
-                                        std::string* error)
+std::optional<CutScan> ClipCutter::Scan(const std::string& source, double fromSeconds, double untilSeconds,
+                                        const Progress& progress, std::string* error)
 {
     std::string why;
     if (!ensureGst()) {
@@ -542,7 +590,8 @@ std::optional<CutScan> ClipCutter::Scan(const std::string& source, double fromSe
         return std::nullopt;
     }
     ScanState state;
-    state.from = clockTime(fromSeconds);
+    state.from = gint64(clockTime(fromSeconds));
+    state.until = untilSeconds >= 1e9 ? G_MAXINT64 / 2 : gint64(clockTime(std::max(untilSeconds, fromSeconds)));
     state.pipeline = pipeline.get();
     gst_segment_init(&state.segment, GST_FORMAT_TIME);
     g_signal_connect(parse, "pad-added", G_CALLBACK(scanPadAdded), &state);
@@ -563,13 +612,14 @@ std::optional<CutScan> ClipCutter::Scan(const std::string& source, double fromSe
         return scan;
     }
     gst_element_set_state(pipeline.get(), GST_STATE_PLAYING);
+    const double reach = std::max(1e-3, std::min(untilSeconds, std::max(fromSeconds, scan.durationSeconds)));
     const int end = runBus(
-        pipeline.get(), [&] { return state.passed.load(); },
+        pipeline.get(), [&] { return state.done.load(); },
         [&] {
             if (!progress)
                 return true;
             std::lock_guard lock(state.mutex);
-            return progress(state.from > 0 ? std::min(1.0, double(state.position) / double(state.from)) : 1.0);
+            return progress(std::clamp(double(state.position) / GST_SECOND / reach, 0.0, 1.0));
         },
         &why);
     if (end == -2) {
@@ -581,7 +631,11 @@ std::optional<CutScan> ClipCutter::Scan(const std::string& source, double fromSe
         return std::nullopt;
     }
     std::lock_guard lock(state.mutex);
-    scan.keyFrameSeconds = GST_CLOCK_TIME_IS_VALID(state.lastKey) ? fromClock(state.lastKey) : 0.0;
+    scan.keyFrameSeconds = state.lastKey != kNoTime ? std::max(0.0, double(state.lastKey) / GST_SECOND) : 0.0;
+    scan.videoFrames = state.frames;
+    scan.videoEndSeconds = double(state.end) / GST_SECOND;
+    scan.endOfData = end == 1;
+    scan.reordered = state.reordered;
     return scan;
 }
 
@@ -639,9 +693,9 @@ bool ClipCutter::Cut(const std::string& source, const CutScan& scan, double toSe
 
     CutState state;
     state.pipeline = pipeline.get();
-    state.keyFrame = clockTime(scan.keyFrameSeconds);
-    state.offset = state.keyFrame;
-    state.to = clockTime(toSeconds);
+    state.keyFrame = gint64(clockTime(scan.keyFrameSeconds));
+    state.to = gint64(clockTime(toSeconds));
+    state.reordered = scan.reordered;
     for (const GstCapsRef& caps : streams) {
         if (!isVideo(caps.get()) && !isAudio(caps.get()))
             continue;
@@ -661,7 +715,7 @@ bool ClipCutter::Cut(const std::string& source, const CutScan& scan, double toSe
                            [&] {
                                if (!progress)
                                    return true;
-                               const double done = fromClock(state.position.load()) - scan.keyFrameSeconds;
+                               const double done = double(state.position.load()) / GST_SECOND - scan.keyFrameSeconds;
                                return progress(std::clamp(done / span, 0.0, 1.0));
                            },
                            &why);

@@ -9,9 +9,13 @@
 #include <string>
 
 struct CutScan {
-    double durationSeconds = 0;  // of the whole source
+    double durationSeconds = 0;  // of the whole source, as its container says
     double keyFrameSeconds = 0;  // presentation time of the key frame at or before the span's start
     bool hasVideo = false;
+    int videoFrames = 0;         // video frames read
+    double videoEndSeconds = 0;  // where the last video frame read ends
+    bool endOfData = false;      // the source's data ended before the scan reached `until`
+    bool reordered = false;      // frames come in another order than they are shown (B-frames)
 };
 
 class ClipCutter {
@@ -22,11 +26,12 @@ public:
     // Whether the source's container is one the cutter can write again.
     static bool SupportsContainer(const std::string& path);
 
-    // The source's duration and the key frame at or before fromSeconds. Reads the source from
-    // its start up to that key frame's successor. Nothing, with one sentence in *error, when
-    // the source cannot be demuxed.
-    static std::optional<CutScan> Scan(const std::string& source, double fromSeconds, const Progress& progress,
-                                       std::string* error);
+    // The source's duration, the key frame at or before fromSeconds, and how far its video
+    // really reaches: reads the source from its start until a key frame after fromSeconds and
+    // a little past untilSeconds, or to its end (untilSeconds of 1e9 or more: the whole file).
+    // Nothing, with one sentence in *error, when the source cannot be demuxed.
+    static std::optional<CutScan> Scan(const std::string& source, double fromSeconds, double untilSeconds,
+                                       const Progress& progress, std::string* error);
 
     // Writes [scan.keyFrameSeconds, toSeconds] of source into outPath, timestamps moved so the
     // clip starts at 0. False, with one sentence in *error (or cancelled set), on failure.

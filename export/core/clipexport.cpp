@@ -1,76 +1,59 @@
 #include "clipexport.h"
 
 #include "burnedinmp4.h"
+#include "carddestination.h"
 #include "clipcutter.h"
 #include "clipreport.h"
+#include "cliptelemetry.h"
 #include "devicesettings.h"
+#include "filebytes.h"
 #include "filenamecodec.h"
 #include "framegrabber.h"
-#include "gsensorevents.h"
 #include "maplanguage.h"
-#include "telemetrylogpath.h"
-#include "telemetrylogtext.h"
-#include "telemetrystrip.h"
-#include "trackexport.h"
+#include "stagingfolder.h"
+#include "uitexttable.h"
 
-#include <QCryptographicHash>
 #include <QDateTime>
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QStandardPaths>
-#include <QTemporaryDir>
+#include <QSysInfo>
 
 #include <algorithm>
 #include <cerrno>
 #include <cmath>
-#include <cstdio>
+#include <ctime>
 #include <memory>
+#include <pwd.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
 
-constexpr int kExitBadSpan = 1;
-constexpr int kExitMissing = 2;
-constexpr int kExitWrite = 3;
-constexpr int kExitCancelled = 4;
-
 // A span may end this far past the duration the demuxer reports (rounding of typed seconds).
 constexpr double kDurationSlack = 0.05;
-constexpr double kMphPerKmh = 0.62137;
-constexpr double kKmhPerMph = 1.609344;
+// The shortest span, as for an event's.
+constexpr double kMinimumSpan = 0.1;
+// How far a cut's video may end short of the span's end: the last frame's own length.
+constexpr double kEndTolerance = 0.1;
+// A video that reaches this close to its container's duration is complete (its sound may run on).
+constexpr double kCompleteSlack = 0.5;
+// The largest camera settings file taken along.
+constexpr qint64 kSettingsFileLimit = 1 << 20;
 
 // Shares of the whole job, for one progress fraction across the steps.
 struct Weights {
-    double scan = 0.05, cut = 0.45, log = 0.05, mp4 = 0.0, report = 0.15;
+    double scan = 0.08, cut = 0.42, log = 0.05, mp4 = 0.0, report = 0.15;
 };
 
-QString path8(const std::string& path) { return DecodeFileName(QByteArrayView(path.data(), qsizetype(path.size()))); }
-std::string bytes8(const QString& path) { return EncodeFileName(path).toStdString(); }
+QByteArray bytes(const std::string& text) { return QByteArray::fromStdString(text); }
 
-QString sha256Of(const QString& path)
+// One sentence that ends in exactly one period.
+std::string sentence(std::string text)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return {};
-    QCryptographicHash hash(QCryptographicHash::Sha256);
-    hash.addData(&file);
-    return QString::fromLatin1(hash.result().toHex());
-}
-
-ClipReportFile describe(const QString& role, const QString& path)
-{
-    const QFileInfo info(path);
-    return {role, info.fileName(), info.size(), sha256Of(path)};
-}
-
-bool writeFile(const QString& path, const QByteArray& data)
-{
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return false;
-    return file.write(data) == data.size() && file.commit();
+    while (!text.empty() && (text.back() == '.' || text.back() == ' ' || text.back() == '\n'))
+        text.pop_back();
+    return text.empty() ? text : text + ".";
 }
 
 int languageIndex(const std::string& code)
@@ -86,30 +69,56 @@ int languageIndex(const std::string& code)
     return 0;
 }
 
-// Folder a default export goes into: beside the user's Pictures, in "Kestrelview clips".
-QString defaultClipsFolder()
+// mkdir -p on bytes.
+bool makePath(const QByteArray& path)
 {
-    QString pictures = QStandardPaths::writableLocation(QStandardPaths::PicturesLocation);
-    QString home = QDir::homePath();
-    QString parent = pictures.isEmpty() ? home : QFileInfo(pictures).absolutePath();
-    if (parent.isEmpty() || parent == "/")
-        parent = home;
-    return QDir(parent).filePath("Kestrelview clips");
+    if (filebytes::IsFolder(path))
+        return true;
+    const QByteArray parent = filebytes::Folder(path);
+    if (parent != path && !makePath(parent))
+        return false;
+    return ::mkdir(path.constData(), 0777) == 0 || (errno == EEXIST && filebytes::IsFolder(path));
+}
+
+// The account that runs the export: "login (Full Name)".
+QString accountName()
+{
+    // The reentrant lookup: the player runs exports on a worker thread.
+    passwd record {};
+    passwd* entry = nullptr;
+    char buffer[4096];
+    if (::getpwuid_r(::geteuid(), &record, buffer, sizeof buffer, &entry) != 0 || !entry)
+        return QString::number(::geteuid());
+    QString name = QString::fromLocal8Bit(entry->pw_name);
+    const QString full = QString::fromLocal8Bit(entry->pw_gecos ? entry->pw_gecos : "").section(',', 0, 0).trimmed();
+    if (!full.isEmpty() && full != name)
+        name += " (" + full + ")";
+    return name;
+}
+
+QString signedG(double g)
+{
+    const QString magnitude = QString::number(std::fabs(g), 'f', 2);
+    if (magnitude == "0.00")
+        return magnitude;
+    return (g < 0 ? QStringLiteral("\u2212") : QStringLiteral("+")) + magnitude;
 }
 
 class Job {
 public:
-    Job(const ClipExportRequest& request, const ClipExportProgress& progress) : m_request(request), m_progress(progress)
+    Job(const ClipExportRequest& request, const ClipTelemetry* telemetry, bool findTelemetry,
+        const ClipExportProgress& progress)
+        : m_request(request), m_progress(progress), m_telemetry(telemetry), m_findTelemetry(findTelemetry)
     {
     }
 
     ClipExportResult run();
 
 private:
-    bool fail(int code, const std::string& sentence)
+    bool fail(int code, const std::string& text)
     {
         m_result.exitCode = code;
-        m_result.error = sentence;
+        m_result.error = sentence(text);
         return false;
     }
     // Reports progress of a step (fraction 0..1 of that step); false once cancelled.
@@ -120,307 +129,428 @@ private:
         m_stage = stage;
         if (m_progress && !m_progress(std::clamp(base + weight * fraction, 0.0, 1.0), stage)) {
             m_cancelled = true;
-            fail(kExitCancelled, "The export was cancelled; nothing was written.");
+            fail(kClipExportCancelled, "The export was cancelled; nothing was written.");
             return false;
         }
         return true;
     }
     bool prepare();
+    bool probe();
     bool resolveSpan();
+    bool checkDestination();
+    bool scanSpan();
+    bool placeFiles();
     bool cutVideo();
-    bool writeLogAndTrack();
-    bool writeMp4();
+    bool writeTelemetry();
+    void writePhoneCopy();
     bool writeReport();
     bool moveIntoPlace();
-
-    double sampleSeconds(int sample) const
-    {
-        return sample <= 0 ? 0.0 : (sample + 1) / m_rate;
-    }
+    // The event that names the span (the one asked for, or the strongest in the span), or -1.
+    int namingEvent() const;
 
     const ClipExportRequest& m_request;
     const ClipExportProgress& m_progress;
     ClipExportResult m_result;
     bool m_cancelled = false;
-    const char* m_stage = "cut";  // the stage reported last
+    const char* m_stage = "scan";  // the stage reported last
     Weights m_weights;
     double m_at = 0;  // progress at the start of the running step
+    qint64 m_started = 0;
 
-    QString m_recording, m_logPath, m_clipName, m_suffix;
-    std::unique_ptr<TelemetryTrack> m_track = std::make_unique<TelemetryTrack>();
-    TelemetryParseReport m_parse;
-    TelemetryLogText m_logText;
-    int m_records = 0;       // passes that hold a record (the empty pass after a final break left out)
+    QByteArray m_recording;  // absolute, as bytes
+    QByteArray m_suffix;     // the recording's extension
+    const ClipTelemetry* m_telemetry = nullptr;
+    bool m_findTelemetry = true;
+    std::unique_ptr<ClipTelemetry> m_ownTelemetry;
+    std::vector<ClipSample> m_samples;
+    std::vector<ClipEvent> m_events;
+    QByteArray m_settingsPath;  // the card's setup.ini (or setup.bak), if any
+    QByteArray m_settingsBytes;
+    DeviceSettings m_device;
+    int m_recordAsMile = 1;
+
     double m_duration = 0;   // of the source, seconds
-    double m_rate = 0;       // counted passes per second, as the player spreads them over the video
     CutScan m_scan;
     double m_moment = 0;
-    QString m_momentTitle;
-    int m_momentSample = -1;  // in the source's log
+    int m_momentEvent = -1;   // index into m_events of the event the report names
 
-    QString m_finalFolder;   // where the files end up
-    bool m_ownFolder = false;  // the final folder is made by this export (default location)
-    std::unique_ptr<QTemporaryDir> m_staging;
-    QStringList m_files;     // file names in staging, in the order written
-
-    int m_firstSample = 0;   // first pass of the source's log that the clip holds
-    std::unique_ptr<TelemetryTrack> m_clipTrack = std::make_unique<TelemetryTrack>();
-    TelemetryParseReport m_clipParse;
-    TelemetryLogText m_clipLog;
-    int m_recordAsMile = 1;
+    QByteArray m_clipName;
+    QByteArray m_destination;  // --out folder, or the clips folder a folder of its own goes into
+    bool m_ownFolder = false;  // the clip gets a folder of its own (default location)
+    StagingFolder m_staging;
+    QList<QByteArray> m_files;  // file names in staging, in the order written
+    double m_clipSeconds = 0;
 };
 
 bool Job::prepare()
 {
-    m_recording = QFileInfo(path8(m_request.recording)).absoluteFilePath();
-    const QFileInfo video(m_recording);
-    if (m_request.recording.empty() || !video.exists())
-        return fail(kExitMissing, "The recording " + m_request.recording + " does not exist.");
-    if (!video.isFile() || !video.isReadable())
-        return fail(kExitMissing, "The recording " + m_request.recording + " is not a readable file.");
-    if (!ClipCutter::SupportsContainer(m_request.recording))
-        return fail(kExitBadSpan, "Only .asf, .mp4, .mov, .mkv and .ts recordings can be exported.");
-    m_logPath = TelemetryLogPath(m_recording);
-    errno = 0;
-    if (!ReadTelemetryLogText(bytes8(m_logPath).c_str(), m_logText, *m_track, &m_parse))
-        return fail(kExitMissing, "The recording has no telemetry log beside it (" + bytes8(m_logPath) + ").");
-    m_records = m_track->sampleCount;
-    if (m_records > 0 && !m_parse.whole[std::size_t(m_records - 1)]) {
-        const std::string_view last = m_logText.pass(m_records - 1);
-        if (std::all_of(last.begin(), last.end(), [](char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }))
-            --m_records;
-    }
-    m_suffix = video.suffix();
+    const QByteArray given = bytes(m_request.recording);
+    if (given.isEmpty())
+        return fail(kClipExportMissing, "Name the recording to export.");
+    m_recording = filebytes::Absolute(given);
+    struct stat st {};
+    if (::stat(m_recording.constData(), &st) != 0)
+        return fail(kClipExportMissing, "The recording " + m_request.recording + " does not exist.");
+    if (!S_ISREG(st.st_mode) || ::access(m_recording.constData(), R_OK) != 0)
+        return fail(kClipExportMissing, "The recording " + m_request.recording + " is not a readable file.");
+    if (!ClipCutter::SupportsContainer(m_recording.toStdString()))
+        return fail(kClipExportBadRequest, "Only .asf, .mp4, .mov, .mkv and .ts recordings can be exported.");
+    const QByteArray name = filebytes::FileName(m_recording);
+    m_suffix = name.mid(name.lastIndexOf('.') + 1);
+
     // The log's speed unit comes with the request: the export may run on a worker, which reads
     // no settings of the player's.
-    m_recordAsMile = m_request.recordAsMile;
+    m_recordAsMile = m_request.recordAsMile ? 1 : 0;
+    if (m_findTelemetry) {
+        std::string why;
+        m_ownTelemetry = OpenClipTelemetry(m_recording, m_recordAsMile, &why);
+        if (!why.empty())
+            return fail(kClipExportMissing, why);
+        m_telemetry = m_ownTelemetry.get();
+    }
+    // The camera's settings: its event limits, and a copy goes with the clip.
+    m_settingsPath = filebytes::FindCameraSettings(filebytes::Folder(m_recording));
+    if (!m_settingsPath.isEmpty()) {
+        if (const auto text = filebytes::Read(m_settingsPath, kSettingsFileLimit)) {
+            m_settingsBytes = *text;
+            ParseDeviceSettings(m_settingsBytes, m_device);
+        } else {
+            m_settingsPath.clear();
+        }
+    }
+    return true;
+}
+
+bool Job::probe()
+{
+    std::string why;
+    const auto probe = ClipCutter::Scan(m_recording.toStdString(), 0, 0, {}, &why);
+    if (!probe)
+        return fail(kClipExportFailed, why);
+    if (!probe->hasVideo)
+        return fail(kClipExportFailed, "The recording holds no video.");
+    m_duration = probe->durationSeconds;
+    if (m_duration <= 0)
+        return fail(kClipExportFailed, "The recording's duration cannot be read.");
+    if (m_telemetry) {
+        m_samples = m_telemetry->Samples(m_duration);
+        m_events = m_telemetry->Events(m_duration, {m_device.G_LIMITX, m_device.G_LIMITY, m_device.G_LIMITZ});
+    }
     return true;
 }
 
 bool Job::resolveSpan()
 {
-    std::string why;
-    const auto probe = ClipCutter::Scan(m_request.recording, 0, {}, &why);
-    if (!probe)
-        return fail(kExitWrite, why);
-    m_duration = probe->durationSeconds;
-    if (m_duration <= 0)
-        return fail(kExitWrite, "The recording's duration cannot be read.");
-    m_rate = m_track->sampleCount / m_duration;
-
     double from = 0, to = 0;
     if (m_request.event) {
-        GSensorLimits limits;
-        const QString settings = FindDeviceSettingsFile(QFileInfo(m_recording).absolutePath());
-        DeviceSettings device;
-        if (!settings.isEmpty() && ReadDeviceSettings(settings, device))
-            limits = {device.G_LIMITX, device.G_LIMITY, device.G_LIMITZ};
-        const auto events = DetectGSensorEvents(*m_track, m_track->sampleCount, limits, &m_parse.whole);
         const int n = *m_request.event;
-        if (n < 1 || n > int(events.size())) {
-            return fail(kExitBadSpan, "The recording has " + std::to_string(events.size())
-                            + " G-sensor event" + (events.size() == 1 ? "" : "s") + "; there is no event "
+        if (!m_telemetry)
+            return fail(kClipExportBadRequest, "The recording has no telemetry, so no G-sensor events; give the span "
+                                               "with --from and --to.");
+        if (n < 1 || n > int(m_events.size())) {
+            return fail(kClipExportBadRequest, "The recording has " + std::to_string(m_events.size())
+                            + " G-sensor event" + (m_events.size() == 1 ? "" : "s") + "; there is no event "
                             + std::to_string(n) + ".");
         }
-        if (m_request.before < 0 || m_request.after < 0)
-            return fail(kExitBadSpan, "--before and --after must not be negative.");
-        const GSensorEvent& event = events[std::size_t(n - 1)];
-        m_momentSample = event.peakSample;
-        m_moment = sampleSeconds(event.peakSample);
+        if (!std::isfinite(m_request.before) || !std::isfinite(m_request.after) || m_request.before < 0
+            || m_request.after < 0)
+            return fail(kClipExportBadRequest, "--before and --after must be seconds, not negative.");
+        m_momentEvent = n - 1;
+        m_moment = m_events[std::size_t(n - 1)].seconds;
         from = std::max(0.0, m_moment - m_request.before);
         to = std::min(m_duration, m_moment + m_request.after);
-        if (to - from < 0.1)
-            return fail(kExitBadSpan, "The span around the event is empty; give --before or --after some seconds.");
-        m_momentTitle = QString("Event %1/%2 · %3 %4 g")
-                            .arg(n)
-                            .arg(events.size())
-                            .arg(GSensorAxisName(event.axis))
-                            .arg((event.peakG > 0 ? "+" : event.peakG < 0 ? "\u2212" : "")
-                                 + QString::number(std::fabs(event.peakG), 'f', 2));
+        if (to - from < kMinimumSpan)
+            return fail(kClipExportBadRequest, "The span around the event is empty; give --before or --after some seconds.");
     } else {
         if (!m_request.from || !m_request.to)
-            return fail(kExitBadSpan, "Give the span as --from SECONDS --to SECONDS, or an event with --event N.");
+            return fail(kClipExportBadRequest, "Give the span as --from SECONDS --to SECONDS, or an event with --event N.");
         from = *m_request.from;
         to = *m_request.to;
         if (!std::isfinite(from) || !std::isfinite(to) || from >= to)
-            return fail(kExitBadSpan, "The span's start (" + FormatSeconds(from).toStdString()
+            return fail(kClipExportBadRequest, "The span's start (" + FormatSeconds(from).toStdString()
                             + " s) must lie before its end (" + FormatSeconds(to).toStdString() + " s).");
         if (from < 0 || to > m_duration + kDurationSlack)
-            return fail(kExitBadSpan, "The span " + FormatSeconds(from).toStdString() + "–" + FormatSeconds(to).toStdString()
-                            + " s lies outside the recording, which lasts " + FormatSeconds(m_duration).toStdString()
-                            + " s.");
+            return fail(kClipExportBadRequest, "The span " + FormatSeconds(from).toStdString() + "–"
+                            + FormatSeconds(to).toStdString() + " s lies outside the recording, which lasts "
+                            + FormatSeconds(m_duration).toStdString() + " s.");
         to = std::min(to, m_duration);
-        m_moment = (from + to) / 2;
-        m_momentTitle = "Middle of the span";
+        if (to - from < kMinimumSpan - 1e-9)
+            return fail(kClipExportBadRequest, "The span must last at least 0.1 s.");
     }
     m_result.from = from;
     m_result.to = to;
-    m_clipName = QFileInfo(m_recording).completeBaseName() + "_" + FormatSeconds(from) + "-" + FormatSeconds(to);
+    return true;
+}
 
-    // Where the files go, checked before any work.
+bool Job::checkDestination()
+{
     if (m_request.outDir.empty()) {
-        const QString clips = defaultClipsFolder();
-        m_finalFolder = QDir(clips).filePath(m_clipName);
-        for (int i = 2; QFileInfo::exists(m_finalFolder); ++i)
-            m_finalFolder = QDir(clips).filePath(m_clipName + QString(" (%1)").arg(i));
+        m_destination = filebytes::Absolute(bytes(m_request.clipsFolder.empty() ? DefaultClipsFolder()
+                                                                                : m_request.clipsFolder));
         m_ownFolder = true;
     } else {
-        m_finalFolder = QFileInfo(path8(m_request.outDir)).absoluteFilePath();
+        m_destination = filebytes::Absolute(bytes(m_request.outDir));
     }
-    // A clip beside its source would join the card's recordings; the card stays as it was.
-    if (QDir::cleanPath(m_finalFolder) == QDir::cleanPath(QFileInfo(m_recording).absolutePath()))
-        return fail(kExitWrite, "The clip is not written into the recording's own folder; choose another with --out.");
-    const QString parent = m_ownFolder ? QFileInfo(m_finalFolder).absolutePath() : m_finalFolder;
-    if (!QDir().mkpath(parent))
-        return fail(kExitWrite, "The folder " + bytes8(parent) + " cannot be created.");
+    if (const auto why = RefusedDestination(m_destination, m_recording))
+        return fail(kClipExportBadRequest, *why);
+    return true;
+}
+
+bool Job::scanSpan()
+{
+    std::string why;
+    const double at = m_at;
+    const auto scan = ClipCutter::Scan(m_recording.toStdString(), m_result.from, m_result.to,
+                                       [&](double f) { return step(at, m_weights.scan, f, "scan"); }, &why);
+    if (!scan)
+        return m_cancelled ? false : fail(kClipExportFailed, why);
+    m_scan = *scan;
+    m_at += m_weights.scan;
+    // What the file really holds: a recording cut short (a card pulled while writing) has less
+    // video than its header says.
+    if (m_scan.endOfData && m_scan.videoEndSeconds < m_result.to - kEndTolerance) {
+        const double end = m_scan.videoEndSeconds;
+        const bool complete = end >= m_duration - kCompleteSlack;
+        const std::string holds = "The recording holds video only up to " + FormatSeconds(end).toStdString()
+            + " s" + (complete ? "" : " (though it says it lasts " + FormatSeconds(m_duration).toStdString()
+                                           + " s: the file may be cut short)");
+        if (!complete && !m_request.event)
+            return fail(kClipExportBadRequest, holds + ", so the span " + FormatSeconds(m_result.from).toStdString()
+                            + "–" + FormatSeconds(m_result.to).toStdString() + " s lies past its end.");
+        if (m_request.event && m_moment > end)
+            return fail(kClipExportBadRequest, holds + "; event " + std::to_string(*m_request.event) + " at "
+                            + FormatSeconds(m_moment).toStdString() + " s lies past it.");
+        m_result.to = std::floor(end * 10) / 10;
+        if (m_result.to - m_result.from < kMinimumSpan - 1e-9)
+            return fail(kClipExportBadRequest, holds + "; the span lies past it.");
+    }
+    m_result.cutStart = m_scan.keyFrameSeconds;
+    return true;
+}
+
+int Job::namingEvent() const
+{
+    if (m_momentEvent >= 0)
+        return m_momentEvent;
+    int strongest = -1;
+    for (int i = 0; i < int(m_events.size()); ++i) {
+        const ClipEvent& e = m_events[std::size_t(i)];
+        if (e.seconds < m_result.from || e.seconds > m_result.to)
+            continue;
+        if (strongest < 0 || std::fabs(e.peakG) > std::fabs(m_events[std::size_t(strongest)].peakG))
+            strongest = i;
+    }
+    return strongest;
+}
+
+bool Job::placeFiles()
+{
+    m_clipName = bytes(ClipName(m_recording.toStdString(), m_result.from, m_result.to));
+    const QByteArray parent = m_destination;
+    if (!makePath(parent))
+        return fail(kClipExportFailed, "The folder " + parent.toStdString() + " cannot be made: "
+                        + filebytes::Reason(errno) + ".");
     if (!m_ownFolder) {
-        for (const QString& suffix : {"." + m_suffix, QString(".LOG"), QString(".gpx"), QString(".csv"),
-                                      QString(".mp4"), QString("-report.pdf")}) {
-            if (QFileInfo::exists(QDir(m_finalFolder).filePath(m_clipName + suffix)))
-                return fail(kExitWrite, "The folder " + bytes8(m_finalFolder) + " already holds "
-                                + bytes8(m_clipName + suffix) + "; nothing was written.");
+        QList<QByteArray> names = {m_clipName + "." + m_suffix};
+        if (m_telemetry)
+            names << m_clipName + ".LOG" << m_clipName + ".gpx" << m_clipName + ".csv";
+        if (m_request.mp4)
+            names << m_clipName + "-overlay.mp4";
+        if (m_request.report)
+            names << m_clipName + "-report.pdf";
+        for (const QByteArray& name : names) {
+            struct stat st {};
+            if (::lstat(filebytes::Join(parent, name).constData(), &st) == 0)
+                return fail(kClipExportFailed, "The folder " + parent.toStdString() + " already holds "
+                                + name.toStdString() + "; nothing was written.");
         }
+        const QByteArray settings = filebytes::Join(parent, "setup.ini");
+        if (!m_settingsBytes.isEmpty() && filebytes::Size(settings) >= 0
+            && filebytes::Read(settings, kSettingsFileLimit) != std::optional<QByteArray>(m_settingsBytes))
+            return fail(kClipExportFailed, "The folder " + parent.toStdString()
+                            + " already holds another card's setup.ini; nothing was written.");
     }
-    // The staging folder lies beside the final place, so moving into place is a rename.
-    m_staging = std::make_unique<QTemporaryDir>(QDir(parent).filePath(".kestrelexport-XXXXXX"));
-    if (!m_staging->isValid())
-        return fail(kExitWrite, "No working folder can be made in " + bytes8(parent) + ".");
+    // A working folder left by an export that was killed goes now.
+    StagingFolder::RemoveStale(parent, m_started);
+    std::string why;
+    if (!m_staging.Create(parent, &why))
+        return fail(kClipExportFailed, why);
     return true;
 }
 
 bool Job::cutVideo()
 {
     std::string why;
-    const double scanAt = m_at;
-    const auto scan = ClipCutter::Scan(
-        m_request.recording, m_result.from, [&](double f) { return step(scanAt, m_weights.scan, f, "cut"); }, &why);
-    if (!scan)
-        return m_cancelled ? false : fail(kExitWrite, why);
-    m_scan = *scan;
-    m_result.cutStart = m_scan.hasVideo ? m_scan.keyFrameSeconds : m_result.from;
-    m_at += m_weights.scan;
-    const QString name = m_clipName + "." + m_suffix;
-    const double cutAt = m_at;
+    const QByteArray name = m_clipName + "." + m_suffix;
+    const double at = m_at;
     bool cancelled = false;
-    if (!ClipCutter::Cut(m_request.recording, m_scan, m_result.to, bytes8(m_staging->filePath(name)),
-                         [&](double f) { return step(cutAt, m_weights.cut, f, "cut"); }, &why, &cancelled))
-        return m_cancelled ? false : fail(kExitWrite, why);
+    if (!ClipCutter::Cut(m_recording.toStdString(), m_scan, m_result.to, m_staging.FilePath(name).toStdString(),
+                         [&](double f) { return step(at, m_weights.cut, f, "cut"); }, &why, &cancelled))
+        return m_cancelled ? false : fail(kClipExportFailed, why);
+    if (!m_staging.Seal(name, &why))
+        return fail(kClipExportFailed, why);
+    // Read back what was written: a clip without a picture, or one that stops short of the span,
+    // is no evidence.
+    const auto clip = ClipCutter::Scan(m_staging.FilePath(name).toStdString(), 0, 1e9, {}, &why);
+    if (!clip)
+        return fail(kClipExportFailed, "The cut cannot be read back: " + why);
+    if (clip->videoFrames == 0)
+        return fail(kClipExportFailed, "The cut holds no video; nothing was kept.");
+    const double reaches = m_result.cutStart + clip->videoEndSeconds;
+    if (reaches < m_result.to - kEndTolerance)
+        return fail(kClipExportFailed, "The cut's video ends at " + FormatSeconds(reaches).toStdString()
+                        + " s, short of the span's end at " + FormatSeconds(m_result.to).toStdString()
+                        + " s; nothing was kept.");
+    m_clipSeconds = clip->durationSeconds > 0 ? clip->durationSeconds : clip->videoEndSeconds;
     m_files << name;
     m_at += m_weights.cut;
     return step(m_at, 0, 0, "log");
 }
 
-bool Job::writeLogAndTrack()
+bool Job::writeTelemetry()
 {
-    // The player spreads a log's counted passes evenly over the video (sample = position * N /
-    // duration - 1), so the clip's log starts at the pass that lies at the cut's start and holds
-    // as many passes as the clip's own duration takes at the same rate: the clip then shows at
-    // each moment the sample the whole recording shows there.
+    const ClipFileWriter write = [this](const QByteArray& name, const QByteArray& data, std::string* why) {
+        return m_staging.Write(name, data, why);
+    };
     std::string why;
-    double clipDuration = m_result.to - m_result.cutStart;
-    if (const auto cut = ClipCutter::Scan(bytes8(m_staging->filePath(m_files.front())), 0, {}, &why);
-        cut && cut->durationSeconds > 0)
-        clipDuration = cut->durationSeconds;
-    m_firstSample = std::clamp(int(std::lround(m_result.cutStart * m_rate)), 0, std::max(0, m_records - 1));
-    const int count = std::max(1, int(std::lround(clipDuration * m_rate)) - 1);
-    const int end = std::min(m_records, m_firstSample + count);
-    const std::string log = CutTelemetryLog(m_logText, m_firstSample, end);
-    if (log.empty())
-        return fail(kExitWrite, "The span holds no telemetry record.");
-    m_clipLog.bytes = log;
-    ClearTelemetryTrack(*m_clipTrack);
-    ParseTelemetryLog(m_clipLog.bytes.data(), m_clipLog.bytes.size(), *m_clipTrack, &m_clipParse,
-                      &m_clipLog.passStarts);
-
-    const QString logName = m_clipName + ".LOG";
-    if (!writeFile(m_staging->filePath(logName), QByteArray::fromStdString(log)))
-        return fail(kExitWrite, "The clip's log cannot be written.");
-    m_files << logName;
-
-    std::vector<std::string> times(std::size_t(m_clipTrack->sampleCount));
-    for (int i = 0; i < m_clipTrack->sampleCount; ++i)
-        times[std::size_t(i)] = RecordDateTime(m_clipLog.pass(i)).value_or(std::string());
-    const QString gpxName = m_clipName + ".gpx";
-    const QString csvName = m_clipName + ".csv";
-    if (!writeFile(m_staging->filePath(gpxName),
-                   QByteArray::fromStdString(ExportTrack(*m_clipTrack, m_clipParse, TrackFormat::Gpx, &times).text))
-        || !writeFile(m_staging->filePath(csvName),
-                      QByteArray::fromStdString(ExportTrack(*m_clipTrack, m_clipParse, TrackFormat::Csv).text)))
-        return fail(kExitWrite, "The clip's track cannot be written.");
-    m_files << gpxName << csvName;
+    if (m_telemetry) {
+        QList<QByteArray> names;
+        if (!m_telemetry->WriteSpan(m_result.cutStart, m_clipSeconds, m_duration, m_clipName, write, &names, &why))
+            return fail(kClipExportFailed, why);
+        m_files << names;
+    }
+    // The card's limits go with the clip, so the receiver's player marks the same events.
+    if (!m_settingsBytes.isEmpty()) {
+        if (!write("setup.ini", m_settingsBytes, &why))
+            return fail(kClipExportFailed, why);
+        m_files << "setup.ini";
+    }
     m_at += m_weights.log;
-    return step(m_at, 0, 0, m_request.mp4 ? "mp4" : m_request.report ? "report" : "track");
+    return step(m_at, 0, 0, m_request.mp4 ? "mp4" : "report");
 }
 
-bool Job::writeMp4()
+void Job::writePhoneCopy()
 {
     std::vector<BurnInSample> samples;
-    const int records = m_clipTrack->sampleCount - 1;
-    for (int j = 0; j < records; ++j) {
-        const double speed = m_clipTrack->speed[j] * (m_recordAsMile ? kKmhPerMph : 1.0);
-        const double lat = m_clipTrack->latitude[j];
-        const double lon = m_clipTrack->longitude[j];
-        samples.push_back({j == 0 ? m_result.cutStart : sampleSeconds(m_firstSample + j), m_clipTrack->accelX[j],
-                           m_clipTrack->accelY[j], m_clipTrack->accelZ[j], lat, lon, speed,
-                           std::isfinite(lat) && std::isfinite(lon) && !(lat == 0 && lon == 0)});
-    }
-    const QString name = m_clipName + ".mp4";
+    for (const ClipSample& s : m_samples)
+        samples.push_back({s.seconds, s.x, s.y, s.z, s.latitude, s.longitude, s.speedKmh, s.hasFix, s.clock});
+    const QByteArray name = m_clipName + "-overlay.mp4";
     std::string why;
     const double at = m_at;
-    if (!WriteBurnedInMp4(m_request.recording, m_result.from, m_result.to, samples, m_request.miles,
-                          bytes8(m_staging->filePath(name)), [&](double f) { return step(at, m_weights.mp4, f, "mp4"); },
-                          &why))
-        return m_cancelled ? false : fail(kExitWrite, why.empty() ? "The MP4 could not be written." : why);
-    m_files << name;
+    const bool written = WriteBurnedInMp4(m_recording.toStdString(), m_result.from, m_result.to, samples,
+                                          m_request.miles, m_staging.FilePath(name).toStdString(),
+                                          [&](double f) { return step(at, m_weights.mp4, f, "mp4"); }, &why)
+        && m_staging.Seal(name, &why);
+    if (m_cancelled)
+        return;
+    if (written) {
+        // A phone copy that does not read back whole is kept out like one that failed.
+        const auto copy = ClipCutter::Scan(m_staging.FilePath(name).toStdString(), 0, 1e9, {}, &why);
+        if (copy && copy->videoFrames > 0) {
+            m_files << name;
+        } else {
+            m_staging.Discard(name);
+            m_result.phoneCopyError = sentence("The phone copy does not read back whole");
+        }
+    } else {
+        m_staging.Discard(name);
+        m_result.phoneCopyError = sentence(why.empty() ? "The phone copy could not be written" : why);
+    }
     m_at += m_weights.mp4;
-    return step(m_at, 0, 0, "report");
 }
 
 bool Job::writeReport()
 {
+    if (!step(m_at, m_weights.report, 0, "report"))
+        return false;
     ClipReportData data;
-    data.clipName = m_clipName;
-    data.recordingName = QFileInfo(m_recording).fileName();
+    data.clipName = DecodeFileName(m_clipName);
+    data.recordingName = DecodeFileName(filebytes::FileName(m_recording));
+    data.cardFolder = DecodeFileName(filebytes::Folder(m_recording));
     data.from = m_result.from;
     data.to = m_result.to;
     data.cutStart = m_result.cutStart;
-    data.momentSeconds = m_moment;
-    data.momentTitle = m_momentTitle;
     data.programVersion = QString::fromStdString(m_request.programVersion);
     data.exportTime = QDateTime::currentDateTime();
     data.language = languageIndex(m_request.language);
-    const int records = m_clipTrack->sampleCount - 1;
-    for (int j = 0; j < records; ++j) {
-        ClipReportPoint point;
-        point.seconds = sampleSeconds(m_firstSample + j);
-        point.x = m_clipTrack->accelX[j];
-        point.y = m_clipTrack->accelY[j];
-        point.z = m_clipTrack->accelZ[j];
-        point.latitude = m_clipTrack->latitude[j];
-        point.longitude = m_clipTrack->longitude[j];
-        point.speedKmh = m_clipTrack->speed[j] * (m_recordAsMile ? kKmhPerMph : 1.0);
-        point.hasFix = std::isfinite(point.latitude) && std::isfinite(point.longitude)
-            && !(point.latitude == 0 && point.longitude == 0) && std::fabs(point.latitude) <= 90
-            && std::fabs(point.longitude) <= 180;
-        data.points.push_back(point);
+    data.computer = QSysInfo::machineHostName();
+    data.user = accountName();
+    data.examiner = QString::fromStdString(m_request.examiner).trimmed();
+    data.hasTelemetry = m_telemetry != nullptr;
+
+    // The moment: the event asked for, else the strongest event in the span, else its middle.
+    const int event = namingEvent();
+    if (event >= 0) {
+        const ClipEvent& e = m_events[std::size_t(event)];
+        m_moment = e.seconds;
+        data.momentTitle = UiTextIn(data.language, kTextEvent).trimmed();
+        if (data.momentTitle.isEmpty())
+            data.momentTitle = "Event";
+        data.momentTitle += QString(" %1/%2 \u00B7 %3 %4 g").arg(event + 1).arg(m_events.size()).arg(QChar(e.axis))
+                                .arg(signedG(e.peakG));
+    } else {
+        m_moment = (m_result.from + m_result.to) / 2;
+        data.momentTitle = "Middle of the span";
     }
-    // The sample the player shows at the moment, within the clip.
-    const int shown = m_momentSample >= 0 ? m_momentSample : int(std::floor(m_moment * m_rate)) - 1;
-    if (records > 0)
-        data.momentIndex = std::clamp(shown - m_firstSample, 0, records - 1);
+    data.momentSeconds = m_moment;
+    for (const ClipSample& s : m_samples) {
+        if (s.seconds < m_result.cutStart - 1e-6 || s.seconds > m_result.to + 1e-6)
+            continue;
+        // The sample the player shows at the moment: the last one that began at or before it.
+        if (s.seconds <= m_moment + 1e-6)
+            data.momentIndex = int(data.points.size());
+        data.points.push_back({s.seconds, s.x, s.y, s.z, s.latitude, s.longitude, s.speedKmh, s.hasFix});
+        if (data.momentIndex == int(data.points.size()) - 1) {
+            data.incidentClock = QString::fromStdString(s.clock);
+            data.clockIsUtc = s.clockIsUtc;
+        }
+    }
+    if (!m_settingsPath.isEmpty() && !data.clockIsUtc)
+        data.timeZoneNote = QString("UTC%1%2 (setup.ini)").arg(m_device.TIME_ZONE < 0 ? "\u2212" : "+")
+                                .arg(std::abs(m_device.TIME_ZONE));
     std::string why;
-    data.frame = FrameGrabber::Grab(m_request.recording, m_moment, 1280, &why);
+    data.frame = FrameGrabber::Grab(m_recording.toStdString(), m_moment, 1280, &why);
     if (!step(m_at, m_weights.report, 0.4, "report"))
         return false;
-    data.sources.push_back(describe("Video", m_recording));
-    data.sources.push_back(describe("Log", m_logPath));
-    for (const QString& name : m_files)
-        data.exported.push_back(describe(QString(), m_staging->filePath(name)));
+
+    const auto describe = [](const QString& role, const QByteArray& path) {
+        return ClipReportFile{role, DecodeFileName(filebytes::FileName(path)), filebytes::Size(path),
+                              QString::fromLatin1(filebytes::Sha256(path))};
+    };
+    QString videoRole = UiTextIn(data.language, kTextVideoFile).trimmed();
+    if (videoRole.endsWith(':'))
+        videoRole.chop(1);
+    data.sources.push_back(describe(videoRole.isEmpty() ? QString("Video file") : videoRole, m_recording));
+    if (m_telemetry)
+        for (const QByteArray& source : m_telemetry->SourceFiles())
+            data.sources.push_back(describe("Telemetry log", source));
+    if (!m_settingsPath.isEmpty())
+        data.sources.push_back(describe("Camera settings", m_settingsPath));
+    for (const QByteArray& name : m_files) {
+        QString role = "Camera settings";
+        if (name == m_clipName + "." + m_suffix)
+            role = "Evidence clip";
+        else if (name.endsWith("-overlay.mp4"))
+            role = "Phone copy";
+        else if (name.endsWith(".LOG"))
+            role = "Camera log";
+        else if (name.endsWith(".gpx"))
+            role = "Route (GPX)";
+        else if (name.endsWith(".csv"))
+            role = "Samples (CSV)";
+        data.exported.push_back(describe(role, m_staging.FilePath(name)));
+    }
+    data.phoneCopyNote = QString::fromStdString(m_result.phoneCopyError);
     if (!step(m_at, m_weights.report, 0.8, "report"))
         return false;
-    const QString name = m_clipName + "-report.pdf";
-    if (!WriteClipReport(data, m_staging->filePath(name), &why))
-        return fail(kExitWrite, why);
+    QByteArray pdf;
+    if (!WriteClipReport(data, &pdf, &why))
+        return fail(kClipExportFailed, why);
+    const QByteArray name = m_clipName + "-report.pdf";
+    if (!pdf.startsWith("%PDF-") || !pdf.trimmed().endsWith("%%EOF"))
+        return fail(kClipExportFailed, "The report was not drawn whole.");
+    if (!m_staging.Write(name, pdf, &why))
+        return fail(kClipExportFailed, why);
     m_files << name;
     m_at += m_weights.report;
     return true;
@@ -430,51 +560,37 @@ bool Job::moveIntoPlace()
 {
     if (!step(m_at, 0, 0, m_stage))
         return false;
-    const QString staging = m_staging->path();
+    std::string why;
+    QByteArray folder = m_destination;
     if (m_ownFolder) {
-        if (!QDir().rename(staging, m_finalFolder))
-            return fail(kExitWrite, "The clip's folder " + bytes8(m_finalFolder) + " cannot be made.");
-        m_staging->setAutoRemove(false);
-    } else {
-        QStringList moved;
-        for (const QString& name : m_files) {
-            const QString target = QDir(m_finalFolder).filePath(name);
-            // link() refuses an existing target, so a file that appeared meanwhile is never replaced.
-            // File systems without hard links (a FAT or exFAT stick) get a rename after a check.
-            const QByteArray from = QFile::encodeName(QDir(staging).filePath(name));
-            const QByteArray to = QFile::encodeName(target);
-            bool placed = ::link(from.constData(), to.constData()) == 0;
-            if (!placed && errno != EEXIST && !QFileInfo::exists(target))
-                placed = ::rename(from.constData(), to.constData()) == 0;
-            if (!placed) {
-                for (const QString& done : moved)
-                    QFile::remove(QDir(m_finalFolder).filePath(done));
-                return fail(kExitWrite, "The file " + bytes8(target) + " cannot be written; nothing was kept.");
-            }
-            moved << name;
-        }
+        if (!m_staging.MoveAsFolder(m_destination, m_clipName, &folder, &why))
+            return fail(kClipExportFailed, why);
+    } else if (!m_staging.MoveFilesInto(m_destination, m_files, &why)) {
+        return fail(kClipExportFailed, why);
     }
-    m_result.folder = bytes8(m_finalFolder);
-    for (const QString& name : m_files)
-        m_result.files.push_back(bytes8(QDir(m_finalFolder).filePath(name)));
+    m_result.folder = folder.toStdString();
+    for (const QByteArray& name : m_files)
+        m_result.files.push_back(filebytes::Join(folder, name).toStdString());
     return true;
 }
 
 ClipExportResult Job::run()
 {
-    if (!prepare() || !resolveSpan())
+    m_started = qint64(std::time(nullptr));
+    if (!prepare() || !probe() || !resolveSpan() || !checkDestination())
         return m_result;
-    if (m_request.mp4)
-        m_weights.mp4 = 0.35;
-    if (!m_request.report)
-        m_weights.report = 0;
+    m_weights.mp4 = m_request.mp4 ? 0.35 : 0.0;
+    m_weights.report = m_request.report ? 0.15 : 0.0;
     const double total = m_weights.scan + m_weights.cut + m_weights.log + m_weights.mp4 + m_weights.report;
     for (double* w : {&m_weights.scan, &m_weights.cut, &m_weights.log, &m_weights.mp4, &m_weights.report})
         *w /= total;
-    if (!step(0, 0, 0, "cut") || !cutVideo() || !writeLogAndTrack())
+    if (!step(0, 0, 0, "scan") || !scanSpan() || !placeFiles() || !cutVideo() || !writeTelemetry())
         return m_result;
-    if (m_request.mp4 && !writeMp4())
-        return m_result;
+    if (m_request.mp4) {
+        writePhoneCopy();
+        if (m_cancelled)
+            return m_result;
+    }
     if (m_request.report && !writeReport())
         return m_result;
     if (!moveIntoPlace())
@@ -482,19 +598,47 @@ ClipExportResult Job::run()
     // The files are in place: a cancel from here on comes too late to count.
     if (m_progress)
         m_progress(1.0, m_stage);
-    m_result.exitCode = 0;
+    m_result.exitCode = kClipExportOk;
     return m_result;
+}
+
+ClipExportResult finished(ClipExportResult result)
+{
+    if (result.exitCode != kClipExportOk) {
+        result.files.clear();
+        result.folder.clear();
+        result.phoneCopyError.clear();
+    }
+    return result;
 }
 
 }  // namespace
 
 ClipExportResult RunClipExport(const ClipExportRequest& request, const ClipExportProgress& progress)
 {
-    Job job(request, progress);
-    ClipExportResult result = job.run();
-    if (result.exitCode != 0) {
-        result.files.clear();
-        result.folder.clear();
-    }
-    return result;
+    return finished(Job(request, nullptr, true, progress).run());
+}
+
+ClipExportResult RunClipExportWith(const ClipExportRequest& request, const ClipTelemetry* telemetry,
+                                   const ClipExportProgress& progress)
+{
+    return finished(Job(request, telemetry, false, progress).run());
+}
+
+std::string DefaultClipsFolder()
+{
+    // Beside the user's Pictures, in "Kestrelview clips".
+    const QString pictures = QStandardPaths::writableLocation(QStandardPaths::PicturesLocation);
+    const QString home = QDir::homePath();
+    QString parent = pictures.isEmpty() ? home : QFileInfo(pictures).absolutePath();
+    if (parent.isEmpty() || parent == "/")
+        parent = home;
+    return EncodeFileName(QDir(parent).filePath("Kestrelview clips")).toStdString();
+}
+
+std::string ClipName(const std::string& recording, double from, double to)
+{
+    return (filebytes::BaseName(QByteArray::fromStdString(recording)) + "_" + FormatSeconds(from).toUtf8() + "-"
+            + FormatSeconds(to).toUtf8())
+        .toStdString();
 }

@@ -1,39 +1,65 @@
 #pragma once
-// Cuts a span of a recording into a folder of its own: the video without re-encoding, the
-// samples of that span as a camera log, the route as GPX and CSV, optionally a burned-in MP4,
-// and a one-page PDF report. Called by kestrelexport and by the player; runs on the caller's
-// thread and reports progress through the callback, which may cancel.
+// Hands over a span of a recording in a folder of its own: the evidence clip (the camera's own
+// bytes, cut without re-encoding), the span's telemetry as the camera's log, GPX and CSV, the
+// card's setup.ini, optionally a phone copy with the readouts burned in, and a one-page PDF
+// report. Nothing half-written ever shows: files are made and checked in a hidden working folder
+// beside the destination and moved into place at the end; a failure or a cancel removes them.
+// Called by kestrelexport and by the player; runs on the caller's thread and reports progress
+// through the callback, which may cancel.
 
 #include <functional>
 #include <optional>
 #include <string>
 #include <vector>
 
+class ClipTelemetry;
+
 struct ClipExportRequest {
-    std::string recording;            // 8-bit path of the video (.asf, or .mp4/.mov/.mkv/.ts)
+    std::string recording;            // path of the video as bytes (.asf, or .mp4/.mov/.mkv/.ts)
     std::optional<double> from, to;   // seconds into the recording
     std::optional<int> event;         // 1-based G-sensor event number (instead of from/to)
     double before = 10.0, after = 10.0;
-    std::string outDir;               // empty: the default folder (never on the card)
-    bool mp4 = false;                 // also write NAME_FROM-TO.mp4 with burned-in readouts
+    std::string outDir;               // bytes: the files go straight into it; empty: a folder of their own
+    std::string clipsFolder;          // bytes: where that folder of their own goes; empty: DefaultClipsFolder()
+    bool mp4 = false;                 // also the phone copy NAME_FROM-TO-overlay.mp4
     bool report = true;               // write NAME_FROM-TO-report.pdf
-    bool miles = false;               // unit of the MP4's burned-in speed
+    bool miles = false;               // unit of the phone copy's burned-in speed
     int recordAsMile = 1;             // the log's speed unit: nonzero mph, 0 km/h (the player's "RecordAsMile")
     std::string language;             // UI language code for the report's texts; empty: English
     std::string programVersion;
+    std::string examiner;             // who examined the recording, named in the report; may be empty
 };
+
+// Exit codes, as kestrelexport returns them.
+inline constexpr int kClipExportOk = 0;
+inline constexpr int kClipExportBadRequest = 1;  // bad span, event or destination
+inline constexpr int kClipExportMissing = 2;     // the recording (or its log) is missing or unreadable
+inline constexpr int kClipExportFailed = 3;      // the cut or a write failed; nothing was kept
+inline constexpr int kClipExportCancelled = 4;   // the callback cancelled; nothing was kept
 
 struct ClipExportResult {
-    int exitCode = 0;                 // 0 ok, 1 bad span/event, 2 missing file, 3 write/cut failure, 4 cancelled
-    std::string error;                // one sentence when exitCode != 0
-    std::string folder;               // the folder the files were moved into
-    std::vector<std::string> files;   // exported files, full paths
-    double from = 0, to = 0;          // span asked for (resolved from the event when given)
+    int exitCode = kClipExportOk;
+    std::string error;                // one sentence, ending in one period, when exitCode != 0
+    std::string folder;               // the folder the files were moved into (bytes)
+    std::vector<std::string> files;   // exported files, full paths (bytes)
+    double from = 0, to = 0;          // span exported (resolved from the event when given)
     double cutStart = 0;              // where the cut really starts (key frame at or before from)
+    // The phone copy asked for could not be made: why. The other files are complete and in place.
+    std::string phoneCopyError;
 };
 
-// stage is a short English word ("cut", "log", "track", "mp4", "report"); fraction 0..1 over
-// the whole job. Returning false cancels: nothing is left behind.
+// stage is a short English word ("scan", "cut", "log", "mp4", "report"); fraction 0..1 over the whole
+// job. Returning false cancels: nothing is left behind.
 using ClipExportProgress = std::function<bool(double fraction, const std::string& stage)>;
 
+// Exports with the telemetry the recording has (OpenClipTelemetry).
 ClipExportResult RunClipExport(const ClipExportRequest& request, const ClipExportProgress& progress = {});
+
+// Exports with the telemetry given: a track, or none (nullptr) for a recording without one.
+ClipExportResult RunClipExportWith(const ClipExportRequest& request, const ClipTelemetry* telemetry,
+                                   const ClipExportProgress& progress);
+
+// The folder a default export goes into ("Kestrelview clips" beside the user's Pictures), and
+// the name of a clip of recording from..to ("REC0003_12.0-24.5"), both as bytes.
+std::string DefaultClipsFolder();
+std::string ClipName(const std::string& recording, double from, double to);

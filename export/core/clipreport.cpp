@@ -3,8 +3,9 @@
 #include "playertexts.h"
 #include "uitexttable.h"
 
-#include <QFile>
+#include <QBuffer>
 #include <QFontDatabase>
+#include <QFontMetricsF>
 #include <QPageLayout>
 #include <QPageSize>
 #include <QPainter>
@@ -25,14 +26,19 @@ const QColor kGrid(0xec, 0xef, 0xf2);
 const QColor kAccent(52, 205, 242);
 const QColor kAccentInk(0x10, 0x7f, 0x9c);
 const QColor kMoment(0xf0, 0xa0, 0x00);
+const QColor kPanel(0xf3, 0xf5, 0xf7);
 // The strip's curve colours, X darkened: the player draws it white on black.
 const QColor kCurveX(0x44, 0x4c, 0x56);
 const QColor kCurveY(0x1f, 0xa0, 0x3c);
 const QColor kCurveZ(0xd0, 0x2b, 0x2b);
+const QColor kStart = kCurveY;
+const QColor kEnd = kInk;
 
 constexpr int kDpi = 300;
 constexpr double kPageWidthMm = 210;
+constexpr double kPageHeightMm = 297;
 constexpr double kMarginMm = 14;
+constexpr double kMphPerKmh = 0.62137;
 
 double mm(double value) { return value * kDpi / 25.4; }
 QRectF mmRect(double x, double y, double w, double h) { return QRectF(mm(x), mm(y), mm(w), mm(h)); }
@@ -51,20 +57,36 @@ QString sizeText(qint64 bytes)
     return number(bytes / (1024.0 * 1024.0), 1) + " MiB";
 }
 
+// "2024-05-01T12:00:07.000" as "2024-05-01  12:00:07".
+QString clockText(const QString& iso)
+{
+    QString text = iso;
+    text.replace('T', "  ");
+    const qsizetype fraction = text.indexOf('.', text.lastIndexOf(':'));
+    return fraction > 0 ? text.left(fraction) : text;
+}
+
+QString coordinate(double value, char positive, char negative)
+{
+    return number(std::fabs(value), 6) + QStringLiteral("\u00B0 ") + QLatin1Char(value < 0 ? negative : positive);
+}
+
 // The texts of the report; those the UI table holds follow the language, the rest are English.
 struct Texts {
-    QString videoFile, fileName, event, speed, record, information;
+    QString videoFile, fileName, event, speed, timeZone;
     explicit Texts(int language)
     {
+        // The table's labels may end in a colon; the report sets its own.
         auto pick = [&](int id, const char* english) {
-            const QString text = UiTextIn(language, id).trimmed();
-            return text.isEmpty() ? QString::fromUtf8(english) : text;
+            QString text = UiTextIn(language, id).trimmed();
+            while (text.endsWith(':') || text.endsWith(QChar(0xFF1A)))
+                text.chop(1);
+            return text.isEmpty() ? QString::fromUtf8(english) : text.trimmed();
         };
         videoFile = pick(kTextVideoFile, "Video file");
         fileName = pick(kTextFileName, "File name");
         event = pick(kTextEvent, "Event");
-        record = pick(kTextRecord, "Record");
-        information = pick(kTextInformation, "Information");
+        timeZone = pick(kTextTimeZone, "Time zone");
         speed = PlayerTextIn(language, kPlayerTextSpeed);
         if (speed.isEmpty())
             speed = "Speed";
@@ -89,15 +111,17 @@ public:
         f.setPointSizeF(points);
         return f;
     }
+    // Text in a box of w x h mm at (x, y); one line is cut short with "…" when it does not fit.
     void text(double x, double y, const QString& s, const QFont& f, const QColor& c,
-              Qt::Alignment align = Qt::AlignLeft | Qt::AlignTop, double w = 180, double h = 10)
+              int align = Qt::AlignLeft | Qt::AlignTop, double w = 180, double h = 10)
     {
         p.setFont(f);
         p.setPen(c);
         QRectF box = mmRect(x, y, w, h);
         if (align & Qt::AlignRight)
             box.moveRight(mm(x));
-        p.drawText(box, int(align), s);
+        const QString shown = (align & Qt::TextWordWrap) ? s : QFontMetricsF(f, p.device()).elidedText(s, Qt::ElideMiddle, box.width());
+        p.drawText(box, align, shown);
     }
     void rule(double x, double y, double w, const QColor& c = kRule, double widthMm = 0.25)
     {
@@ -106,11 +130,25 @@ public:
     }
     void sectionTitle(double x, double y, const QString& s)
     {
-        text(x, y, s.toUpper(), font(7.5, true), kLabel);
+        text(x, y, s.toUpper(), font(7.5, true), kLabel, Qt::AlignLeft | Qt::AlignTop, 90, 5);
     }
 
     QPainter& p;
 };
+
+// A round step for grid lines so that labels stand at least minGap apart over range.
+double gridStep(double range, double length, double minGap)
+{
+    static const double kSteps[] = {0.1, 0.2, 0.25, 0.5, 1, 2, 5, 10, 20, 30, 60, 120, 300, 600};
+    for (double step : kSteps) {
+        if (length * step / std::max(range, 1e-9) >= minGap)
+            return step;
+    }
+    double step = 1000;
+    while (length * step / range < minGap)
+        step *= 2;
+    return step;
+}
 
 // Grid, curves and the moment's mark of the span's G values.
 void drawCurves(Page& page, const ClipReportData& data, const QRectF& area)
@@ -130,31 +168,37 @@ void drawCurves(Page& page, const ClipReportData& data, const QRectF& area)
             }
         }
     }
-    low = std::floor(low * 2) / 2;
-    high = std::ceil(high * 2) / 2;
+    const double gStep = gridStep(high - low, area.height(), mm(4.5));
+    low = std::floor(low / gStep) * gStep;
+    high = std::ceil(high / gStep) * gStep;
     const double t0 = pts.empty() ? data.from : pts.front().seconds;
     const double t1 = pts.size() < 2 ? t0 + 1 : pts.back().seconds;
     auto xOf = [&](double t) { return area.left() + (t - t0) / (t1 - t0) * area.width(); };
     auto yOf = [&](double v) { return area.bottom() - (v - low) / (high - low) * area.height(); };
 
-    // Horizontal grid every 0.5 g, labelled; vertical grid every whole second.
+    // Horizontal grid, labelled left of the chart; the labels stand at least 4.5 mm apart, so
+    // they never touch each other, and the time labels sit below the chart, clear of them.
     p.setFont(page.font(6));
-    for (double g = low; g <= high + 1e-9; g += 0.5) {
+    for (double g = low; g <= high + gStep * 1e-6; g += gStep) {
         const double y = yOf(g);
-        p.setPen(QPen(std::fabs(g) < 1e-9 ? kRule : kGrid, mm(std::fabs(g) < 1e-9 ? 0.3 : 0.15)));
+        const bool zero = std::fabs(g) < gStep * 1e-6;
+        p.setPen(QPen(zero ? kRule : kGrid, mm(zero ? 0.3 : 0.15)));
         p.drawLine(QPointF(area.left(), y), QPointF(area.right(), y));
         p.setPen(kLabel);
-        p.drawText(QRectF(area.left() - mm(12), y - mm(2), mm(11), mm(4)), Qt::AlignRight | Qt::AlignVCenter,
-                   number(g, 1) + " g");
+        p.drawText(QRectF(area.left() - mm(13), y - mm(1.8), mm(12), mm(3.6)), Qt::AlignRight | Qt::AlignVCenter,
+                   (zero ? QString("0") : number(g, gStep < 1 ? 2 : 0)) + " g");
     }
-    const double step = (t1 - t0) > 40 ? 5 : ((t1 - t0) > 12 ? 2 : 1);
-    for (double t = std::ceil(t0 / step) * step; t <= t1 + 1e-9; t += step) {
+    const double tStep = gridStep(t1 - t0, area.width(), mm(14));
+    for (double t = std::ceil(t0 / tStep) * tStep; t <= t1 + 1e-9; t += tStep) {
         const double x = xOf(t);
         p.setPen(QPen(kGrid, mm(0.15)));
         p.drawLine(QPointF(x, area.top()), QPointF(x, area.bottom()));
+        // A label that would stick out of the chart's ends is left out.
+        if (x - mm(6) < area.left() - mm(0.5) || x + mm(6) > area.right() + mm(0.5))
+            continue;
         p.setPen(kLabel);
-        p.drawText(QRectF(x - mm(6), area.bottom() + mm(0.8), mm(12), mm(3.5)), Qt::AlignHCenter | Qt::AlignTop,
-                   number(t, 0) + " s");
+        p.drawText(QRectF(x - mm(6), area.bottom() + mm(1), mm(12), mm(3.5)), Qt::AlignHCenter | Qt::AlignTop,
+                   number(t, tStep < 1 ? 1 : 0) + " s");
     }
     p.setClipRect(area);
     p.setRenderHint(QPainter::Antialiasing);
@@ -189,17 +233,28 @@ void drawCurves(Page& page, const ClipReportData& data, const QRectF& area)
     }
     p.restore();
     // Legend above the chart's right end.
-    double lx = area.right() / mm(1) - 36;
-    const double ly = area.top() / mm(1) - 4.5;
+    double lx = area.right() / mm(1) - 58;
+    const double ly = area.top() / mm(1) - 5;
     for (const auto& [name, colour] : {std::pair{"X", kCurveX}, {"Y", kCurveY}, {"Z", kCurveZ}}) {
         p.setPen(QPen(colour, mm(0.6)));
         p.drawLine(QPointF(mm(lx), mm(ly + 1.7)), QPointF(mm(lx + 4), mm(ly + 1.7)));
-        page.text(lx + 5, ly, name, page.font(7), kInk);
+        page.text(lx + 5, ly, name, page.font(7), kInk, Qt::AlignLeft | Qt::AlignTop, 8, 4);
         lx += 10;
     }
+    p.setPen(QPen(kMoment, mm(0.5), Qt::DashLine));
+    p.drawLine(QPointF(mm(lx), mm(ly + 1.7)), QPointF(mm(lx + 4), mm(ly + 1.7)));
+    page.text(lx + 5, ly, "moment", page.font(7), kInk, Qt::AlignLeft | Qt::AlignTop, 20, 4);
 }
 
-// The span's route, fitted into area with a local equirectangular scale, start and end marked.
+void marker(QPainter& p, QPointF at, const QColor& colour, double radiusMm)
+{
+    p.setPen(QPen(Qt::white, mm(0.3)));
+    p.setBrush(colour);
+    p.drawEllipse(at, mm(radiusMm), mm(radiusMm));
+}
+
+// The span's route, fitted into area with a local equirectangular scale; its marks (start, end,
+// the moment) and the scale bar are explained under the box.
 void drawRoute(Page& page, const ClipReportData& data, const QRectF& area)
 {
     QPainter& p = page.p;
@@ -212,9 +267,9 @@ void drawRoute(Page& page, const ClipReportData& data, const QRectF& area)
         if (s.hasFix)
             fixes.push_back(&s);
     if (fixes.empty()) {
+        p.restore();
         page.text(area.left() / mm(1), area.center().y() / mm(1) - 2, "No GPS position in this span", page.font(7),
                   kLabel, Qt::AlignHCenter | Qt::AlignTop, area.width() / mm(1), 5);
-        p.restore();
         return;
     }
     double minLat = 90, maxLat = -90, minLon = 180, maxLon = -180;
@@ -242,15 +297,12 @@ void drawRoute(Page& page, const ClipReportData& data, const QRectF& area)
     p.setPen(QPen(kAccentInk, mm(0.7), Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
     p.setBrush(Qt::NoBrush);
     p.drawPath(path);
-    p.setPen(QPen(Qt::white, mm(0.3)));
-    p.setBrush(kCurveY);
-    p.drawEllipse(at(fixes.front()), mm(1.2), mm(1.2));
-    p.setBrush(kInk);
-    p.drawEllipse(at(fixes.back()), mm(1.2), mm(1.2));
-    if (data.momentIndex >= 0 && data.momentIndex < int(data.points.size()) && data.points[data.momentIndex].hasFix) {
-        p.setBrush(kMoment);
-        p.drawEllipse(at(&data.points[data.momentIndex]), mm(1.6), mm(1.6));
-    }
+    marker(p, at(fixes.front()), kStart, 1.2);
+    marker(p, at(fixes.back()), kEnd, 1.2);
+    const bool momentShown =
+        data.momentIndex >= 0 && data.momentIndex < int(data.points.size()) && data.points[data.momentIndex].hasFix;
+    if (momentShown)
+        marker(p, at(&data.points[data.momentIndex]), kMoment, 1.6);
     // Scale bar: a round distance near a quarter of the box.
     const double metresPerUnit = 111320.0;  // per degree of latitude
     const double boxMetres = inner.width() / scale * metresPerUnit;
@@ -268,6 +320,21 @@ void drawRoute(Page& page, const ClipReportData& data, const QRectF& area)
     p.drawLine(b0, b0 + QPointF(barWidth, 0));
     p.drawLine(b0 + QPointF(0, -mm(0.8)), b0 + QPointF(0, mm(0.8)));
     p.drawLine(b0 + QPointF(barWidth, -mm(0.8)), b0 + QPointF(barWidth, mm(0.8)));
+    // The legend of the marks, on the line under the scale bar.
+    double lx = area.left() / mm(1);
+    const double ly = area.bottom() / mm(1) + 4.6;
+    const struct {
+        QColor colour;
+        const char* name;
+        bool shown;
+    } marks[] = {{kStart, "start", true}, {kEnd, "end", true}, {kMoment, "moment", momentShown}};
+    for (const auto& mark : marks) {
+        if (!mark.shown)
+            continue;
+        marker(p, QPointF(mm(lx + 1.2), mm(ly + 1.6)), mark.colour, 1.1);
+        page.text(lx + 3, ly, mark.name, page.font(6.5), kInk, Qt::AlignLeft | Qt::AlignTop, 14, 4);
+        lx += mark.name == std::string("moment") ? 16 : 11;
+    }
     p.restore();
     page.text((b0.x() + barWidth) / mm(1) + 1.5, b0.y() / mm(1) - 1.6,
               bar >= 1000 ? number(bar / 1000, 0) + " km" : number(bar, 0) + " m", page.font(6), kInk,
@@ -281,16 +348,18 @@ QString FormatSeconds(double seconds)
     return QString::number(seconds, 'f', 1);
 }
 
-bool WriteClipReport(const ClipReportData& data, const QString& path, std::string* error)
+bool WriteClipReport(const ClipReportData& data, QByteArray* pdf, std::string* error)
 {
-    QPdfWriter writer(path);
+    QBuffer buffer(pdf);
+    buffer.open(QIODevice::WriteOnly);
+    QPdfWriter writer(&buffer);
     writer.setResolution(kDpi);
     writer.setPageLayout(QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait, QMarginsF(0, 0, 0, 0)));
     writer.setTitle("Clip report " + data.clipName);
     writer.setCreator("kestrelexport " + data.programVersion);
     QPainter painter;
     if (!painter.begin(&writer)) {
-        *error = "The report " + QFile::encodeName(path).toStdString() + " cannot be written.";
+        *error = "The report cannot be drawn.";
         return false;
     }
     Page page(painter);
@@ -298,22 +367,29 @@ bool WriteClipReport(const ClipReportData& data, const QString& path, std::strin
     const double left = kMarginMm;
     const double width = kPageWidthMm - 2 * kMarginMm;
 
-    // Header: an accent bar, the title, the clip's name and the export time.
+    // Header: an accent bar, the title, the clip's name, when and with what it was exported,
+    // and below the rule who made it on which computer.
     painter.fillRect(mmRect(0, 0, kPageWidthMm, 3), kAccent);
-    page.text(left, 9, "Clip report", page.font(19, true), kInk);
-    page.text(left, 18.5, data.clipName, page.font(10), kLabel);
-    page.text(left + width, 10, data.exportTime.toString("yyyy-MM-dd HH:mm:ss t"), page.font(8), kLabel,
+    page.text(left, 8, "Clip report", page.font(19, true), kInk, Qt::AlignLeft | Qt::AlignTop, 110, 9);
+    page.text(left, 17.5, data.clipName, page.font(10), kLabel, Qt::AlignLeft | Qt::AlignTop, 110, 5);
+    page.text(left + width, 9, "Exported " + data.exportTime.toString("yyyy-MM-dd HH:mm:ss t"), page.font(8), kLabel,
               Qt::AlignRight | Qt::AlignTop, 80, 5);
-    page.text(left + width, 15, "kestrelexport " + data.programVersion, page.font(8), kLabel,
+    page.text(left + width, 13.5, "kestrelexport " + data.programVersion, page.font(8), kLabel,
               Qt::AlignRight | Qt::AlignTop, 80, 5);
-    page.rule(left, 25, width, kInk, 0.4);
+    page.rule(left, 23.5, width, kInk, 0.4);
+    QStringList who;
+    if (!data.examiner.isEmpty())
+        who << "Examiner: " + data.examiner;
+    who << "Account: " + data.user << "Computer: " + data.computer;
+    page.text(left, 24.8, who.join("   \u00B7   "), page.font(7.5), kInk, Qt::AlignLeft | Qt::AlignTop, width, 4.5);
+    page.rule(left, 29.5, width);
 
-    // Frame, and beside it the moment's facts.
-    double y = 29;
+    // Frame, and beside it the moment's facts: what, when, where.
+    double y = 32;
     const double frameWidth = 104;
     double frameHeight = 78;
     if (!data.frame.isNull())
-        frameHeight = std::min(90.0, frameWidth * data.frame.height() / std::max(1, data.frame.width()));
+        frameHeight = std::min(84.0, frameWidth * data.frame.height() / std::max(1, data.frame.width()));
     const QRectF frameBox = mmRect(left, y, frameWidth, frameHeight);
     if (!data.frame.isNull()) {
         painter.drawImage(frameBox, data.frame);
@@ -333,71 +409,100 @@ bool WriteClipReport(const ClipReportData& data, const QString& path, std::strin
     double fy = y;
     painter.fillRect(mmRect(fx, fy, 1.2, 9), kMoment);
     page.text(fx + 3, fy, data.momentTitle, page.font(10.5, true), kInk, Qt::AlignLeft | Qt::AlignTop, fw - 3, 6);
-    page.text(fx + 3, fy + 5, "at " + FormatSeconds(data.momentSeconds) + " s", page.font(8), kLabel,
+    page.text(fx + 3, fy + 5, "at " + FormatSeconds(data.momentSeconds) + " s of the recording", page.font(8), kLabel,
               Qt::AlignLeft | Qt::AlignTop, fw - 3, 5);
     fy += 13;
     auto fact = [&](const QString& label, const QString& value, const QString& value2 = QString()) {
         page.text(fx, fy, label, page.font(7), kLabel, Qt::AlignLeft | Qt::AlignTop, fw, 4);
         page.text(fx, fy + 3.6, value, page.font(9.5, true), kInk, Qt::AlignLeft | Qt::AlignTop, fw, 5);
         if (!value2.isEmpty())
-            page.text(fx, fy + 8.2, value2, page.font(7.5), kInk, Qt::AlignLeft | Qt::AlignTop, fw, 4);
+            page.text(fx, fy + 8.2, value2, page.font(7), kLabel, Qt::AlignLeft | Qt::AlignTop, fw, 4);
         fy += value2.isEmpty() ? 10 : 13.5;
         page.rule(fx, fy - 1.5, fw);
     };
     const bool haveMoment = data.momentIndex >= 0 && data.momentIndex < int(data.points.size());
+    if (!data.incidentClock.isEmpty()) {
+        QString zone = data.clockIsUtc ? QString("UTC") : QString("the camera's clock");
+        if (!data.clockIsUtc)
+            zone += data.timeZoneNote.isEmpty() ? QString(", time zone not recorded")
+                                                : QStringLiteral("   \u00B7   ") + texts.timeZone + " " + data.timeZoneNote;
+        fact("Date and time of the incident", clockText(data.incidentClock), zone);
+    } else {
+        fact("Date and time of the incident", "not recorded");
+    }
+    if (haveMoment && data.points[data.momentIndex].hasFix) {
+        const ClipReportPoint& m = data.points[data.momentIndex];
+        fact("Place", coordinate(m.latitude, 'N', 'S') + "   " + coordinate(m.longitude, 'E', 'W'),
+             number(m.latitude, 6) + ", " + number(m.longitude, 6) + " (decimal degrees)");
+    } else {
+        fact("Place", data.hasTelemetry ? "no GPS fix at this moment" : "not recorded");
+    }
     if (haveMoment) {
         const ClipReportPoint& m = data.points[data.momentIndex];
-        fact(texts.speed, number(m.speedKmh, 1) + " km/h   " + number(m.speedKmh * 0.62137, 1) + " mph");
         double lo = 1e300, hi = -1e300;
         for (const ClipReportPoint& s : data.points) {
             lo = std::min(lo, s.speedKmh);
             hi = std::max(hi, s.speedKmh);
         }
-        fact(texts.speed + " min / max",
-             number(lo, 1) + " / " + number(hi, 1) + " km/h",
-             number(lo * 0.62137, 1) + " / " + number(hi * 0.62137, 1) + " mph");
+        fact(texts.speed, number(m.speedKmh, 1) + " km/h   " + number(m.speedKmh * kMphPerKmh, 1) + " mph",
+             "over the span " + number(lo, 1) + " to " + number(hi, 1) + " km/h (" + number(lo * kMphPerKmh, 1)
+                 + " to " + number(hi * kMphPerKmh, 1) + " mph)");
         fact("G  (X / Y / Z)", number(m.x, 2) + " / " + number(m.y, 2) + " / " + number(m.z, 2) + " g");
-        fact("Position", m.hasFix ? number(m.latitude, 6) + ", " + number(m.longitude, 6) : QString("no GPS fix"));
     } else {
-        fact(texts.speed, "no telemetry at this moment");
+        fact(texts.speed, data.hasTelemetry ? "no telemetry at this moment" : "not recorded");
     }
-    fact("Span", FormatSeconds(data.from) + " s – " + FormatSeconds(data.to) + " s",
+    fact("Span", FormatSeconds(data.from) + " s \u2013 " + FormatSeconds(data.to) + " s of the recording",
          data.cutStart < data.from - 0.05
              ? "video from " + FormatSeconds(data.cutStart) + " s (key frame, " + FormatSeconds(data.from - data.cutStart)
                  + " s early)"
              : "video from " + FormatSeconds(data.cutStart) + " s (key frame)");
 
-    // G curves of the span.
-    y += std::max(frameHeight + 7, fy - y + 2);
-    page.sectionTitle(left, y, "G-sensor over the span");
-    const QRectF chart = mmRect(left + 13, y + 6, width - 13, 40);
-    drawCurves(page, data, chart);
-    y += 6 + 40 + 8;
-
-    // Route sketch, and beside it the source files.
-    page.sectionTitle(left, y, "Route");
-    const double routeSize = 52;
-    drawRoute(page, data, mmRect(left, y + 5, routeSize, routeSize));
-    const double sx = left + routeSize + 7;
-    const double sw = width - routeSize - 7;
-    page.sectionTitle(sx, y, texts.videoFile + " / log");
-    double ty = y + 5;
-    for (const ClipReportFile& f : data.sources) {
-        page.text(sx, ty, f.role, page.font(7), kLabel, Qt::AlignLeft | Qt::AlignTop, 20, 4);
-        page.text(sx + 14, ty, f.name, page.font(8.5, true), kInk, Qt::AlignLeft | Qt::AlignTop, sw - 34, 4.5);
-        page.text(sx + sw, ty, sizeText(f.size), page.font(7.5), kInk, Qt::AlignRight | Qt::AlignTop, 22, 4);
-        page.text(sx + 14, ty + 4.3, f.sha256, page.mono(6.2), kInk, Qt::AlignLeft | Qt::AlignTop, sw - 14, 4);
-        ty += 10;
-        page.rule(sx, ty - 1.8, sw);
+    y += std::max(frameHeight + 6.5, fy - y + 1.5);
+    const double sx = left + 59;
+    const double sw = width - 59;
+    if (data.hasTelemetry) {
+        // G curves of the span.
+        page.sectionTitle(left, y, "G-sensor over the span");
+        drawCurves(page, data, mmRect(left + 13, y + 6, width - 13, 37));
+        y += 6 + 37 + 7;
+        page.sectionTitle(left, y, "Route");
+        drawRoute(page, data, mmRect(left, y + 5, 52, 48));
+    } else {
+        painter.fillRect(mmRect(left, y, width, 14), kPanel);
+        page.text(left + 4, y + 2.5, "No telemetry was recorded for this recording", page.font(9.5, true), kInk,
+                  Qt::AlignLeft | Qt::AlignTop, width - 8, 5);
+        page.text(left + 4, y + 7.8, "No G-sensor curves, speeds, positions or route exist for it; the clip and "
+                                     "the hashes below stand on their own.",
+                  page.font(7.5), kLabel, Qt::AlignLeft | Qt::AlignTop, width - 8, 4.5);
+        y += 19;
     }
-    y += 5 + routeSize + 7;
 
-    // Every exported file with its hash.
+    // The sources: the recording, its log and the camera's settings, and the card folder.
+    const double sy = y;
+    page.sectionTitle(data.hasTelemetry ? sx : left, sy, "Source recording");
+    const double srcX = data.hasTelemetry ? sx : left;
+    const double srcW = data.hasTelemetry ? sw : width;
+    double ty = sy + 5;
+    for (const ClipReportFile& f : data.sources) {
+        page.text(srcX, ty, f.role, page.font(7), kLabel, Qt::AlignLeft | Qt::AlignTop, 22, 4);
+        page.text(srcX + 23, ty, f.name, page.font(8.5, true), kInk, Qt::AlignLeft | Qt::AlignTop, srcW - 45, 4.5);
+        page.text(srcX + srcW, ty, sizeText(f.size), page.font(7.5), kInk, Qt::AlignRight | Qt::AlignTop, 22, 4);
+        page.text(srcX + 23, ty + 4.1, f.sha256, page.mono(6.2), kInk, Qt::AlignLeft | Qt::AlignTop, srcW - 23, 4);
+        ty += 9.5;
+        page.rule(srcX, ty - 1.6, srcW);
+    }
+    page.text(srcX, ty, "Card folder", page.font(7), kLabel, Qt::AlignLeft | Qt::AlignTop, 22, 4);
+    page.text(srcX + 23, ty, data.cardFolder, page.font(7.5), kInk, Qt::AlignLeft | Qt::AlignTop, srcW - 23, 4);
+    ty += 5;
+    y = data.hasTelemetry ? std::max(y + 5 + 48 + 10, ty + 3) : ty + 4;
+
+    // Every exported file: what it is, its name, size and hash.
     page.sectionTitle(left, y, "Exported files");
     y += 5;
-    page.text(left, y, texts.fileName, page.font(7, true), kLabel, Qt::AlignLeft | Qt::AlignTop, 70, 4);
-    page.text(left + 92, y, "Size", page.font(7, true), kLabel, Qt::AlignRight | Qt::AlignTop, 20, 4);
-    page.text(left + 96, y, "SHA-256", page.font(7, true), kLabel, Qt::AlignLeft | Qt::AlignTop, 80, 4);
+    page.text(left + 1, y, "What", page.font(7, true), kLabel, Qt::AlignLeft | Qt::AlignTop, 20, 4);
+    page.text(left + 24, y, texts.fileName, page.font(7, true), kLabel, Qt::AlignLeft | Qt::AlignTop, 50, 4);
+    page.text(left + 96, y, "Size", page.font(7, true), kLabel, Qt::AlignRight | Qt::AlignTop, 20, 4);
+    page.text(left + 99, y, "SHA-256", page.font(7, true), kLabel, Qt::AlignLeft | Qt::AlignTop, 80, 4);
     y += 4.5;
     page.rule(left, y, width, kInk, 0.3);
     y += 1.2;
@@ -405,22 +510,35 @@ bool WriteClipReport(const ClipReportData& data, const QString& path, std::strin
         const ClipReportFile& f = data.exported[i];
         if (i % 2 == 1)
             painter.fillRect(mmRect(left, y - 0.6, width, 5.2), QColor(0xf5, 0xf7, 0xf9));
-        page.text(left + 1, y, f.name, page.font(7.5), kInk, Qt::AlignLeft | Qt::AlignTop, 70, 4.5);
-        page.text(left + 92, y, sizeText(f.size), page.font(7.5), kInk, Qt::AlignRight | Qt::AlignTop, 20, 4.5);
-        page.text(left + 96, y + 0.3, f.sha256, page.mono(5.9), kInk, Qt::AlignLeft | Qt::AlignTop, width - 96, 4.5);
+        page.text(left + 1, y, f.role, page.font(7), kLabel, Qt::AlignLeft | Qt::AlignTop, 22, 4.5);
+        page.text(left + 24, y, f.name, page.font(7.5), kInk, Qt::AlignLeft | Qt::AlignTop, 55, 4.5);
+        page.text(left + 96, y, sizeText(f.size), page.font(7.5), kInk, Qt::AlignRight | Qt::AlignTop, 16, 4.5);
+        page.text(left + 99, y + 0.3, f.sha256, page.mono(5.9), kInk, Qt::AlignLeft | Qt::AlignTop, width - 99, 4.5);
         y += 5.2;
     }
     page.rule(left, y, width);
+    if (!data.phoneCopyNote.isEmpty()) {
+        y += 1.5;
+        page.text(left + 1, y, "The phone copy asked for was not made: " + data.phoneCopyNote, page.font(7), kLabel,
+                  Qt::AlignLeft | Qt::AlignTop, width - 2, 4.5);
+    }
 
     // Footer.
-    const double footer = 297 - kMarginMm + 2;
-    page.rule(left, footer - 3, width);
-    page.text(left, footer - 1.5,
-              "The clip is a stream copy of the source (no re-encoding). SHA-256 sums let anyone check that the "
-              "files are unchanged (sha256sum FILE).",
-              page.font(6.5), kLabel, Qt::AlignLeft | Qt::AlignTop, width, 4);
+    const double footer = kPageHeightMm - kMarginMm + 1;
+    page.rule(left, footer - 7, width);
+    page.text(left, footer - 5.8,
+              "The evidence clip holds the camera's own bytes of the span, cut without re-encoding, beginning at the "
+              "key frame at or before the span's start. A phone copy is re-encoded with the readouts drawn on the "
+              "picture, for viewing only. SHA-256 sums let anyone check that the files are unchanged "
+              "(sha256sum FILE).",
+              page.font(6.5), kLabel, Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap, width, 9);
     if (!painter.end()) {
-        *error = "The report " + QFile::encodeName(path).toStdString() + " could not be completed.";
+        *error = "The report could not be completed.";
+        return false;
+    }
+    buffer.close();
+    if (pdf->isEmpty()) {
+        *error = "The report could not be drawn.";
         return false;
     }
     return true;

@@ -1,19 +1,22 @@
 #pragma once
-// The one-page A4 PDF that goes with an exported clip: the frame at the moment that matters, the
-// span's G curves with that moment marked, speed and position, the route, and the names, sizes
-// and SHA-256 of the source files and of every exported file. Drawn with QPdfWriter and
-// QPainter; needs a QGuiApplication (fonts), no widgets. Caller's thread.
+// The one-page A4 PDF that goes with an exported clip: when, where and who (the incident's date
+// and time by the camera's clock, the place, the event; the computer, the user and the examiner),
+// the frame at the moment that matters, the span's G curves with that moment marked, speed and
+// position, the route with a legend, and the names, sizes and SHA-256 of the sources and of every
+// exported file, each described as what it is. Drawn with QPdfWriter and QPainter into memory, so
+// the caller writes and checks the bytes; needs a QGuiApplication (fonts), no widgets. Caller's
+// thread.
 
+#include <QByteArray>
 #include <QDateTime>
 #include <QImage>
 #include <QString>
 
-#include <optional>
 #include <string>
 #include <vector>
 
 struct ClipReportFile {
-    QString role;     // "Video", "Log", ... as shown in the table
+    QString role;     // what the file is, as the table shows it
     QString name;     // file name without folder
     qint64 size = 0;  // bytes
     QString sha256;   // lower-case hex
@@ -30,22 +33,31 @@ struct ClipReportPoint {
 struct ClipReportData {
     QString clipName;         // NAME_FROM-TO
     QString recordingName;    // the source video's file name
+    QString cardFolder;       // the folder the recording was taken from
     double from = 0, to = 0;  // span asked for, seconds
     double cutStart = 0;      // where the stream copy starts (key frame)
     double momentSeconds = 0; // the marked moment, seconds into the source
-    QString momentTitle;      // e.g. "Event 2 · X −1.62 g" or "Middle of the span"
+    QString momentTitle;      // "Event 2/3 · X −1.62 g", or "Middle of the span"
+    QString incidentClock;    // the recording's date and time at the moment ("2024-05-01T12:00:07"), or empty
+    bool clockIsUtc = false;  // incidentClock is UTC rather than the camera's own clock
+    QString timeZoneNote;     // the camera's time zone setting ("UTC+8"), or empty
     QImage frame;             // may be null: the report says the frame could not be decoded
+    bool hasTelemetry = true; // false: no curves, no route, one sentence instead
     std::vector<ClipReportPoint> points;  // the span's samples in order
     int momentIndex = -1;     // index into points of the moment, -1 for none
     std::vector<ClipReportFile> sources;
     std::vector<ClipReportFile> exported;
+    QString phoneCopyNote;    // why the phone copy asked for is missing, or empty
     QString programVersion;
     QDateTime exportTime;
+    QString computer;         // the computer's name
+    QString user;             // the account that exported ("jdoe (Jane Doe)")
+    QString examiner;         // who examined the recording, as given, or empty
     int language = 0;         // UI language index for the texts the table has
 };
 
-// Writes the report to path. False, with one sentence in *error, when it cannot be written.
-bool WriteClipReport(const ClipReportData& data, const QString& path, std::string* error);
+// The report as PDF bytes in *pdf. False, with one sentence in *error, when it cannot be drawn.
+bool WriteClipReport(const ClipReportData& data, QByteArray* pdf, std::string* error);
 
 // Seconds as the report and the file names show them: one decimal, "." whatever the locale.
 QString FormatSeconds(double seconds);

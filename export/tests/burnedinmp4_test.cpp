@@ -23,7 +23,7 @@ namespace {
 
 BurnInSample Sample(double seconds, double x, double speedKmh, bool fix = true)
 {
-    return BurnInSample{seconds, x, -0.5, 1.0, 48.8698, 2.3075, speedKmh, fix};
+    return BurnInSample{seconds, x, -0.5, 1.0, 48.8698, 2.3075, speedKmh, fix, "2024-05-01T12:00:07.000"};
 }
 
 double MeanDifference(const QImage& a, const QImage& b, const QRect& area)
@@ -90,6 +90,10 @@ TEST(BurnInOverlay, ShowsSpeedInTheChosenUnitAndSignedForces)
     const BurnInSample noFix = Sample(0, 0, 0, false);
     EXPECT_EQ(BurnInOverlay::PositionText(&noFix), QStringLiteral("GPS: no fix"));
     EXPECT_EQ(BurnInOverlay::TimeText(3725.44), QStringLiteral("01:02:05.4"));
+    EXPECT_EQ(BurnInOverlay::ClockText(&sample), QStringLiteral("2024-05-01 12:00:07"));
+    BurnInSample noClock = sample;
+    noClock.clock.clear();
+    EXPECT_EQ(BurnInOverlay::ClockText(&noClock), QString());
 }
 
 TEST(BurnInOverlay, DrawsInsideItsPanelOnly)
@@ -108,8 +112,9 @@ TEST(BurnInOverlay, DrawsInsideItsPanelOnly)
         EXPECT_GT(MeanDifference(frame, before, panel), 20.0);
         for (int y = 0; y < size.height(); y += 5) {
             for (int x = 0; x < size.width(); x += 5) {
-                if (!panel.contains(x, y))
+                if (!panel.contains(x, y)) {
                     ASSERT_EQ(frame.pixel(x, y), before.pixel(x, y)) << x << "," << y;
+                }
             }
         }
     }

@@ -4,10 +4,13 @@
 // sources' SHA-256, the exit codes of bad input and that nothing is left behind.
 
 #include "asfpacketlengths.h"
+#include "exporttool.h"
+#include "skiporfail.h"
 #include "clipexport.h"
 #include "framegrabber.h"
 #include "telemetrylogparser.h"
 #include "telemetrystrip.h"
+#include "uitexttable.h"
 
 #include <gtest/gtest.h>
 
@@ -22,91 +25,17 @@
 #include <fstream>
 #include <iterator>
 #include <memory>
+#include <pwd.h>
+#include <regex>
 #include <spawn.h>
 #include <string>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
 
-extern char** environ;
-
 namespace {
 
-namespace fs = std::filesystem;
-
-struct ToolRun {
-    int status = -1;
-    std::string out;
-    std::string err;
-};
-
-std::string readAll(const fs::path& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-bool onPath(const char* tool)
-{
-    const std::string command = std::string("command -v ") + tool + " >/dev/null 2>&1";
-    return std::system(command.c_str()) == 0;
-}
-
-// Runs argv with the given extra environment; output captured in files under dir.
-ToolRun spawn(std::vector<std::string> args, const fs::path& dir, const std::vector<std::string>& env = {})
-{
-    std::vector<char*> argv;
-    for (std::string& a : args)
-        argv.push_back(a.data());
-    argv.push_back(nullptr);
-    std::vector<std::string> envStrings;
-    for (char** e = environ; *e; ++e) {
-        const std::string entry = *e;
-        bool replaced = false;
-        for (const std::string& own : env)
-            replaced = replaced || entry.compare(0, own.find('=') + 1, own, 0, own.find('=') + 1) == 0;
-        if (!replaced)
-            envStrings.push_back(entry);
-    }
-    for (const std::string& e : env)
-        envStrings.push_back(e);
-    std::vector<char*> envp;
-    for (std::string& e : envStrings)
-        envp.push_back(e.data());
-    envp.push_back(nullptr);
-    const std::string outPath = (dir / "spawn.out").string();
-    const std::string errPath = (dir / "spawn.err").string();
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    posix_spawn_file_actions_addopen(&actions, 2, errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    pid_t pid = 0;
-    ToolRun result;
-    if (posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), envp.data()) == 0) {
-        int status = 0;
-        waitpid(pid, &status, 0);
-        result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    }
-    posix_spawn_file_actions_destroy(&actions);
-    result.out = readAll(outPath);
-    result.err = readAll(errPath);
-    fs::remove(outPath);
-    fs::remove(errPath);
-    return result;
-}
-
-std::string sha256sum(const fs::path& file, const fs::path& dir)
-{
-    const ToolRun run = spawn({"sha256sum", file.string()}, dir);
-    return run.out.substr(0, 64);
-}
-
-double ffprobeDuration(const fs::path& file, const fs::path& dir)
-{
-    const ToolRun run = spawn({"ffprobe", "-v", "error", "-show_entries", "format=duration", "-of", "csv=p=0", file.string()},
-                          dir);
-    return run.status == 0 ? std::atof(run.out.c_str()) : -1;
-}
+using namespace exporttest;
 
 // Frames of the first video stream that ffmpeg decodes, and whether it complained.
 int ffmpegDecodedFrames(const fs::path& file, const fs::path& dir, std::string* complaints)
@@ -131,24 +60,6 @@ bool sameSample(const TelemetryTrack& a, int i, const TelemetryTrack& b, int j)
 {
     return a.accelX[i] == b.accelX[j] && a.accelY[i] == b.accelY[j] && a.accelZ[i] == b.accelZ[j]
         && a.latitude[i] == b.latitude[j] && a.longitude[i] == b.longitude[j] && a.speed[i] == b.speed[j];
-}
-
-int count(const std::string& text, const std::string& what)
-{
-    int n = 0;
-    for (std::size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + what.size()))
-        ++n;
-    return n;
-}
-
-// Entries of a folder, hidden ones included (a staging folder left behind would show here).
-std::vector<std::string> entries(const fs::path& dir)
-{
-    std::vector<std::string> names;
-    std::error_code ec;
-    for (const auto& entry : fs::directory_iterator(dir, ec))
-        names.push_back(entry.path().filename().string());
-    return names;
 }
 
 class ClipExportRun : public testing::Test {
@@ -179,7 +90,7 @@ protected:
     ToolRun exportClip(std::vector<std::string> args, const std::vector<std::string>& env = {})
     {
         args.insert(args.begin(), KESTRELEXPORT_PATH);
-        return spawn(args, s_dir, env);
+        return spawn(args, s_dir, {env});
     }
 
     static fs::path recording() { return s_dir / "card" / "REC0001.asf"; }
@@ -196,9 +107,11 @@ TEST_F(ClipExportRun, CutsTheSpanWithoutReencodingAndHandsOverEveryFile)
     const std::string name = "REC0001_5.3-12.4";
     for (const char* suffix : {".asf", ".LOG", ".gpx", ".csv", "-report.pdf"})
         EXPECT_TRUE(fs::is_regular_file(m_out / (name + suffix))) << suffix;
-    EXPECT_EQ(entries(m_out).size(), 5u);
+    // The card's limits go with the clip, so its event marks stay the same.
+    EXPECT_EQ(readAll(m_out / "setup.ini"), readAll(s_dir / "card" / "setup.ini"));
+    EXPECT_EQ(entries(m_out).size(), 6u);
     EXPECT_NE(run.err.find("0.30 s early"), std::string::npos) << run.err;  // key frame at 5.0 s
-    EXPECT_EQ(count(run.out, "\n"), 5);
+    EXPECT_EQ(count(run.out, "\n"), 6);
 }
 
 TEST_F(ClipExportRun, TheCutLastsTheSpanAndDecodesToItsEndInGStreamerAndFfmpeg)
@@ -280,7 +193,7 @@ TEST_F(ClipExportRun, TheReportIsOnePageWithTheSourcesAndExportsHashes)
     if (!onPath("pdftotext") || !onPath("pdfinfo"))
         GTEST_SKIP() << "pdftotext (Debian package poppler-utils) is not installed";
     const ToolRun run = exportClip({recording().string(), "--event", "3", "--before", "4", "--after", "3", "--out",
-                                m_out.string()});
+                                m_out.string(), "--examiner", "Jane Examiner", "--language", "en"});
     ASSERT_EQ(run.status, 0) << run.err;
     std::string pdf;
     for (const std::string& name : entries(m_out))
@@ -301,6 +214,52 @@ TEST_F(ClipExportRun, TheReportIsOnePageWithTheSourcesAndExportsHashes)
     EXPECT_NE(text.out.find("Event 3/3"), std::string::npos);
     EXPECT_NE(text.out.find("km/h"), std::string::npos);
     EXPECT_NE(text.out.find("mph"), std::string::npos);
+
+    // When: the camera's clock in the record the event peaks in (kestreltrack names its sample,
+    // and the log holds one record a line).
+    const ToolRun events = spawn({KESTRELTRACK_PATH, "--events", (s_dir / "card" / "REC0001.LOG").string()}, s_dir);
+    const std::string third = events.out.substr(events.out.find('\n', events.out.find('\n', events.out.find('\n') + 1) + 1) + 1);
+    const int peak = std::atoi(third.c_str() + third.find(',') + 1);
+    std::ifstream log(s_dir / "card" / "REC0001.LOG");
+    std::string record;
+    for (int i = 0; i <= peak; ++i)
+        std::getline(log, record);
+    const std::string clock = record.substr(2, 10) + "\\s+" + record.substr(13, 8);  // "2024-05-01 12:00:07"
+    EXPECT_TRUE(std::regex_search(text.out, std::regex("Date and time of the incident\\s+" + clock)))
+        << clock << "\n" << text.out;
+    // Where: the position there, in degrees with their hemispheres.
+    EXPECT_TRUE(std::regex_search(text.out, std::regex(R"(Place\s+[0-9]+\.[0-9]{6}° [NS] +[0-9]+\.[0-9]{6}° [EW])")));
+    // Who and with what: the examiner, the account, the computer, the source and its folder.
+    char host[256] = {};
+    ::gethostname(host, sizeof host - 1);
+    EXPECT_NE(text.out.find("Examiner: Jane Examiner"), std::string::npos);
+    EXPECT_NE(text.out.find(std::string("Account: ") + ::getpwuid(::geteuid())->pw_name), std::string::npos);
+    EXPECT_NE(text.out.find(std::string("Computer: ") + host), std::string::npos);
+    EXPECT_NE(text.out.find("REC0001.asf"), std::string::npos);
+    EXPECT_NE(text.out.find((s_dir / "card").string()), std::string::npos);
+    EXPECT_NE(text.out.find("kestrelexport "), std::string::npos);
+}
+
+TEST_F(ClipExportRun, TheReportSpeaksTheLanguageAskedFor)
+{
+    if (!onPath("pdftotext"))
+        KESTREL_GTEST_SKIP_OR_FAIL("pdftotext (Debian package poppler-utils) is not installed.");
+    const int german = 3;
+    for (const auto& [code, language] : {std::pair{"de", german}, {"en", 0}}) {
+        fs::remove_all(m_out);
+        ASSERT_EQ(exportClip({recording().string(), "--event", "2", "--out", m_out.string(), "--language", code}).status, 0);
+        std::string pdf;
+        for (const std::string& name : entries(m_out))
+            if (name.find("-report.pdf") != std::string::npos)
+                pdf = (m_out / name).string();
+        const std::string text = pdfText(pdf, s_dir);
+        const QString eventWord = UiTextIn(language, kTextEvent).trimmed();
+        EXPECT_NE(text.find((eventWord.isEmpty() ? QString("Event") : eventWord).toStdString() + " 2/3"), std::string::npos)
+            << code;
+        const QString videoWord = UiTextIn(language, kTextVideoFile).trimmed().remove(':');
+        EXPECT_NE(text.find((videoWord.isEmpty() ? QString("Video file") : videoWord).toStdString()), std::string::npos)
+            << code;
+    }
 }
 
 TEST_F(ClipExportRun, AnEventSpanIsCentredOnItsPeakAndHeldToTheRecording)
@@ -349,6 +308,13 @@ const BadInput kBadInputs[] = {
     {"NoSpan", {"--from", "3"}, 1, "give the span"},
     {"NotANumber", {"--from", "abc", "--to", "4"}, 1, "needs a number"},
     {"UnknownOption", {"--from", "1", "--to", "2", "--fast"}, 1, "unknown option"},
+    // Seconds are decimal seconds: no hexadecimal, no exponent, no infinity.
+    {"HexadecimalSeconds", {"--from", "0x2", "--to", "4"}, 1, "needs a number"},
+    {"ExponentSeconds", {"--from", "1", "--to", "1e308"}, 1, "needs a number"},
+    {"InfiniteSeconds", {"--from", "1", "--to", "inf"}, 1, "needs a number"},
+    {"FractionalEvent", {"--event", "1.5"}, 1, "needs an event number"},
+    {"SpanShorterThanATenth", {"--from", "0", "--to", "0.01"}, 1, "at least 0.1 s"},
+    {"OutInsideTheCard", {"--from", "1", "--to", "2", "--out", "@card/sub"}, 1, "never written"},
 };
 
 class ClipExportBadInput : public ClipExportRun, public testing::WithParamInterface<BadInput> {};
@@ -360,27 +326,273 @@ TEST_P(ClipExportBadInput, SaysWhyInOneSentenceAndLeavesNothing)
     args.push_back(c.args.front() == "@missing" ? (s_dir / "card" / "REC9999.asf").string() : recording().string());
     for (std::size_t i = c.args.front() == "@missing" ? 1 : 0; i < c.args.size(); ++i)
         args.push_back(c.args[i]);
+    for (std::string& arg : args)
+        if (arg.rfind("@card", 0) == 0)
+            arg = (s_dir / "card").string() + arg.substr(5);
     fs::create_directories(m_out);
-    args.insert(args.end(), {"--out", m_out.string()});
+    if (std::find(args.begin(), args.end(), "--out") == args.end())
+        args.insert(args.end(), {"--out", m_out.string()});
     const ToolRun run = exportClip(args);
     EXPECT_EQ(run.status, c.status) << run.err;
     EXPECT_NE(run.err.find(c.says), std::string::npos) << run.err;
+    // One sentence, ending in one period.
+    const std::string first = run.err.substr(0, run.err.find('\n'));
+    EXPECT_EQ(first.back(), '.') << first;
+    EXPECT_NE(first.substr(first.size() - 2), "..") << first;
     EXPECT_EQ(run.out, "");
     EXPECT_TRUE(entries(m_out).empty());
+    EXPECT_EQ(entries(s_dir / "card").size(), 3u);  // the card as the camera left it
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, ClipExportBadInput, testing::ValuesIn(kBadInputs),
                          [](const auto& info) { return std::string(info.param.name); });
 
-TEST_F(ClipExportRun, AMissingLogIsAMissingFile)
+TEST_F(ClipExportRun, ARecordingWithoutALogExportsItsClipHashesAndAReportWithoutCurves)
 {
     fs::create_directories(s_dir / "nolog");
     fs::copy_file(recording(), s_dir / "nolog" / "REC0002.asf", fs::copy_options::overwrite_existing);
-    const ToolRun run = exportClip({(s_dir / "nolog" / "REC0002.asf").string(), "--from", "1", "--to", "2", "--out",
-                                m_out.string()});
-    EXPECT_EQ(run.status, 2);
-    EXPECT_NE(run.err.find("no telemetry log"), std::string::npos) << run.err;
-    EXPECT_FALSE(fs::exists(m_out / "REC0002_1.0-2.0.asf"));
+    const fs::path video = s_dir / "nolog" / "REC0002.asf";
+    const ToolRun run = exportClip({video.string(), "--from", "1", "--to", "4", "--out", m_out.string(), "--language", "en"});
+    ASSERT_EQ(run.status, 0) << run.err;
+    const std::vector<std::string> names = entries(m_out);
+    EXPECT_EQ(names.size(), 2u) << run.out;
+    EXPECT_TRUE(fs::is_regular_file(m_out / "REC0002_1.0-4.0.asf"));
+    // Without telemetry there are no events to name.
+    const ToolRun event = exportClip({video.string(), "--event", "1", "--out", (m_out / "event").string()});
+    EXPECT_EQ(event.status, 1);
+    EXPECT_NE(event.err.find("no telemetry"), std::string::npos) << event.err;
+    if (!onPath("pdftotext"))
+        KESTREL_GTEST_SKIP_OR_FAIL("pdftotext (Debian package poppler-utils) is not installed.");
+    const std::string text = pdfText(m_out / "REC0002_1.0-4.0-report.pdf", s_dir);
+    EXPECT_NE(text.find("No telemetry was recorded for this recording"), std::string::npos) << text;
+    EXPECT_NE(text.find(sha256sum(video, s_dir)), std::string::npos);
+    EXPECT_NE(text.find(sha256sum(m_out / "REC0002_1.0-4.0.asf", s_dir)), std::string::npos);
+    EXPECT_EQ(text.find("G-SENSOR OVER THE SPAN"), std::string::npos);
+}
+
+TEST_F(ClipExportRun, ANameStartingWithADashFollowsTheEndOfTheOptions)
+{
+    const fs::path folder = s_dir / "dash";
+    fs::create_directories(folder);
+    fs::copy_file(recording(), folder / "-REC.asf", fs::copy_options::overwrite_existing);
+    const fs::path previous = fs::current_path();
+    fs::current_path(folder);
+    const ToolRun run = exportClip({"--from", "1", "--to", "2", "--out", m_out.string(), "--no-report", "--", "-REC.asf"});
+    fs::current_path(previous);
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_TRUE(fs::is_regular_file(m_out / "-REC_1.0-2.0.asf"));
+}
+
+TEST_F(ClipExportRun, FileNamesAreBytesFromTheCommandLineToTheDisk)
+{
+    // Names of an old system's card: Latin-1, not UTF-8.
+    const fs::path folder = s_dir / "card\xe9";
+    fs::create_directories(folder);
+    fs::copy_file(recording(), folder / "REC\xff.asf", fs::copy_options::overwrite_existing);
+    fs::copy_file(s_dir / "card" / "REC0001.LOG", folder / "REC\xff.LOG", fs::copy_options::overwrite_existing);
+    const fs::path out = s_dir / "out\xfe";
+    fs::remove_all(out);
+    const ToolRun run = exportClip({(folder / "REC\xff.asf").string(), "--from", "1", "--to", "2", "--out", out.string(),
+                                    "--no-report"});
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_TRUE(fs::is_regular_file(out / "REC\xff_1.0-2.0.asf"));
+    EXPECT_TRUE(fs::is_regular_file(out / "REC\xff_1.0-2.0.LOG"));
+    // Every path printed names a file that is there.
+    std::istringstream printed(run.out);
+    int lines = 0;
+    for (std::string line; std::getline(printed, line); ++lines)
+        EXPECT_TRUE(fs::is_regular_file(line)) << line;
+    EXPECT_EQ(lines, 4);
+    fs::remove_all(out);
+}
+
+// The card stays as the camera left it, whichever way the destination is named.
+TEST_F(ClipExportRun, NothingIsEverWrittenOntoTheCard)
+{
+    // A card as cameras lay it out: settings at its root, recordings in a folder below.
+    const fs::path card = s_dir / "sdcard";
+    fs::create_directories(card / "DCIM" / "100DRIVE");
+    fs::copy_file(recording(), card / "DCIM" / "100DRIVE" / "REC0001.asf", fs::copy_options::overwrite_existing);
+    fs::copy_file(s_dir / "card" / "setup.ini", card / "setup.ini", fs::copy_options::overwrite_existing);
+    const fs::path onCard = card / "DCIM" / "100DRIVE" / "REC0001.asf";
+    const fs::path link = s_dir / "card-link";
+    fs::remove(link);
+    fs::create_directory_symlink(card, link);
+    const struct {
+        const char* name;
+        fs::path video;
+        fs::path out;
+    } cases[] = {
+        {"a link to the card's folder", onCard, link / "DCIM" / "100DRIVE"},
+        {"the recording through a linked folder", link / "DCIM" / "100DRIVE" / "REC0001.asf", card / "DCIM" / "100DRIVE"},
+        {"a new folder inside the recording's", onCard, card / "DCIM" / "100DRIVE" / "clips"},
+        {"another folder on the card", onCard, link / "export"},
+        {"the card's root", onCard, card},
+    };
+    const auto snapshot = [&] {
+        std::vector<std::string> all;
+        for (const auto& entry : fs::recursive_directory_iterator(card))
+            all.push_back(entry.path().string());
+        std::sort(all.begin(), all.end());
+        return all;
+    };
+    const std::vector<std::string> before = snapshot();
+    for (const auto& c : cases) {
+        const ToolRun run = exportClip({c.video.string(), "--from", "1", "--to", "2", "--out", c.out.string()});
+        EXPECT_EQ(run.status, 1) << c.name << ": " << run.err;
+        EXPECT_NE(run.err.find("never written"), std::string::npos) << c.name << ": " << run.err;
+        EXPECT_EQ(snapshot(), before) << c.name;
+    }
+    // Next to the card is fine.
+    EXPECT_EQ(exportClip({onCard.string(), "--from", "1", "--to", "2", "--out", (s_dir / "beside-card").string(),
+                          "--no-report"})
+                  .status,
+              0);
+}
+
+TEST_F(ClipExportRun, AChosenClipsFolderGivesEachClipAFolderOfItsOwn)
+{
+    // As the player's dialog asks: clips of different cards, each with its setup.ini, never meet.
+    const fs::path other = s_dir / "other-card";
+    fs::create_directories(other);
+    fs::copy_file(recording(), other / "REC0001.asf", fs::copy_options::overwrite_existing);
+    fs::copy_file(s_dir / "card" / "REC0001.LOG", other / "REC0001.LOG", fs::copy_options::overwrite_existing);
+    writeAll(other / "setup.ini", "[G_LIMITX=1.5]\r\n");
+    for (const fs::path& video : {recording(), other / "REC0001.asf"}) {
+        ClipExportRequest request;
+        request.recording = video.string();
+        request.from = 1;
+        request.to = 3;
+        request.clipsFolder = m_out.string();
+        request.report = false;
+        const ClipExportResult result = RunClipExport(request);
+        ASSERT_EQ(result.exitCode, 0) << result.error;
+        EXPECT_EQ(fs::path(result.folder).parent_path(), m_out);
+        EXPECT_EQ(readAll(fs::path(result.folder) / "setup.ini"), readAll(video.parent_path() / "setup.ini"));
+    }
+    EXPECT_TRUE(fs::is_directory(m_out / "REC0001_1.0-3.0"));
+    EXPECT_TRUE(fs::is_directory(m_out / "REC0001_1.0-3.0 (2)"));
+}
+
+TEST_F(ClipExportRun, TwoExportsOfOneSpanAtOnceTakeTwoFolders)
+{
+    const fs::path home = s_dir / "home-twice";
+    fs::remove_all(home);
+    fs::create_directories(home);
+    const ToolOptions options{{"HOME=" + home.string(), "XDG_CONFIG_HOME=" + (home / ".config").string()}};
+    const std::vector<std::string> args = {KESTRELEXPORT_PATH, recording().string(), "--from", "3", "--to", "6",
+                                           "--no-report", "--quiet"};
+    // The first stops before it moves its files into place; the second makes the folder meanwhile.
+    ToolOptions held = options;
+    held.env.push_back("KESTRELEXPORT_HOLD_AT=log");
+    Child first = start(args, s_dir, held);
+    ASSERT_TRUE(waitStopped(first));
+    const ToolRun second = spawn(args, s_dir, options);
+    EXPECT_EQ(second.status, 0) << second.err;
+    ::kill(first.pid, SIGCONT);
+    const ToolRun run = finish(first);
+    EXPECT_EQ(run.status, 0) << run.err;
+    const fs::path clips = home / "Kestrelview clips";
+    EXPECT_TRUE(fs::is_regular_file(clips / "REC0001_3.0-6.0" / "REC0001_3.0-6.0.asf"));
+    EXPECT_TRUE(fs::is_regular_file(clips / "REC0001_3.0-6.0 (2)" / "REC0001_3.0-6.0.asf"));
+    EXPECT_EQ(entries(clips).size(), 2u);
+    EXPECT_NE(run.out.find("REC0001_3.0-6.0 (2)/"), std::string::npos) << run.out;
+}
+
+TEST_F(ClipExportRun, AWorkingFolderLeftByAKilledExportGoesButOneInUseStays)
+{
+    fs::create_directories(m_out);
+    // Left by an export that was killed an hour ago.
+    const fs::path stale = m_out / ".kestrelexport-Ab12Cd";
+    fs::create_directories(stale);
+    writeAll(stale / ".lock", "");
+    writeAll(stale / "REC0001_1.0-2.0.asf", std::string(1000, 'x'));
+    for (const fs::path& p : {stale / ".lock", stale / "REC0001_1.0-2.0.asf", stale}) {
+        const std::string touch = "touch -d '-1 hour' '" + p.string() + "'";
+        ASSERT_EQ(std::system(touch.c_str()), 0);
+    }
+    // Someone else's folder of the same look and a running export's stay.
+    const fs::path foreign = m_out / ".kestrelexport-Zz9sub";
+    fs::create_directories(foreign / "sub");
+    ASSERT_EQ(std::system(("touch -d '-1 hour' '" + foreign.string() + "'").c_str()), 0);
+    Child running = start({KESTRELEXPORT_PATH, recording().string(), "--from", "5", "--to", "8", "--out", m_out.string(),
+                           "--no-report", "--quiet"},
+                          s_dir, {{"KESTRELEXPORT_HOLD_AT=log"}});
+    ASSERT_TRUE(waitStopped(running));
+    std::string inUse;
+    for (const std::string& name : entries(m_out))
+        if (name.rfind(".kestrelexport-", 0) == 0 && name != ".kestrelexport-Ab12Cd" && name != ".kestrelexport-Zz9sub")
+            inUse = name;
+    ASSERT_FALSE(inUse.empty());
+    ASSERT_EQ(std::system(("touch -d '-1 hour' '" + (m_out / inUse).string() + "'").c_str()), 0);
+
+    const ToolRun run = exportClip({recording().string(), "--from", "1", "--to", "2", "--out", m_out.string(), "--no-report"});
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_FALSE(fs::exists(stale));
+    EXPECT_TRUE(fs::is_directory(foreign));
+    EXPECT_TRUE(fs::is_directory(m_out / inUse));
+    ::kill(running.pid, SIGCONT);
+    EXPECT_EQ(finish(running).status, 0);
+    EXPECT_FALSE(fs::exists(m_out / inUse));
+}
+
+// The progress line: for work that lasts, on standard error, stage by stage up to 100 %; none
+// with --quiet, and never on standard output.
+TEST_F(ClipExportRun, AProgressLineShowsForLastingWorkUnlessQuiet)
+{
+    for (const bool quiet : {false, true}) {
+        fs::remove_all(m_out);
+        std::vector<std::string> args = {KESTRELEXPORT_PATH, recording().string(), "--from", "2", "--to", "12",
+                                         "--out", m_out.string(), "--language", "en"};
+        if (quiet)
+            args.push_back("--quiet");
+        // Held for a while in the log stage, so the export lasts more than a second.
+        Child child = start(args, s_dir, {{"KESTRELEXPORT_HOLD_AT=log"}});
+        ASSERT_TRUE(waitStopped(child));
+        std::this_thread::sleep_for(std::chrono::milliseconds(1200));
+        ::kill(child.pid, SIGCONT);
+        const ToolRun run = finish(child);
+        ASSERT_EQ(run.status, 0) << run.err;
+        EXPECT_EQ(count(run.out, "\n"), 6);
+        if (quiet) {
+            EXPECT_EQ(run.err, "");
+            continue;
+        }
+        static const std::regex kLine(R"(kestrelexport: (\w+) +([0-9]+)%)");
+        std::vector<std::pair<std::string, int>> lines;
+        for (std::sregex_iterator it(run.err.begin(), run.err.end(), kLine), end; it != end; ++it)
+            lines.emplace_back((*it)[1], std::stoi((*it)[2]));
+        ASSERT_FALSE(lines.empty()) << run.err;
+        EXPECT_EQ(lines.front().first, "log") << run.err;
+        EXPECT_EQ(lines.back(), std::make_pair(std::string("report"), 100)) << run.err;
+        for (std::size_t i = 1; i < lines.size(); ++i)
+            EXPECT_GE(lines[i].second, lines[i - 1].second) << run.err;
+    }
+}
+
+TEST_F(ClipExportRun, AnEventInAFileCutShortIsHeldToItsDataOrSaidToLiePastIt)
+{
+    const fs::path card = s_dir / "cut-short";
+    fs::create_directories(card);
+    fs::copy_file(recording(), card / "REC0001.asf", fs::copy_options::overwrite_existing);
+    fs::copy_file(s_dir / "card" / "REC0001.LOG", card / "REC0001.LOG", fs::copy_options::overwrite_existing);
+    fs::copy_file(s_dir / "card" / "setup.ini", card / "setup.ini", fs::copy_options::overwrite_existing);
+    fs::resize_file(card / "REC0001.asf", fs::file_size(card / "REC0001.asf") * 2 / 5);
+    // Event 1 peaks about 3 s in: its span ends where the video does.
+    const ToolRun first = exportClip({(card / "REC0001.asf").string(), "--event", "1", "--out", m_out.string(),
+                                      "--no-report"});
+    ASSERT_EQ(first.status, 0) << first.err;
+    static const std::regex kName(R"(REC0001_0\.0-([0-9.]+)\.asf)");
+    std::smatch match;
+    ASSERT_TRUE(std::regex_search(first.out, match, kName)) << first.out;
+    EXPECT_LT(std::stod(match[1]), 9.0);
+    EXPECT_GT(std::stod(match[1]), 6.0);
+    // Event 3 lies past the data.
+    const ToolRun third = exportClip({(card / "REC0001.asf").string(), "--event", "3", "--out", (m_out / "3").string()});
+    EXPECT_EQ(third.status, 1);
+    EXPECT_NE(third.err.find("event 3 at"), std::string::npos) << third.err;
+    EXPECT_NE(third.err.find("lies past it"), std::string::npos) << third.err;
+    EXPECT_FALSE(fs::exists(m_out / "3"));
 }
 
 TEST_F(ClipExportRun, ExistingFilesInTheOutputFolderAreNeverReplaced)
@@ -391,6 +603,30 @@ TEST_F(ClipExportRun, ExistingFilesInTheOutputFolderAreNeverReplaced)
     EXPECT_EQ(run.status, 3);
     EXPECT_EQ(readAll(m_out / "REC0001_1.0-2.0.LOG"), "mine");
     EXPECT_EQ(entries(m_out).size(), 1u);
+}
+
+TEST_F(ClipExportRun, ACancelInEachStageLeavesNothingBehind)
+{
+    for (const char* stage : {"scan", "cut", "log", "mp4", "report"}) {
+        fs::remove_all(m_out);
+        fs::create_directories(m_out);
+        ClipExportRequest request;
+        request.recording = recording().string();
+        request.from = 4;
+        request.to = 9;
+        request.outDir = m_out.string();
+        request.mp4 = true;
+        request.recordAsMile = 1;
+        bool reached = false;
+        const ClipExportResult result = RunClipExport(request, [&](double, const std::string& now) {
+            reached = reached || now == stage;
+            return !reached;
+        });
+        EXPECT_TRUE(reached) << stage;
+        EXPECT_EQ(result.exitCode, 4) << stage;
+        EXPECT_TRUE(result.files.empty());
+        EXPECT_TRUE(entries(m_out).empty()) << stage;
+    }
 }
 
 TEST_F(ClipExportRun, ACancelAtAnyStageLeavesNothingBehind)
@@ -435,7 +671,7 @@ TEST_F(ClipExportRun, TheResultNamesTheSpanTheCutStartAndTheFiles)
     EXPECT_DOUBLE_EQ(result.from, 6.7);
     EXPECT_DOUBLE_EQ(result.to, 8.2);
     EXPECT_NEAR(result.cutStart, 6.5, 1e-6);
-    EXPECT_EQ(result.files.size(), 4u);
+    EXPECT_EQ(result.files.size(), 5u);  // clip, LOG, GPX, CSV and setup.ini
     EXPECT_EQ(fs::path(result.folder), m_out);
     EXPECT_TRUE(rising);
     EXPECT_DOUBLE_EQ(last, 1.0);

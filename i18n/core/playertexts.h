@@ -31,6 +31,10 @@ enum PlayerTextId : int {
     kPlayerTextAroundPosition,      // "Around the position"
     kPlayerTextExportFailed,        // "Export failed" (the reason follows)
     kPlayerTextExporting,           // "Exporting…"
+    kPlayerTextExaminer,            // "Examiner" (the export dialog's field for the report)
+    kPlayerTextSaveTo,              // "Save to" (the folder the clip goes to follows)
+    kPlayerTextChooseFolder,        // "Choose…" (a button that opens the folder dialog)
+    kPlayerTextPhoneCopyFailed,     // "The MP4 for phones could not be made" (the reason follows)
     kPlayerTextCount,
 };
 

@@ -108,10 +108,14 @@ std::string FormatGSensorEventsCsv(const std::vector<GSensorEvent>& events)
         text += ',';
         text += GSensorAxisName(e.axis);
         text += ',';
-        // Rounded as printf's "%.2f" would, with "." whatever the locale.
-        char number[64];
+        // Rounded as printf's "%.2f" would, with "." whatever the locale; room for the 309
+        // digits of the largest double, so every finite peak prints whole.
+        char number[400];
         const auto result = std::to_chars(number, number + sizeof number, e.peakG, std::chars_format::fixed, 2);
-        text.append(number, result.ptr);
+        if (result.ec == std::errc())
+            text.append(number, result.ptr);
+        else
+            text += "nan";
         text += '\n';
     }
     return text;

@@ -52,6 +52,13 @@ int FirstPositionShowing(int sample, int sampleCount)
     return k > kPositions ? kPositions : static_cast<int>(k);
 }
 
+double SampleSeconds(int sample, int sampleCount, double durationSeconds)
+{
+    if (sampleCount < 1 || sample <= 0 || !(durationSeconds > 0.0))
+        return 0.0;
+    return (static_cast<double>(sample) + 1.0) * durationSeconds / sampleCount;
+}
+
 int StripX(int k, int width)
 {
     const double step = (static_cast<double>(width) - kStripMargin) / kPositions;

@@ -20,6 +20,13 @@ int SampleIndex(int k, int sampleCount);
 // below, 1000 for samples the strip never reaches; 0 when N < 1.
 int FirstPositionShowing(int sample, int sampleCount);
 
+// The moment, in seconds into a recording of durationSeconds, from which the
+// strip shows `sample`: the passes are spread evenly over the video, so sample
+// s appears at (s + 1) / N of it (SampleIndex on a continuous time line); 0 for
+// sample 0 and below, and when N < 1. The one mapping from a sample to a time:
+// event moments in the player, an export's span, its folder name and its report.
+double SampleSeconds(int sample, int sampleCount, double durationSeconds);
+
 // x of position k: truncate(2 + k * ((W - 4) / 1000.0)).
 int StripX(int k, int width);
 

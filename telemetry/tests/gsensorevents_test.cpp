@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
@@ -231,6 +233,20 @@ TEST(GSensorEventsCsv, TwoSignedDecimalsInOrder)
     EXPECT_EQ(FormatGSensorEventsCsv(events),
               "start_sample,peak_sample,axis,peak_g\n3,4,Y,1.00\n10,12,Z,2.50\n40,41,X,-1.00\n");
     EXPECT_EQ(FormatGSensorEventsCsv({}), "start_sample,peak_sample,axis,peak_g\n");
+}
+
+TEST(GSensorEventsCsv, PrintsHugePeaksAsWholeNumbers)
+{
+    std::vector<GSensorEvent> events(2);
+    events[0] = {1, 2, 3, GSensorAxis::X, 1e62};
+    events[1] = {5, 6, 7, GSensorAxis::Z, -1.7976931348623157e308};
+    std::string expected = "start_sample,peak_sample,axis,peak_g\n";
+    char number[400];
+    std::snprintf(number, sizeof number, "%.2f", 1e62);
+    expected += std::string("1,2,X,") + number + "\n";
+    std::snprintf(number, sizeof number, "%.2f", -1.7976931348623157e308);
+    expected += std::string("5,6,Z,") + number + "\n";
+    EXPECT_EQ(FormatGSensorEventsCsv(events), expected);
 }
 
 }  // namespace

@@ -257,6 +257,26 @@ TEST(StripFirstPosition, IsTheFirstPositionThatShowsTheSample)
     EXPECT_EQ(FirstPositionShowing(5, 0), 0);
 }
 
+TEST(SampleSeconds, IsWhereTheStripFirstShowsTheSample)
+{
+    for (const int n : {2, 3, 101, 251, 3001, 10000}) {
+        for (const double duration : {0.7, 25.0, 180.0}) {
+            for (int sample = 0; sample <= n - 2; ++sample) {
+                const double seconds = SampleSeconds(sample, n, duration);
+                // Within one slider position of the first position that shows it.
+                ASSERT_NEAR(seconds, FirstPositionShowing(sample, n) * duration / 1000.0, duration / 1000.0)
+                    << "n " << n << " sample " << sample;
+            }
+        }
+    }
+    // Peak sample 95 of a 25 s recording with 250 records and the trailing pass: 96 * 25 / 251.
+    EXPECT_DOUBLE_EQ(SampleSeconds(95, 251, 25.0), 2400.0 / 251.0);
+    EXPECT_DOUBLE_EQ(SampleSeconds(0, 251, 25.0), 0.0);
+    EXPECT_DOUBLE_EQ(SampleSeconds(-4, 251, 25.0), 0.0);
+    EXPECT_DOUBLE_EQ(SampleSeconds(5, 0, 25.0), 0.0);
+    EXPECT_DOUBLE_EQ(SampleSeconds(5, 251, 0.0), 0.0);
+}
+
 TEST(StripFirstPosition, ShowsTheClickedSampleOrTheFirstOneAfterIt)
 {
     for (int count : {2, 3, 250, 999, 1000, 1001, 2500, 10000}) {

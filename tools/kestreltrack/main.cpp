@@ -137,7 +137,10 @@ int logOutputs(const char* path, const TelemetryTrack& track, const TelemetryPar
         std::fprintf(stderr, "kestreltrack: %s: left out %d malformed records\n", path, malformed);
     if (out.skippedPoints > 0)
         std::fprintf(stderr, "kestreltrack: %s: left out %d records without a valid position\n", path, out.skippedPoints);
-    if (report.stoppedAtCapacity)
+    // The capacity stopped the read; records were left out only when more than the line break
+    // after the last one was left.
+    const std::string_view rest = std::string_view(text.bytes).substr(text.passStarts.back());
+    if (report.stoppedAtCapacity && rest.find_first_not_of(" \t\n\v\f\r") != std::string_view::npos)
         std::fprintf(stderr, "kestreltrack: %s: read only the first %d samples\n", path, kTelemetryCapacity);
     return 0;
 }

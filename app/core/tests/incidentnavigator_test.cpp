@@ -100,6 +100,17 @@ TEST(IncidentNavigator, MarksAndMomentsFollowTheEventsAndAnEmptyLogHasNone)
     EXPECT_NEAR(moments[0], 4.1 + 0.2, 1e-9);
     EXPECT_NEAR(moments[1], 8.1, 1e-9);
 
+    // A log that is not exactly ten records a second: the peak lies where the strip first
+    // shows its sample, the moment the export and its report give it (sample 95 of 251 passes
+    // over 25 s: 96 / 251 of the recording, not 9.5 s).
+    GSensorEvent turn;
+    turn.startSample = 93;
+    turn.peakSample = 95;
+    turn.endSample = 97;
+    navigator.Reset({turn}, 251);
+    ASSERT_EQ(navigator.EventMoments(25.0).size(), 1u);
+    EXPECT_DOUBLE_EQ(navigator.EventMoments(25.0)[0], 96.0 * 25.0 / 251.0);
+
     navigator.Load(QStringLiteral("/nonexistent/REC0001.asf"));
     EXPECT_TRUE(navigator.IsEmpty());
     EXPECT_TRUE(navigator.MarkPositions().empty());

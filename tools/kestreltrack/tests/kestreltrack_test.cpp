@@ -319,4 +319,39 @@ TEST_P(KestreltrackEvents, ListsTheEventsAsCsv)
 INSTANTIATE_TEST_SUITE_P(Table, KestreltrackEvents, testing::ValuesIn(kEventsCases),
                          [](const testing::TestParamInfo<EventsCase>& info) { return std::string(info.param.name); });
 
+TEST_F(KestreltrackRun, AHugePeakIsPrintedAsItsNumber)
+{
+    const std::string logPath = writeLog(log(driveWithForces({{30, -2e62}}), "\r\n", true));
+    const ToolRun r = run({"--events", logPath});
+    EXPECT_EQ(r.status, 0) << r.err;
+    char peak[400];
+    std::snprintf(peak, sizeof peak, "%.2f", -2e62);
+    EXPECT_EQ(r.out, std::string(kEventsHeader) + "30,30,X," + peak + "\n");
+}
+
+struct CapacityWarningCase {
+    int records;
+    bool finalBreak;
+    bool warns;
+};
+
+const CapacityWarningCase kCapacityWarningCases[] = {
+    {10000, true, false},   // only the line break after the last record is left unread
+    {10000, false, false},
+    {10001, true, true},
+};
+
+class KestreltrackCapacity : public KestreltrackRun, public testing::WithParamInterface<CapacityWarningCase> {};
+
+TEST_P(KestreltrackCapacity, WarnsOnlyWhenRecordsWereLeftOut)
+{
+    const CapacityWarningCase& c = GetParam();
+    const ToolRun r = run({"--events", writeLog(log(std::vector<TelemetrySample>(std::size_t(c.records), sample(0, 0, 0, 1)),
+                                                    "\r\n", c.finalBreak))});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.err.find("read only the first") != std::string::npos, c.warns) << r.err;
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, KestreltrackCapacity, testing::ValuesIn(kCapacityWarningCases));
+
 }  // namespace

@@ -1,0 +1,26 @@
+#include "cliptelemetry.h"
+
+#include "cameralogtelemetry.h"
+#include "filebytes.h"
+#include "filenamecodec.h"
+#include "telemetrylogpath.h"
+
+#include <cerrno>
+#include <unistd.h>
+
+// The sources a recording's telemetry may come from, in the order they are tried.
+std::unique_ptr<ClipTelemetry> OpenClipTelemetry(const QByteArray& recording, int recordAsMile, std::string* error)
+{
+    const QByteArray logPath = EncodeFileName(TelemetryLogPath(DecodeFileName(recording)));
+    if (::access(logPath.constData(), F_OK) != 0 && errno == ENOENT)
+        return nullptr;
+    auto log = std::make_unique<CameraLogTelemetry>();
+    if (!log->Read(logPath, recordAsMile)) {
+        *error = "The telemetry log " + logPath.toStdString() + " cannot be read: " + filebytes::Reason(errno) + ".";
+        return nullptr;
+    }
+    // A log without a single whole record (zeros after a power loss) has no telemetry to show.
+    if (!log->HoldsRecords())
+        return nullptr;
+    return log;
+}
