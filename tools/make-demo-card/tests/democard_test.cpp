@@ -12,6 +12,7 @@
 #include <QProcess>
 #include <QTemporaryDir>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -65,10 +66,12 @@ TEST(CameraClock, ARecordTellsItsMomentAndReadsBackTheSameSample)
         EXPECT_EQ(RecordDateTime(record).value_or("<none>"), c.time) << record;
         // The rest of the record is the formatter's, so the reader takes the sample back.
         const std::string log = record + "\r\n";
-        TelemetryTrack track;
-        ASSERT_EQ(ParseTelemetryLog(log.data(), log.size(), track), 1) << record;
-        EXPECT_EQ(track.speed[0], sample.speed);
-        EXPECT_EQ(track.longitude[0], sample.longitude);
+        auto track = std::make_unique<TelemetryTrack>();
+        TelemetryParseReport report;
+        ParseTelemetryLog(log.data(), log.size(), *track, &report);
+        ASSERT_EQ(report.wholeRecords, 1) << record;
+        EXPECT_EQ(track->speed[0], sample.speed);
+        EXPECT_EQ(track->longitude[0], sample.longitude);
         EXPECT_EQ(record.substr(record.find(" GSENSOR=")), FormatTelemetryRecord(sample).substr(25)) << record;
     }
 }
