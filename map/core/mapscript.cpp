@@ -116,3 +116,17 @@ QString SetRouteUnitScript(const char* unit, double factor)
     out += ')';
     return QString::fromLatin1(out.data(), qsizetype(out.size()));
 }
+
+QString SetNoteScript(const QString& text)
+{
+    QString out = QStringLiteral("SetNote(\"");
+    for (const QChar c : text) {
+        const char16_t u = c.unicode();
+        if ((u >= u'a' && u <= u'z') || (u >= u'A' && u <= u'Z') || (u >= u'0' && u <= u'9') || u == u' ')
+            out += c;
+        else
+            out += QStringLiteral("\\u%1").arg(unsigned(u), 4, 16, QLatin1Char('0'));
+    }
+    out += QStringLiteral("\")");
+    return out;
+}

@@ -4,6 +4,7 @@
 #include "ccontrolbutton.h"
 #include "controlid.h"
 #include "paneloutline.h"
+#include "playertexts.h"
 #include "cwebbrowser2.h"
 #include "fittingfont.h"
 #include "mapoffsets.h"
@@ -211,6 +212,14 @@ void CInformation::RelabelInformationPanel()
     m_resolutionCaption->setText(UiText(kTextResolution));
     m_nextButton->setToolTip(UiText(kTextNextRecord));
     m_previousButton->setToolTip(UiText(kTextPreviousRecord));
+    if (m_noPosition)
+        sendRouteScript(SetNoteScript(PlayerText(kPlayerTextNoPosition)));
+}
+
+void CInformation::ShowNoPosition(bool show)
+{
+    m_noPosition = show;
+    sendRouteScript(SetNoteScript(show ? PlayerText(kPlayerTextNoPosition) : QString()));
 }
 
 void CInformation::onPrevious()
@@ -277,6 +286,8 @@ void CInformation::ShowRecordingRoute(const QString& recordPath)
     m_routeSample = -1;
     // At once, before any position of the new recording reaches the page.
     sendRouteScript(SetRouteScript(0, {}));
+    if (m_noPosition)
+        ShowNoPosition(false);
 
     // The neighbours are the rows around the playing recording's own row,
     // found by its path: the list's current row may point elsewhere (a play
@@ -359,6 +370,8 @@ void CInformation::sendWholeRouteState()
 {
     if (!m_routeUnitScript.isEmpty())
         sendRouteScript(m_routeUnitScript);
+    if (m_noPosition)
+        sendRouteScript(SetNoteScript(PlayerText(kPlayerTextNoPosition)));
     if (m_currentRoute.recordPath.isEmpty())
         return;  // no recording has started yet
     sendRouteScript(SetRouteScript(0, m_currentRouteLoaded ? m_currentRoute.points : std::vector<RoutePoint>()));

@@ -407,6 +407,32 @@ private slots:
         CurrentRecordIndex = -1;
     }
 
+    void saysOverTheMapThatTheRecordingHasNoPosition()
+    {
+        auto panel = makePanel();
+        QVERIFY(loadReachablePage(*panel, kLanguageEnglish));
+        panel->ShowRecordingRoute(m_dir.filePath(QStringLiteral("nowhere/REC0001.asf")));
+        const QString note = QStringLiteral("getComputedStyle(document.getElementById('nt')).display == 'block'"
+                                            " ? document.getElementById('nt').textContent : ''");
+        QCOMPARE(evaluate(panel->browser(), note).toString(), QString());
+        panel->ShowNoPosition(true);
+        QCOMPARE(evaluate(panel->browser(), note).toString(), QStringLiteral("No position in this recording"));
+
+        // A language change: a new page, in the new language, still says it.
+        QSignalSpy complete(panel->browser(), &CWebBrowser2::DocumentComplete);
+        CurrentLanguage = kLanguageGerman;
+        panel->RelabelInformationPanel();
+        panel->GenerateMapPage(kLanguageGerman);
+        QVERIFY(complete.wait(60000) || complete.count() > 0);
+        QTRY_COMPARE_WITH_TIMEOUT(evaluate(panel->browser(), note).toString(),
+                                  QStringLiteral("Keine Position in dieser Aufnahme"), 30000);
+
+        // The next recording starts without it.
+        panel->ShowRecordingRoute(m_dir.filePath(QStringLiteral("nowhere/REC0002.asf")));
+        QVERIFY(!panel->ShowsNoPosition());
+        QCOMPARE(evaluate(panel->browser(), note).toString(), QString());
+    }
+
     void aClickOnARouteNamesItsRecordingAndSample()
     {
         QTemporaryDir card;
