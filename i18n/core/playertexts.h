@@ -31,6 +31,12 @@ enum PlayerTextId : int {
     kPlayerTextAroundPosition,      // "Around the position"
     kPlayerTextExportFailed,        // "Export failed" (the reason follows)
     kPlayerTextExporting,           // "Exporting…"
+    kPlayerTextNoTelemetry,     // "No telemetry for this recording" (the note in the G-sensor strip's place)
+    kPlayerTextNoGSensor,       // "No G-sensor data in this recording" (a log with positions only)
+    kPlayerTextNoPosition,      // "No position in this recording" (the note over the map)
+    kPlayerTextSoundOff,        // "Sound off" (the note on M)
+    kPlayerTextSoundOn,         // "Sound on" (the note on M)
+    kPlayerTextNoFurtherEvent,  // "No further event" (Page Down/Up past the last/first event)
     kPlayerTextCount,
 };
 
