@@ -231,7 +231,9 @@ private slots:
         }
         const QStringList grown = GstObjectCensus::Grown(objects, census.Live());
         QVERIFY2(grown.isEmpty(), qPrintable(grown.join(QStringLiteral(", "))));
-        QCOMPARE(openDescriptors(), descriptors);
+        // Not one more (a few the first ones opened may have gone since).
+        QVERIFY2(openDescriptors() <= descriptors,
+                 qPrintable(QStringLiteral("%1 open, %2 before").arg(openDescriptors()).arg(descriptors)));
     }
 
     void secondCreateFailsAndTheFirstGraphKeepsWorking()
