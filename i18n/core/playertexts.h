@@ -37,6 +37,7 @@ enum PlayerTextId : int {
     kPlayerTextSoundOff,        // "Sound off" (the note on M)
     kPlayerTextSoundOn,         // "Sound on" (the note on M)
     kPlayerTextNoFurtherEvent,  // "No further event" (Page Down/Up past the last/first event)
+    kPlayerTextMapOffline,      // "Map offline" (the map page's note while no tile loads)
     kPlayerTextCount,
 };
 

@@ -117,9 +117,12 @@ QString SetRouteUnitScript(const char* unit, double factor)
     return QString::fromLatin1(out.data(), qsizetype(out.size()));
 }
 
-QString SetNoteScript(const QString& text)
+namespace {
+
+// name("text") with every character but letters, digits and spaces escaped.
+QString StringCallScript(const char* name, const QString& text)
 {
-    QString out = QStringLiteral("SetNote(\"");
+    QString out = QString::fromLatin1(name) + QStringLiteral("(\"");
     for (const QChar c : text) {
         const char16_t u = c.unicode();
         if ((u >= u'a' && u <= u'z') || (u >= u'A' && u <= u'Z') || (u >= u'0' && u <= u'9') || u == u' ')
@@ -129,4 +132,16 @@ QString SetNoteScript(const QString& text)
     }
     out += QStringLiteral("\")");
     return out;
+}
+
+}  // namespace
+
+QString SetNoteScript(const QString& text)
+{
+    return StringCallScript("SetNote", text);
+}
+
+QString SetOfflineTextScript(const QString& text)
+{
+    return StringCallScript("SetOfflineText", text);
 }

@@ -35,3 +35,7 @@ QString SetRouteUnitScript(const char* unit, double factor);
 // text takes it away. Any text travels safely: everything but letters, digits
 // and spaces goes as a \uXXXX escape.
 QString SetNoteScript(const QString& text);
+
+// SetOfflineText("..."): the words of the page's "Map offline" note, in the
+// player's language; escaped as SetNote's.
+QString SetOfflineTextScript(const QString& text);

@@ -24,7 +24,6 @@
 #include <QKeyEvent>
 #include <QPainter>
 #include <QPainterPath>
-#include <QStyle>
 #include <QTextEdit>
 #include <QTextOption>
 
@@ -59,21 +58,28 @@ const QColor kEditBackground(61, 89, 123);
 const QColor kStaticBackground(51, 65, 89);
 
 // A static text in the panel's look: white text on its own colour behind the
-// glyphs only, the panel's picture around it.
+// glyphs only, the panel's picture around it. It paints every pixel of its
+// own: text drawn again over its last drawing (its edges left unerased)
+// thickens at every repaint, as glyphs taller than the font's own metrics
+// (Chinese and Japanese from a fallback font) did.
 class PanelStatic : public QLabel {
 public:
-    PanelStatic(const QString& text, QWidget* parent) : QLabel(text, parent) {}
+    PanelStatic(const QString& text, QWidget* parent) : QLabel(text, parent)
+    {
+        setAttribute(Qt::WA_OpaquePaintEvent);
+    }
 
 protected:
     void paintEvent(QPaintEvent*) override
     {
         QPainter painter(this);
+        painter.fillRect(rect(), Qt::black);
+        painter.drawPixmap(rect(), SkinPixmap(CInformation::kBackgroundBitmap), geometry());
         const QRect area = contentsRect();
-        const QSize textSize = fontMetrics().size(Qt::TextSingleLine, text());
-        const QRect textRect = QStyle::alignedRect(layoutDirection(), alignment(), textSize, area);
-        painter.fillRect(textRect.intersected(area), kStaticBackground);
+        const int flags = int(alignment()) | Qt::TextSingleLine;
+        painter.fillRect(painter.boundingRect(area, flags, text()).intersected(area), kStaticBackground);
         painter.setPen(Qt::white);
-        painter.drawText(area, int(alignment()) | Qt::TextSingleLine, text());
+        painter.drawText(area, flags, text());
     }
 };
 
@@ -212,6 +218,7 @@ void CInformation::RelabelInformationPanel()
     m_resolutionCaption->setText(UiText(kTextResolution));
     m_nextButton->setToolTip(UiText(kTextNextRecord));
     m_previousButton->setToolTip(UiText(kTextPreviousRecord));
+    sendRouteScript(SetOfflineTextScript(PlayerText(kPlayerTextMapOffline)));
     if (m_noPosition)
         sendRouteScript(SetNoteScript(PlayerText(kPlayerTextNoPosition)));
 }
@@ -368,6 +375,7 @@ void CInformation::sendRouteScript(const QString& script)
 
 void CInformation::sendWholeRouteState()
 {
+    sendRouteScript(SetOfflineTextScript(PlayerText(kPlayerTextMapOffline)));
     if (!m_routeUnitScript.isEmpty())
         sendRouteScript(m_routeUnitScript);
     if (m_noPosition)

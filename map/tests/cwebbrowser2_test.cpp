@@ -266,7 +266,7 @@ private slots:
         QCOMPARE(evaluate(browser, QStringLiteral("window.lastLocation.lat")).toDouble(), 0.001);
     }
 
-    void saysTheMapIsOfflineInThePagesLanguageWhenNoTileLoads()
+    void saysTheMapIsOfflineInThePlayersWordsWhenNoTileLoads()
     {
         QByteArray page = templateText();
         page.replace("language", "de");
@@ -276,9 +276,13 @@ private slots:
         browser.SetSilent(true);
         QVERIFY(loadPage(browser, page));
         const QString shown = QStringLiteral("getComputedStyle(document.getElementById('off')).display");
+        const QString text = QStringLiteral("document.getElementById('off').textContent");
         QTRY_COMPARE_WITH_TIMEOUT(evaluate(browser, shown).toString(), QStringLiteral("block"), 30000);
-        QCOMPARE(evaluate(browser, QStringLiteral("document.getElementById('off').textContent")).toString(),
-                 QStringLiteral("Karte offline"));
+        QCOMPARE(evaluate(browser, text).toString(), QStringLiteral("Map offline"));
+        // The player tells the page its words; the note already shown takes them.
+        browser.ExecScript(QStringLiteral("SetOfflineText(\"Karte offline\")"));
+        QCOMPARE(evaluate(browser, text).toString(), QStringLiteral("Karte offline"));
+        QCOMPARE(evaluate(browser, shown).toString(), QStringLiteral("block"));
     }
 
     void drawsTheRouteColouredBySpeedWithoutTiles()
@@ -317,11 +321,13 @@ private slots:
         // The scale bar names the gauge's unit it follows, light on dark.
         QVERIFY(evaluate(browser, QStringLiteral("document.querySelector('.leaflet-control-scale-line').textContent"))
                     .toString()
-                    .endsWith(QStringLiteral(" m \u00b7 km/h")));
+                    .endsWith(QStringLiteral(" m")));
+        QCOMPARE(evaluate(browser, QStringLiteral("document.querySelector('.kv-u').textContent")).toString(),
+                 QStringLiteral("km/h"));
         QCOMPARE(evaluate(browser, QStringLiteral("getComputedStyle(document.querySelector('.leaflet-control-scale-line'))"
                                                   ".color")).toString(),
                  QStringLiteral("rgb(232, 236, 241)"));
-        QCOMPARE(evaluate(browser, QStringLiteral("getComputedStyle(document.querySelector('.leaflet-control-scale-line'))"
+        QCOMPARE(evaluate(browser, QStringLiteral("getComputedStyle(document.querySelector('.leaflet-control-scale'))"
                                                   ".backgroundColor")).toString(),
                  QStringLiteral("rgba(20, 26, 36, 0.85)"));
         QTRY_COMPARE_WITH_TIMEOUT(
@@ -338,7 +344,9 @@ private slots:
         QCOMPARE(colourNear(inMph, fast).hsvHue(), fastHue);
         QVERIFY(evaluate(browser, QStringLiteral("document.querySelector('.leaflet-control-scale-line').textContent"))
                     .toString()
-                    .endsWith(QStringLiteral(" ft \u00b7 mph")));
+                    .endsWith(QStringLiteral(" ft")));
+        QCOMPARE(evaluate(browser, QStringLiteral("document.querySelector('.kv-u').textContent")).toString(),
+                 QStringLiteral("mph"));
 
         // An empty route clears the drawing, and without a route there is no scale bar.
         browser.ExecScript(QStringLiteral("SetRoute(0,[])"));

@@ -190,6 +190,7 @@ TEST(RouteScripts, ANoteTravelsAsAnInertStringLiteral)
     };
     for (const auto& c : cases)
         EXPECT_EQ(SetNoteScript(QString::fromUtf16(c.text)).toStdString(), c.script);
+    EXPECT_EQ(SetOfflineTextScript(QStringLiteral("Karte offline")).toStdString(), "SetOfflineText(\"Karte offline\")");
 }
 
 TEST(RouteScripts, AFullTrackMakesOneScriptOfBoundedSize)
