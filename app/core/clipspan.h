@@ -1,8 +1,8 @@
 #pragma once
 // The span of the playing recording that a clip export takes: the in and out marks set
 // with I and O, or without them the G-sensor event around the playing position, or the
-// position itself with a margin either side. Plain arithmetic in seconds; the main window
-// owns one and drives it on the UI thread.
+// position itself with a margin either side. Plain arithmetic in seconds;
+// ClipExportController owns one and drives it on the UI thread.
 
 #include <optional>
 #include <vector>

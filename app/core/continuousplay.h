@@ -2,8 +2,8 @@
 // One continuous drive through the record list: whether the end of a
 // recording opens the next row, and when the next recording's engine is made
 // ready so that it starts without a gap. Pure decisions on the record list
-// model's numbers; the main window owns the switch, the engines and the
-// "ContinuousPlay" setting. UI thread, like the model.
+// model's numbers; PlaybackSession owns the switch and the engines, and
+// writes the "ContinuousPlay" setting. UI thread, like the model.
 
 class ContinuousPlay {
 public:

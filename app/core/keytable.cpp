@@ -1,22 +1,14 @@
 #include "keytable.h"
 
+#include "playerids.h"
+
 #include <array>
 #include <cstring>
 
 namespace {
 using namespace PlayerKeyCommand;
-
 // The design's command numbers the keys share with the buttons.
-constexpr int kToStart = 1002;
-constexpr int kFrameBack = 1003;
-constexpr int kSkipBack = 1004;
-constexpr int kSkipForward = 1008;
-constexpr int kFrameForward = 1009;
-constexpr int kToEnd = 1010;
-constexpr int kOpenFile = 1011;
-constexpr int kSnapshot = 1013;
-constexpr int kPrint = 1014;
-constexpr int kClose = 1038;
+using namespace PlayerId;
 
 constexpr Qt::KeyboardModifiers kPlain = Qt::NoModifier;
 constexpr unsigned kBoth = kListKeeps | kSliderKeeps;

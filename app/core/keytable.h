@@ -1,9 +1,9 @@
 #pragma once
 // The main window's keyboard: one table from key to command, so every key the
 // player answers to is listed in one place (the key overlay of F1, the help
-// page and the README list the same). QtCore only; the main window turns each
-// row into a shortcut and routes the command through its command filter like
-// a button's.
+// page and the README list the same). QtCore only; InputRouter turns each
+// row into a shortcut of the main window, whose command filter takes the
+// command like a button's.
 #include <QKeyCombination>
 #include <Qt>
 

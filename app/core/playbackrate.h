@@ -1,7 +1,7 @@
 #pragma once
 // Playback speed as the player's keys step it: ] doubles and [ halves the rate
 // between a quarter and four times normal speed, Backspace returns to normal.
-// Pure functions; the main window keeps the rate and hands it to each engine.
+// Pure functions; PlaybackSession keeps the rate and hands it to each engine.
 #include <QString>
 
 inline constexpr double kNormalPlaybackRate = 1.0;

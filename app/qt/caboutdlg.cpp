@@ -78,3 +78,10 @@ void CAboutDlg::mouseMoveEvent(QMouseEvent* event)
     m_dragger.Move(this, event->globalPosition().toPoint(), event->buttons());
     QDialog::mouseMoveEvent(event);
 }
+
+QString CAboutDlg::MenuText()
+{
+    static const char16_t text[] = {0x00B9, 0x00D8, 0x00D3, 0x00DA, u' ', u'p', u'l', u'a', u'y', u'e', u'r',
+                                    u'(', u'&', u'A', u')', u'.', u'.', u'.', 0};
+    return QString::fromUtf16(text);
+}

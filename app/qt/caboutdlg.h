@@ -13,6 +13,11 @@ class CAboutDlg : public QDialog {
 public:
     explicit CAboutDlg(QWidget* owner);
 
+    // Text of the item that opens the box (string 101): the GBK bytes of the
+    // Chinese word for "about", each widened to one character, as the item
+    // has always shown it.
+    static QString MenuText();
+
 protected:
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;

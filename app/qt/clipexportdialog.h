@@ -1,7 +1,7 @@
 #pragma once
 // The clip export's small window: which span goes out, the MP4 and report choices, a
 // progress bar while RunClipExport works on a thread of its own, and the folder to open
-// at the end. The main window makes one per export (deleted on close); the worker thread
+// at the end. ClipExportController makes one per export (deleted on close); the worker thread
 // only calls the export and posts its progress back, never touching a widget.
 #include "clipexport.h"
 

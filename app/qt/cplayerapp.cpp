@@ -2,8 +2,6 @@
 
 #include "cdxgraph.h"
 #include "cplayerdlg.h"
-#include "playersettings.h"
-#include "recordlistmodel.h"
 #include "uiseam.h"
 
 #include <QApplication>
@@ -29,18 +27,6 @@ bool CPlayerApp::InitInstance(const QString& argv0, const QStringList& paths)
 int CPlayerApp::ExitInstance()
 {
     return 0;
-}
-
-void SaveRecordFolder()
-{
-    WriteLastLoadPath(RecordFolder);
-}
-
-QString AboutMenuText()
-{
-    static const char16_t text[] = {0x00B9, 0x00D8, 0x00D3, 0x00DA, u' ', u'p', u'l', u'a', u'y', u'e', u'r',
-                                    u'(', u'&', u'A', u')', u'.', u'.', u'.', 0};
-    return QString::fromUtf16(text);
 }
 
 void ApplyDarkLook(QApplication& application)

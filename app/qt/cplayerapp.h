@@ -18,10 +18,3 @@ class QApplication;
 // Gives the standard dialogs, menus and tooltips the dark look of the skin
 // (tooltips keep a palette of their own, set here too).
 void ApplyDarkLook(QApplication& application);
-
-// Writes RecordFolder as "LastLoadPath" (at most 1023 characters kept).
-void SaveRecordFolder();
-
-// Text of the about item (string 101): the GBK bytes of the Chinese word for
-// "about", each widened to one character, as the item has always shown it.
-QString AboutMenuText();

@@ -2,10 +2,9 @@
 
 #include "appstate.h"
 #include "caboutdlg.h"
-#include "cconfiguration.h"
-#include "cplayerapp.h"
 #include "cbitmapbutton.h"
 #include "cbitmapslider.h"
+#include "cconfiguration.h"
 #include "ccontrolbutton.h"
 #include "cdxgraph.h"
 #include "cinformation.h"
@@ -13,22 +12,31 @@
 #include "creadout.h"
 #include "crecord.h"
 #include "dialogunits.h"
+#include "formatclock.h"
 #include "framestill.h"
+#include "inputrouter.h"
 #include "keyoverlay.h"
 #include "keytable.h"
 #include "paneloutline.h"
+#include "playbackrate.h"
 #include "playerids.h"
+#include "playerlayout.h"
 #include "playersettings.h"
+#include "playertexts.h"
 #include "programpaths.h"
+#include "recordingopener.h"
 #include "recordlistmodel.h"
 #include "skin.h"
+#include "snapshotprint.h"
 #include "telemetrypanel.h"
+#include "telemetrystrip.h"
+#include "telemetrystrippainter.h"
+#include "telemetrytrack.h"
 #include "uiseam.h"
 #include "uitexttable.h"
 #include "videonote.h"
-#include "windowdragger.h"
 
-#include <QApplication>
+#include <QAbstractButton>
 #include <QCloseEvent>
 #include <QDesktopServices>
 #include <QDir>
@@ -36,107 +44,25 @@
 #include <QKeyEvent>
 #include <QLoggingCategory>
 #include <QMenu>
-#include <QShortcut>
 #include <QPainter>
 #include <QPainterPath>
 #include <QProcess>
 #include <QRadioButton>
 #include <QUrl>
-#include <QWheelEvent>
 
 Q_LOGGING_CATEGORY(lcApp, "kestrel.app")
 
 using namespace PlayerId;
+using namespace PlayerLayout;
 
 namespace {
-// Pixel places in the main window's client area.
-struct Place { int id; int x; int y; int width; int height; };
-constexpr Place kPlaces[] = {
-    {kPanelFrame, 670, 55, 316, 521},
-    {kVideoArea, 50, 63, 605, 382},
-    {kTelemetryPanel, 50, 464, 600, 95},
-    {kPositionSlider, 50, 574, 608, 80},
-    {kHelp, 907, 21, 24, 24},
-    {kLanguage, 933, 29, 24, 24},
-    {kMinimize, 957, 44, 24, 24},
-    {kClose, 980, 64, 24, 24},
-    {kTimeText, 198, 685, 153, 122},
-    {kSpeedText, 492, 661, 32, 16},
-    {kOpenFile, 571, 635, 50, 50},
-    {kSnapshot, 664, 635, 50, 50},
-    {kPrint, 757, 635, 50, 50},
-    {kConfiguration, 850, 635, 50, 50},
-    {kRecordTab, 672, 585, 150, 30},
-    {kInformationTab, 832, 585, 150, 30},
-    {kVolumeSlider, 661, 690, 152, 15},
-};
-constexpr int kTransportX = 128;
-constexpr int kTransportStep = 35;
-constexpr int kTransportY = 649;
-
-// Radio buttons keep their template places, in dialog units.
-constexpr int kKmhDu[4] = {292, 426, 27, 10};
-constexpr int kMphDu[4] = {364, 426, 24, 10};
-
-// Framework bitmap buttons: id, normal, pushed, focused, disabled. The tabs'
-// focused image is their pushed one, so they take none: a tab looks pushed
-// only while its panel is shown, wherever the keyboard focus is.
-struct BitmapFaces { int id; int normal; int pushed; int focused; int disabled; };
-constexpr BitmapFaces kBitmapButtons[] = {
-    {kInformationTab, 136, 137, 0, 136},
-    {kRecordTab, 138, 139, 0, 138},
-    {kToStart, 174, 175, 0, 0},
-    {kFrameBack, 170, 171, 0, 0},
-    {kSkipBack, 178, 179, 0, 0},
-    {kStop, 182, 181, 0, 0},
-    {kPause, 166, 167, 0, 0},
-    {kPlay, 168, 169, 0, 0},
-    {kFrameForward, 172, 165, 0, 0},
-    {kSkipForward, 180, 177, 0, 0},
-    {kToEnd, 176, 173, 0, 0},
-};
-
-// Round buttons: id, region from, hover, normal, pressed.
-struct RoundFaces { int id; int region; int hover; int normal; int pressed; };
-constexpr RoundFaces kCommandButtons[] = {
-    {kOpenFile, 150, 148, 150, 148},
-    {kSnapshot, 145, 146, 145, 145},
-    {kPrint, 141, 142, 141, 141},
-    {kConfiguration, 149, 140, 149, 149},
-};
-// Small round buttons over the background, in the order they are set up.
-constexpr RoundFaces kChromeButtons[] = {
-    {kMinimize, 192, 193, 192, 193},
-    {kLanguage, 206, 207, 206, 207},
-    {kClose, 194, 195, 194, 195},
-    {kHelp, 196, 191, 196, 191},
-};
-
-// Tooltips registered at set-up: control and text id.
-constexpr int kTooltips[][2] = {
-    {kHelp, 1}, {kClose, 3}, {kLanguage, 3}, {kMinimize, 2},
-    {kToStart, 4}, {kFrameBack, 5}, {kSkipBack, 6}, {kStop, 7}, {kPause, 8}, {kPlay, 9},
-    {kFrameForward, 11}, {kSkipForward, 10}, {kToEnd, 12},
-    {kOpenFile, 13}, {kSnapshot, 14}, {kPrint, 15}, {kConfiguration, 16},
-};
-
-constexpr int kWindowWidth = 1024;
-constexpr int kWindowHeight = 724;
-constexpr int kWindowCorner = 40;
-constexpr QPoint kGaugePlace(461, 628);
-
-const Place& PlaceOf(int id)
-{
-    for (const Place& p : kPlaces) {
-        if (p.id == id)
-            return p;
-    }
-    Q_UNREACHABLE();
-}
-
+// The volume slider runs 0..1000 (−10 dB .. 0 dB): twenty steps of a key or a notch.
+constexpr int kVolumeStep = 50;
+constexpr long kSilence = -10000;  // hundredths of a decibel
 }  // namespace
 
-CPlayerDlg::CPlayerDlg(const QString& argv0, QWidget* parent) : QDialog(parent)
+CPlayerDlg::CPlayerDlg(const QString& argv0, QWidget* parent)
+    : QDialog(parent), m_clipExport(m_session, m_incidents)
 {
     setWindowFlags(Qt::Window | Qt::FramelessWindowHint);
     setWindowTitle(QStringLiteral("Dashtrail"));
@@ -144,12 +70,11 @@ CPlayerDlg::CPlayerDlg(const QString& argv0, QWidget* parent) : QDialog(parent)
     setAttribute(Qt::WA_OpaquePaintEvent);
 
     m_tempDirectory = PrivateTempDirectory();
-    m_savedPosition = 0;
     m_moduleDirectory = ModuleDirectoryFromArgument(argv0);
     PlayerSettingsPath = SettingsPathInUse(m_moduleDirectory);
     ShowKMHMode = ReadShowKMHMode();
     RecordFolder = ReadLastLoadPath();
-    m_continuousPlay.SetOn(ReadContinuousPlay());
+    m_session.SetContinuousPlay(ReadContinuousPlay());
 
     m_startTimer.setInterval(kStartTimerMs);
     m_displayTimer.setInterval(kDisplayTimerMs);
@@ -170,14 +95,13 @@ CPlayerDlg::CPlayerDlg(const QString& argv0, QWidget* parent) : QDialog(parent)
     SetUpSliders();
     SetUpTooltips();
     WireCommands();
-    SetUpKeys();
     ApplyLanguage();
 }
 
 CPlayerDlg::~CPlayerDlg()
 {
     ReleaseEngine();
-    m_preparedEngine.Discard();
+    m_session.DiscardPreparedEngine();
 }
 
 void CPlayerDlg::StartRootsweep()
@@ -185,7 +109,7 @@ void CPlayerDlg::StartRootsweep()
     // Started from the program's own folder, never through PATH; not awaited.
     const QString program = QFileInfo(m_moduleDirectory + QStringLiteral("rootsweep")).absoluteFilePath();
     if (!QProcess::startDetached(program, {}))
-        qCInfo(lcApp) << "rootsweep could not be started from" << program;
+        qCInfo(lcApp) << "rootsweep could not be started from" << program << "- ignored, as designed";
 }
 
 void CPlayerDlg::CreateChildren()
@@ -231,6 +155,9 @@ void CPlayerDlg::CreateChildren()
 
     m_record = new CRecord(m_panelFrame);
     m_information = new CInformation(m_panelFrame);
+    m_keyOverlay = new KeyOverlay(this);
+    m_input = new InputRouter(this, m_videoArea, m_positionSlider, m_volumeSlider);
+    m_opener = new RecordingOpener(this, m_record, m_session);
 }
 
 void CPlayerDlg::PlaceChildren()
@@ -315,9 +242,7 @@ void CPlayerDlg::SetUpSliders()
     m_volumeSlider->SetRange(0, 1000, false);
     m_volumeSlider->SetPos(500);
     m_volumeSlider->SetMargins(28, 0, 23);
-    // A focused slider takes every key, but Escape must still end full screen.
-    m_positionSlider->installEventFilter(this);
-    m_volumeSlider->installEventFilter(this);
+    m_positionSlider->SetMarkRow(kMarkRowTop, kMarkRowHeight);
 }
 
 void CPlayerDlg::SetUpTooltips()
@@ -328,9 +253,11 @@ void CPlayerDlg::SetUpTooltips()
     }
 }
 
+
 void CPlayerDlg::WireCommands()
 {
-    // The command table: every button reports its own identifier.
+    // The command table: every button reports its own identifier; the keys,
+    // the wheel, the window's menu and the clip export send theirs.
     const int commandIds[] = {kRecordTab, kInformationTab, kToStart, kFrameBack, kSkipBack, kStop, kPause, kPlay,
                               kSkipForward, kFrameForward, kToEnd, kOpenFile, kSnapshot, kPrint, kConfiguration,
                               kHelp, kMinimize, kClose, kLanguage, kUnitKmh, kUnitMph};
@@ -338,6 +265,31 @@ void CPlayerDlg::WireCommands()
         auto* button = FindControl<QAbstractButton>(this, id);
         connect(button, &QAbstractButton::clicked, this, [this, id] { OnCommand(id); });
     }
+    connect(m_input, &InputRouter::command, this, &CPlayerDlg::OnCommand);
+    connect(&m_clipExport, &ClipExportController::commandRequested, this, &CPlayerDlg::OnCommand);
+    // The drop's source waits for the answer: the opening, and any message it
+    // shows, comes after.
+    connect(m_input, &InputRouter::pathsDropped, m_opener, &RecordingOpener::OpenPaths, Qt::QueuedConnection);
+    connect(m_opener, &RecordingOpener::listed, this, [this] {
+        update();
+        ShowRecordPanel();
+    });
+    connect(m_opener, &RecordingOpener::playRequested, this, &CPlayerDlg::StartPlayback);
+
+    // What the session and the clip export report.
+    connect(&m_session, &PlaybackSession::playLooksChanged, this, &CPlayerDlg::SetPlayLooks);
+    connect(&m_session, &PlaybackSession::noteRequested, this, [this](const QString& text, bool lasting) {
+        lasting ? Note()->ShowLastingNote(text) : Note()->ShowNote(text);
+    });
+    // The note may sit on the engine's full-screen picture, which goes with it.
+    connect(&m_session, &PlaybackSession::engineReleasing, this, [this] { HostNote(false); });
+    // Told after the start has finished, once per missing part.
+    connect(&m_session, &PlaybackSession::decoderMissing, this,
+            [this](const QString& text) { UiSeam::Warn(this, QStringLiteral("Kestrelview"), text); },
+            Qt::QueuedConnection);
+    connect(&m_clipExport, &ClipExportController::marksChanged, m_positionSlider, &CBitmapSlider::SetSpanMarks);
+
+    // The panels reach each other through the window.
     connect(m_information, &CInformation::previousRequested, m_record, &CRecord::SelectPreviousRecord);
     connect(m_information, &CInformation::nextRequested, m_record, &CRecord::SelectNextRecord);
     connect(m_telemetryPanel, &TelemetryPanel::surfacePicked, this, &CPlayerDlg::SeekFromStrip);
@@ -381,7 +333,9 @@ void CPlayerDlg::OnCommand(int id)
     case kPlay:
     case kSkipForward:
     case kFrameForward:
-    case kToEnd: TransportCommand(id); break;
+    case kToEnd:
+    case PlayerKeyCommand::kLongSkipBack:
+    case PlayerKeyCommand::kLongSkipForward: TransportCommand(id); break;
     case kSnapshot: TakeSnapshot(); break;
     case kPrint: PrintFrame(); break;
     case kConfiguration: ShowConfiguration(); break;
@@ -392,15 +346,13 @@ void CPlayerDlg::OnCommand(int id)
         QMetaObject::invokeMethod(this, [this] { OnCommand(kCancel); }, Qt::QueuedConnection);
         break;
     case kLanguage: ShowLanguageMenu(); break;
-    case PlayerKeyCommand::kToggleContinuousPlay: ToggleContinuousPlay(); break;
+    case PlayerKeyCommand::kToggleContinuousPlay: m_session.ToggleContinuousPlay(); break;
     case PlayerKeyCommand::kFasterRate:
     case PlayerKeyCommand::kSlowerRate:
-    case PlayerKeyCommand::kNormalRate: ChangePlaybackRate(id); break;
+    case PlayerKeyCommand::kNormalRate: m_session.ChangePlaybackRate(id); break;
     case PlayerKeyCommand::kNextEvent: StepToEvent(+1); break;
     case PlayerKeyCommand::kPreviousEvent: StepToEvent(-1); break;
-    case PlayerKeyCommand::kPlayPause: TransportCommand(m_engine && m_engine->IsRunning() ? kPause : kPlay); break;
-    case PlayerKeyCommand::kLongSkipBack:
-    case PlayerKeyCommand::kLongSkipForward: TransportCommand(id); break;
+    case PlayerKeyCommand::kPlayPause: TransportCommand(m_session.IsRunning() ? kPause : kPlay); break;
     case PlayerKeyCommand::kToggleFullScreen: ToggleFullScreen(); break;
     case PlayerKeyCommand::kToggleMute: ToggleMute(); break;
     case PlayerKeyCommand::kVolumeUp: StepVolume(+1); break;
@@ -414,13 +366,15 @@ void CPlayerDlg::OnCommand(int id)
             OnCommand(kCancel);
         m_keyOverlay->Toggle();
         break;
-    case PlayerKeyCommand::kSetClipIn: SetClipMark(true); break;
-    case PlayerKeyCommand::kSetClipOut: SetClipMark(false); break;
-    case PlayerKeyCommand::kExportClip: ExportClip(); break;
+    case PlayerKeyCommand::kSetClipIn:
+    case PlayerKeyCommand::kSetClipOut:
+        if (const QString note = m_clipExport.SetMark(id == PlayerKeyCommand::kSetClipIn); !note.isEmpty())
+            ShowVideoNote(note);
+        break;
+    case PlayerKeyCommand::kExportClip: m_clipExport.Export(this); break;
     default: break;
     }
 }
-
 void CPlayerDlg::CancelCommand()
 {
     if (FullScreenActive) {
@@ -568,6 +522,338 @@ void CPlayerDlg::ShowConfiguration()
     ShowConfigurationDialog(this, RecordFolder.isEmpty() ? QDir(m_moduleDirectory).absolutePath() + u'/' : RecordFolder);
 }
 
+
+// ---- playback ---------------------------------------------------------------
+
+void CPlayerDlg::SetPlayLooks(bool playPushed, bool pausePushed)
+{
+    m_transport[kPlay - kToStart]->SetPushedState(playPushed);
+    m_transport[kPause - kToStart]->SetPushedState(pausePushed);
+}
+
+void CPlayerDlg::ReleaseEngine()
+{
+    m_session.Release();
+}
+
+void CPlayerDlg::StartPlayback()
+{
+    // 1-7: the engine before goes, a new one (or the one a continuous drive
+    // opened ahead) renders CurrentVideoPath into the video area and runs.
+    // The start timer is armed even when no engine can be made.
+    m_startTimer.stop();
+    m_startTimer.start();
+    if (!m_session.Start(m_videoArea))
+        return;
+    m_still->Clear();
+
+    // 8-9: the panels and looks of a playing recording.
+    m_record->hide();
+    m_information->hide();
+    m_information->show();
+    m_tabs[1]->setEnabled(true);
+    m_videoArea->show();
+    m_positionSlider->show();
+    m_telemetryPanel->show();
+    m_tabs[1]->SetPushedState(true);
+    m_tabs[0]->SetPushedState(false);
+
+    // 10-13: the session holds the record's name, size and duration; the
+    // strip reads its log afresh.
+    TelemetryReloadPending = true;
+    m_information->ShowRecordingRoute(m_session.Path());
+    // The panel just shown names what was asked to open at once: a display
+    // tick still running from the last recording may end an unplayable one
+    // before the start tick comes.
+    m_information->SetVideoSize(m_session.VideoSize());
+    m_information->RefreshRecordInfo();
+    m_incidents.Load(m_session.Path());
+    const std::vector<int> marks = m_incidents.MarkPositions();
+    m_positionSlider->SetMarks(QVector<int>(marks.begin(), marks.end()));
+    m_clipExport.RecordingStarted();
+}
+
+void CPlayerDlg::StartTick()
+{
+    if (!m_session.HasEngine())
+        return;
+    m_startTimer.stop();
+    // Paused, at the place to restore, running again.
+    const int shown = m_session.RestorePosition();
+    if (shown >= 0)
+        m_positionSlider->SetPos(shown);
+    m_displayTimer.stop();
+    m_displayTimer.start();
+    m_information->RefreshRecordInfo();
+}
+
+void CPlayerDlg::DisplayTick()
+{
+    KeepRateNote();
+
+    // 1. The strip, drawn off screen and copied once.
+    QImage surface(m_telemetryPanel->size(), QImage::Format_RGB32);
+    DrawTelemetry(surface);
+    m_telemetryPanel->SetSurface(surface);
+
+    // 2. Volume.
+    ApplyVolume();
+
+    // 3. Position, or a seek the user made with the slider.
+    const PlaybackSession::Tick tick =
+        m_session.FollowSlider(m_positionSlider->GetPos(), m_positionSlider->IsDragging());
+    if (tick.seeked)
+        return;
+    m_timeText->setText(FormatClock(static_cast<long long>(tick.currentSeconds)) + QLatin1Char('/') +
+                        FormatClock(static_cast<long long>(tick.durationSeconds)));
+    if (tick.ended) {
+        EndOfRecording();
+        return;
+    }
+    if (tick.sliderPosition >= 0)
+        m_positionSlider->SetPos(tick.sliderPosition);
+}
+
+void CPlayerDlg::EndOfRecording()
+{
+    if (ContinueDrive())
+        return;
+    // The last picture stays on the video area, dimmed, instead of black.
+    KeepLastFrame(true);
+    m_positionSlider->SetPos(0);
+    m_session.EndRecording();
+    RedrawNow();
+    // Hiding and showing repaints the information panel; the list, when the
+    // user has switched to it, stays in front with its tab pushed.
+    if (m_information->isVisible()) {
+        m_information->hide();
+        m_information->show();
+        m_information->repaint();
+    }
+    m_positionSlider->hide();
+    m_telemetryPanel->hide();
+}
+
+bool CPlayerDlg::ContinueDrive()
+{
+    if (!m_session.DriveContinues())
+        return false;
+    // The last picture stays, undimmed, until the next recording's first frame
+    // covers it: the area never goes black in between.
+    KeepLastFrame(false);
+    m_positionSlider->SetPos(0);
+    m_session.AdvanceDrive();
+    // The same model updates, preview and open request as Next on the
+    // information panel.
+    m_record->SelectNextRecord();
+    return true;
+}
+
+void CPlayerDlg::KeepLastFrame(bool dimmed)
+{
+    QImage frame;
+    if (m_session.GrabFrame(frame))
+        m_still->ShowFrame(frame, dimmed);
+    else
+        m_still->Clear();
+}
+
+void CPlayerDlg::TransportCommand(int id)
+{
+    if (id == kPlay && !m_session.HasEngine()) {
+        if (!m_session.Path().isEmpty())
+            StartPlayback();
+        return;
+    }
+    if (!m_session.Transport(id) || id != kStop)
+        return;
+    // Stopped: back to the list, nothing left on the video area.
+    m_still->Clear();
+    m_displayTimer.stop();
+    m_positionSlider->hide();
+    m_videoArea->hide();
+    m_telemetryPanel->hide();
+    ShowRecordPanel();
+}
+
+void CPlayerDlg::StepToEvent(int direction)
+{
+    if (!m_session.HasEngine())
+        return;
+    const auto jump = m_incidents.Step(direction, m_session.CurrentSeconds(), m_session.KnownDurationSeconds());
+    if (!jump)
+        return;
+    // The seek keeps the engine's state: playing plays on, paused stays
+    // paused. The slider shows the new place at once.
+    m_session.SeekTo(jump->targetSeconds, jump->sliderPosition);
+    m_positionSlider->SetPos(jump->sliderPosition);
+    ShowVideoNote(jump->note);
+}
+
+void CPlayerDlg::SeekToRouteSample(const QString& recordPath, int sampleIndex, int sampleCount)
+{
+    const int position = FirstPositionShowing(sampleIndex, sampleCount);
+    const PlaybackSession::RouteJump jump = m_session.SeekToRoute(recordPath, position);
+    switch (jump.kind) {
+    case PlaybackSession::RouteJump::Seeked: m_positionSlider->SetPos(position); break;
+    case PlaybackSession::RouteJump::StartAgain: StartPlayback(); break;
+    case PlaybackSession::RouteJump::OpenRow: m_record->SelectRecord(jump.row); break;
+    case PlaybackSession::RouteJump::None: break;
+    }
+}
+
+void CPlayerDlg::SeekFromStrip(int surfaceX)
+{
+    // A user move of the slider: the next display tick seeks there.
+    if (m_positionSlider->isVisible())
+        m_positionSlider->SetPos(StripPositionAt(surfaceX, m_telemetryPanel->width()));
+}
+
+void CPlayerDlg::DrawTelemetry(QImage& surface)
+{
+    static const TelemetryStripPainter painter;
+    surface.fill(Qt::black);
+    // Without telemetry of this recording (no log, an unreadable one, or one
+    // in which nothing converted) the strip stays black and the speed box
+    // empty: a speed left from the recording before would be wrong here.
+    if (TelemetryReloadPending && !ReadTelemetryLog(CurrentRecordName)) {
+        m_speedText->setText(QString());
+        return;
+    }
+    const TelemetryTrack& track = TheTelemetryTrack();
+    const int b = painter.Paint(surface, track, m_positionSlider->GetPos(), m_font);
+    if (b < 0) {
+        m_speedText->setText(QString());
+        return;
+    }
+    const int recordAsMile = ReadRecordAsMile();
+    const double shown = DisplayedSpeed(track.speed[b], recordAsMile, ShowKMHMode);
+    m_speedText->setText(QString::asprintf("%.1f", shown));
+    m_information->UpdateRouteMarker(b, recordAsMile, ShowKMHMode);
+    if (m_session.IsRunning()) {
+        const int m = MapSampleIndex(b, track.sampleCount);
+        m_information->UpdateMapPosition(track.latitude[m], track.longitude[m]);
+    }
+}
+
+// ---- full screen and the note on the picture ----------------------------------
+
+void CPlayerDlg::ToggleFullScreen()
+{
+    m_dragger.Cancel();
+    FullScreenActive = !FullScreenActive;
+    if (FullScreenActive) {
+        m_session.SetFullScreen(true);
+        HostNote();
+    } else {
+        LeaveFullScreen();
+    }
+}
+
+void CPlayerDlg::LeaveFullScreen()
+{
+    // The video surface switches back directly; the recording keeps playing.
+    m_session.SetFullScreen(false);
+    HostNote();
+}
+
+VideoNote* CPlayerDlg::Note() const
+{
+    if (!m_note)
+        m_note = new VideoNote(m_videoArea);
+    return m_note;
+}
+
+void CPlayerDlg::HostNote(bool onPicture)
+{
+    QWidget* host = m_videoArea;
+    if (onPicture && FullScreenActive && Engine() && Engine()->SurfaceWidget())
+        host = Engine()->SurfaceWidget();
+    VideoNote* note = Note();
+    if (note->parentWidget() != host)
+        note->SetHost(host);
+}
+
+void CPlayerDlg::ShowVideoNote(const QString& text)
+{
+    HostNote();
+    Note()->ShowNote(text);
+}
+
+void CPlayerDlg::KeepRateNote()
+{
+    // Another note (an event, a saved snapshot) replaces the rate's for its
+    // while; the rate's comes back once that one is gone.
+    if (m_session.PlaybackRate() != kNormalPlaybackRate && Note()->NoteText().isEmpty())
+        Note()->ShowLastingNote(m_session.PlaybackRateNote());
+}
+
+// ---- sound --------------------------------------------------------------------
+
+int CPlayerDlg::VolumeStep() const
+{
+    return kVolumeStep;
+}
+
+void CPlayerDlg::ApplyVolume()
+{
+    // Slider 0..1000 is −10 dB .. 0 dB; silence while muted.
+    m_session.SetAudioVolume(m_muted ? kSilence : m_volumeSlider->GetPos() - 1000);
+}
+
+void CPlayerDlg::ToggleMute()
+{
+    m_muted = !m_muted;
+    ApplyVolume();
+}
+
+void CPlayerDlg::StepVolume(int steps)
+{
+    // Turning the sound up or down is also the way back from mute.
+    m_muted = false;
+    m_volumeSlider->SetPos(m_volumeSlider->GetPos() + steps * kVolumeStep);
+    ApplyVolume();
+}
+
+// ---- opening recordings -------------------------------------------------------
+
+void CPlayerDlg::OpenFileCommand()
+{
+    m_opener->OpenFileCommand();
+}
+
+void CPlayerDlg::OpenPaths(const QStringList& paths)
+{
+    m_opener->OpenPaths(paths);
+}
+
+void CPlayerDlg::OpenRecord()
+{
+    m_session.SetPath(m_record->SelectedRecordPath());
+    m_information->GenerateMapPage(CurrentLanguage);
+    StartPlayback();
+}
+
+// ---- snapshot and print ---------------------------------------------------------
+
+void CPlayerDlg::TakeSnapshot()
+{
+    if (!Engine())
+        return;
+    const QString saved = SnapshotCommand(this, Engine(), m_tempDirectory);
+    if (!saved.isEmpty())
+        ShowVideoNote(PlayerText(kPlayerTextSnapshotSaved) + QStringLiteral(u" \u00B7 ") + QFileInfo(saved).fileName());
+}
+
+void CPlayerDlg::PrintFrame()
+{
+    if (!Engine())
+        return;
+    if (m_session.IsRunning())
+        m_session.Transport(kPause);
+    PrintCommand(this, Engine(), m_tempDirectory);
+}
+
 // ---- chrome ---------------------------------------------------------------
 
 void CPlayerDlg::paintEvent(QPaintEvent*)
@@ -609,18 +895,22 @@ void CPlayerDlg::mouseReleaseEvent(QMouseEvent* event)
     QDialog::mouseReleaseEvent(event);
 }
 
+
 void CPlayerDlg::contextMenuEvent(QContextMenuEvent* event)
 {
     // The window has no frame and so no system menu: its about item lives here,
     // with the player's own switches below it.
     QMenu menu(this);
-    const QString text = AboutMenuText();
+    const QString text = CAboutDlg::MenuText();
     if (!text.isEmpty()) {
         menu.addAction(text, this, [this] { OnCommand(kAboutCommand); });
         menu.addSeparator();
     }
-    AddDriveMenuItems(menu);
-    AddExportMenuItems(menu);
+    QAction* drive = menu.addAction(PlayerText(kPlayerTextContinuousPlay));
+    drive->setCheckable(true);
+    drive->setChecked(m_session.IsContinuousPlayOn());
+    connect(drive, &QAction::triggered, this, [this] { OnCommand(PlayerKeyCommand::kToggleContinuousPlay); });
+    m_clipExport.AddMenuItems(menu);
     menu.exec(event->globalPos());
 }
 
@@ -633,27 +923,16 @@ QUrl HelpDocumentUrl(const QString& path)
 
 bool CPlayerDlg::eventFilter(QObject* watched, QEvent* event)
 {
-    if ((watched == m_positionSlider || watched == m_volumeSlider) && event->type() == QEvent::KeyPress
-        && FullScreenActive && static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape) {
-        OnCommand(kCancel);
-        return true;
-    }
-    if (watched == m_positionSlider && event->type() == QEvent::KeyPress
-        && SliderKeyStepsToEvent(static_cast<QKeyEvent*>(event)))
-        return true;
-    if ((watched == m_videoArea || watched == m_positionSlider || watched == m_volumeSlider)
-        && event->type() == QEvent::Wheel)
-        return WheelTurned(watched, static_cast<QWheelEvent*>(event));
+    // The video area is the window's surface too: a double click toggles full
+    // screen, a drag moves the window. Its keys and wheel are InputRouter's.
     if (watched == m_videoArea) {
         switch (event->type()) {
-        case QEvent::MouseButtonDblClick: {
-            auto* mouse = static_cast<QMouseEvent*>(event);
-            if (mouse->button() == Qt::LeftButton) {
+        case QEvent::MouseButtonDblClick:
+            if (static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {
                 ToggleFullScreen();
                 return true;
             }
             break;
-        }
         case QEvent::MouseButtonPress: {
             auto* mouse = static_cast<QMouseEvent*>(event);
             if (mouse->button() == Qt::LeftButton && !FullScreenActive)
@@ -666,17 +945,6 @@ bool CPlayerDlg::eventFilter(QObject* watched, QEvent* event)
                 return true;
             break;
         }
-        case QEvent::KeyPress: {
-            // Keys typed on the full-screen picture arrive here.
-            auto* key = static_cast<QKeyEvent*>(event);
-            if (key->key() == Qt::Key_Escape) {
-                OnCommand(kCancel);
-                return true;
-            }
-            if (RunKeyCommand(CommandForKey(key->keyCombination())))
-                return true;
-            break;
-        }
         default:
             break;
         }
@@ -686,15 +954,35 @@ bool CPlayerDlg::eventFilter(QObject* watched, QEvent* event)
 
 bool CPlayerDlg::event(QEvent* event)
 {
-    // Sent before a key becomes a shortcut: accepting it leaves the key to the
-    // focused control.
-    if (event->type() == QEvent::ShortcutOverride && FocusedControlKeeps(static_cast<QKeyEvent*>(event))) {
-        event->accept();
-        return true;
-    }
-    if (event->type() == WM_OPEN_RECORD) {
+    if (event->type() == kOpenRecordEvent) {
         OpenRecord();
         return true;
     }
     return QDialog::event(event);
+}
+
+void CPlayerDlg::keyPressEvent(QKeyEvent* event)
+{
+    switch (event->key()) {
+    case Qt::Key_Escape:
+        if (m_keyOverlay->isVisible()) {
+            m_keyOverlay->Close();
+            return;
+        }
+        OnCommand(kCancel);
+        return;
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        accept();
+        return;
+    default:
+        // A key a focused control kept and did not use after all.
+        if (!RunKeyCommand(CommandForKey(event->keyCombination())))
+            QDialog::keyPressEvent(event);
+    }
+}
+
+bool CPlayerDlg::RunKeyCommand(int command)
+{
+    return m_input->RunKeyCommand(command);
 }

@@ -1,8 +1,8 @@
 #pragma once
 // The engine of the recording that plays next in a continuous drive, opened
 // and paused ahead of time so that its first frame is ready when the playing
-// recording ends. Owned by the main window, which takes the engine over when it
-// starts that recording; at most one waits at a time. UI thread only.
+// recording ends. Owned by the playback session, which takes the engine over
+// when it starts that recording; at most one waits at a time. UI thread only.
 #include <QString>
 
 #include <memory>

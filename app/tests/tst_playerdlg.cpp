@@ -23,6 +23,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QLineEdit>
 #include <QProcess>
 #include <QRadioButton>
 #include <QStandardPaths>
@@ -331,7 +332,8 @@ private slots:
         TheTelemetryTrack().holdsTelemetry = false;  // nothing left from an earlier test
         window->OpenRecord();
         QVERIFY(window->Engine());
-        QCOMPARE(VideoWidth, 320);
+        QCOMPARE(FindControl<QLineEdit>(window->InformationPanel(), CInformation::kResolutionText)->text(),
+                 QStringLiteral("320*240"));
         QTRY_VERIFY_WITH_TIMEOUT(window->IsDisplayTimerActive(), 3000);
         QTRY_VERIFY_WITH_TIMEOUT(!FindControl<CReadout>(window.get(), kSpeedText)->text().isEmpty(), 3000);
         QVERIFY(TheTelemetryTrack().holdsTelemetry);

@@ -18,6 +18,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QImage>
 #include <QMouseEvent>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -242,9 +243,13 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(window->IsDisplayTimerActive(), 10000);
         window->OnCommand(kPause);
         QTRY_VERIFY_WITH_TIMEOUT(window->Engine()->IsPaused(), 10000);
+        QImage before;
+        QTRY_VERIFY_WITH_TIMEOUT(window->Engine()->GetCurrentImage(before), 10000);
         window->OnCommand(PlayerKeyCommand::kNextEvent);
         QVERIFY(window->Note()->isVisible());
-        QTest::qWait(300);  // the seek's frame is on screen
+        // The seek's frame is on screen.
+        QImage shown;
+        QTRY_VERIFY_WITH_TIMEOUT(window->Engine()->GetCurrentImage(shown) && shown != before, 10000);
 
         const QString chosen = m_dir.filePath(QStringLiteral("shot.bmp"));
         UiSeam::saveHook = [&](QWidget*, const SaveFileRequest&) { return chosen; };

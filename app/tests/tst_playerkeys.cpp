@@ -453,6 +453,20 @@ private slots:
         QVERIFY(!enter.isAccepted());
     }
 
+    void aDroppedFolderListsEveryKindOfRecordingAsLoadDoes()
+    {
+        const QString mixed = m_dir.filePath(QStringLiteral("mixed")) + u'/';
+        QVERIFY(QDir().mkpath(mixed));
+        QVERIFY(QFile::copy(m_card + QStringLiteral("REC0001.asf"), mixed + QStringLiteral("A.asf")));
+        QVERIFY(QFile::copy(m_card + QStringLiteral("REC0002.asf"), mixed + QStringLiteral("B.mp4")));
+        auto window = makeWindow(QString());
+        CPlayerDlg* w = window.get();
+        w->OpenPaths({mixed});
+        QCOMPARE(RecordFolder, mixed);
+        QCOMPARE(RecordCount, 2);
+        QCOMPARE(rowName(w, 1), QStringLiteral("B.mp4"));
+    }
+
     void commandLinePathsOpenAndMissingOnesAreNamedOnce()
     {
         auto window = makeWindow(m_other);

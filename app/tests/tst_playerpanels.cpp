@@ -304,8 +304,7 @@ private slots:
         QFETCH(int, width);
         QFETCH(int, height);
         auto window = makeWindow();
-        VideoWidth = width;
-        VideoHeight = height;
+        window->InformationPanel()->SetVideoSize(QSize(width, height));
         window->InformationPanel()->RefreshRecordInfo();
         auto* box = FindControl<QLineEdit>(window->InformationPanel(), CInformation::kResolutionText);
         const QString expected = QStringLiteral("%1*%2").arg(width).arg(height);
@@ -314,8 +313,6 @@ private slots:
         // A line edit keeps two pixels free on either side of its text.
         QVERIFY2(TextExtent(box->font(), expected) <= box->contentsRect().width() - 4,
                  qPrintable(QString::number(TextExtent(box->font(), expected))));
-        VideoWidth = 0;
-        VideoHeight = 0;
     }
 };
 

@@ -146,6 +146,7 @@ int main(int argc, char** argv)
     // when the player has stored one.
     const QString moduleDirectory = ProgramDirectory();
     PlayerSettingsPath = SettingsPathFor(moduleDirectory);
+    request.recordAsMile = ReadRecordAsMile();
     if (language)
         request.language = *language;
     else if (QFileInfo::exists(PlayerSettingsPath))

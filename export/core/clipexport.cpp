@@ -8,8 +8,6 @@
 #include "framegrabber.h"
 #include "gsensorevents.h"
 #include "maplanguage.h"
-#include "playersettings.h"
-#include "privateprofile.h"
 #include "telemetrylogpath.h"
 #include "telemetrylogtext.h"
 #include "telemetrystrip.h"
@@ -169,7 +167,7 @@ private:
     std::unique_ptr<TelemetryTrack> m_clipTrack = std::make_unique<TelemetryTrack>();
     TelemetryParseReport m_clipParse;
     TelemetryLogText m_clipLog;
-    int m_recordAsMile = kDefaultRecordAsMile;
+    int m_recordAsMile = 1;
 };
 
 bool Job::prepare()
@@ -193,11 +191,9 @@ bool Job::prepare()
             --m_records;
     }
     m_suffix = video.suffix();
-    // The log's speed unit, read afresh: ReadRecordAsMile's cache belongs to the UI thread, and
-    // the player may run an export on a worker.
-    m_recordAsMile = PlayerSettingsPath.isEmpty()
-        ? kDefaultRecordAsMile
-        : PrivateProfile::GetInt(kPlayerSettingsSection, kRecordAsMileKey, kDefaultRecordAsMile, PlayerSettingsPath);
+    // The log's speed unit comes with the request: the export may run on a worker, which reads
+    // no settings of the player's.
+    m_recordAsMile = m_request.recordAsMile;
     return true;
 }
 

@@ -18,6 +18,7 @@ struct ClipExportRequest {
     bool mp4 = false;                 // also write NAME_FROM-TO.mp4 with burned-in readouts
     bool report = true;               // write NAME_FROM-TO-report.pdf
     bool miles = false;               // unit of the MP4's burned-in speed
+    int recordAsMile = 1;             // the log's speed unit: nonzero mph, 0 km/h (the player's "RecordAsMile")
     std::string language;             // UI language code for the report's texts; empty: English
     std::string programVersion;
 };

@@ -1,6 +1,7 @@
 #include "recordlistmodel.h"
 
 #include "memoryrecordrowstore.h"
+#include "playersettings.h"
 #include "recordfolderscan.h"
 
 #include <QDir>
@@ -77,4 +78,9 @@ void FillRecordListFromFiles(const QStringList& chosenFullPaths)
     }
     for (const QString& path : chosenFullPaths)
         AppendRecordRow(path.mid(path.lastIndexOf(u'/') + 1));
+}
+
+void SaveRecordFolder()
+{
+    WriteLastLoadPath(RecordFolder);
 }

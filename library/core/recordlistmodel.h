@@ -45,6 +45,11 @@ int LoadRecordFolderModel(const QString& path, const QString& extension);
 // RecordingExtensions().
 int LoadRecordFolderModel(const QString& path, const QStringList& extensions);
 
+// Writes RecordFolder as "LastLoadPath" of the player's settings (at most 1023
+// characters kept); called after the user has chosen a folder. A failed write
+// is ignored: the folder is listed for this run.
+void SaveRecordFolder();
+
 // The open-file command's part: replaces all rows by the chosen files in their
 // order and sets RecordFolder to their folder (with a trailing '/'). No row is
 // current afterwards (CurrentRecordIndex -1); the caller saves the folder. An

@@ -1,6 +1,5 @@
 #include "cinformation.h"
 
-#include "appstate.h"
 #include "ccontrolbutton.h"
 #include "controlid.h"
 #include "paneloutline.h"
@@ -199,7 +198,7 @@ void CInformation::RefreshRecordInfo()
     else
         m_recordText->setPlainText(QStringLiteral("No.%1 Record: %2").arg(CurrentRecordNumber, CurrentRecordName));
     const QString resolution =
-        QString::asprintf("%u*%u", static_cast<unsigned>(VideoWidth), static_cast<unsigned>(VideoHeight));
+        QString::asprintf("%u*%u", static_cast<unsigned>(m_videoSize.width()), static_cast<unsigned>(m_videoSize.height()));
     // The box keeps its size: a wide resolution is drawn narrower, never cut off.
     const int textWidth = m_resolutionText->contentsRect().width() - 2 * kLineEditTextMargin;
     m_resolutionText->setFont(FontFittingWidth(m_readoutFont, resolution, textWidth));

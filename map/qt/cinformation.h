@@ -9,6 +9,7 @@
 
 #include <QDialog>
 #include <QFont>
+#include <QSize>
 #include <QString>
 
 #include <cstdint>
@@ -50,8 +51,10 @@ public:
     // The main window's readout font for the edits 1024, 1025 and 1026.
     void SetReadoutFont(const QFont& font);
 
+    // The native size of the playing video, shown by the next RefreshRecordInfo.
+    void SetVideoSize(QSize size) { m_videoSize = size; }
     // Record text and resolution of the recording that just started, and which
-    // of Previous/Next can be used. Reads the record list model and the video size.
+    // of Previous/Next can be used. Reads the record list model.
     void RefreshRecordInfo();
     // Texts that follow the interface language: label 1031 and both tooltips.
     void RelabelInformationPanel();
@@ -131,6 +134,7 @@ private:
     QString m_lastTemplateWarning;
     bool m_hasDocument = false;
     QFont m_readoutFont;
+    QSize m_videoSize{0, 0};
     bool m_pageLoading = false;
 
     // The routes the page shows: [0] the playing recording's, once read; the

@@ -4,7 +4,6 @@
 #include "cinformation.h"
 #include "playertexts.h"
 
-#include "appstate.h"
 #include "ccontrolbutton.h"
 #include "controlid.h"
 #include "cwebbrowser2.h"
@@ -189,8 +188,7 @@ private slots:
 
         CInformation panel;
         setModel(index, count, number, name);
-        VideoWidth = width;
-        VideoHeight = height;
+        panel.SetVideoSize(QSize(width, height));
         panel.RefreshRecordInfo();
         QCOMPARE(FindControl<QTextEdit>(&panel, CInformation::kRecordText)->toPlainText(), recordText);
         QCOMPARE(FindControl<QLineEdit>(&panel, CInformation::kResolutionText)->text(), resolution);

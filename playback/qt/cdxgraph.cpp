@@ -1,6 +1,7 @@
 #include "cdxgraph.h"
 
 #include "filenamecodec.h"
+#include "gstrefs.h"
 #include "snapshotfile.h"
 #include "videofit.h"
 #include "videoframe.h"
@@ -62,26 +63,9 @@ constexpr double kMaxRate = 4.0;
 // volume element of its own.
 constexpr guint kPlayFlags = 0x1 | 0x2 | 0x200;
 
-struct ObjectUnref {
-    void operator()(gpointer object) const { gst_object_unref(object); }
-};
-template <typename T>
-using GstRef = std::unique_ptr<T, ObjectUnref>;
-
-struct SampleUnref {
-    void operator()(GstSample* sample) const { gst_sample_unref(sample); }
-};
-using SampleRef = std::unique_ptr<GstSample, SampleUnref>;
-
-struct CapsUnref {
-    void operator()(GstCaps* caps) const { gst_caps_unref(caps); }
-};
-using CapsRef = std::unique_ptr<GstCaps, CapsUnref>;
-
-struct GFreeString {
-    void operator()(gchar* text) const { g_free(text); }
-};
-using GCharPtr = std::unique_ptr<gchar, GFreeString>;
+// The shared owning wrappers (gstrefs.h) under the names this file uses.
+using SampleRef = GstSampleRef;
+using CapsRef = GstCapsRef;
 
 // Takes ownership of a floating or full reference from a factory.
 GstElement* makeElement(const char* factory)

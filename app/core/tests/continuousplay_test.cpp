@@ -1,5 +1,7 @@
 #include "continuousplay.h"
 
+#include "casename.h"
+
 #include <gtest/gtest.h>
 
 #include <limits>
@@ -32,7 +34,11 @@ TEST_P(DriveNextRow, FollowsOnlyInsideTheListAndOnlyWhenOn)
     EXPECT_EQ(ContinuousPlay(c.on).NextRow(c.current, c.rows), c.next);
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, DriveNextRow, testing::ValuesIn(kNextRows));
+INSTANTIATE_TEST_SUITE_P(Table, DriveNextRow, testing::ValuesIn(kNextRows),
+                         [](const testing::TestParamInfo<NextRowCase>& info) {
+                             const NextRowCase& c = info.param;
+                             return TestSupport::CaseNameOf(c.on ? "on" : "off", "row", c.current, "of", c.rows);
+                         });
 
 struct PrepareCase {
     int current;
@@ -69,6 +75,11 @@ TEST_P(DrivePrepare, OpensTheNextRecordingWithinTheLeadOfTheEnd)
     EXPECT_FALSE(ContinuousPlay(false).ShouldPrepare(c.current, c.rows, c.position, c.duration, c.rate));
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, DrivePrepare, testing::ValuesIn(kPrepares));
+INSTANTIATE_TEST_SUITE_P(Table, DrivePrepare, testing::ValuesIn(kPrepares),
+                         [](const testing::TestParamInfo<PrepareCase>& info) {
+                             const PrepareCase& c = info.param;
+                             return TestSupport::CaseNameOf("row", c.current, "of", c.rows, "at", c.position, "of",
+                                                            c.duration, "rate", c.rate);
+                         });
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include "playbackrate.h"
 
+#include "casename.h"
 #include "qstringprinter.h"
 
 #include <gtest/gtest.h>
@@ -38,7 +39,9 @@ TEST_P(RateSteps, DoubleAndHalveWithinAQuarterAndFourTimes)
     EXPECT_EQ(SlowerPlaybackRate(c.from), c.slower);
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, RateSteps, testing::ValuesIn(kSteps));
+INSTANTIATE_TEST_SUITE_P(Table, RateSteps, testing::ValuesIn(kSteps), [](const testing::TestParamInfo<RateStep>& info) {
+    return TestSupport::CaseNameOf("from", info.param.from);
+});
 
 TEST(RateSteps, RepeatedKeysStopAtTheLimitsAndReturnExactly)
 {

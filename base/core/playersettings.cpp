@@ -3,10 +3,13 @@
 #include "privateprofile.h"
 
 #include <QFile>
+#include <QLoggingCategory>
 
 #include <optional>
 
 #include <sys/stat.h>
+
+Q_LOGGING_CATEGORY(lcBase, "kestrel.base")
 
 QString PlayerSettingsPath;
 int ShowKMHMode = kDefaultShowKMHMode;
@@ -31,7 +34,11 @@ QString readText(const char* key)
 
 bool write(const char* key, const QString& value)
 {
-    return PrivateProfile::WriteString(section(), QString::fromLatin1(key), value, PlayerSettingsPath);
+    if (PrivateProfile::WriteString(section(), QString::fromLatin1(key), value, PlayerSettingsPath))
+        return true;
+    // Callers go on without the write: the value holds for this run only.
+    qCWarning(lcBase) << "could not write" << key << "to" << PlayerSettingsPath;
+    return false;
 }
 
 } // namespace

@@ -1,7 +1,9 @@
 #pragma once
-// Identifiers of the main window: controls, commands, timers and messages keep
-// the numbers of the design so its tables can be checked line by line.
-#include <QEvent>
+// Identifiers of the main window: controls, commands and timers keep the
+// numbers of the design so its tables can be checked line by line. Defined
+// here once; the key table and the window use them alike. The open-record
+// message (WM_OPEN_RECORD) is the record list's kOpenRecordEvent.
+#include "uitexttable.h"
 
 namespace PlayerId {
 // Commands of the standard dialog buttons.
@@ -45,9 +47,9 @@ constexpr int kUnitMph = 1094;
 // System-menu item of the about box.
 constexpr int kAboutCommand = 16;
 
-// Language menu: 9216 + language index.
-constexpr int kFirstLanguageMenuCommand = 9216;
-constexpr int kLastLanguageMenuCommand = 9242;
+// Language menu: 9216 + language index (9216..9242).
+constexpr int kFirstLanguageMenuCommand = kFirstLanguageCommand;
+constexpr int kLastLanguageMenuCommand = kFirstLanguageCommand + kLanguageCount - 1;
 
 // Window timers.
 constexpr int kDisplayTimerId = 1;
@@ -62,5 +64,3 @@ constexpr int kGaugeMphBitmap = 209;
 constexpr int kRoundMaskBitmap = 197;
 }  // namespace PlayerId
 
-// The record list's request to open SelectedRecordPath (WM_USER + 100).
-constexpr QEvent::Type WM_OPEN_RECORD = static_cast<QEvent::Type>(QEvent::User + 100);

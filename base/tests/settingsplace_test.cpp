@@ -1,5 +1,6 @@
 // Where the settings live: beside the program while it can write there,
 // else in the user's own configuration folder.
+#include "ordinaryuser.h"
 #include "playersettings.h"
 #include "privateprofile.h"
 #include "programpaths.h"
@@ -11,12 +12,7 @@
 
 #include <gtest/gtest.h>
 
-#include <functional>
-
-#include <grp.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 namespace {
 
@@ -38,20 +34,16 @@ void writeBytes(const QString& path, const QByteArray& bytes)
 // bind only an ordinary user, so root runs the user's part as "nobody".
 class SettingsPlace : public ::testing::Test {
 protected:
-    static constexpr uid_t kNobody = 65534;
-
     void SetUp() override
     {
         ASSERT_TRUE(m_base.isValid());
-        m_asRoot = ::geteuid() == 0;
+        m_asRoot = TestSupport::RunningAsRoot();
         ASSERT_EQ(::chmod(QFile::encodeName(m_base.path()).constData(), 0755), 0);
         m_program = m_base.filePath("program") + u'/';
         m_home = m_base.filePath("home");
         ASSERT_TRUE(QDir().mkdir(m_program));
         ASSERT_TRUE(QDir().mkdir(m_home));
-        if (m_asRoot) {
-            ASSERT_EQ(::chown(QFile::encodeName(m_home).constData(), kNobody, kNobody), 0);
-        }
+        ASSERT_TRUE(TestSupport::HandToOrdinaryUser(QFile::encodeName(m_home).toStdString()));
         m_beside = m_program + "ZELPlayer.ini";
         m_own = m_home + "/config/kestrelview/ZELPlayer.ini";
     }
@@ -64,23 +56,6 @@ protected:
         }
     }
     QString inUse() const { return SettingsPathInUseUnder(m_program, m_home + "/config", QString()); }
-
-    // Runs body in a child process as an ordinary user; its result is the exit code.
-    int asOrdinaryUser(const std::function<int()>& body)
-    {
-        const pid_t child = ::fork();
-        if (child < 0)
-            return -1;
-        if (child == 0) {
-            if (m_asRoot && (::setgroups(0, nullptr) != 0 || ::setgid(kNobody) != 0 || ::setuid(kNobody) != 0))
-                ::_exit(90);
-            ::_exit(body());
-        }
-        int status = 0;
-        if (::waitpid(child, &status, 0) != child || !WIFEXITED(status))
-            return -1;
-        return WEXITSTATUS(status);
-    }
 
     QTemporaryDir m_base;
     QString m_program;
@@ -105,7 +80,7 @@ TEST_F(SettingsPlace, ReadOnlyInstallMovesToTheUsersCopyOfItsFile)
 {
     writeBytes(m_beside, m_installed);
     installReadOnly();
-    const int result = asOrdinaryUser([&] {
+    const int result = TestSupport::RunAsOrdinaryUser([&] {
         const QString path = inUse();
         if (path != m_own)
             return 1;
@@ -122,7 +97,7 @@ TEST_F(SettingsPlace, ReadOnlyInstallMovesToTheUsersCopyOfItsFile)
             return 5;
         return (QFileInfo(m_home + "/config/kestrelview").permissions() & QFile::ReadOther) ? 6 : 0;
     });
-    ASSERT_NE(result, 90) << "could not become an ordinary user";
+    ASSERT_NE(result, TestSupport::kCouldNotBecomeOrdinaryUser);
     EXPECT_EQ(result, 0);
     EXPECT_EQ(bytesOf(m_beside), m_installed) << "the installed file is never written";
 }
@@ -130,7 +105,7 @@ TEST_F(SettingsPlace, ReadOnlyInstallMovesToTheUsersCopyOfItsFile)
 TEST_F(SettingsPlace, ReadOnlyInstallWithoutAFileStartsAnEmptyOneUnderHome)
 {
     installReadOnly();
-    const int result = asOrdinaryUser([&] {
+    const int result = TestSupport::RunAsOrdinaryUser([&] {
         // No XDG_CONFIG_HOME (or a relative one): ~/.config, made when missing.
         const QString expected = m_home + "/.config/kestrelview/ZELPlayer.ini";
         for (const QString& configHome : {QString(), QStringLiteral("relative/config")})
@@ -141,7 +116,7 @@ TEST_F(SettingsPlace, ReadOnlyInstallWithoutAFileStartsAnEmptyOneUnderHome)
         PlayerSettingsPath = expected;
         return WriteShowKMHMode(1) && ReadShowKMHMode() == 1 ? 0 : 3;
     });
-    ASSERT_NE(result, 90) << "could not become an ordinary user";
+    ASSERT_NE(result, TestSupport::kCouldNotBecomeOrdinaryUser);
     EXPECT_EQ(result, 0);
     EXPECT_FALSE(QFileInfo::exists(m_beside));
 }
@@ -151,13 +126,13 @@ TEST_F(SettingsPlace, NoUsableUserFolderLeavesTheProgramFoldersFile)
     writeBytes(m_beside, m_installed);
     installReadOnly();
     writeBytes(m_home + "/config", "a file where the folder should be");
-    const int result = asOrdinaryUser([&] {
+    const int result = TestSupport::RunAsOrdinaryUser([&] {
         return SettingsPathInUseUnder(m_program, m_home + "/config", QString()) == m_beside
                        && SettingsPathInUseUnder(m_program, QString(), QString()) == m_beside
                    ? 0
                    : 1;
     });
-    ASSERT_NE(result, 90) << "could not become an ordinary user";
+    ASSERT_NE(result, TestSupport::kCouldNotBecomeOrdinaryUser);
     EXPECT_EQ(result, 0);
 }
 

@@ -1,10 +1,12 @@
 #pragma once
-// Owning wrappers for GStreamer references, for the exporter's own cutter and frame grabber
-// (the only places in export/ that touch GStreamer). Include only from their .cpp files.
+// Owning wrappers for GStreamer references: one set for the playback engine and the
+// exporter's own media code (the only places that touch GStreamer), so an early return
+// cannot leak a reference. Include only from their .cpp files.
 
 #include <gst/gst.h>
 
 #include <memory>
+#include <string>
 
 struct GstObjectUnref {
     void operator()(gpointer object) const { gst_object_unref(object); }
@@ -26,6 +28,11 @@ struct GstSampleUnref {
     void operator()(GstSample* sample) const { gst_sample_unref(sample); }
 };
 using GstSampleRef = std::unique_ptr<GstSample, GstSampleUnref>;
+
+struct GFreeString {
+    void operator()(gchar* text) const { g_free(text); }
+};
+using GCharPtr = std::unique_ptr<gchar, GFreeString>;
 
 // A pipeline that is set to NULL before its last reference goes, so no streaming thread outlives
 // the state its probes point at.

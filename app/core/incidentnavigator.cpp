@@ -1,0 +1,57 @@
+#include "incidentnavigator.h"
+
+#include "positionmath.h"
+#include "recordingevents.h"
+#include "uitexttable.h"
+
+#include <QFileInfo>
+
+void IncidentNavigator::Load(const QString& videoPath)
+{
+    // The log and the folder's settings file as they are now; read once per
+    // start, like the strip's track.
+    m_timeline.Clear();
+    const QString folder = QFileInfo(videoPath).absolutePath() + QLatin1Char('/');
+    int samples = 0;
+    if (const auto events = RecordingEvents(videoPath, EventLimitsForFolder(folder), &samples))
+        m_timeline.Reset(*events, samples);
+}
+
+void IncidentNavigator::Reset(const std::vector<GSensorEvent>& events, int sampleCount)
+{
+    m_timeline.Reset(events, sampleCount);
+}
+
+std::optional<IncidentNavigator::Jump> IncidentNavigator::Step(int direction, double positionSeconds,
+                                                               double durationSeconds)
+{
+    if (m_timeline.IsEmpty() || !(durationSeconds > 0.0))
+        return std::nullopt;
+    const int index = direction > 0 ? m_timeline.Next(positionSeconds, durationSeconds)
+                                    : m_timeline.Previous(positionSeconds, durationSeconds);
+    if (index < 0)
+        return std::nullopt;
+    Jump jump;
+    jump.index = index;
+    jump.targetSeconds = m_timeline.TargetSeconds(index, durationSeconds);
+    jump.sliderPosition = SliderPositionFor(jump.targetSeconds, durationSeconds);
+    const auto& events = m_timeline.Events();
+    jump.note = EventNoteText(UiText(kTextEvent), index, static_cast<int>(events.size()),
+                              events[static_cast<std::size_t>(index)].event);
+    m_timeline.Jumped(index, jump.targetSeconds);
+    return jump;
+}
+
+std::vector<double> IncidentNavigator::EventMoments(double durationSeconds) const
+{
+    // The slider's mark shows an event's first sample; its peak lies that many
+    // samples later.
+    std::vector<double> moments;
+    const auto& events = m_timeline.Events();
+    for (std::size_t i = 0; i < events.size(); ++i) {
+        const GSensorEvent& event = events[i].event;
+        moments.push_back(m_timeline.StartSeconds(static_cast<int>(i), durationSeconds)
+                          + double(event.peakSample - event.startSample) / kGSensorSamplesPerSecond);
+    }
+    return moments;
+}

@@ -1,0 +1,45 @@
+#pragma once
+// The G-sensor events of the playing recording as the player moves among
+// them: read once per start from the log beside the video, measured against
+// its folder's limits, marked on the position slider, reached by Page Down /
+// Page Up, and handed to the clip export as moments. No widgets; the main
+// window owns one and drives it on the UI thread.
+#include "eventtimeline.h"
+
+#include <QString>
+
+#include <optional>
+#include <vector>
+
+class IncidentNavigator {
+public:
+    // Where a step to an event lands.
+    struct Jump {
+        int index = -1;              // of the event, 0-based
+        double targetSeconds = 0.0;  // the lead before the event's first sample
+        int sliderPosition = 0;      // 0..1000 of the duration
+        QString note;                // "Event 2/3 · X −1.62 g"
+    };
+
+    // The events of the log beside videoPath with the limits of its folder's
+    // settings file; none when there is no readable log.
+    void Load(const QString& videoPath);
+    // Events as detected in a log of sampleCount counted passes.
+    void Reset(const std::vector<GSensorEvent>& events, int sampleCount);
+
+    bool IsEmpty() const { return m_timeline.IsEmpty(); }
+    // Slider values of the events' first samples, for the slider's marks.
+    std::vector<int> MarkPositions() const { return m_timeline.Positions(); }
+
+    // Page Down (direction > 0) or Page Up from the playing position of a
+    // recording of durationSeconds: the jump, or nothing when no event lies
+    // that way or the duration is unknown. A jump is remembered, so the next
+    // step moves on from that event even if the seek landed a little early.
+    std::optional<Jump> Step(int direction, double positionSeconds, double durationSeconds);
+
+    // Each event's peak in seconds, where a clip export centres it.
+    std::vector<double> EventMoments(double durationSeconds) const;
+
+private:
+    EventTimeline m_timeline;
+};

@@ -1,0 +1,170 @@
+#include "inputrouter.h"
+
+#include "appstate.h"
+#include "cbitmapslider.h"
+#include "keytable.h"
+#include "playerids.h"
+
+#include <QAbstractItemView>
+#include <QApplication>
+#include <QDropEvent>
+#include <QKeyEvent>
+#include <QMimeData>
+#include <QShortcut>
+#include <QWheelEvent>
+
+#include <cstdlib>
+
+using namespace PlayerId;
+
+namespace {
+constexpr int kWheelNotch = 120;  // eighths of a degree
+
+QStringList LocalPaths(const QMimeData* data)
+{
+    QStringList paths;
+    if (!data || !data->hasUrls())
+        return paths;
+    for (const QUrl& url : data->urls()) {
+        if (url.isLocalFile())
+            paths.append(url.toLocalFile());
+    }
+    return paths;
+}
+}  // namespace
+
+InputRouter::InputRouter(QWidget* window, QWidget* videoArea, CBitmapSlider* positionSlider,
+                         CBitmapSlider* volumeSlider)
+    : QObject(window), m_window(window), m_videoArea(videoArea), m_positionSlider(positionSlider),
+      m_volumeSlider(volumeSlider)
+{
+    // Every key of the table is a shortcut of the window, so it works wherever
+    // the focus is in it, and never while another window (a dialog, the exit
+    // question) has the keyboard. A focused control that uses a key itself
+    // keeps it (FocusedControlKeeps).
+    for (const PlayerKeyBinding& binding : PlayerKeyBindings()) {
+        auto* shortcut = new QShortcut(QKeySequence(binding.keys), window);
+        shortcut->setContext(Qt::WindowShortcut);
+        shortcut->setAutoRepeat(true);
+        const int id = binding.command;
+        connect(shortcut, &QShortcut::activated, this, [this, id] { RunKeyCommand(id); });
+    }
+    window->setAcceptDrops(true);
+    for (QObject* watched : {static_cast<QObject*>(window), static_cast<QObject*>(videoArea),
+                             static_cast<QObject*>(positionSlider), static_cast<QObject*>(volumeSlider)})
+        watched->installEventFilter(this);
+}
+
+bool InputRouter::RunKeyCommand(int id)
+{
+    // A modal dialog or a menu of the window has the keys, whatever reaches here.
+    QWidget* modal = QApplication::activeModalWidget();
+    if ((modal && modal != m_window) || QApplication::activePopupWidget())
+        return false;
+    if (id == 0)
+        return false;
+    emit command(id);
+    return true;
+}
+
+bool InputRouter::FocusedControlKeeps(QKeyEvent* key) const
+{
+    const PlayerKeyBinding* binding = BindingForKey(key->keyCombination());
+    if (!binding || binding->keptBy == kNoKeeper)
+        return false;
+    QWidget* focus = m_window->focusWidget();
+    if (!focus)
+        return false;
+    if ((binding->keptBy & kSliderKeeps) && focus == m_positionSlider)
+        return true;
+    return (binding->keptBy & kListKeeps) && qobject_cast<QAbstractItemView*>(focus) && focus->isVisible();
+}
+
+bool InputRouter::eventFilter(QObject* watched, QEvent* event)
+{
+    switch (event->type()) {
+    case QEvent::ShortcutOverride:
+        // Sent before a key becomes a shortcut: accepting it leaves the key to
+        // the focused control.
+        if (watched == m_window && FocusedControlKeeps(static_cast<QKeyEvent*>(event))) {
+            event->accept();
+            return true;
+        }
+        break;
+    case QEvent::KeyPress:
+        if (watched == m_videoArea)
+            return WindowKey(static_cast<QKeyEvent*>(event));
+        if (watched == m_positionSlider || watched == m_volumeSlider)
+            return SliderKey(watched, static_cast<QKeyEvent*>(event));
+        break;
+    case QEvent::Wheel:
+        if (watched != m_window)
+            return WheelTurned(watched, static_cast<QWheelEvent*>(event));
+        break;
+    case QEvent::DragEnter:
+    case QEvent::DragMove:
+        if (watched == m_window && !LocalPaths(static_cast<QDropEvent*>(event)->mimeData()).isEmpty()) {
+            static_cast<QDropEvent*>(event)->acceptProposedAction();
+            return true;
+        }
+        break;
+    case QEvent::Drop:
+        if (watched == m_window) {
+            auto* drop = static_cast<QDropEvent*>(event);
+            const QStringList paths = LocalPaths(drop->mimeData());
+            if (paths.isEmpty())
+                break;
+            drop->acceptProposedAction();
+            emit pathsDropped(paths);
+            return true;
+        }
+        break;
+    default:
+        break;
+    }
+    return QObject::eventFilter(watched, event);
+}
+
+bool InputRouter::WindowKey(QKeyEvent* key)
+{
+    // Keys typed on the full-screen picture arrive at the video area.
+    if (key->key() == Qt::Key_Escape) {
+        emit command(kCancel);
+        return true;
+    }
+    return RunKeyCommand(CommandForKey(key->keyCombination()));
+}
+
+bool InputRouter::SliderKey(QObject* slider, QKeyEvent* key)
+{
+    // A focused slider takes every key, but Escape must still end full screen.
+    if (FullScreenActive && key->key() == Qt::Key_Escape) {
+        emit command(kCancel);
+        return true;
+    }
+    // A click on the slider leaves the focus there; while it shows marks,
+    // Page Down / Page Up step from mark to mark instead of by 20 thousandths,
+    // so the keys do what the marks suggest. Without marks the slider pages.
+    if (slider != m_positionSlider || m_positionSlider->Marks().isEmpty())
+        return false;
+    const int id = CommandForKey(key->keyCombination());
+    if (id != PlayerKeyCommand::kNextEvent && id != PlayerKeyCommand::kPreviousEvent)
+        return false;
+    emit command(id);
+    return true;
+}
+
+bool InputRouter::WheelTurned(QObject* watched, QWheelEvent* wheel)
+{
+    m_wheelRemainder += wheel->angleDelta().y();
+    const int notches = m_wheelRemainder / kWheelNotch;
+    m_wheelRemainder -= notches * kWheelNotch;
+    // Over the volume a notch is a volume step; elsewhere a skip, away from
+    // the user (up) forward, as on the slider's left-to-right.
+    const bool volume = watched == m_volumeSlider;
+    const int id = notches > 0 ? (volume ? PlayerKeyCommand::kVolumeUp : kSkipForward)
+                               : (volume ? PlayerKeyCommand::kVolumeDown : kSkipBack);
+    for (int i = 0; i < std::abs(notches); ++i)
+        emit command(id);
+    return true;
+}

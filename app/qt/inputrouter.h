@@ -1,0 +1,48 @@
+#pragma once
+// The main window's keys, wheel and drops turned into command ids: one
+// shortcut per row of the key table, no key while a dialog or menu of the
+// window is open, the keys a focused control keeps for itself, the wheel's
+// notches over the video and the sliders, and the local paths of a drop. It
+// emits what it found and leaves the doing to the window's command router.
+// UI thread; a child of the main window.
+#include <QObject>
+#include <QStringList>
+
+class CBitmapSlider;
+class QKeyEvent;
+class QWheelEvent;
+class QWidget;
+
+class InputRouter : public QObject {
+    Q_OBJECT
+public:
+    // Installs the shortcuts on window and watches it, the video area and the
+    // two sliders.
+    InputRouter(QWidget* window, QWidget* videoArea, CBitmapSlider* positionSlider, CBitmapSlider* volumeSlider);
+
+    // A command of the key table, given unless a dialog or menu of the window
+    // is open; false when it was not given.
+    bool RunKeyCommand(int command);
+
+signals:
+    void command(int id);
+    // Local paths dropped on the window; the drop's source still waits, so
+    // they are best opened after a turn of the event loop.
+    void pathsDropped(const QStringList& paths);
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    bool WindowKey(QKeyEvent* key);
+    bool SliderKey(QObject* slider, QKeyEvent* key);
+    // Whether the focused control keeps a key of the table for itself.
+    bool FocusedControlKeeps(QKeyEvent* key) const;
+    bool WheelTurned(QObject* watched, QWheelEvent* wheel);
+
+    QWidget* m_window;
+    QWidget* m_videoArea;
+    CBitmapSlider* m_positionSlider;
+    CBitmapSlider* m_volumeSlider;
+    int m_wheelRemainder = 0;  // eighths of a degree short of a whole notch
+};

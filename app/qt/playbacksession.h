@@ -1,0 +1,153 @@
+#pragma once
+// What plays in the main window, without the window: the engines of the
+// playing recording, the engine opened ahead for a continuous drive, the
+// playback rate, the path and duration, the positions to restore at a start
+// and the following of the position slider. A QObject of the UI thread owned by
+// the main window; it reads the list's rows through RecordRowStore, touches no
+// widget but the area its engines draw into, and reports through return values
+// and signals.
+//
+// The engines form a list whose first member leads: the position, the end and
+// the transport are the lead's. Further engines (other cameras of the same
+// drive) are to follow the lead's clock; the session, not the window, owns
+// every one of them.
+#include "continuousplay.h"
+#include "preparedengine.h"
+
+#include <QObject>
+#include <QSize>
+#include <QString>
+
+#include <memory>
+#include <vector>
+
+class CDXGraph;
+class QImage;
+class QWidget;
+
+class PlaybackSession : public QObject {
+    Q_OBJECT
+public:
+    // What a display tick learned from following the slider.
+    struct Tick {
+        bool seeked = false;         // the slider had moved: its value became the position
+        bool ended = false;          // the lead reached its end (nothing else was done)
+        double currentSeconds = 0.0; // the lead's position; 0 without an engine
+        double durationSeconds = 0.0;
+        int sliderPosition = -1;     // a value the slider takes now, or -1 to leave it
+    };
+
+    explicit PlaybackSession(QObject* parent = nullptr);
+    ~PlaybackSession() override;
+
+    // The recording a start opens (a full path).
+    QString Path() const { return m_path; }
+    void SetPath(const QString& path) { m_path = path; }
+    // Read once by each start; stays after the engine is released.
+    double DurationSeconds() const { return m_durationSeconds; }
+    // The duration, or the engine's own when the start could not read it.
+    double KnownDurationSeconds() const;
+    // The lead's position; 0 without an engine or when it cannot be read.
+    double CurrentSeconds() const;
+    QSize VideoSize() const { return m_videoSize; }
+    CDXGraph* Engine() const { return m_engines.empty() ? nullptr : m_engines.front().get(); }
+    bool HasEngine() const { return !m_engines.empty(); }
+    bool IsRunning() const;
+    // The list's row of the recording at its start; -1 when it is not listed.
+    int PlayingRow() const;
+
+    // Where every start seeks to, in thousandths of the duration; 0 is none.
+    int SavedPosition() const { return m_savedPosition; }
+    void SetSavedPosition(int thousandths) { m_savedPosition = thousandths; }
+
+    // Releases the engines and opens Path() into display (an engine prepared
+    // for it in a continuous drive is taken over), then runs it. False when
+    // no engine could be made: the failed one stays, as the design has it.
+    // Sets CurrentRecordName, the video size and the duration.
+    bool Start(QWidget* display);
+    // Stops and gives back every engine of the recording.
+    void Release();
+    // The start tick: pause, seek to the start or saved position, run. The
+    // slider value to show at once, or -1.
+    int RestorePosition();
+    // The display tick's step: the slider's value is the user's seek when it
+    // differs from the one set last (LastSliderPosition); otherwise the slider
+    // follows the lead and, in a drive, the next engine is opened in time.
+    Tick FollowSlider(int sliderPosition, bool dragging);
+
+    // The transport table (1002..1010 and the long skips), on the lead; false
+    // without an engine or for another id. Stop releases the engines.
+    bool Transport(int id);
+    // An exact seek that keeps the play state, the slider showing sliderPosition.
+    void SeekTo(double seconds, int sliderPosition);
+    // A click on a route of the map, at the slider position of its sample: the
+    // playing recording seeks there; an ended one, or a neighbour row, starts
+    // there (the caller starts it, or opens the row).
+    struct RouteJump {
+        enum Kind { None, Seeked, StartAgain, OpenRow } kind = None;
+        int row = -1;
+    };
+    RouteJump SeekToRoute(const QString& recordPath, int sliderPosition);
+    // The slider position of the lead's end has come: looks of a stopped
+    // recording, no place to restore, the engines released.
+    void EndRecording();
+
+    // Continuous play through the list's rows.
+    bool IsContinuousPlayOn() const { return m_continuousPlay.IsOn(); }
+    // The switch as the settings hold it; the toggle writes it back.
+    void SetContinuousPlay(bool on) { m_continuousPlay.SetOn(on); }
+    void ToggleContinuousPlay();
+    // Whether the drive goes on at the lead's end; when not, an engine opened
+    // ahead is given back.
+    bool DriveContinues();
+    // Leaves the ended recording for the next row: the engines released and
+    // the playing row made current, so that the list's Next opens the row after.
+    void AdvanceDrive();
+    const PreparedEngine& NextEngine() const { return m_preparedEngine; }
+    void DiscardPreparedEngine() { m_preparedEngine.Discard(); }
+
+    // ], [ and Backspace; the note shows the rate.
+    void ChangePlaybackRate(int command);
+    double PlaybackRate() const { return m_playbackRate; }
+    QString PlaybackRateNote() const;
+
+    void SetFullScreen(bool on);
+    void SetAudioVolume(long hundredthsDb);
+    // The lead's frame on screen; false without one.
+    bool GrabFrame(QImage& frame) const;
+
+signals:
+    // The pushed looks of play (1007) and pause (1006).
+    void playLooksChanged(bool playPushed, bool pausePushed);
+    // A decoder the recording needs is missing: one sentence naming its package.
+    void decoderMissing(const QString& text);
+    // A note for the picture; a lasting one stays until replaced.
+    void noteRequested(const QString& text, bool lasting);
+    // The engines are about to go, with the surfaces they show.
+    void engineReleasing();
+
+private:
+    void PrepareNextRecording(double currentSeconds);
+    bool RowPlays(int row) const;
+    int FindPlayingRow() const;
+    void ReportMissingDecoder();
+
+    QString m_path;
+    double m_durationSeconds = 0.0;
+    QSize m_videoSize;
+    int m_savedPosition = 0;
+    // Where the next start seeks to once (thousandths), for a recording
+    // opened from the map; unlike m_savedPosition it is used up by that start.
+    int m_startPosition = 0;
+    // The last slider seek was a key-frame seek of a drag still going on, to
+    // m_dragTargetSeconds; the drag's end makes it exact.
+    bool m_dragSeekInexact = false;
+    double m_dragTargetSeconds = 0.0;
+
+    std::vector<std::unique_ptr<CDXGraph>> m_engines;  // [0] leads
+    PreparedEngine m_preparedEngine;
+    ContinuousPlay m_continuousPlay;
+    int m_playingRow = -1;
+    double m_playbackRate = 1.0;
+    bool m_fullScreen = false;
+};

@@ -1,0 +1,82 @@
+#include "recordingopener.h"
+
+#include "commandline.h"
+#include "crecord.h"
+#include "playbacksession.h"
+#include "recordingfiles.h"
+#include "recordlistmodel.h"
+#include "recordrowstore.h"
+#include "uiseam.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QWidget>
+
+RecordingOpener::RecordingOpener(QWidget* owner, CRecord* recordPanel, PlaybackSession& session)
+    : QObject(owner), m_owner(owner), m_record(recordPanel), m_session(session)
+{
+}
+
+void RecordingOpener::OpenFileCommand()
+{
+    OpenFileRequest request;
+    request.filter = QStringLiteral("ASF File (%1)").arg(RecordingFilePatterns());
+    request.multiple = true;
+    request.directory = RecordFolder;
+    const QStringList files = UiSeam::OpenFiles(m_owner, request);
+    if (!files.isEmpty())
+        OpenRecordings(files);
+}
+
+void RecordingOpener::OpenRecordings(const QStringList& files)
+{
+    FillRecordListFromFiles(files);
+    // No row of the new list is selected, so no preview of the old folder stays.
+    m_record->StopPreview();
+    SaveRecordFolder();
+    // The full path: nothing here changes the process's current folder.
+    m_session.SetPath(QFileInfo(files.last()).absoluteFilePath());
+    emit listed();
+}
+
+void RecordingOpener::ListFolder(const QString& folder)
+{
+    // As LOAD lists a folder (every kind of recording), remembered for the
+    // next start.
+    m_record->LoadRecordFolder(folder, RecordingExtensions());
+    SaveRecordFolder();
+    emit listed();
+}
+
+void RecordingOpener::OpenPaths(const QStringList& paths)
+{
+    const PathOpening opening = ClassifyPaths(paths, QDir::currentPath(), IsRecordingFile);
+    switch (opening.kind) {
+    case PathOpening::Kind::Nothing:
+        break;
+    case PathOpening::Kind::Folder:
+        ListFolder(opening.folder);
+        break;
+    case PathOpening::Kind::Recording: {
+        ListFolder(opening.folder);
+        const QString name = QFileInfo(opening.files.first()).fileName();
+        const RecordRowStore& rows = ActiveRecordRowStore();
+        int row = -1;
+        for (int r = 0; r < rows.rowCount() && row < 0; ++r) {
+            if (rows.cell(r, RecordRowStore::kFileNameColumn) == name)
+                row = r;
+        }
+        if (!m_record->OpenRow(row)) {
+            // A name the folder's listing leaves out: listed on its own.
+            OpenRecordings(opening.files);
+            emit playRequested();
+        }
+        break;
+    }
+    case PathOpening::Kind::Recordings:
+        OpenRecordings(opening.files);
+        break;
+    }
+    if (!opening.unusable.isEmpty())
+        UiSeam::Warn(m_owner, m_owner->windowTitle(), UnusablePathsMessage(opening.unusable));
+}
