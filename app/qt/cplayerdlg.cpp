@@ -42,6 +42,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QLoggingCategory>
 #include <QMenu>
 #include <QPainter>
@@ -49,6 +50,8 @@
 #include <QProcess>
 #include <QRadioButton>
 #include <QUrl>
+
+#include <utility>
 
 Q_LOGGING_CATEGORY(lcApp, "kestrel.app")
 
@@ -242,6 +245,12 @@ void CPlayerDlg::SetUpSliders()
     m_volumeSlider->SetRange(0, 1000, false);
     m_volumeSlider->SetPos(500);
     m_volumeSlider->SetMargins(28, 0, 23);
+    m_speakerOff = new QLabel(this);
+    m_speakerOff->setObjectName(QStringLiteral("speakerOff"));
+    m_speakerOff->setPixmap(SkinPixmap(kSpeakerOffBitmap));
+    m_speakerOff->setGeometry(m_volumeSlider->x() - 24, m_volumeSlider->y() - 1, 20, 20);
+    m_speakerOff->setAttribute(Qt::WA_TransparentForMouseEvents);
+    m_speakerOff->hide();
     m_positionSlider->SetMarkRow(kMarkRowTop, kMarkRowHeight);
 }
 
@@ -681,8 +690,11 @@ void CPlayerDlg::StepToEvent(int direction)
     if (!m_session.HasEngine())
         return;
     const auto jump = m_incidents.Step(direction, m_session.CurrentSeconds(), m_session.KnownDurationSeconds());
-    if (!jump)
+    if (!jump) {
+        // Past the last (or before the first) event the key still answers.
+        ShowVideoNote(PlayerText(kPlayerTextNoFurtherEvent));
         return;
+    }
     // The seek keeps the engine's state: playing plays on, paused stays
     // paused. The slider shows the new place at once.
     m_session.SeekTo(jump->targetSeconds, jump->sliderPosition);
@@ -805,14 +817,29 @@ void CPlayerDlg::ToggleMute()
 {
     m_muted = !m_muted;
     ApplyVolume();
+    ShowSoundLook();
+    ShowVideoNote(PlayerText(m_muted ? kPlayerTextSoundOff : kPlayerTextSoundOn));
 }
 
 void CPlayerDlg::StepVolume(int steps)
 {
     // Turning the sound up or down is also the way back from mute.
-    m_muted = false;
+    const bool wasMuted = std::exchange(m_muted, false);
     m_volumeSlider->SetPos(m_volumeSlider->GetPos() + steps * kVolumeStep);
     ApplyVolume();
+    if (wasMuted) {
+        ShowSoundLook();
+        ShowVideoNote(PlayerText(kPlayerTextSoundOn));
+    }
+}
+
+void CPlayerDlg::ShowSoundLook()
+{
+    // While the sound is off the speaker is crossed out and no bar of the
+    // volume is lit; the level stays where it was for the way back.
+    m_speakerOff->setVisible(m_muted);
+    m_volumeSlider->SetChannelBitmaps(163, m_muted ? 163 : 164);
+    m_volumeSlider->update();
 }
 
 // ---- opening recordings -------------------------------------------------------

@@ -22,6 +22,7 @@ class CBitmapButton;
 class CBitmapSlider;
 class CControlButton;
 class CDXGraph;
+class QLabel;
 class CInformation;
 class CReadout;
 class CRecord;
@@ -111,6 +112,8 @@ public:
     void ToggleMute();
     bool IsMuted() const { return m_muted; }
     void StepVolume(int steps);
+    // The speaker's and the volume's look follow whether the sound is off.
+    void ShowSoundLook();
     int VolumeStep() const;
 
 protected:
@@ -191,6 +194,8 @@ private:
     int m_backgroundUnit = -1;
     bool m_exitConfirmed = false;
     bool m_muted = false;
+    // The speaker beside the volume as it looks while the sound is off.
+    QLabel* m_speakerOff = nullptr;
     // Qt's own dialogs and message-box buttons in the language in use.
     QtDialogTranslation m_qtTexts;
     WindowDragger m_dragger;

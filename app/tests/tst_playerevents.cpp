@@ -154,13 +154,20 @@ private slots:
         QCOMPARE(slider(window.get())->GetPos(), int(first * 1000 / duration));
         QTRY_VERIFY_WITH_TIMEOUT(std::fabs(position(window.get()) - first) < 0.1, 10000);
         QVERIFY(window->Engine()->IsPaused());  // the play state stays
+        // Before the first event Page Up has nowhere to go, and says so.
+        QTest::keyClick(window.get(), Qt::Key_PageUp);
+        QCOMPARE(window->Note()->NoteText(), QStringLiteral("No further event"));
+        QTest::qWait(200);
+        QVERIFY(std::fabs(position(window.get()) - first) < 0.1);
 
         QTest::keyClick(window.get(), Qt::Key_PageDown);
         const double second = marks[1] * duration / 1000 - 2;
         QCOMPARE(window->Note()->NoteText(), QStringLiteral(u"Event 2/2 \u00B7 Y +1.30 g"));
         QTRY_VERIFY_WITH_TIMEOUT(std::fabs(position(window.get()) - second) < 0.1, 10000);
-        // Past the last event Page Down stays where it is.
+        // Past the last event Page Down stays where it is, and says so.
         QTest::keyClick(window.get(), Qt::Key_PageDown);
+        QCOMPARE(window->Note()->NoteText(), QStringLiteral("No further event"));
+        QVERIFY(window->Note()->isVisible());
         QTest::qWait(200);
         QVERIFY(std::fabs(position(window.get()) - second) < 0.1);
 

@@ -17,11 +17,13 @@
 #include "privateprofile.h"
 #include "recordlistmodel.h"
 #include "uiseam.h"
+#include "videonote.h"
 
 #include <QApplication>
 #include <QDesktopServices>
 #include <QDir>
 #include <QFile>
+#include <QLabel>
 #include <QMimeData>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -118,6 +120,18 @@ private:
         QTest::keyClick(target, key, modifiers);
     }
     static int volume(CPlayerDlg* window) { return FindControl<CBitmapSlider>(window, kVolumeSlider)->GetPos(); }
+    // Pixels of the volume slider in the lit bars' cyan.
+    static int litVolumeBars(CPlayerDlg* window)
+    {
+        const QImage look = FindControl<CBitmapSlider>(window, kVolumeSlider)->grab().toImage();
+        int lit = 0;
+        for (int y = 0; y < look.height(); ++y)
+            for (int x = 0; x < look.width(); ++x) {
+                const QColor c = look.pixelColor(x, y);
+                lit += c.hsvSaturation() > 120 && c.value() > 120 && c.hsvHue() >= 180 && c.hsvHue() <= 210;
+            }
+        return lit;
+    }
     static void sendDrop(CPlayerDlg* window, const QStringList& paths, bool* entered = nullptr)
     {
         QMimeData data;
@@ -229,11 +243,23 @@ private slots:
         QVERIFY(position(w) > stepped - 0.2);
 
         // Sound: mute, and the volume by arrows, + and − (each a twentieth).
+        // M says what it did, crosses the speaker out and unlights the volume.
         QVERIFY(!w->IsMuted());
+        auto* speakerOff = w->findChild<QLabel*>(QStringLiteral("speakerOff"));
+        QVERIFY(speakerOff);
+        QVERIFY(!speakerOff->isVisible());
+        const int lit = litVolumeBars(w);
+        QVERIFY(lit > 0);
         press(w, Qt::Key_M);
         QVERIFY(w->IsMuted());
+        QCOMPARE(w->Note()->NoteText(), QStringLiteral("Sound off"));
+        QVERIFY(speakerOff->isVisible());
+        QCOMPARE(litVolumeBars(w), 0);
         press(w, Qt::Key_M);
         QVERIFY(!w->IsMuted());
+        QCOMPARE(w->Note()->NoteText(), QStringLiteral("Sound on"));
+        QVERIFY(!speakerOff->isVisible());
+        QCOMPARE(litVolumeBars(w), lit);
         const int start = volume(w);
         const int step = w->VolumeStep();
         press(w, Qt::Key_Up);
@@ -247,6 +273,8 @@ private slots:
         press(w, Qt::Key_M);
         press(w, Qt::Key_Up);
         QVERIFY2(!w->IsMuted(), "turning the volume up leaves mute");
+        QCOMPARE(w->Note()->NoteText(), QStringLiteral("Sound on"));
+        QVERIFY(!speakerOff->isVisible());
 
         // Full screen and back: F on the window, then F on the picture.
         press(w, Qt::Key_F);
