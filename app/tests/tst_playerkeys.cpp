@@ -495,6 +495,50 @@ private slots:
         QCOMPARE(rowName(w, 1), QStringLiteral("B.mp4"));
     }
 
+    void aNamedOrDroppedPathListsWhatLoadListsAndLeavesNoOldPreview()
+    {
+        const QString mixed = m_dir.filePath(QStringLiteral("mixed2")) + u'/';
+        const QString empty = m_dir.filePath(QStringLiteral("no recordings")) + u'/';
+        QVERIFY(QDir().mkpath(mixed));
+        QVERIFY(QDir().mkpath(empty));
+        QVERIFY(QFile::copy(m_card + QStringLiteral("REC0001.asf"), mixed + QStringLiteral("A.asf")));
+        QVERIFY(QFile::copy(m_card + QStringLiteral("REC0002.asf"), mixed + QStringLiteral("B.mp4")));
+        QVERIFY(QFile::copy(m_card + QStringLiteral("REC0002.asf"), mixed + QStringLiteral("C.mkv")));
+        auto window = makeWindow(m_other);
+        CPlayerDlg* w = window.get();
+        CRecord* panel = w->RecordPanel();
+        QTRY_VERIFY_WITH_TIMEOUT(panel->HasPreview(), 10000);
+
+        // One recording of any kind: its folder listed as LOAD lists it, its row played.
+        w->OpenPaths({mixed + QStringLiteral("B.mp4")});
+        QTRY_VERIFY_WITH_TIMEOUT(w->Engine() != nullptr, 10000);
+        QCOMPARE(RecordFolder, mixed);
+        QCOMPARE(RecordCount, 3);
+        QCOMPARE(list(w)->currentIndex().row(), 1);
+        QCOMPARE(w->CurrentVideoPath(), mixed + QStringLiteral("B.mp4"));
+        w->OnCommand(kStop);
+
+        // Another card: its first row is previewed, not the last card's.
+        w->ShowRecordPanel();
+        w->OpenPaths({m_other});
+        QCOMPARE(RecordFolder, m_other);
+        QTRY_COMPARE_WITH_TIMEOUT(panel->SelectedRecordPath(), m_other + rowName(w, 0), 10000);
+        QVERIFY(panel->HasPreview());
+
+        // A folder without recordings: an empty list, no preview of another
+        // card, and a word why.
+        m_warnings.clear();
+        w->OpenPaths({empty});
+        QCOMPARE(RecordFolder, empty);
+        QCOMPARE(RecordCount, 0);
+        QVERIFY(!panel->HasPreview());
+        QCOMPARE(m_warnings.size(), 1);
+        QVERIFY2(m_warnings[0].contains(QStringLiteral("No recordings in this folder"))
+                     && m_warnings[0].contains(empty),
+                 qPrintable(m_warnings[0]));
+        m_warnings.clear();
+    }
+
     void commandLinePathsOpenAndMissingOnesAreNamedOnce()
     {
         auto window = makeWindow(m_other);

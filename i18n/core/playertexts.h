@@ -38,6 +38,7 @@ enum PlayerTextId : int {
     kPlayerTextSoundOn,         // "Sound on" (the note on M)
     kPlayerTextNoFurtherEvent,  // "No further event" (Page Down/Up past the last/first event)
     kPlayerTextMapOffline,      // "Map offline" (the map page's note while no tile loads)
+    kPlayerTextNoRecordingsInFolder,  // "No recordings in this folder" (a folder named or dropped; the folder follows)
     kPlayerTextCount,
 };
 
