@@ -570,6 +570,8 @@ void CPlayerDlg::StartPlayback()
     // 10-13: the session holds the record's name, size and duration; the
     // strip reads its log afresh.
     TelemetryReloadPending = true;
+    // What the recording before lacked is no word about this one.
+    m_telemetryPanel->ShowAbsence(TelemetryPanel::Absence::None);
     m_information->ShowRecordingRoute(m_session.Path());
     // The panel just shown names what was asked to open at once: a display
     // tick still running from the last recording may end an unplayable one
@@ -728,9 +730,16 @@ void CPlayerDlg::DrawTelemetry(QImage& surface)
     // Without telemetry of this recording (no log, an unreadable one, or one
     // in which nothing converted) the strip stays black and the speed box
     // empty: a speed left from the recording before would be wrong here.
-    if (TelemetryReloadPending && !ReadTelemetryLog(CurrentRecordName)) {
-        m_speedText->setText(QString());
-        return;
+    if (TelemetryReloadPending) {
+        const bool has = ReadTelemetryLog(CurrentRecordName) && TheTelemetryTrack().holdsTelemetry;
+        // Said once, in the strip's place; with no telemetry there is no
+        // position for the map either.
+        m_telemetryPanel->ShowAbsence(has ? TelemetryPanel::Absence::None : TelemetryPanel::Absence::Telemetry);
+        m_information->ShowNoPosition(!has);
+        if (!has) {
+            m_speedText->setText(QString());
+            return;
+        }
     }
     const TelemetryTrack& track = TheTelemetryTrack();
     const int b = painter.Paint(surface, track, m_positionSlider->GetPos(), m_font);

@@ -81,6 +81,7 @@ public:
     const IncidentNavigator& Incidents() const { return m_incidents; }
     CDXGraph* Engine() const { return m_session.Engine(); }
     CRecord* RecordPanel() const { return m_record; }
+    TelemetryPanel* TelemetryStrip() const { return m_telemetryPanel; }
     CInformation* InformationPanel() const { return m_information; }
     QString ModuleDirectory() const { return m_moduleDirectory; }
     QString CurrentVideoPath() const { return m_session.Path(); }

@@ -224,6 +224,9 @@ void CInformation::RelabelInformationPanel()
 
 void CInformation::ShowNoPosition(bool show)
 {
+    // Asked again on every display tick while a log is missing: said once.
+    if (show == m_noPosition)
+        return;
     m_noPosition = show;
     sendRouteScript(SetNoteScript(show ? PlayerText(kPlayerTextNoPosition) : QString()));
 }
@@ -292,8 +295,7 @@ void CInformation::ShowRecordingRoute(const QString& recordPath)
     m_routeSample = -1;
     // At once, before any position of the new recording reaches the page.
     sendRouteScript(SetRouteScript(0, {}));
-    if (m_noPosition)
-        ShowNoPosition(false);
+    ShowNoPosition(false);
 
     // The neighbours are the rows around the playing recording's own row,
     // found by its path: the list's current row may point elsewhere (a play
