@@ -552,6 +552,7 @@ void CPlayerDlg::StartPlayback()
     // The start timer is armed even when no engine can be made.
     m_startTimer.stop();
     m_startTimer.start();
+    m_ended = false;
     if (!m_session.Start(m_videoArea))
         return;
     m_still->Clear();
@@ -600,6 +601,11 @@ void CPlayerDlg::StartTick()
 
 void CPlayerDlg::DisplayTick()
 {
+    // After the end the ticks go on (as designed) but change nothing: the
+    // time and the speed stay those of the last frame on the picture, not
+    // of the start the slider was put back to.
+    if (m_ended)
+        return;
     KeepRateNote();
 
     // 1. The strip, drawn off screen and copied once.
@@ -633,6 +639,7 @@ void CPlayerDlg::EndOfRecording()
     KeepLastFrame(true);
     m_positionSlider->SetPos(0);
     m_session.EndRecording();
+    m_ended = true;
     RedrawNow();
     // Hiding and showing repaints the information panel; the list, when the
     // user has switched to it, stays in front with its tab pushed.

@@ -195,6 +195,9 @@ private:
     int m_backgroundUnit = -1;
     bool m_exitConfirmed = false;
     bool m_muted = false;
+    // The last recording has ended: its last frame, time and speed stay shown
+    // until a recording starts.
+    bool m_ended = false;
     // The speaker beside the volume as it looks while the sound is off.
     QLabel* m_speakerOff = nullptr;
     // Qt's own dialogs and message-box buttons in the language in use.

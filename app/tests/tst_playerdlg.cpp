@@ -312,8 +312,17 @@ private slots:
         window->OnCommand(kPlay);
         QTRY_VERIFY_WITH_TIMEOUT(!window->Engine(), 20000);
         QVERIFY(!slider->isVisible());
-        QVERIFY(FindControl<CBitmapButton>(window.get(), kPlay)->PushedState());
-        QTRY_COMPARE_WITH_TIMEOUT(time->text(), QStringLiteral("00:00:00/00:00:06"), 3000);
+        // The looks agree with the last frame left on the picture: nothing
+        // lit, the time of the end, the speed there; later ticks keep them.
+        QVERIFY(!FindControl<CBitmapButton>(window.get(), kPlay)->PushedState());
+        QVERIFY(!FindControl<CBitmapButton>(window.get(), kPause)->PushedState());
+        QCOMPARE(time->text(), QStringLiteral("00:00:06/00:00:06"));
+        auto* speed = FindControl<CReadout>(window.get(), kSpeedText);
+        const QString speedAtTheEnd = speed->text();
+        QVERIFY(!speedAtTheEnd.isEmpty());
+        QTest::qWait(600);
+        QCOMPARE(time->text(), QStringLiteral("00:00:06/00:00:06"));
+        QCOMPARE(speed->text(), speedAtTheEnd);
 
         window->OnCommand(kPlay);
         QVERIFY(window->Engine());
