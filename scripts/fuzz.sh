@@ -18,7 +18,8 @@ for fuzzer in "$build"/fuzz/fuzz_*; do
   log="$work.log"
   if (cd "$work" && "$fuzzer" -max_total_time="$seconds" -rss_limit_mb=2048 -max_len=65536 \
         "$work" "${corpus[@]}") >"$log" 2>&1; then
-    echo "$name: no findings in ${seconds}s"
+    runs=$(grep -o 'Done [0-9]* runs' "$log" | tail -n 1 | cut -d' ' -f2)
+    echo "$name: no findings in ${seconds}s (${runs:-?} runs)"
   else
     echo "$name: FOUND A PROBLEM"; tail -n 40 "$log"; status=1
   fi

@@ -31,6 +31,9 @@ PACKAGES=(
   xdg-utils
   # the clip export's tests read its PDF report and validate its GPX
   poppler-utils libxml2-utils
+  # telemetry: the reference reader the tests compare with, and the player's
+  # fallback for telemetry its own readers do not know
+  libimage-exiftool-perl
   # fonts: Arial metrics and CJK glyphs for the 27 languages
   fonts-liberation fonts-dejavu-core fonts-noto-cjk
 )

@@ -1,7 +1,6 @@
 #include "recordeventcounter.h"
 
 #include "recordingevents.h"
-#include "telemetrylogpath.h"
 
 #include <QElapsedTimer>
 #include <QThread>
@@ -59,8 +58,7 @@ void RecordEventCounter::Start(const QString& folder, const QStringList& fileNam
             RecordEventCount count;
             count.row = row;
             count.fileName = fileNames.at(row);
-            const auto events = DetectLogEvents(TelemetryLogPath(folder + count.fileName), limits, *track);
-            count.count = events ? static_cast<int>(events->size()) : -1;
+            count.count = RecordingEventCount(folder + count.fileName, limits, *track).value_or(-1);
             batch.append(count);
             const bool last = row + 1 == fileNames.size();
             if (last || batch.size() >= kBatchFiles || sinceBatch.elapsed() >= kBatchMs) {

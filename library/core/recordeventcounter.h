@@ -20,7 +20,7 @@ class QThread;
 struct RecordEventCount {
     int row = 0;
     QString fileName;
-    int count = -1;  // -1: no readable log
+    int count = -1;  // -1: no telemetry with an accelerometer
 };
 
 class RecordEventCounter : public QObject {

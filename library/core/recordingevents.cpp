@@ -1,7 +1,11 @@
 #include "recordingevents.h"
 
 #include "devicesettings.h"
+#include "recordingtelemetry.h"
 #include "telemetrylogpath.h"
+#include "timedevents.h"
+
+#include <QFileInfo>
 
 GSensorLimits EventLimitsForFolder(const QString& folder)
 {
@@ -19,6 +23,19 @@ std::optional<std::vector<GSensorEvent>> RecordingEvents(const QString& videoPat
                                                          int* sampleCount)
 {
     return DetectLogEvents(TelemetryLogPath(videoPath), limits, sampleCount);
+}
+
+std::optional<int> RecordingEventCount(const QString& videoPath, const GSensorLimits& limits, TelemetryTrack& scratch)
+{
+    const QString logPath = TelemetryLogPath(videoPath);
+    if (QFileInfo(logPath).isFile()) {
+        const auto events = DetectLogEvents(logPath, limits, scratch);
+        return events ? std::optional<int>(static_cast<int>(events->size())) : std::nullopt;
+    }
+    RecordingTelemetry telemetry;
+    if (!ReadRecordingTelemetry(videoPath, telemetry) || !telemetry.track.has(TimedSample::Accel))
+        return std::nullopt;
+    return static_cast<int>(DetectTimedEvents(telemetry.track, limits).size());
 }
 
 QString EventCountText(int count)

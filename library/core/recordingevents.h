@@ -20,5 +20,12 @@ GSensorLimits EventLimitsForFolder(const QString& folder);
 std::optional<std::vector<GSensorEvent>> RecordingEvents(const QString& videoPath, const GSensorLimits& limits,
                                                          int* sampleCount = nullptr);
 
+// How many events the record list's Event column shows for videoPath: the
+// events of its log (whole records only, as RecordingEvents), else of the
+// telemetry its sidecars or the recording itself hold (read by our own
+// readers; exiftool is too slow for a folder). Nothing when it has no
+// telemetry with an accelerometer. scratch is reused across a folder's logs.
+std::optional<int> RecordingEventCount(const QString& videoPath, const GSensorLimits& limits, TelemetryTrack& scratch);
+
 // The record list's Event cell: the count, blank while unknown (-1) and for 0.
 QString EventCountText(int count);

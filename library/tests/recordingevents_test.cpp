@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
+
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QFile>
@@ -87,6 +89,28 @@ TEST_F(RecordingEventsTest, RecordingEventsFollowTheLimits)
     EXPECT_EQ(RecordingEvents(video, {})->size(), 2u);
     EXPECT_EQ(RecordingEvents(video, {0.5, 1.0, 2.0})->size(), 3u);
     EXPECT_FALSE(RecordingEvents(m_folder + QStringLiteral("REC0003.asf"), {}));
+}
+
+TEST_F(RecordingEventsTest, TheEventColumnCountsEverySource)
+{
+    writeCard();
+    // A camera log as before; an NMEA sidecar whose sensor lines go over the
+    // X limit twice, seconds apart; a recording with neither.
+    QString nmea;
+    for (int i = 0; i < 6; ++i) {
+        const double x = (i == 1 || i == 4) ? 1.5 : 0.1;
+        nmea += QStringLiteral("$GNRMC,1200%1.00,A,4025.0000,N,00342.0000,W,10.0,0.0,010524,,,A\r\n$GSENSOR,%2,0.0,1.0\r\n")
+                    .arg(i, 2, 10, QLatin1Char('0'))
+                    .arg(x);
+    }
+    writeFile(m_folder + QStringLiteral("FILE240501-120000F.MP4"), "");
+    writeFile(m_folder + QStringLiteral("FILE240501-120000F.NMEA"), nmea.toStdString());
+    writeFile(m_folder + QStringLiteral("plain.mp4"), "");
+    auto scratch = std::make_unique<TelemetryTrack>();
+    EXPECT_EQ(RecordingEventCount(m_folder + QStringLiteral("REC0001.asf"), {}, *scratch), 2);
+    EXPECT_EQ(RecordingEventCount(m_folder + QStringLiteral("FILE240501-120000F.MP4"), {}, *scratch), 2);
+    EXPECT_EQ(RecordingEventCount(m_folder + QStringLiteral("FILE240501-120000F.MP4"), {2.0, 1.0, 2.0}, *scratch), 0);
+    EXPECT_FALSE(RecordingEventCount(m_folder + QStringLiteral("plain.mp4"), {}, *scratch));
 }
 
 TEST(EventCountText, BlankWhileUnknownAndForNone)

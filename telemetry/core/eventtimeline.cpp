@@ -22,6 +22,21 @@ void EventTimeline::Reset(const std::vector<GSensorEvent>& events, int sampleCou
     m_anchorLanding = 0.0;
 }
 
+void EventTimeline::ResetTimed(const std::vector<GSensorEvent>& events, const TimedTrack& track, double durationSeconds)
+{
+    m_events.clear();
+    m_events.reserve(events.size());
+    const auto& samples = track.samples();
+    for (const GSensorEvent& e : events) {
+        if (e.startSample < 0 || e.startSample >= static_cast<int>(samples.size()) || !(durationSeconds > 0))
+            continue;
+        const double k = std::ceil(samples[static_cast<std::size_t>(e.startSample)].seconds / durationSeconds * 1000.0 - 1e-9);
+        m_events.push_back({e, static_cast<int>(std::clamp(k, 0.0, 1000.0))});
+    }
+    m_anchor = -1;
+    m_anchorLanding = 0.0;
+}
+
 std::vector<int> EventTimeline::Positions() const
 {
     std::vector<int> positions;

@@ -6,6 +6,7 @@
 // arithmetic; the main window owns one and drives it on the UI thread.
 
 #include "gsensorevents.h"
+#include "timedtrack.h"
 
 #include <QString>
 
@@ -23,6 +24,9 @@ public:
 
     // events as detected in a log of sampleCount counted passes.
     void Reset(const std::vector<GSensorEvent>& events, int sampleCount);
+    // events of a timed track (DetectTimedEvents), on a recording lasting
+    // durationSeconds: each at the first position at or after its first sample's time.
+    void ResetTimed(const std::vector<GSensorEvent>& events, const TimedTrack& track, double durationSeconds);
     void Clear() { Reset({}, 0); }
 
     const std::vector<TimedEvent>& Events() const { return m_events; }

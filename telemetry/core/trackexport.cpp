@@ -1,5 +1,7 @@
 #include "trackexport.h"
 
+#include "utctime.h"
+
 #include <charconv>
 #include <cmath>
 
@@ -10,6 +12,14 @@ void appendNumber(std::string& out, double value)
 {
     char text[64];
     const auto result = std::to_chars(text, text + sizeof text, value);
+    out.append(text, result.ptr);
+}
+
+// A fixed number of decimals, "." whatever the locale.
+void appendFixed(std::string& out, double value, int decimals)
+{
+    char text[128];
+    const auto result = std::to_chars(text, text + sizeof text, value, std::chars_format::fixed, decimals);
     out.append(text, result.ptr);
 }
 
@@ -130,6 +140,124 @@ TrackExport ExportTrack(const TelemetryTrack& track, const TelemetryParseReport&
     case TrackFormat::GeoJson:
         writeGeoJson(track, report, out);
         break;
+    }
+    return out;
+}
+
+std::string FormatSamplesCsv(const TimedTrack& track, int recordAsMile)
+{
+    constexpr double kKmPerMile = 1.609344;
+    const bool log = track.source == TelemetrySource::Log;
+    const double speedFactor = log && recordAsMile != 0 ? kKmPerMile : 1.0;
+    const char* source = TelemetrySourceName(track.source);
+    std::string out = "time_s,latitude,longitude,speed_kmh,accel_x_g,accel_y_g,accel_z_g,utc,source\n";
+    for (const TimedSample& s : track.samples()) {
+        if (log && !s.has(TimedSample::Complete))
+            continue;
+        appendFixed(out, s.seconds, 3);
+        out.push_back(',');
+        if (s.has(TimedSample::Position)) {
+            appendFixed(out, s.latitude, 7);
+            out.push_back(',');
+            appendFixed(out, s.longitude, 7);
+        } else {
+            out.push_back(',');
+        }
+        out.push_back(',');
+        if (s.has(TimedSample::Speed) && std::isfinite(s.speed))
+            appendFixed(out, s.speed * speedFactor, 2);
+        for (const double g : {s.accelX, s.accelY, s.accelZ}) {
+            out.push_back(',');
+            if (s.has(TimedSample::Accel) && std::isfinite(g))
+                appendFixed(out, g, 4);
+        }
+        out.push_back(',');
+        if (s.has(TimedSample::Utc))
+            out += FormatUtcIso(s.utcMs);
+        out.push_back(',');
+        out += source;
+        out.push_back('\n');
+    }
+    return out;
+}
+
+TrackExport ExportTimedTrack(const TimedTrack& track, TrackFormat format)
+{
+    TrackExport out;
+    const auto& samples = track.samples();
+    if (format == TrackFormat::Csv) {
+        out.text += "index,accel_x,accel_y,accel_z,latitude,longitude,speed\n";
+        for (std::size_t i = 0; i < samples.size(); ++i) {
+            const TimedSample& s = samples[i];
+            out.text += std::to_string(i);
+            for (const double v : {s.accelX, s.accelY, s.accelZ}) {
+                out.text.push_back(',');
+                if (s.has(TimedSample::Accel))
+                    appendNumber(out.text, v);
+            }
+            for (const double v : {s.latitude, s.longitude}) {
+                out.text.push_back(',');
+                if (s.has(TimedSample::Position))
+                    appendNumber(out.text, v);
+            }
+            out.text.push_back(',');
+            if (s.has(TimedSample::Speed))
+                appendNumber(out.text, s.speed);
+            out.text.push_back('\n');
+            ++out.records;
+        }
+        return out;
+    }
+    std::string points;
+    int count = 0;
+    for (const TimedSample& s : samples) {
+        if (!s.has(TimedSample::Position))
+            continue;
+        ++out.records;
+        if (!isPosition(s.latitude, s.longitude)) {
+            ++out.skippedPoints;
+            continue;
+        }
+        if (format == TrackFormat::Gpx) {
+            points += "      <trkpt lat=\"";
+            appendNumber(points, s.latitude);
+            points += "\" lon=\"";
+            appendNumber(points, s.longitude);
+            if (s.has(TimedSample::Utc))
+                points += "\"><time>" + FormatUtcIso(s.utcMs) + "</time></trkpt>\n";
+            else
+                points += "\"/>\n";
+        } else {
+            if (count > 0)
+                points.push_back(',');
+            points.push_back('[');
+            appendNumber(points, s.longitude);
+            points.push_back(',');
+            appendNumber(points, s.latitude);
+            points.push_back(']');
+        }
+        ++count;
+    }
+    if (format == TrackFormat::Gpx) {
+        out.text += "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+                    "<gpx version=\"1.1\" creator=\"kestreltrack\" xmlns=\"http://www.topografix.com/GPX/1/1\">\n"
+                    "  <trk>\n"
+                    "    <trkseg>\n"
+            + points
+            + "    </trkseg>\n"
+              "  </trk>\n"
+              "</gpx>\n";
+    } else {
+        out.text += "{\"type\":\"Feature\",\"properties\":{\"creator\":\"kestreltrack\",\"points\":";
+        out.text += std::to_string(count);
+        out.text += "},\"geometry\":";
+        if (count >= 2)
+            out.text += "{\"type\":\"LineString\",\"coordinates\":[" + points + "]}";
+        else if (count == 1)
+            out.text += "{\"type\":\"Point\",\"coordinates\":" + points + "}";
+        else
+            out.text += "null";
+        out.text += "}\n";
     }
     return out;
 }

@@ -1,6 +1,7 @@
 // The events of a recording on its time line, and where Page Down / Page Up go.
 
 #include "eventtimeline.h"
+#include "timedevents.h"
 
 #include <gtest/gtest.h>
 
@@ -113,3 +114,25 @@ TEST(EventNoteText, NamesTheEventItsAxisAndSignedPeak)
 }
 
 }  // namespace
+
+TEST(EventTimelineTimed, EventsOfATimedTrackLieAtTheirTimes)
+{
+    TimedTrack track;
+    for (int i = 0; i < 100; ++i) {
+        TimedSample s;
+        s.seconds = i * 0.1;
+        s.fields = TimedSample::Accel;
+        s.accelX = (i == 25 || i == 80) ? 1.5 : 0.0;
+        track.add(s);
+    }
+    EventTimeline timeline;
+    timeline.ResetTimed(DetectTimedEvents(track, GSensorLimits{}), track, 20.0);
+    ASSERT_EQ(timeline.Events().size(), 2u);
+    EXPECT_EQ(timeline.Positions(), (std::vector<int>{125, 400}));  // 2.5 s and 8.0 s of 20 s
+    EXPECT_DOUBLE_EQ(timeline.StartSeconds(0, 20.0), 2.5);
+    EXPECT_DOUBLE_EQ(timeline.TargetSeconds(0, 20.0), 0.5);
+    EXPECT_EQ(timeline.Next(0.0, 20.0), 0);
+    EXPECT_EQ(timeline.Next(3.0, 20.0), 1);
+    timeline.ResetTimed(DetectTimedEvents(track, GSensorLimits{}), track, 0.0);  // duration unknown yet
+    EXPECT_TRUE(timeline.IsEmpty());
+}

@@ -1,17 +1,28 @@
-// kestreltrack: writes the telemetry of a dash-camera ".LOG" as CSV, GPX or
-// GeoJSON on standard output, read exactly as the player reads it, or the
-// G-sensor events the player marks on its slider.
+// kestreltrack: writes the telemetry of a dash-camera ".LOG", or of a
+// recording (its log, sidecars or what it holds, as the player finds them), as
+// CSV, GPX, GeoJSON or timed samples on standard output, or the G-sensor
+// events the player marks on its slider.
 
+#include "bytesource.h"
 #include "devicesettings.h"
+#include "externaltrack.h"
 #include "gsensorevents.h"
+#include "logtrack.h"
+#include "mp4file.h"
+#include "recordingtelemetry.h"
 #include "telemetrylogparser.h"
+#include "telemetrylogpath.h"
 #include "telemetrylogtext.h"
+#include "timedevents.h"
 #include "trackexport.h"
 
 #include <QFile>
 #include <QFileInfo>
 
+#include <cctype>
 #include <cerrno>
+#include <charconv>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -23,12 +34,53 @@ constexpr int kExitNoRecord = 1;
 constexpr int kExitUsageOrFile = 2;
 
 const char kUsage[] =
-    "usage: kestreltrack [--format csv|gpx|geojson] FILE.LOG\n"
-    "       kestreltrack --events FILE.LOG [--setup SETUP.INI]\n"
-    "Writes the records of a telemetry log to standard output (default: csv).\n"
+    "usage: kestreltrack [--format csv|gpx|geojson|samples] FILE.LOG|RECORDING\n"
+    "       kestreltrack --events FILE.LOG|RECORDING [--setup SETUP.INI]\n"
+    "       kestreltrack [--format ...] --track TRACK.gpx|TRACK.nmea [--offset S] RECORDING\n"
+    "Writes the telemetry of a log, or of a recording (the log beside it, else its\n"
+    "sidecars, else what it holds), to standard output (default: csv).\n"
+    "samples: time_s,latitude,longitude,speed_kmh,accel_x_g,accel_y_g,accel_z_g,utc,source.\n"
     "--events writes its G-sensor events instead (start_sample,peak_sample,axis,peak_g),\n"
     "with the limits of SETUP.INI, else of the setup.ini or setup.bak beside the log,\n"
-    "else the camera's defaults (X 1.0, Y 1.0, Z 2.0 g).\n";
+    "else the camera's defaults (X 1.0, Y 1.0, Z 2.0 g).\n"
+    "--track places a GPS track (GPX or NMEA) on the recording by its UTC times,\n"
+    "moved by --offset seconds. --log-kmh: the log's speeds are km/h (else mph).\n"
+    "--no-exiftool: never ask exiftool for telemetry our readers do not know.\n";
+
+bool hasSuffix(std::string_view name, std::string_view suffix)
+{
+    if (name.size() < suffix.size())
+        return false;
+    for (std::size_t i = 0; i < suffix.size(); ++i) {
+        if (std::tolower(static_cast<unsigned char>(name[name.size() - suffix.size() + i])) != suffix[i])
+            return false;
+    }
+    return true;
+}
+
+// A recording rather than a log: an ISO media file by its content, or a name
+// the player lists as a recording.
+bool isRecording(const char* path)
+{
+    for (const char* extension : {".asf", ".mp4", ".mov", ".mkv", ".ts", ".avi"}) {
+        if (hasSuffix(path, extension))
+            return true;
+    }
+    if (hasSuffix(path, ".log"))
+        return false;
+    FileByteSource source;
+    Mp4File file;
+    return source.open(path) && file.open(source);
+}
+
+bool writeOut(const std::string& text)
+{
+    if (std::fwrite(text.data(), 1, text.size(), stdout) != text.size() || std::fflush(stdout) != 0) {
+        std::fprintf(stderr, "kestreltrack: cannot write the output: %s\n", std::strerror(errno));
+        return false;
+    }
+    return true;
+}
 
 // The limits the player uses for this log: the given settings file, else the
 // one in the log's folder, else the camera's defaults. False, with the file's
@@ -57,6 +109,129 @@ int usageError(const char* why)
     return kExitUsageOrFile;
 }
 
+// The outputs of a camera log, byte for byte the same whether the log was
+// named itself or through its recording.
+int logOutputs(const char* path, const TelemetryTrack& track, const TelemetryParseReport& report,
+               const TelemetryLogText& text, bool events, TrackFormat format, const GSensorLimits& limits)
+{
+    TrackExport out;
+    if (events)
+        out.text = FormatGSensorEventsCsv(DetectGSensorEvents(track, track.sampleCount, limits, &report.whole));
+    else if (format == TrackFormat::Gpx) {
+        // GPX points carry the camera's clock where its records hold one.
+        std::vector<std::string> times(static_cast<std::size_t>(track.sampleCount));
+        for (int i = 0; i < track.sampleCount; ++i)
+            times[static_cast<std::size_t>(i)] = RecordDateTime(text.pass(i)).value_or(std::string());
+        out = ExportTrack(track, report, format, &times);
+    } else
+        out = ExportTrack(track, report, format);
+    if (!writeOut(out.text))
+        return kExitUsageOrFile;
+
+    // Passes before the last one that were not whole are malformed records;
+    // the last pass may just be the empty one after a final line break.
+    int malformed = 0;
+    for (int i = 0; i + 1 < track.sampleCount; ++i)
+        malformed += report.whole[static_cast<std::size_t>(i)] ? 0 : 1;
+    if (malformed > 0)
+        std::fprintf(stderr, "kestreltrack: %s: left out %d malformed records\n", path, malformed);
+    if (out.skippedPoints > 0)
+        std::fprintf(stderr, "kestreltrack: %s: left out %d records without a valid position\n", path, out.skippedPoints);
+    if (report.stoppedAtCapacity)
+        std::fprintf(stderr, "kestreltrack: %s: read only the first %d samples\n", path, kTelemetryCapacity);
+    return 0;
+}
+
+struct RecordingRequest {
+    TrackFormat format = TrackFormat::Csv;
+    bool samples = false;
+    bool events = false;
+    const char* setupPath = nullptr;
+    const char* trackPath = nullptr;
+    double offsetSeconds = 0;
+    bool useExiftool = true;
+    int recordAsMile = 1;
+};
+
+bool limitsFor(const char* path, const char* setupPath, GSensorLimits& limits)
+{
+    QString settingsFile;
+    errno = 0;
+    if (eventLimits(path, setupPath, limits, settingsFile))
+        return true;
+    const int why = errno;
+    std::fprintf(stderr, "kestreltrack: cannot open %s: %s\n", QFile::encodeName(settingsFile).constData(),
+                 why != 0 ? std::strerror(why) : "not a regular file");
+    return false;
+}
+
+int runRecording(const char* path, const RecordingRequest& request)
+{
+    const QString video = QFile::decodeName(path);
+    FileByteSource source;
+    if (!source.open(path)) {
+        std::fprintf(stderr, "kestreltrack: cannot open %s: %s\n", path, std::strerror(errno != 0 ? errno : ENOENT));
+        return kExitUsageOrFile;
+    }
+    GSensorLimits limits;
+    if (request.events && !limitsFor(path, request.setupPath, limits))
+        return kExitUsageOrFile;
+
+    RecordingTelemetry telemetry;
+    if (request.trackPath) {
+        if (!ExternalTrack::Read(request.trackPath, telemetry.track)) {
+            std::fprintf(stderr, "kestreltrack: %s holds no GPS track with times (GPX or NMEA)\n", request.trackPath);
+            return kExitUsageOrFile;
+        }
+        Mp4File file;
+        const bool mp4 = file.open(source);
+        RecordingTelemetry own;  // the camera's clock, where its own telemetry has UTC
+        ReadRecordingTelemetry(video, own);
+        const auto start = ExternalTrack::RecordingStart(video, mp4 ? &file : nullptr, &own.track);
+        if (!start) {
+            std::fprintf(stderr, "kestreltrack: the start time of %s is unknown (no creation time, no date in its "
+                                 "name, no camera clock)\n", path);
+            return kExitUsageOrFile;
+        }
+        ExternalTrack::Place(telemetry.track, *start, request.offsetSeconds);
+    } else {
+        RecordingTelemetryOptions options;
+        options.useExiftool = request.useExiftool;
+        ReadRecordingTelemetry(video, telemetry, options);
+    }
+
+    const TimedTrack& track = telemetry.track;
+    if (track.source == TelemetrySource::Log && !request.samples) {
+        if (telemetry.logReport.wholeRecords == 0) {
+            std::fprintf(stderr, "kestreltrack: %s holds no complete record\n",
+                         QFile::encodeName(TelemetryLogPath(video)).constData());
+            return kExitNoRecord;
+        }
+        const QByteArray logPath = QFile::encodeName(TelemetryLogPath(video));
+        return logOutputs(logPath.constData(), *telemetry.log, telemetry.logReport, telemetry.logText, request.events,
+                          request.format, limits);
+    }
+    std::string text;
+    if (request.events) {
+        text = FormatGSensorEventsCsv(track.source == TelemetrySource::Log
+                                          ? DetectGSensorEvents(*telemetry.log, telemetry.log->sampleCount, limits,
+                                                                &telemetry.logReport.whole)
+                                          : DetectTimedEvents(track, limits));
+    } else if (request.samples) {
+        text = FormatSamplesCsv(track, request.recordAsMile);
+    } else {
+        text = ExportTimedTrack(track, request.format).text;
+    }
+    if (!writeOut(text))
+        return kExitUsageOrFile;
+    if (track.skippedBlocks > 0)
+        std::fprintf(stderr, "kestreltrack: %s: left out %d telemetry blocks of a layout it does not know\n", path,
+                     track.skippedBlocks);
+    if (track.truncated())
+        std::fprintf(stderr, "kestreltrack: %s: read only the first %zu samples\n", path, TimedTrack::kMaxSamples);
+    return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
@@ -64,7 +239,13 @@ int main(int argc, char** argv)
     TrackFormat format = TrackFormat::Csv;
     bool formatGiven = false;
     bool events = false;
+    bool samples = false;
+    bool useExiftool = true;
+    int recordAsMile = 1;
     const char* setupPath = nullptr;
+    const char* trackPath = nullptr;
+    double offsetSeconds = 0;
+    bool offsetGiven = false;
     const char* path = nullptr;
     for (int i = 1; i < argc; ++i) {
         const std::string_view arg = argv[i];
@@ -86,6 +267,31 @@ int main(int argc, char** argv)
             setupPath = argv[i] + 8;
             continue;
         }
+        if (arg == "--track") {
+            if (++i == argc)
+                return usageError("--track needs a file");
+            trackPath = argv[i];
+            continue;
+        }
+        if (arg == "--offset") {
+            if (++i == argc)
+                return usageError("--offset needs seconds");
+            const std::string_view value = argv[i];
+            const auto parsed = std::from_chars(value.data(), value.data() + value.size(), offsetSeconds);
+            if (parsed.ec != std::errc() || parsed.ptr != value.data() + value.size() || !std::isfinite(offsetSeconds)
+                || std::fabs(offsetSeconds) > 1e7)
+                return usageError("--offset takes seconds, such as -2.5");
+            offsetGiven = true;
+            continue;
+        }
+        if (arg == "--no-exiftool") {
+            useExiftool = false;
+            continue;
+        }
+        if (arg == "--log-kmh") {
+            recordAsMile = 0;
+            continue;
+        }
         std::string_view formatName;
         if (arg == "--format" || arg == "-f") {
             if (++i == argc)
@@ -101,11 +307,16 @@ int main(int argc, char** argv)
             path = argv[i];
             continue;
         }
+        formatGiven = true;
+        if (formatName == "samples") {
+            samples = true;
+            continue;
+        }
         const auto parsed = ParseTrackFormat(formatName);
         if (!parsed)
-            return usageError("format must be csv, gpx or geojson");
+            return usageError("format must be csv, gpx, geojson or samples");
         format = *parsed;
-        formatGiven = true;
+        samples = false;
     }
     if (!path)
         return usageError(nullptr);
@@ -113,15 +324,17 @@ int main(int argc, char** argv)
         return usageError("--events takes no --format");
     if (setupPath && !events)
         return usageError("--setup goes with --events");
+    if (offsetGiven && !trackPath)
+        return usageError("--offset goes with --track");
+    if (trackPath && events)
+        return usageError("--events takes no --track");
+    const bool recording = trackPath || isRecording(path);
+    if (recording)
+        return runRecording(path, RecordingRequest{format, samples, events, setupPath, trackPath, offsetSeconds,
+                                                   useExiftool, recordAsMile});
     GSensorLimits limits;
-    QString settingsFile;
-    errno = 0;
-    if (events && !eventLimits(path, setupPath, limits, settingsFile)) {
-        const int why = errno;
-        std::fprintf(stderr, "kestreltrack: cannot open %s: %s\n", QFile::encodeName(settingsFile).constData(),
-                     why != 0 ? std::strerror(why) : "not a regular file");
+    if (events && !limitsFor(path, setupPath, limits))
         return kExitUsageOrFile;
-    }
 
     auto track = std::make_unique<TelemetryTrack>();
     TelemetryParseReport report;
@@ -134,33 +347,10 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "kestreltrack: %s holds no complete record\n", path);
         return kExitNoRecord;
     }
-
-    TrackExport out;
-    if (events)
-        out.text = FormatGSensorEventsCsv(DetectGSensorEvents(*track, track->sampleCount, limits, &report.whole));
-    else if (format == TrackFormat::Gpx) {
-        // GPX points carry the camera's clock where its records hold one.
-        std::vector<std::string> times(static_cast<std::size_t>(track->sampleCount));
-        for (int i = 0; i < track->sampleCount; ++i)
-            times[static_cast<std::size_t>(i)] = RecordDateTime(text.pass(i)).value_or(std::string());
-        out = ExportTrack(*track, report, format, &times);
-    } else
-        out = ExportTrack(*track, report, format);
-    if (std::fwrite(out.text.data(), 1, out.text.size(), stdout) != out.text.size() || std::fflush(stdout) != 0) {
-        std::fprintf(stderr, "kestreltrack: cannot write the output: %s\n", std::strerror(errno));
-        return kExitUsageOrFile;
+    if (samples) {
+        TimedTrack timed;
+        TimedTrackFromLog(*track, report, 0.0, timed);
+        return writeOut(FormatSamplesCsv(timed, recordAsMile)) ? 0 : kExitUsageOrFile;
     }
-
-    // Passes before the last one that were not whole are malformed records;
-    // the last pass may just be the empty one after a final line break.
-    int malformed = 0;
-    for (int i = 0; i + 1 < track->sampleCount; ++i)
-        malformed += report.whole[static_cast<std::size_t>(i)] ? 0 : 1;
-    if (malformed > 0)
-        std::fprintf(stderr, "kestreltrack: %s: left out %d malformed records\n", path, malformed);
-    if (out.skippedPoints > 0)
-        std::fprintf(stderr, "kestreltrack: %s: left out %d records without a valid position\n", path, out.skippedPoints);
-    if (report.stoppedAtCapacity)
-        std::fprintf(stderr, "kestreltrack: %s: read only the first %d samples\n", path, kTelemetryCapacity);
-    return 0;
+    return logOutputs(path, *track, report, text, events, format, limits);
 }

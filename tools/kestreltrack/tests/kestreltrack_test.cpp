@@ -234,6 +234,31 @@ TEST_F(KestreltrackRun, InvalidPositionsStayInCsvButNotOnTheMap)
     EXPECT_NE(gpx.err.find("left out 1 records without a valid position"), std::string::npos) << gpx.err;
 }
 
+// Named through its recording, a log gives every output byte for byte as
+// when it is named itself, stderr notes included.
+TEST_F(KestreltrackRun, ARecordingWithItsLogGivesTheLogsOwnOutputs)
+{
+    const std::string logPath = writeLog(log({sample(0.1, 22.5, 114.25, 30), sample(1.6, 0, 0, 31), sample(-0.2, 95, 10, 32)},
+                                             "\r\n", true) + "A broken record\r\n");
+    const std::string video = (m_dir / "CLIP.asf").string();
+    std::ofstream(video, std::ios::binary) << "not a real video";
+    for (const std::vector<std::string>& options :
+         {std::vector<std::string>{}, {"--format", "gpx"}, {"--format", "geojson"}, {"--format", "csv"}, {"--events"}}) {
+        std::vector<std::string> byLog = options, byVideo = options;
+        byLog.push_back(logPath);
+        byVideo.push_back(video);
+        const ToolRun a = run(byLog);
+        const ToolRun b = run(byVideo);
+        EXPECT_EQ(a.status, b.status);
+        EXPECT_EQ(a.out, b.out) << (options.empty() ? "csv" : options.back());
+        EXPECT_EQ(a.err, b.err);
+    }
+    const ToolRun samples = run({"--format", "samples", video});
+    EXPECT_EQ(samples.status, 0) << samples.err;
+    EXPECT_NE(samples.out.find("22.5000000,114.2500000,48.28,0.1000,"), std::string::npos) << samples.out;
+    EXPECT_NE(samples.out.find(",log\n"), std::string::npos);
+}
+
 // ---------------------------------------------------------------- events
 
 std::vector<TelemetrySample> driveWithForces(const std::vector<std::pair<int, double>>& xs,

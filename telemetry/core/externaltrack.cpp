@@ -1,0 +1,110 @@
+#include "externaltrack.h"
+
+#include "gpxreader.h"
+#include "nmeareader.h"
+#include "sidecarfile.h"
+#include "telemetrylogpath.h"
+#include "telemetrylogtext.h"
+#include "utctime.h"
+
+#include <QDateTime>
+#include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
+
+#include <cmath>
+#include <memory>
+
+namespace {
+
+// Creation times before this are a camera's unset clock (or 1904's zero).
+constexpr std::int64_t kEarliestPlausibleUtcMs = 946684800000LL;  // 2000-01-01
+
+std::optional<std::int64_t> localToUtc(std::int64_t wallMs)
+{
+    const QDateTime wall = QDateTime::fromMSecsSinceEpoch(wallMs, Qt::UTC);
+    const QDateTime local(wall.date(), wall.time(), Qt::LocalTime);
+    if (!local.isValid())
+        return std::nullopt;
+    return local.toMSecsSinceEpoch();
+}
+
+}  // namespace
+
+bool ExternalTrack::Read(const std::string& path, TimedTrack& track)
+{
+    std::string bytes;
+    if (!ReadSidecarFile(path, bytes))
+        return false;
+    if (GpxReader::Parse(bytes, track))
+        return track.has(TimedSample::Position);
+    TimedTrack nmea;
+    if (!NmeaReader::Parse(bytes, nmea) || !nmea.has(TimedSample::Utc))
+        return false;
+    // Only fixes with their UTC can be placed.
+    for (const TimedSample& s : nmea.samples()) {
+        if (s.has(TimedSample::Utc))
+            track.add(s);
+    }
+    track.source = TelemetrySource::Nmea;
+    return track.has(TimedSample::Position);
+}
+
+void ExternalTrack::Place(TimedTrack& track, std::int64_t recordingStartUtcMs, double offsetSeconds)
+{
+    for (TimedSample& s : track.samples()) {
+        if (s.has(TimedSample::Utc))
+            s.seconds = static_cast<double>(s.utcMs - recordingStartUtcMs) / 1000.0 + offsetSeconds;
+    }
+    track.sortByTime();
+}
+
+std::optional<std::int64_t> ExternalTrack::NameDateTime(const QString& fileName)
+{
+    static const QRegularExpression patterns[] = {
+        // 20240501_120000, 2024_0501_120000, 2024-05-01_12-00-00, 20240501120000
+        QRegularExpression(QStringLiteral("(20\\d\\d)[_-]?(\\d\\d)[_-]?(\\d\\d)[_-]?(\\d\\d)[-_:]?(\\d\\d)[-_:]?(\\d\\d)")),
+        // FILE240501-120000
+        QRegularExpression(QStringLiteral("(\\d\\d)(\\d\\d)(\\d\\d)[_-](\\d\\d)(\\d\\d)(\\d\\d)")),
+    };
+    for (int p = 0; p < 2; ++p) {
+        const auto match = patterns[p].match(fileName);
+        if (!match.hasMatch())
+            continue;
+        int f[6];
+        for (int i = 0; i < 6; ++i)
+            f[i] = match.captured(i + 1).toInt();
+        if (p == 1)
+            f[0] += 2000;
+        if (const auto ms = UtcMsFromCivil(f[0], f[1], f[2], f[3], f[4], f[5]))
+            return ms;
+    }
+    return std::nullopt;
+}
+
+std::optional<std::int64_t> ExternalTrack::RecordingStart(const QString& videoPath, const Mp4File* file,
+                                                          const TimedTrack* cameraTrack)
+{
+    if (file && file->creationUtcMs() >= kEarliestPlausibleUtcMs)
+        return file->creationUtcMs();
+    if (const auto wall = NameDateTime(QFileInfo(videoPath).fileName()))
+        return localToUtc(*wall);
+    // The camera's own clock: its track's UTC, or the first record of its log that names one.
+    if (cameraTrack && !cameraTrack->positional) {
+        for (const TimedSample& s : cameraTrack->samples()) {
+            if (s.has(TimedSample::Utc))
+                return s.utcMs - static_cast<std::int64_t>(std::llround(s.seconds * 1000.0));
+        }
+    }
+    auto track = std::make_unique<TelemetryTrack>();
+    TelemetryLogText text;
+    if (ReadTelemetryLogText(QFile::encodeName(TelemetryLogPath(videoPath)).constData(), text, *track)) {
+        for (int i = 0; i < track->sampleCount; ++i) {
+            if (const auto stamp = RecordDateTime(text.pass(i))) {
+                if (const auto wall = ParseUtcIso(*stamp))
+                    return localToUtc(*wall);
+            }
+        }
+    }
+    return std::nullopt;
+}

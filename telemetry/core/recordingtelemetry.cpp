@@ -1,0 +1,134 @@
+#include "recordingtelemetry.h"
+
+#include "blackvuereader.h"
+#include "bytesource.h"
+#include "exiftoolreader.h"
+#include "gpmfreader.h"
+#include "logtrack.h"
+#include "mp4file.h"
+#include "nmeareader.h"
+#include "novatekreader.h"
+#include "seireader.h"
+#include "telemetrylogpath.h"
+#include "texttrackreader.h"
+
+#include <QFile>
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+// Boxes and tracks that carry telemetry in layouts we do not decode.
+bool looksLikeTelemetry(const Mp4File& file)
+{
+    for (const Mp4Box& box : file.topLevel()) {
+        for (const std::uint32_t t : {FourCC("gps0"), FourCC("gsen"), FourCC("gdat"), FourCC("nbmt"), FourCC("GPS ")}) {
+            if (box.type == t)
+                return true;
+        }
+    }
+    for (const Mp4Child& c : file.movieChildren()) {
+        if (c.type == FourCC("gps ") || c.type == FourCC("GPS ") || c.type == FourCC("uuid"))
+            return true;
+    }
+    for (const Mp4Track& t : file.tracks()) {
+        if (t.handler == FourCC("meta") || t.handler == FourCC("text") || t.handler == FourCC("sbtl")
+            || t.handler == FourCC("camm"))
+            return true;
+    }
+    return false;
+}
+
+}  // namespace
+
+PlayingClock PlayingDateTime(const RecordingTelemetry& telemetry, double seconds)
+{
+    PlayingClock clock;
+    const TimedTrack& track = telemetry.track;
+    const double duration = telemetry.durationSeconds;
+    if (track.positional) {
+        if (!telemetry.log || duration <= 0)
+            return clock;
+        const int k = static_cast<int>(std::clamp(seconds / duration * 1000.0, 0.0, 1000.0));
+        const int index = TrackSampleAtPosition(track, k, duration, TimedSample::Accel);
+        if (index < 0)
+            return clock;
+        if (const auto stamp = RecordDateTime(telemetry.logText.pass(index)))
+            clock.dateTime = QDateTime::fromString(QString::fromStdString(*stamp), Qt::ISODateWithMs);
+        return clock;
+    }
+    const int index = track.indexAt(seconds, TimedSample::Utc);
+    if (index < 0)
+        return clock;
+    const TimedSample& s = track.samples()[static_cast<std::size_t>(index)];
+    const qint64 ms = s.utcMs + static_cast<qint64>(std::llround((seconds - s.seconds) * 1000.0));
+    clock.dateTime = QDateTime::fromMSecsSinceEpoch(ms, Qt::UTC).toLocalTime();
+    clock.fromUtc = true;
+    return clock;
+}
+
+bool ReadEmbeddedTelemetry(const QString& videoPath, RecordingTelemetry& out)
+{
+    FileByteSource source;
+    Mp4File file;
+    if (!source.open(QFile::encodeName(videoPath).constData()) || !file.open(source))
+        return false;
+    if (out.durationSeconds <= 0)
+        out.durationSeconds = file.durationSeconds();
+    out.creationUtcMs = file.creationUtcMs();
+    TimedTrack& track = out.track;
+    // Cheapest first: the index-based readers, then the per-frame walk.
+    for (bool (*reader)(const Mp4File&, TimedTrack&) :
+         {&NovatekReader::Read, &GpmfReader::Read, &BlackVueReader::ReadEmbedded, &TextTrackReader::Read, &SeiReader::Read}) {
+        const int skipped = track.skippedBlocks;
+        track.clear();
+        track.skippedBlocks = skipped;
+        if (reader(file, track) && !track.empty())
+            return true;
+    }
+    track.source = TelemetrySource::None;
+    out.undecodedTelemetry = track.skippedBlocks > 0 || looksLikeTelemetry(file);
+    return false;
+}
+
+bool ReadRecordingTelemetry(const QString& videoPath, RecordingTelemetry& out, const RecordingTelemetryOptions& options)
+{
+    out.track.clear();
+    out.log.reset();
+    out.undecodedTelemetry = false;
+    out.durationSeconds = options.durationSeconds;
+    out.creationUtcMs = 0;
+
+    const QByteArray logPath = QFile::encodeName(TelemetryLogPath(videoPath));
+    auto log = std::make_unique<TelemetryTrack>();
+    out.logReport = TelemetryParseReport();
+    if (ReadTelemetryLogText(logPath.constData(), out.logText, *log, &out.logReport)) {
+        if (out.durationSeconds <= 0) {
+            // The container's duration places the log's samples as the strip does.
+            FileByteSource source;
+            Mp4File file;
+            if (source.open(QFile::encodeName(videoPath).constData()) && file.open(source))
+                out.durationSeconds = file.durationSeconds();
+        }
+        TimedTrackFromLog(*log, out.logReport, out.durationSeconds, out.track);
+        const bool holds = log->holdsTelemetry;
+        out.log = std::move(log);
+        return holds;
+    }
+
+    const std::string path = QFile::encodeName(videoPath).toStdString();
+    if (BlackVueReader::ReadSidecars(path, out.track) || NmeaReader::ReadSidecar(path, out.track))
+        return true;
+    out.track.clear();
+    if (ReadEmbeddedTelemetry(videoPath, out))
+        return true;
+    if (options.useExiftool && out.undecodedTelemetry) {
+        out.track.clear();
+        if (ExiftoolReader::Read(videoPath, out.track, options.exiftoolTimeoutMs, options.exiftoolProgram,
+                                 options.cancelled))
+            return true;
+    }
+    out.track.clear();
+    return false;
+}

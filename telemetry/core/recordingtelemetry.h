@@ -1,0 +1,57 @@
+#pragma once
+// What telemetry a recording has, found as the player shows it: the camera's
+// ".LOG" beside it when there is one, else a sidecar (BlackVue ".gps"/".3gf",
+// ".NMEA"), else what the recording holds (freeGPS blocks, a GPMF track, SEI
+// messages, a BlackVue box, a text track), each found by content. When the
+// recording shows signs of telemetry none of these understands, exiftool may
+// be asked as a last resort (it is slow, so the caller decides).
+
+#include "telemetrylogparser.h"
+#include "telemetrylogtext.h"
+#include "timedtrack.h"
+
+#include <QDateTime>
+#include <QString>
+
+#include <functional>
+#include <memory>
+
+struct RecordingTelemetryOptions {
+    double durationSeconds = 0;  // the recording's, where the caller knows it
+    bool useExiftool = false;
+    int exiftoolTimeoutMs = 20000;
+    QString exiftoolProgram = QStringLiteral("exiftool");
+    std::function<bool()> cancelled;  // ends an exiftool run early when it says so
+};
+
+struct RecordingTelemetry {
+    TimedTrack track;
+    // Source Log: the log as read, for the outputs that are the log's own.
+    std::unique_ptr<TelemetryTrack> log;
+    TelemetryParseReport logReport;
+    TelemetryLogText logText;
+    // The recording holds something that looks like telemetry that our own
+    // readers did not decode (exiftool may know it).
+    bool undecodedTelemetry = false;
+    double durationSeconds = 0;  // from the container when the caller gave none
+    std::int64_t creationUtcMs = 0;
+};
+
+// The date and time of the moment `seconds` into the recording, for the
+// information panel: from the samples' UTC (the last one at or before that
+// moment, moved on by the time since it), shown in this computer's zone; for
+// a camera log, the clock of the record the strip shows there, as the camera
+// wrote it (its own zone). Invalid when the source has no clock.
+struct PlayingClock {
+    QDateTime dateTime;
+    bool fromUtc = false;
+};
+PlayingClock PlayingDateTime(const RecordingTelemetry& telemetry, double seconds);
+
+// Reads videoPath's telemetry; false when it has none (no error: many
+// recordings have no telemetry).
+bool ReadRecordingTelemetry(const QString& videoPath, RecordingTelemetry& out,
+                            const RecordingTelemetryOptions& options = {});
+
+// Only what the recording itself holds (no log, no sidecar), by our own readers.
+bool ReadEmbeddedTelemetry(const QString& videoPath, RecordingTelemetry& out);

@@ -1,0 +1,70 @@
+#include "telemetryloader.h"
+
+#include "exiftoolreader.h"
+
+#include <QThread>
+
+TelemetryLoader::TelemetryLoader(QObject* parent)
+    : QObject(parent), m_current(std::make_shared<std::atomic<quint64>>(0)),
+      m_stop(std::make_shared<std::atomic<bool>>(false))
+{
+}
+
+TelemetryLoader::~TelemetryLoader()
+{
+    Cancel();
+    m_stop->store(true);
+    for (QThread* worker : std::as_const(m_workers)) {
+        worker->wait();
+        delete worker;
+    }
+}
+
+void TelemetryLoader::Cancel()
+{
+    m_current->store(++m_request);
+}
+
+quint64 TelemetryLoader::Load(const QString& videoPath, const RecordingTelemetryOptions& options)
+{
+    const quint64 request = ++m_request;
+    m_current->store(request);
+    const auto current = m_current;
+    const auto stop = m_stop;
+    QThread* worker = QThread::create([this, request, current, stop, videoPath, options] {
+        auto first = std::make_shared<RecordingTelemetry>();
+        RecordingTelemetryOptions own = options;
+        own.useExiftool = false;
+        ReadRecordingTelemetry(videoPath, *first, own);
+        const bool more = options.useExiftool && first->undecodedTelemetry && first->track.empty();
+        if (current->load() != request)
+            return;
+        QMetaObject::invokeMethod(
+            this, [this, request, first, more] { deliver(request, first, !more); }, Qt::QueuedConnection);
+        if (!more)
+            return;
+        // Only the slow reader is left: it stops when this request is dropped.
+        auto second = std::make_shared<RecordingTelemetry>();
+        const bool found = ExiftoolReader::Read(videoPath, second->track, options.exiftoolTimeoutMs, options.exiftoolProgram,
+                                                [&] { return current->load() != request || stop->load(); });
+        if (current->load() != request)
+            return;
+        if (!found)
+            second = first;
+        QMetaObject::invokeMethod(
+            this, [this, request, second] { deliver(request, second, true); }, Qt::QueuedConnection);
+    });
+    m_workers.append(worker);
+    connect(worker, &QThread::finished, this, [this, worker] {
+        m_workers.removeOne(worker);
+        worker->deleteLater();
+    });
+    worker->start(QThread::LowPriority);
+    return request;
+}
+
+void TelemetryLoader::deliver(quint64 request, std::shared_ptr<const RecordingTelemetry> telemetry, bool final)
+{
+    if (request == m_request)
+        emit loaded(request, std::move(telemetry), final);
+}

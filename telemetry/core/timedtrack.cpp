@@ -1,0 +1,125 @@
+#include "timedtrack.h"
+
+#include "telemetrystrip.h"
+
+#include <algorithm>
+
+const char* TelemetrySourceName(TelemetrySource source)
+{
+    switch (source) {
+    case TelemetrySource::None:
+        return "none";
+    case TelemetrySource::Log:
+        return "log";
+    case TelemetrySource::Novatek:
+        return "novatek";
+    case TelemetrySource::Gpmf:
+        return "gpmf";
+    case TelemetrySource::Sei:
+        return "sei";
+    case TelemetrySource::BlackVue:
+        return "blackvue";
+    case TelemetrySource::Nmea:
+        return "nmea";
+    case TelemetrySource::TextTrack:
+        return "text-track";
+    case TelemetrySource::Gpx:
+        return "gpx";
+    case TelemetrySource::Exiftool:
+        return "exiftool";
+    }
+    return "none";
+}
+
+bool TimedTrack::add(const TimedSample& sample)
+{
+    if (m_samples.size() >= kMaxSamples) {
+        m_truncated = true;
+        return false;
+    }
+    m_samples.push_back(sample);
+    m_indexed = false;
+    return true;
+}
+
+void TimedTrack::sortByTime()
+{
+    std::stable_sort(m_samples.begin(), m_samples.end(),
+                     [](const TimedSample& a, const TimedSample& b) { return a.seconds < b.seconds; });
+    m_indexed = false;
+}
+
+void TimedTrack::clear()
+{
+    *this = TimedTrack();
+}
+
+bool TimedTrack::has(TimedSample::Field field) const
+{
+    return std::any_of(m_samples.begin(), m_samples.end(), [field](const TimedSample& s) { return s.has(field); });
+}
+
+double TimedTrack::lastSeconds() const
+{
+    return m_samples.empty() ? 0.0 : m_samples.back().seconds;
+}
+
+int TimedTrack::indexAt(double seconds, TimedSample::Field field) const
+{
+    if (!m_indexed) {
+        for (auto& list : m_withField)
+            list.clear();
+        for (int i = 0; i < static_cast<int>(m_samples.size()); ++i) {
+            for (int f = 0; f < 4; ++f) {
+                if (m_samples[static_cast<std::size_t>(i)].fields & (1 << f))
+                    m_withField[f].push_back(i);
+            }
+        }
+        m_indexed = true;
+    }
+    int slot = 0;
+    while (slot < 4 && (1 << slot) != field)
+        ++slot;
+    if (slot == 4 || m_withField[slot].empty())
+        return -1;
+    const std::vector<int>& list = m_withField[slot];
+    const auto after = std::upper_bound(list.begin(), list.end(), seconds, [this](double t, int i) {
+        return t < m_samples[static_cast<std::size_t>(i)].seconds;
+    });
+    return after == list.begin() ? list.front() : *(after - 1);
+}
+
+int TrackSampleAtPosition(const TimedTrack& track, int k, double durationSeconds, TimedSample::Field field)
+{
+    if (track.positional) {
+        if (!HasDrawableTrack(track.logSampleCount) || static_cast<int>(track.size()) < track.logSampleCount)
+            return -1;
+        return SampleIndex(k, track.logSampleCount);
+    }
+    if (track.empty())
+        return -1;
+    const double span = durationSeconds > 0 ? durationSeconds : track.lastSeconds();
+    return track.indexAt(span * std::clamp(k, 0, 1000) / 1000.0, field);
+}
+
+std::vector<int> TrackSamplesAtPositions(const TimedTrack& track, double durationSeconds, TimedSample::Field field)
+{
+    std::vector<int> indices(1001);
+    for (int k = 0; k <= 1000; ++k)
+        indices[static_cast<std::size_t>(k)] = TrackSampleAtPosition(track, k, durationSeconds, field);
+    return indices;
+}
+
+TimedTrack SliceTimedTrack(const TimedTrack& track, double fromSeconds, double toSeconds)
+{
+    TimedTrack slice;
+    slice.source = track.source;
+    for (const TimedSample& s : track.samples()) {
+        if (s.seconds < fromSeconds || s.seconds > toSeconds)
+            continue;
+        TimedSample moved = s;
+        moved.seconds -= fromSeconds;
+        slice.add(moved);
+    }
+    return slice;
+}

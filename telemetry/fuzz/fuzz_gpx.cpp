@@ -1,0 +1,13 @@
+// Arbitrary text as a GPX track.
+
+#include "gpxreader.h"
+
+#include <cstdint>
+#include <string_view>
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+{
+    TimedTrack track;
+    GpxReader::Parse(std::string_view(reinterpret_cast<const char*>(data), size), track);
+    return 0;
+}

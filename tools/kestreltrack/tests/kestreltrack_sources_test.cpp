@@ -1,0 +1,273 @@
+// kestreltrack on recordings of every telemetry source, made by make-telemetry
+// from a known drive (positions within 2e-5 degrees, speeds within 0.3 km/h,
+// UTC to the second, accelerations within 0.01 g), compared with exiftool
+// where it reads the same layout, and on the real action-camera recordings
+// when the shared samples are present.
+
+#include "casename.h"
+#include "skiporfail.h"
+#include "toolrun.h"
+
+#include <QFile>
+#include <QStringList>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace {
+
+struct Row {
+    double t = 0;
+    std::optional<double> lat, lon, speed, ax, ay, az;
+    std::string utc;
+    std::string source;
+};
+
+std::optional<double> cell(const QString& text)
+{
+    if (text.isEmpty())
+        return std::nullopt;
+    return text.toDouble();
+}
+
+std::vector<Row> parseCsv(const QByteArray& csv)
+{
+    std::vector<Row> rows;
+    const QList<QByteArray> lines = csv.split('\n');
+    for (int i = 1; i < lines.size(); ++i) {
+        if (lines[i].isEmpty())
+            continue;
+        const QStringList f = QString::fromUtf8(lines[i]).split(QLatin1Char(','));
+        if (f.size() < 8)
+            continue;
+        Row r;
+        r.t = f[0].toDouble();
+        r.lat = cell(f[1]);
+        r.lon = cell(f[2]);
+        r.speed = cell(f[3]);
+        r.ax = cell(f[4]);
+        r.ay = cell(f[5]);
+        r.az = cell(f[6]);
+        r.utc = f[7].toStdString();
+        if (f.size() > 8)
+            r.source = f[8].toStdString();
+        rows.push_back(r);
+    }
+    return rows;
+}
+
+struct ToolRun {
+    int status = -1;
+    QByteArray out, err;
+};
+
+ToolRun run(const QString& program, const QStringList& args)
+{
+    std::vector<std::string> argv{program.toStdString()};
+    for (const QString& a : args)
+        argv.push_back(QFile::encodeName(a).toStdString());
+    TestSupport::ToolOptions options;
+    options.timeoutSeconds = 300;
+    const TestSupport::ToolRun r = TestSupport::RunTool(argv, options);
+    ToolRun out;
+    out.status = r.started && !r.timedOut && r.signal == 0 ? r.exitCode : -1;
+    out.out = QByteArray::fromStdString(r.out);
+    out.err = QByteArray::fromStdString(r.started ? r.err : r.Summary());
+    return out;
+}
+
+// UTC "2024-05-01T12:00:07.250Z" to the second.
+std::string toSecond(const std::string& utc)
+{
+    return utc.substr(0, 19);
+}
+
+// The positions exiftool finds, in its documents' order: "-a" keeps every
+// value of a document that holds many (GPMF), listed latitudes first.
+std::vector<std::pair<double, double>> exiftoolPositions(const QString& path)
+{
+    const ToolRun docs = run("exiftool", {"-n", "-ee", "-a", "-G3", "-s", "-GPSLatitude", "-GPSLongitude", path});
+    std::map<std::pair<int, int>, std::pair<std::vector<double>, std::vector<double>>> byDoc;
+    for (const QByteArray& line : docs.out.split('\n')) {
+        const QString text = QString::fromUtf8(line);
+        if (!text.startsWith("[Doc"))
+            continue;
+        const QString doc = text.mid(4, text.indexOf(']') - 4);
+        const std::pair<int, int> n{doc.section('-', 0, 0).toInt(), doc.section('-', 1, 1).toInt()};
+        const QString tag = text.mid(text.indexOf(']') + 1).section(':', 0, 0).trimmed();
+        const double value = text.section(':', -1).trimmed().toDouble();
+        if (tag == "GPSLatitude")
+            byDoc[n].first.push_back(value);
+        else if (tag == "GPSLongitude")
+            byDoc[n].second.push_back(value);
+    }
+    std::vector<std::pair<double, double>> positions;
+    for (const auto& [n, lists] : byDoc) {
+        for (std::size_t i = 0; i < lists.first.size() && i < lists.second.size(); ++i)
+            positions.emplace_back(lists.first[i], lists.second[i]);
+    }
+    return positions;
+}
+
+struct Source {
+    const char* name;
+    const char* recording;  // file name the source needs
+    const char* source;     // kestreltrack's source column
+    const char* track;      // an added GPS track, or nullptr
+    bool exiftool;          // exiftool reads this layout too
+};
+
+class Sources : public testing::TestWithParam<Source> {};
+
+// Each generated recording gives back the generator's drive.
+TEST_P(Sources, GiveBackTheKnownDrive)
+{
+    const Source& s = GetParam();
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString video = dir.filePath(QString::fromLatin1(s.recording));
+    const ToolRun made = run(MAKE_TELEMETRY_PATH, {"--source", s.name, "--out", video, "--seconds", "8"});
+    ASSERT_EQ(made.status, 0) << made.err.constData();
+    QStringList args{"--format", "samples", "--no-exiftool"};
+    if (s.track)
+        args << "--track" << dir.filePath(QString::fromLatin1(s.track));
+    args << video;
+    const ToolRun got = run(KESTRELTRACK_PATH, args);
+    ASSERT_EQ(got.status, 0) << got.err.constData();
+    const std::vector<Row> rows = parseCsv(got.out);
+    QFile expectedFile(video.left(video.lastIndexOf('.')) + ".expected.csv");
+    ASSERT_TRUE(expectedFile.open(QIODevice::ReadOnly));
+    const std::vector<Row> expected = parseCsv(expectedFile.readAll());
+    ASSERT_FALSE(expected.empty());
+    ASSERT_EQ(rows.size(), expected.size()) << got.out.left(400).constData();
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        const Row& r = rows[i];
+        const Row& e = expected[i];
+        SCOPED_TRACE(testing::Message() << s.name << " row " << i << " at " << e.t << " s");
+        EXPECT_EQ(r.source, s.source);
+        EXPECT_NEAR(r.t, e.t, 0.002);
+        auto same = [](const std::optional<double>& a, const std::optional<double>& b, double tolerance, const char* what) {
+            ASSERT_EQ(a.has_value(), b.has_value()) << what;
+            if (a) {
+                EXPECT_NEAR(*a, *b, tolerance) << what;
+            }
+        };
+        same(r.lat, e.lat, 2e-5, "latitude");
+        same(r.lon, e.lon, 2e-5, "longitude");
+        same(r.speed, e.speed, 0.3, "speed");
+        same(r.ax, e.ax, 0.01, "accel x");
+        same(r.ay, e.ay, 0.01, "accel y");
+        same(r.az, e.az, 0.01, "accel z");
+        ASSERT_EQ(r.utc.empty(), e.utc.empty());
+        if (!e.utc.empty()) {
+            EXPECT_EQ(toSecond(r.utc), toSecond(e.utc));
+        }
+    }
+
+    // The same recording as GPX (a point per position) and its events: the
+    // drive's one hard brake, on the car's axis, wherever a source has an
+    // accelerometer.
+    QStringList gpxArgs = args;
+    gpxArgs[1] = "gpx";
+    const ToolRun gpx = run(KESTRELTRACK_PATH, gpxArgs);
+    ASSERT_EQ(gpx.status, 0) << gpx.err.constData();
+    const auto positions = std::count_if(expected.begin(), expected.end(), [](const Row& e) { return e.lat.has_value(); });
+    EXPECT_EQ(gpx.out.count("<trkpt "), positions);
+    if (!s.track) {
+        const ToolRun events = run(KESTRELTRACK_PATH, {"--events", "--no-exiftool", video});
+        ASSERT_EQ(events.status, 0) << events.err.constData();
+        const bool accel = std::any_of(expected.begin(), expected.end(), [](const Row& e) { return e.ax.has_value(); });
+        const QList<QByteArray> lines = events.out.trimmed().split('\n');
+        ASSERT_EQ(lines.size(), accel ? 2 : 1) << events.out.constData();
+        EXPECT_EQ(lines[0], "start_sample,peak_sample,axis,peak_g");
+        if (accel) {
+            const QList<QByteArray> cells = lines[1].split(',');
+            ASSERT_EQ(cells.size(), 4);
+            EXPECT_EQ(cells[2], "Y");
+            EXPECT_NEAR(cells[3].toDouble(), -1.3, 0.15);
+        }
+    }
+
+    if (!s.exiftool)
+        return;
+    if (!TestSupport::OnPath("exiftool"))
+        KESTREL_GTEST_SKIP_OR_FAIL("exiftool is not installed, so the comparison with it is skipped.");
+    const std::vector<std::pair<double, double>> theirs = exiftoolPositions(video);
+    std::vector<std::pair<double, double>> ours;
+    for (const Row& r : rows) {
+        if (r.lat) {
+            ours.emplace_back(*r.lat, *r.lon);
+        }
+    }
+    ASSERT_EQ(ours.size(), theirs.size()) << "exiftool found another number of positions";
+    for (std::size_t i = 0; i < ours.size(); ++i) {
+        EXPECT_NEAR(ours[i].first, theirs[i].first, 2e-7) << "position " << i;
+        EXPECT_NEAR(ours[i].second, theirs[i].second, 2e-7) << "position " << i;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(EverySource, Sources,
+                         testing::Values(Source{"novatek", "2024_0501_120000_0001F.MP4", "novatek", nullptr, true},
+                                         Source{"novatek-noindex", "NOINDEX.MP4", "novatek", nullptr, false},
+                                         Source{"novatek-a119s", "A119S.MP4", "novatek", nullptr, true},
+                                         Source{"novatek-be", "512G.MP4", "novatek", nullptr, true},
+                                         Source{"gpmf", "GX010001.MP4", "gpmf", nullptr, true},
+                                         Source{"sei", "2024-05-01_12-00-00-front.mp4", "sei", nullptr, false},
+                                         Source{"blackvue", "20240501_120000_NF.mp4", "blackvue", nullptr, false},
+                                         Source{"blackvue-embedded", "20240501_120000_NR.mp4", "blackvue", nullptr, true},
+                                         Source{"nmea", "FILE240501-120000F.MP4", "nmea", nullptr, false},
+                                         Source{"text-track", "REC_0001.MP4", "text-track", nullptr, true},
+                                         Source{"gpx", "ride.mp4", "gpx", "ride.gpx", false}),
+                         [](const testing::TestParamInfo<Source>& info) { return TestSupport::CaseName(info.param.name); });
+
+TEST(NoTelemetry, ARecordingWithoutAnyGivesTheHeaderAndNoError)
+{
+    QTemporaryDir dir;
+    const QString video = dir.filePath("plain.mp4");
+    ASSERT_EQ(run(MAKE_TELEMETRY_PATH, {"--source", "none", "--out", video, "--seconds", "3"}).status, 0);
+    const ToolRun got = run(KESTRELTRACK_PATH, {"--format", "samples", video});
+    EXPECT_EQ(got.status, 0) << got.err.constData();
+    EXPECT_EQ(got.out, "time_s,latitude,longitude,speed_kmh,accel_x_g,accel_y_g,accel_z_g,utc,source\n");
+    EXPECT_TRUE(got.err.isEmpty()) << got.err.constData();
+}
+
+// The real recordings of an action camera (one of them on a drone, whose
+// positions come from the drone), beside exiftool's reading of them.
+class RealRecordings : public testing::TestWithParam<const char*> {};
+
+TEST_P(RealRecordings, GiveThePositionsExiftoolFinds)
+{
+    const QString path = QStringLiteral(KESTREL_SHARED_DIR "/samples/gopro/") + QString::fromLatin1(GetParam());
+    if (!QFile::exists(path))
+        GTEST_SKIP() << "The shared samples folder is absent, so the real GoPro recordings are not tested.";
+    if (!TestSupport::OnPath("exiftool"))
+        KESTREL_GTEST_SKIP_OR_FAIL("exiftool is not installed, so the real recordings cannot be compared with it.");
+    const ToolRun got = run(KESTRELTRACK_PATH, {"--format", "samples", "--no-exiftool", path});
+    ASSERT_EQ(got.status, 0) << got.err.constData();
+    std::vector<std::pair<double, double>> ours;
+    for (const Row& r : parseCsv(got.out)) {
+        EXPECT_EQ(r.source, "gpmf");
+        if (r.lat) {
+            ours.emplace_back(*r.lat, *r.lon);
+        }
+    }
+    const std::vector<std::pair<double, double>> theirs = exiftoolPositions(path);
+    ASSERT_FALSE(theirs.empty());
+    ASSERT_EQ(ours.size(), theirs.size());
+    for (std::size_t i = 0; i < ours.size(); ++i) {
+        EXPECT_NEAR(ours[i].first, theirs[i].first, 1e-7) << "position " << i;
+        EXPECT_NEAR(ours[i].second, theirs[i].second, 1e-7) << "position " << i;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(GoPro, RealRecordings, testing::Values("karma.mp4", "max-heromode.mp4"),
+                         [](const testing::TestParamInfo<const char*>& info) { return TestSupport::CaseName(info.param); });
+
+}  // namespace

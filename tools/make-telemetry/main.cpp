@@ -1,0 +1,676 @@
+// make-telemetry: writes a short ffmpeg-made MP4 with the telemetry of a known
+// drive in one camera family's layout (inside the MP4, beside it, or as a GPS
+// track to add), and the samples a reader should find as
+// NAME.expected.csv (kestreltrack's "samples" columns).
+
+#include "knowndrive.h"
+#include "mp4editor.h"
+
+#include <QCoreApplication>
+#include <QProcess>
+#include <QStringList>
+
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr double kKnotsPerKmh = 1.0 / 1.852;
+constexpr double kGravity = 9.80665;
+
+const char kUsage[] =
+    "usage: make-telemetry --source SOURCE --out RECORDING.mp4 [--seconds N] [--size WxH]\n"
+    "SOURCE: novatek, novatek-noindex, novatek-a119s, novatek-be, gpmf, sei, blackvue,\n"
+    "        blackvue-embedded, nmea, text-track, gpx, none\n"
+    "Writes the recording, its sidecars or GPS track, and RECORDING.expected.csv.\n";
+
+struct Expected {
+    double t = 0;
+    bool position = false, speed = false, accel = false, utc = false;
+    DriveState s;
+};
+
+std::string stem(const std::string& path)
+{
+    const std::size_t slash = path.rfind('/');
+    const std::size_t dot = path.rfind('.');
+    return dot == std::string::npos || (slash != std::string::npos && dot < slash) ? path : path.substr(0, dot);
+}
+
+bool run(const QStringList& args)
+{
+    QProcess p;
+    p.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    p.setStandardInputFile(QProcess::nullDevice());
+    p.start(QStringLiteral("ffmpeg"), args);
+    return p.waitForFinished(600000) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
+}
+
+// The picture's size: small for tests, larger for the benchmark (--size).
+QString g_frameSize = QStringLiteral("160x120");
+
+QStringList videoInput(double seconds, int fps)
+{
+    return {"-v", "error", "-y", "-f", "lavfi", "-i",
+            QStringLiteral("testsrc=size=%1:rate=%2").arg(g_frameSize).arg(fps), "-t", QString::number(seconds)};
+}
+
+QStringList encoder()
+{
+    return {"-c:v", "libx264", "-preset", "ultrafast", "-bf", "0", "-g", "10", "-pix_fmt", "yuv420p"};
+}
+
+QString creationTime()
+{
+    return QStringLiteral("creation_time=2024-05-01T12:00:00Z");
+}
+
+bool plainRecording(const std::string& out, double seconds)
+{
+    return run(videoInput(seconds, 10) + encoder()
+               + QStringList{"-metadata", creationTime(), "-f", "mp4", QString::fromStdString(out)});
+}
+
+std::string le32(std::uint32_t v)
+{
+    return {static_cast<char>(v & 0xff), static_cast<char>((v >> 8) & 0xff), static_cast<char>((v >> 16) & 0xff),
+            static_cast<char>((v >> 24) & 0xff)};
+}
+
+std::string leFloat(float f)
+{
+    std::uint32_t bits = 0;
+    std::memcpy(&bits, &f, sizeof bits);
+    return le32(bits);
+}
+
+// Degrees as DDDmm.mmmm, unsigned.
+double ddmm(double degrees)
+{
+    const double a = std::fabs(degrees);
+    const double whole = std::floor(a);
+    return whole * 100 + (a - whole) * 60;
+}
+
+struct Clock {
+    int year, month, day, hour, minute;
+    double second;
+};
+
+Clock clockAt(double t)
+{
+    const std::int64_t ms = KnownDrive::kStartUtcMs + static_cast<std::int64_t>(std::llround(t * 1000));
+    // The drive stays within 2024-05-01.
+    const std::int64_t ofDay = ms % 86400000;
+    Clock c{2024, 5, 1, static_cast<int>(ofDay / 3600000), static_cast<int>(ofDay / 60000 % 60), (ofDay % 60000) / 1000.0};
+    return c;
+}
+
+std::string nmeaSentence(const std::string& body)
+{
+    unsigned char x = 0;
+    for (const char ch : body)
+        x ^= static_cast<unsigned char>(ch);
+    char sum[8];
+    std::snprintf(sum, sizeof sum, "*%02X", x);
+    return "$" + body + sum;
+}
+
+std::string coordinates(const DriveState& s)
+{
+    char text[96];
+    std::snprintf(text, sizeof text, "%09.4f,%c,%010.4f,%c", ddmm(s.latitude), s.latitude < 0 ? 'S' : 'N',
+                  ddmm(s.longitude), s.longitude < 0 ? 'W' : 'E');
+    return text;
+}
+
+std::string rmc(const char* talker, double t, const DriveState& s)
+{
+    const Clock c = clockAt(t);
+    char text[160];
+    std::snprintf(text, sizeof text, "%sRMC,%02d%02d%05.2f,A,%s,%.3f,%.2f,%02d%02d%02d,,,A", talker, c.hour, c.minute,
+                  c.second, coordinates(s).c_str(), s.speedKmh * kKnotsPerKmh, s.headingDegrees, c.day, c.month,
+                  c.year % 100);
+    return nmeaSentence(text);
+}
+
+std::string gga(const char* talker, double t, const DriveState& s)
+{
+    const Clock c = clockAt(t);
+    char text[160];
+    std::snprintf(text, sizeof text, "%sGGA,%02d%02d%05.2f,%s,1,08,0.9,650.0,M,50.0,M,,", talker, c.hour, c.minute,
+                  c.second, coordinates(s).c_str());
+    return nmeaSentence(text);
+}
+
+// ---- Novatek freeGPS ------------------------------------------------------
+
+std::string novatekBlock(int layout, double t, const DriveState& s, std::uint32_t size)
+{
+    std::string b = Mp4Editor::Be32(size) + "freeGPS " + le32(0x4c);
+    const Clock c = clockAt(t);
+    const std::string letters = std::string("A") + (s.latitude < 0 ? 'S' : 'N') + (s.longitude < 0 ? 'W' : 'E') + '\0';
+    const std::string clock = le32(static_cast<std::uint32_t>(c.hour)) + le32(static_cast<std::uint32_t>(c.minute))
+        + le32(static_cast<std::uint32_t>(c.second)) + le32(static_cast<std::uint32_t>(c.year - 2000))
+        + le32(static_cast<std::uint32_t>(c.month)) + le32(static_cast<std::uint32_t>(c.day));
+    const std::string values = leFloat(static_cast<float>(ddmm(s.latitude))) + leFloat(static_cast<float>(ddmm(s.longitude)))
+        + leFloat(static_cast<float>(s.speedKmh * kKnotsPerKmh)) + leFloat(static_cast<float>(s.headingDegrees));
+    if (layout == 3) {
+        b += clock + letters + values;
+        for (const double g : s.accel)
+            b += le32(static_cast<std::uint32_t>(static_cast<std::int32_t>(std::lround(g * 256))));
+    } else if (layout == 17) {
+        b.resize(0x30, '\0');
+        b += clock + letters + values;
+    } else {
+        b.resize(0x30, '\0');
+        b += "$S" + Mp4Editor::Be16(static_cast<std::uint32_t>(std::lround(s.speedKmh / 3.6 * 100)))
+            + Mp4Editor::Be16(static_cast<std::uint32_t>(std::lround(s.headingDegrees * 100)) & 0xffff)
+            + Mp4Editor::Be16(static_cast<std::uint32_t>(c.year)) + static_cast<char>(c.month) + static_cast<char>(c.day)
+            + static_cast<char>(c.hour) + static_cast<char>(c.minute)
+            + Mp4Editor::Be16(static_cast<std::uint32_t>(std::lround(c.second * 10))) + '\2'
+            + Mp4Editor::Be32(static_cast<std::uint32_t>(static_cast<std::int32_t>(std::lround(s.latitude * 1e7))))
+            + Mp4Editor::Be32(static_cast<std::uint32_t>(static_cast<std::int32_t>(std::lround(s.longitude * 1e7))))
+            + '\x10';
+    }
+    b.resize(size, '\0');
+    return b;
+}
+
+bool writeNovatek(const std::string& out, const KnownDrive& drive, int layout, bool index, std::vector<Expected>& expected)
+{
+    if (!plainRecording(out, drive.seconds()))
+        return false;
+    Mp4Editor mp4;
+    if (!mp4.load(out))
+        return false;
+    const int blocks = static_cast<int>(drive.seconds());
+    for (int i = 0; i < blocks; ++i) {
+        Expected e;
+        e.t = i;
+        e.s = drive.at(i);
+        e.position = e.speed = e.utc = true;
+        e.accel = layout == 3;
+        expected.push_back(e);
+    }
+    if (layout == 20) {
+        // Inside a media-data box, on the 32 KiB grid, as these cameras place them.
+        constexpr std::uint32_t kBlock = 0x8000;
+        const std::uint64_t at = mp4.nextTopLevelOffset();
+        const std::uint64_t first = (at + 8 + kBlock - 1) / kBlock * kBlock;
+        std::string payload(static_cast<std::size_t>(first - at - 8), '\0');
+        for (const Expected& e : expected)
+            payload += novatekBlock(20, e.t, e.s, kBlock);
+        mp4.appendTopLevel(Mp4Editor::Box("mdat", payload));
+        return mp4.save(out);
+    }
+    constexpr std::uint32_t kBlock = 0x100;
+    std::string table;
+    std::size_t indexAt = 0;
+    if (index) {
+        for (int i = 0; i < blocks; ++i)
+            table += Mp4Editor::Be32(0) + Mp4Editor::Be32(kBlock);
+        indexAt = mp4.insertAfterMovieHeader(Mp4Editor::Box("gps ", Mp4Editor::Be32(0x101) + Mp4Editor::Be32(blocks) + table));
+    }
+    const std::uint64_t base = mp4.nextTopLevelOffset();
+    table.clear();
+    for (int i = 0; i < blocks; ++i) {
+        table += Mp4Editor::Be32(static_cast<std::uint32_t>(base + std::uint64_t(i) * kBlock)) + Mp4Editor::Be32(kBlock);
+        mp4.appendTopLevel(novatekBlock(layout, expected[static_cast<std::size_t>(i)].t, expected[static_cast<std::size_t>(i)].s, kBlock));
+    }
+    if (index)
+        mp4.patchMovie(indexAt + 16, table);
+    return mp4.save(out);
+}
+
+// ---- GPMF -----------------------------------------------------------------
+
+std::string klv(const char* key, char type, std::size_t structSize, std::size_t repeat, const std::string& data)
+{
+    std::string item = std::string(key, 4) + type + static_cast<char>(structSize) + Mp4Editor::Be16(static_cast<std::uint32_t>(repeat)) + data;
+    item.resize(8 + ((data.size() + 3) & ~std::size_t(3)), '\0');
+    return item;
+}
+
+std::string nested(const char* key, const std::string& data)
+{
+    return klv(key, '\0', 1, data.size(), data);
+}
+
+std::string gpmfPayload(const KnownDrive& drive, int second, std::vector<Expected>& expected)
+{
+    constexpr int kGpsRate = 18, kAccelRate = 200;
+    std::string gps;
+    for (int j = 0; j < kGpsRate; ++j) {
+        const double t = second + static_cast<double>(j) / kGpsRate;
+        Expected e;
+        e.t = t;
+        e.s = drive.at(t);
+        e.position = e.speed = e.utc = true;
+        expected.push_back(e);
+        for (const double v : {e.s.latitude * 1e7, e.s.longitude * 1e7, 650.0 * 1000, e.s.speedKmh / 3.6 * 1000,
+                               e.s.speedKmh / 3.6 * 100})
+            gps += Mp4Editor::Be32(static_cast<std::uint32_t>(static_cast<std::int32_t>(std::lround(v))));
+    }
+    std::string accel;
+    for (int j = 0; j < kAccelRate; ++j) {
+        const double t = second + static_cast<double>(j) / kAccelRate;
+        Expected e;
+        e.t = t;
+        e.s = drive.at(t);
+        e.accel = true;
+        expected.push_back(e);
+        for (const double g : e.s.accel)
+            accel += Mp4Editor::Be16(static_cast<std::uint32_t>(static_cast<std::int16_t>(std::lround(g * kGravity * 418))) & 0xffff);
+    }
+    const Clock c = clockAt(second);
+    char gpsu[40];
+    std::snprintf(gpsu, sizeof gpsu, "%02d%02d%02d%02d%02d%06.3f", c.year % 100, c.month, c.day, c.hour, c.minute, c.second);
+    std::string scale;
+    for (const std::uint32_t d : {10000000u, 10000000u, 1000u, 1000u, 100u})
+        scale += Mp4Editor::Be32(d);
+    const std::string gpsStream = nested("STRM", klv("STNM", 'c', 1, 9, "GPS (5 Hz")
+                                                     + klv("GPSF", 'L', 4, 1, Mp4Editor::Be32(3))
+                                                     + klv("GPSU", 'U', 16, 1, std::string(gpsu, 16))
+                                                     + klv("SCAL", 'l', 4, 5, scale) + klv("GPS5", 'l', 20, kGpsRate, gps));
+    const std::string accelStream = nested("STRM", klv("STNM", 'c', 1, 13, "Accelerometer") + klv("SIUN", 'c', 4, 1, "m/s2")
+                                                       + klv("SCAL", 's', 2, 1, Mp4Editor::Be16(418))
+                                                       + klv("ACCL", 's', 6, kAccelRate, accel));
+    return nested("DEVC", klv("DVID", 'L', 4, 1, Mp4Editor::Be32(1)) + klv("DVNM", 'c', 1, 6, "Camera") + gpsStream + accelStream);
+}
+
+std::string gpmdTrack(const std::vector<std::uint32_t>& sizes, const std::vector<std::uint64_t>& offsets, std::uint32_t durationMs)
+{
+    using E = Mp4Editor;
+    const std::uint32_t n = static_cast<std::uint32_t>(sizes.size());
+    std::string matrix = E::Be32(0x10000) + E::Be32(0) + E::Be32(0) + E::Be32(0) + E::Be32(0x10000) + E::Be32(0) + E::Be32(0)
+        + E::Be32(0) + E::Be32(0x40000000);
+    const std::string tkhd = E::FullBox("tkhd", 0, 3, E::Be32(0) + E::Be32(0) + E::Be32(9) + E::Be32(0) + E::Be32(durationMs)
+                                                          + E::Be64(0) + E::Be16(0) + E::Be16(0) + E::Be16(0) + E::Be16(0)
+                                                          + matrix + E::Be32(0) + E::Be32(0));
+    const std::string mdhd = E::FullBox("mdhd", 0, 0, E::Be32(0) + E::Be32(0) + E::Be32(1000) + E::Be32(durationMs) + E::Be16(0x55c4) + E::Be16(0));
+    const std::string hdlr = E::FullBox("hdlr", 0, 0, E::Be32(0) + "meta" + std::string(12, '\0') + std::string("GoPro MET\0", 10));
+    const std::string dinf = E::Box("dinf", E::FullBox("dref", 0, 0, E::Be32(1) + E::FullBox("url ", 0, 1, "")));
+    std::string sizeTable, offsetTable;
+    for (std::uint32_t i = 0; i < n; ++i) {
+        sizeTable += E::Be32(sizes[i]);
+        offsetTable += E::Be32(static_cast<std::uint32_t>(offsets[i]));
+    }
+    const std::string stbl = E::Box("stbl", E::FullBox("stsd", 0, 0, E::Be32(1) + E::Box("gpmd", std::string(6, '\0') + E::Be16(1) + E::Be32(0)))
+                                                + E::FullBox("stts", 0, 0, E::Be32(1) + E::Be32(n) + E::Be32(1000))
+                                                + E::FullBox("stsc", 0, 0, E::Be32(1) + E::Be32(1) + E::Be32(1) + E::Be32(1))
+                                                + E::FullBox("stsz", 0, 0, E::Be32(0) + E::Be32(n) + sizeTable)
+                                                + E::FullBox("stco", 0, 0, E::Be32(n) + offsetTable));
+    const std::string minf = E::Box("minf", E::FullBox("nmhd", 0, 0, "") + dinf + stbl);
+    return E::Box("trak", tkhd + E::Box("mdia", mdhd + hdlr + minf));
+}
+
+bool writeGpmf(const std::string& out, const KnownDrive& drive, std::vector<Expected>& expected)
+{
+    if (!plainRecording(out, drive.seconds()))
+        return false;
+    Mp4Editor mp4;
+    if (!mp4.load(out))
+        return false;
+    std::vector<std::string> payloads;
+    for (int i = 0; i < static_cast<int>(drive.seconds()); ++i)
+        payloads.push_back(gpmfPayload(drive, i, expected));
+    std::vector<std::uint32_t> sizes;
+    std::vector<std::uint64_t> offsets(payloads.size(), 0);
+    for (const std::string& p : payloads)
+        sizes.push_back(static_cast<std::uint32_t>(p.size()));
+    const std::uint32_t duration = static_cast<std::uint32_t>(payloads.size() * 1000);
+    const std::size_t at = mp4.appendToMovie(gpmdTrack(sizes, offsets, duration));
+    std::uint64_t offset = mp4.nextTopLevelOffset() + 8;
+    std::string data;
+    for (std::size_t i = 0; i < payloads.size(); ++i) {
+        offsets[i] = offset;
+        offset += payloads[i].size();
+        data += payloads[i];
+    }
+    mp4.patchMovie(at, gpmdTrack(sizes, offsets, duration));
+    mp4.appendTopLevel(Mp4Editor::Box("mdat", data));
+    return mp4.save(out);
+}
+
+// ---- SEI ------------------------------------------------------------------
+
+std::string varint(std::uint64_t v)
+{
+    std::string out;
+    while (v >= 0x80) {
+        out.push_back(static_cast<char>((v & 0x7f) | 0x80));
+        v >>= 7;
+    }
+    out.push_back(static_cast<char>(v));
+    return out;
+}
+
+std::string leDouble(double d)
+{
+    std::uint64_t bits = 0;
+    std::memcpy(&bits, &d, sizeof bits);
+    std::string out;
+    for (int i = 0; i < 8; ++i)
+        out.push_back(static_cast<char>((bits >> (8 * i)) & 0xff));
+    return out;
+}
+
+std::string seiNal(std::uint64_t frame, const DriveState& s)
+{
+    std::string m = varint(1 << 3) + varint(1) + varint(2 << 3) + varint(1) + varint(3 << 3) + varint(frame);
+    m += varint((4 << 3) | 5) + leFloat(static_cast<float>(s.speedKmh / 3.6));
+    if (s.accel[1] < -0.3)
+        m += varint(9 << 3) + varint(1);
+    m += varint((11 << 3) | 1) + leDouble(s.latitude) + varint((12 << 3) | 1) + leDouble(s.longitude);
+    m += varint((13 << 3) | 1) + leDouble(s.headingDegrees);
+    for (int i = 0; i < 3; ++i)
+        m += varint(static_cast<std::uint64_t>(((14 + i) << 3) | 1)) + leDouble(s.accel[i] * kGravity);
+    const std::string payload = std::string(3, '\x42') + '\x69' + m;
+    std::string rbsp(1, '\x05');
+    std::size_t size = payload.size();
+    while (size >= 255) {
+        rbsp.push_back('\xff');
+        size -= 255;
+    }
+    rbsp.push_back(static_cast<char>(size));
+    rbsp += payload;
+    rbsp.push_back('\x80');
+    // Emulation prevention: no 00 00 0x (x <= 3) may appear in the unit.
+    std::string nal(1, '\x06');
+    int zeros = 0;
+    for (const char c : rbsp) {
+        if (zeros >= 2 && static_cast<std::uint8_t>(c) <= 3) {
+            nal.push_back('\x03');
+            zeros = 0;
+        }
+        nal.push_back(c);
+        zeros = c == 0 ? zeros + 1 : 0;
+    }
+    return nal;
+}
+
+bool writeSei(const std::string& out, const KnownDrive& drive, std::vector<Expected>& expected)
+{
+    constexpr int kFps = 30;
+    const std::string raw = stem(out) + ".h264";
+    if (!run(videoInput(drive.seconds(), kFps) + encoder() + QStringList{"-f", "h264", QString::fromStdString(raw)}))
+        return false;
+    std::ifstream in(raw, std::ios::binary);
+    const std::string stream((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    // Split at start codes; put a telemetry SEI before each frame's slice.
+    std::vector<std::size_t> starts;
+    for (std::size_t i = 0; i + 3 <= stream.size(); ++i) {
+        if (stream[i] == 0 && stream[i + 1] == 0 && stream[i + 2] == 1) {
+            starts.push_back(i + 3);
+            i += 2;
+        }
+    }
+    std::string rewritten;
+    std::uint64_t frame = 0;
+    for (std::size_t k = 0; k < starts.size(); ++k) {
+        std::size_t end = k + 1 < starts.size() ? starts[k + 1] - 3 : stream.size();
+        while (end > starts[k] && stream[end - 1] == 0)
+            --end;
+        const std::string unit = stream.substr(starts[k], end - starts[k]);
+        const int type = unit.empty() ? 0 : unit[0] & 0x1f;
+        if (type == 1 || type == 5) {
+            const double t = static_cast<double>(frame) / kFps;
+            Expected e;
+            e.t = t;
+            e.s = drive.at(t);
+            e.position = e.speed = e.accel = true;
+            expected.push_back(e);
+            rewritten += std::string("\0\0\0\1", 4) + seiNal(frame, e.s);
+            ++frame;
+        }
+        rewritten += std::string("\0\0\0\1", 4) + unit;
+    }
+    std::ofstream(raw, std::ios::binary | std::ios::trunc) << rewritten;
+    const bool ok = run({"-v", "error", "-y", "-framerate", QString::number(kFps), "-i", QString::fromStdString(raw), "-c", "copy",
+                         "-metadata", creationTime(), "-f", "mp4", QString::fromStdString(out)});
+    std::remove(raw.c_str());
+    return ok;
+}
+
+// ---- BlackVue -------------------------------------------------------------
+
+bool writeBlackVue(const std::string& out, const KnownDrive& drive, bool sidecars, std::vector<Expected>& expected)
+{
+    if (!plainRecording(out, drive.seconds()))
+        return false;
+    std::string gps, accel;
+    for (int i = 0; i < static_cast<int>(drive.seconds()); ++i) {
+        Expected e;
+        e.t = i;
+        e.s = drive.at(i);
+        e.position = e.speed = e.utc = true;
+        expected.push_back(e);
+        const std::string stamp = "[" + std::to_string(KnownDrive::kStartUtcMs + std::int64_t(i) * 1000) + "]";
+        gps += stamp + rmc("GP", i, e.s) + "\r\n" + stamp + gga("GP", i, e.s) + "\r\n";
+    }
+    for (int i = 0; i < static_cast<int>(drive.seconds() * 10); ++i) {
+        Expected e;
+        e.t = i / 10.0;
+        e.s = drive.at(e.t);
+        e.accel = true;
+        expected.push_back(e);
+        accel += Mp4Editor::Be32(static_cast<std::uint32_t>(i * 100));
+        for (const double g : e.s.accel)
+            accel += Mp4Editor::Be16(static_cast<std::uint32_t>(static_cast<std::int16_t>(std::lround(g * 128))) & 0xffff);
+    }
+    Mp4Editor mp4;
+    if (!mp4.load(out))
+        return false;
+    mp4.appendTopLevel(Mp4Editor::Box("free", Mp4Editor::Box("sttm", Mp4Editor::Be64(KnownDrive::kStartUtcMs))
+                                                  + Mp4Editor::Box("gps ", gps) + Mp4Editor::Box("3gf ", accel)));
+    if (!mp4.save(out))
+        return false;
+    if (sidecars) {
+        // BASE + channel letter + ".mp4": the sidecars drop the letter.
+        const std::string base = stem(out).substr(0, stem(out).size() - 1);
+        std::ofstream(base + ".gps", std::ios::binary) << gps;
+        std::ofstream(base + ".3gf", std::ios::binary) << accel;
+    }
+    return true;
+}
+
+// ---- NMEA sidecar and text track ------------------------------------------
+
+bool writeNmea(const std::string& out, const KnownDrive& drive, std::vector<Expected>& expected)
+{
+    if (!plainRecording(out, drive.seconds()))
+        return false;
+    // A sentence damaged on the card: its checksum does not match, so it is left out.
+    std::string text = "$GNRMC,115959.00,A,4000.0000,N,00300.0000,W,10.0,0.0,010524,,,A*00\r\n";
+    for (int i = 0; i < static_cast<int>(drive.seconds()); ++i) {
+        Expected e;
+        e.t = i;
+        e.s = drive.at(i);
+        e.position = e.speed = e.utc = true;
+        expected.push_back(e);
+        Expected a = e;
+        a.position = a.speed = a.utc = false;
+        a.accel = true;
+        expected.push_back(a);
+        char sensor[96];
+        std::snprintf(sensor, sizeof sensor, "$GSENSOR,%.3f,%.3f,%.3f", e.s.accel[0], e.s.accel[1], e.s.accel[2]);
+        text += rmc("GN", i, e.s) + "\r\n" + gga("GN", i, e.s) + "\r\n" + sensor + "\r\n";
+    }
+    std::ofstream(stem(out) + ".NMEA", std::ios::binary) << text;
+    return true;
+}
+
+bool writeTextTrack(const std::string& out, const KnownDrive& drive, std::vector<Expected>& expected)
+{
+    const std::string srt = stem(out) + ".srt";
+    std::string cues;
+    for (int i = 0; i < static_cast<int>(drive.seconds()); ++i) {
+        Expected e;
+        e.t = i;
+        e.s = drive.at(i);
+        e.position = e.speed = e.utc = e.accel = true;
+        expected.push_back(e);
+        char line[96];
+        std::snprintf(line, sizeof line, "gsensori,4,512,%ld,%ld,%ld;", std::lround(e.s.accel[0] * 512),
+                      std::lround(e.s.accel[1] * 512), std::lround(e.s.accel[2] * 512));
+        char times[64];
+        std::snprintf(times, sizeof times, "00:00:%02d,000 --> 00:00:%02d,000", i, i + 1);
+        cues += std::to_string(i + 1) + "\n" + times + "\n" + line + rmc("GN", i, e.s).substr(1) + ";CAR,0,0,0,0.0,0,0,0,0,0,0,0,0\n\n";
+    }
+    std::ofstream(srt, std::ios::binary) << cues;
+    // The duration after the subtitles' input, so it bounds the output (an
+    // input option there would bound the subtitles and leave the picture endless).
+    QStringList input = videoInput(drive.seconds(), 10);
+    input.removeLast();
+    input.removeLast();
+    const bool ok = run(input + QStringList{"-i", QString::fromStdString(srt), "-t", QString::number(drive.seconds()), "-map", "0:v", "-map", "1"}
+                        + encoder() + QStringList{"-c:s", "mov_text", "-metadata", creationTime(), "-f", "mp4", QString::fromStdString(out)});
+    std::remove(srt.c_str());
+    if (!ok)
+        return false;
+    // ffmpeg names the track a subtitle ("sbtl"); these cameras write a text track.
+    Mp4Editor mp4;
+    if (!mp4.load(out))
+        return false;
+    for (std::size_t at = mp4.movie().find("hdlr"); at != std::string::npos; at = mp4.movie().find("hdlr", at + 4)) {
+        if (mp4.movie().compare(at + 12, 4, "sbtl") == 0)
+            mp4.patchMovie(at + 12, "text");
+    }
+    return mp4.save(out);
+}
+
+// ---- An external GPS track -------------------------------------------------
+
+bool writeGpx(const std::string& out, const KnownDrive& drive, std::vector<Expected>& expected)
+{
+    if (!plainRecording(out, drive.seconds()))
+        return false;
+    // The logger ran from before the recording to after it.
+    std::string gpx = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<gpx version=\"1.1\" creator=\"make-telemetry\" "
+                      "xmlns=\"http://www.topografix.com/GPX/1/1\">\n <trk><trkseg>\n";
+    for (int i = -3; i <= static_cast<int>(drive.seconds()) + 3; ++i) {
+        Expected e;
+        e.t = i;
+        e.s = drive.at(std::max(0, i));
+        e.position = e.speed = e.utc = true;
+        expected.push_back(e);
+        const Clock c = clockAt(i);
+        char point[256];
+        std::snprintf(point, sizeof point,
+                      "  <trkpt lat=\"%.8f\" lon=\"%.8f\"><ele>650.0</ele><time>%04d-%02d-%02dT%02d:%02d:%02dZ</time>"
+                      "<extensions><speed>%.3f</speed></extensions></trkpt>\n",
+                      e.s.latitude, e.s.longitude, c.year, c.month, c.day, c.hour, c.minute, static_cast<int>(c.second),
+                      e.s.speedKmh / 3.6);
+        gpx += point;
+    }
+    gpx += " </trkseg></trk>\n</gpx>\n";
+    std::ofstream(stem(out) + ".gpx", std::ios::binary) << gpx;
+    return true;
+}
+
+void writeExpected(const std::string& out, std::vector<Expected> expected)
+{
+    std::stable_sort(expected.begin(), expected.end(), [](const Expected& a, const Expected& b) { return a.t < b.t; });
+    std::ofstream csv(stem(out) + ".expected.csv", std::ios::binary | std::ios::trunc);
+    csv << "time_s,latitude,longitude,speed_kmh,accel_x_g,accel_y_g,accel_z_g,utc\n";
+    char line[256];
+    for (const Expected& e : expected) {
+        std::snprintf(line, sizeof line, "%.4f,", e.t);
+        csv << line;
+        if (e.position) {
+            std::snprintf(line, sizeof line, "%.8f,%.8f,", e.s.latitude, e.s.longitude);
+            csv << line;
+        } else {
+            csv << ",,";
+        }
+        if (e.speed) {
+            std::snprintf(line, sizeof line, "%.3f", e.s.speedKmh);
+            csv << line;
+        }
+        for (const double g : e.s.accel) {
+            csv << ',';
+            if (e.accel) {
+                std::snprintf(line, sizeof line, "%.5f", g);
+                csv << line;
+            }
+        }
+        csv << ',';
+        if (e.utc) {
+            const Clock c = clockAt(e.t);
+            std::snprintf(line, sizeof line, "%04d-%02d-%02dT%02d:%02d:%06.3fZ", c.year, c.month, c.day, c.hour, c.minute, c.second);
+            csv << line;
+        }
+        csv << '\n';
+    }
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    std::string source, out;
+    double seconds = 12;
+    for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i];
+        if (arg == "--source" && i + 1 < argc)
+            source = argv[++i];
+        else if (arg == "--out" && i + 1 < argc)
+            out = argv[++i];
+        else if (arg == "--seconds" && i + 1 < argc)
+            seconds = std::atof(argv[++i]);
+        else if (arg == "--size" && i + 1 < argc)
+            g_frameSize = QString::fromLatin1(argv[++i]);
+        else {
+            std::fputs(kUsage, arg == "--help" ? stdout : stderr);
+            return arg == "--help" ? 0 : 2;
+        }
+    }
+    if (source.empty() || out.empty() || !(seconds >= 2 && seconds <= 600)) {
+        std::fputs(kUsage, stderr);
+        return 2;
+    }
+    const KnownDrive drive(seconds);
+    std::vector<Expected> expected;
+    bool ok = false;
+    if (source == "novatek")
+        ok = writeNovatek(out, drive, 3, true, expected);
+    else if (source == "novatek-noindex")
+        ok = writeNovatek(out, drive, 3, false, expected);
+    else if (source == "novatek-a119s")
+        ok = writeNovatek(out, drive, 17, true, expected);
+    else if (source == "novatek-be")
+        ok = writeNovatek(out, drive, 20, false, expected);
+    else if (source == "gpmf")
+        ok = writeGpmf(out, drive, expected);
+    else if (source == "sei")
+        ok = writeSei(out, drive, expected);
+    else if (source == "blackvue")
+        ok = writeBlackVue(out, drive, true, expected);
+    else if (source == "blackvue-embedded")
+        ok = writeBlackVue(out, drive, false, expected);
+    else if (source == "nmea")
+        ok = writeNmea(out, drive, expected);
+    else if (source == "text-track")
+        ok = writeTextTrack(out, drive, expected);
+    else if (source == "gpx")
+        ok = writeGpx(out, drive, expected);
+    else if (source == "none")
+        ok = plainRecording(out, seconds);
+    else {
+        std::fputs(kUsage, stderr);
+        return 2;
+    }
+    if (!ok) {
+        std::fprintf(stderr, "make-telemetry: could not write %s\n", out.c_str());
+        return 1;
+    }
+    writeExpected(out, expected);
+    return 0;
+}
