@@ -384,6 +384,7 @@ CWebBrowser2::CWebBrowser2(QWidget* parent) : QWidget(parent)
 
 CWebBrowser2::~CWebBrowser2()
 {
+    qApp->removeEventFilter(this);
     if (MapPageSchemeHandler* handler = pageSchemeHandler())
         handler->pages.remove(m_token);
     // The view before its page, and the page before the channel it uses.
@@ -429,7 +430,7 @@ void CWebBrowser2::openOutside(const QUrl& url)
 
 bool CWebBrowser2::eventFilter(QObject* watched, QEvent* event)
 {
-    if (event->type() == QEvent::MouseButtonRelease && watched->isWidgetType()
+    if (event->type() == QEvent::MouseButtonRelease && watched->isWidgetType() && m_view
         && m_view->isAncestorOf(static_cast<QWidget*>(watched)))
         m_sinceClick.start();
     return QWidget::eventFilter(watched, event);
