@@ -210,11 +210,11 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(resolutionText(window.get()), QStringLiteral("320*240"), 5000);
         QCOMPARE(recordText(window.get()), QStringLiteral("Record: ") + m_recording);
         QTRY_VERIFY_WITH_TIMEOUT(!window->Engine(), 15000);
-        // The ended state keeps ticking; once its ticks show the stopped clock,
-        // the next one would also end a recording that cannot be played.
+        // The ended state keeps ticking (its clock stays at the end it
+        // shows); the next tick would also end a recording that cannot be played.
         QVERIFY(window->IsDisplayTimerActive());
         QTRY_COMPARE_WITH_TIMEOUT(FindControl<CReadout>(window.get(), kTimeText)->text(),
-                                  QStringLiteral("00:00:00/00:00:02"), 5000);
+                                  QStringLiteral("00:00:02/00:00:02"), 5000);
 
         const QString broken = m_card + QStringLiteral("broken.asf");
         QFile file(broken);
