@@ -7,9 +7,23 @@
 #include <QApplication>
 
 #include <cstdio>
+#include <cstdlib>
+
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
 
 int main(int argc, char** argv)
 {
+#ifdef __GLIBC__
+    // Every recording brings new streaming threads, and glibc gives threads
+    // malloc arenas of their own (eight a core) that keep what those threads
+    // freed: over a day of recordings the player grew by tens of MB that never
+    // came back. Two arenas hold the memory flat at no cost in playback CPU.
+    // A user's own MALLOC_ARENA_MAX is kept.
+    if (!std::getenv("MALLOC_ARENA_MAX"))
+        mallopt(M_ARENA_MAX, 2);
+#endif
     // The command line is read before the window system is reached, so
     // --help and --version need no display. Paths keep bytes that are no
     // UTF-8, as every file name of the program does.

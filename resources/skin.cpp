@@ -30,6 +30,7 @@ constexpr SkinEntry kSkinTable[] = {
     {204, 205, 25, 24},     // about box close faces
     {206, 207, 24, 24},     // language button
     {208, 209, 96, 81},     // speed gauges km/h, mph
+    {210, 210, 20, 20},     // the speaker beside the volume while the sound is off
 };
 }  // namespace
 

@@ -104,10 +104,22 @@ PathOpening ClassifyPaths(const QStringList& paths, const QString& workingDirect
 
 QString UnusablePathsMessage(const QList<PathOpening::Unusable>& unusable)
 {
+    // A path as long as a screen is wide keeps its start and its name.
+    constexpr qsizetype kShownPathChars = 120;
+    const auto shown = [](const QString& path) {
+        return path.size() <= kShownPathChars ? path
+                                              : path.left(kShownPathChars / 2 - 1) + QChar(0x2026)
+                                                    + path.right(kShownPathChars / 2);
+    };
     QStringList lines;
-    for (const PathOpening::Unusable& u : unusable) {
-        lines.append(u.exists ? QStringLiteral("Not a recording: %1").arg(u.path)
-                              : QStringLiteral("Not found: %1").arg(u.path));
+    for (const PathOpening::Unusable& u : unusable.mid(0, kNamedUnusablePaths)) {
+        lines.append(u.exists ? QStringLiteral("Not a recording: %1").arg(shown(u.path))
+                              : QStringLiteral("Not found: %1").arg(shown(u.path)));
     }
+    const qsizetype more = unusable.size() - kNamedUnusablePaths;
+    if (more == 1)
+        lines.append(QStringLiteral("and 1 more path that cannot be opened"));
+    else if (more > 1)
+        lines.append(QStringLiteral("and %1 more paths that cannot be opened").arg(more));
     return lines.join(u'\n');
 }

@@ -46,5 +46,8 @@ struct PathOpening {
 PathOpening ClassifyPaths(const QStringList& paths, const QString& workingDirectory,
                           const std::function<bool(const QString& fileName)>& isRecording);
 
-// The one message about the unusable paths, a line each; empty when none.
+// The one message about the unusable paths, a line each for the first
+// kNamedUnusablePaths and then how many more there are, so that the box fits
+// any screen; empty when none.
+inline constexpr int kNamedUnusablePaths = 5;
 QString UnusablePathsMessage(const QList<PathOpening::Unusable>& unusable);

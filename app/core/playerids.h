@@ -61,6 +61,7 @@ constexpr int kStartTimerMs = 200;
 constexpr int kBackgroundBitmap = 202;
 constexpr int kGaugeKmhBitmap = 208;
 constexpr int kGaugeMphBitmap = 209;
+constexpr int kSpeakerOffBitmap = 210;
 constexpr int kRoundMaskBitmap = 197;
 }  // namespace PlayerId
 

@@ -42,6 +42,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QLoggingCategory>
 #include <QMenu>
 #include <QPainter>
@@ -49,6 +50,8 @@
 #include <QProcess>
 #include <QRadioButton>
 #include <QUrl>
+
+#include <utility>
 
 Q_LOGGING_CATEGORY(lcApp, "kestrel.app")
 
@@ -242,6 +245,12 @@ void CPlayerDlg::SetUpSliders()
     m_volumeSlider->SetRange(0, 1000, false);
     m_volumeSlider->SetPos(500);
     m_volumeSlider->SetMargins(28, 0, 23);
+    m_speakerOff = new QLabel(this);
+    m_speakerOff->setObjectName(QStringLiteral("speakerOff"));
+    m_speakerOff->setPixmap(SkinPixmap(kSpeakerOffBitmap));
+    m_speakerOff->setGeometry(m_volumeSlider->x() - 24, m_volumeSlider->y() - 1, 20, 20);
+    m_speakerOff->setAttribute(Qt::WA_TransparentForMouseEvents);
+    m_speakerOff->hide();
     m_positionSlider->SetMarkRow(kMarkRowTop, kMarkRowHeight);
 }
 
@@ -543,6 +552,7 @@ void CPlayerDlg::StartPlayback()
     // The start timer is armed even when no engine can be made.
     m_startTimer.stop();
     m_startTimer.start();
+    m_ended = false;
     if (!m_session.Start(m_videoArea))
         return;
     m_still->Clear();
@@ -561,6 +571,8 @@ void CPlayerDlg::StartPlayback()
     // 10-13: the session holds the record's name, size and duration; the
     // strip reads its log afresh.
     TelemetryReloadPending = true;
+    // What the recording before lacked is no word about this one.
+    m_telemetryPanel->ShowAbsence(TelemetryPanel::Absence::None);
     m_information->ShowRecordingRoute(m_session.Path());
     // The panel just shown names what was asked to open at once: a display
     // tick still running from the last recording may end an unplayable one
@@ -589,6 +601,11 @@ void CPlayerDlg::StartTick()
 
 void CPlayerDlg::DisplayTick()
 {
+    // After the end the ticks go on (as designed) but change nothing: the
+    // time and the speed stay those of the last frame on the picture, not
+    // of the start the slider was put back to.
+    if (m_ended)
+        return;
     KeepRateNote();
 
     // 1. The strip, drawn off screen and copied once.
@@ -622,6 +639,7 @@ void CPlayerDlg::EndOfRecording()
     KeepLastFrame(true);
     m_positionSlider->SetPos(0);
     m_session.EndRecording();
+    m_ended = true;
     RedrawNow();
     // Hiding and showing repaints the information panel; the list, when the
     // user has switched to it, stays in front with its tab pushed.
@@ -681,8 +699,11 @@ void CPlayerDlg::StepToEvent(int direction)
     if (!m_session.HasEngine())
         return;
     const auto jump = m_incidents.Step(direction, m_session.CurrentSeconds(), m_session.KnownDurationSeconds());
-    if (!jump)
+    if (!jump) {
+        // Past the last (or before the first) event the key still answers.
+        ShowVideoNote(PlayerText(kPlayerTextNoFurtherEvent));
         return;
+    }
     // The seek keeps the engine's state: playing plays on, paused stays
     // paused. The slider shows the new place at once.
     m_session.SeekTo(jump->targetSeconds, jump->sliderPosition);
@@ -716,9 +737,16 @@ void CPlayerDlg::DrawTelemetry(QImage& surface)
     // Without telemetry of this recording (no log, an unreadable one, or one
     // in which nothing converted) the strip stays black and the speed box
     // empty: a speed left from the recording before would be wrong here.
-    if (TelemetryReloadPending && !ReadTelemetryLog(CurrentRecordName)) {
-        m_speedText->setText(QString());
-        return;
+    if (TelemetryReloadPending) {
+        const bool has = ReadTelemetryLog(CurrentRecordName) && TheTelemetryTrack().holdsTelemetry;
+        // Said once, in the strip's place; with no telemetry there is no
+        // position for the map either.
+        m_telemetryPanel->ShowAbsence(has ? TelemetryPanel::Absence::None : TelemetryPanel::Absence::Telemetry);
+        m_information->ShowNoPosition(!has);
+        if (!has) {
+            m_speedText->setText(QString());
+            return;
+        }
     }
     const TelemetryTrack& track = TheTelemetryTrack();
     const int b = painter.Paint(surface, track, m_positionSlider->GetPos(), m_font);
@@ -805,14 +833,29 @@ void CPlayerDlg::ToggleMute()
 {
     m_muted = !m_muted;
     ApplyVolume();
+    ShowSoundLook();
+    ShowVideoNote(PlayerText(m_muted ? kPlayerTextSoundOff : kPlayerTextSoundOn));
 }
 
 void CPlayerDlg::StepVolume(int steps)
 {
     // Turning the sound up or down is also the way back from mute.
-    m_muted = false;
+    const bool wasMuted = std::exchange(m_muted, false);
     m_volumeSlider->SetPos(m_volumeSlider->GetPos() + steps * kVolumeStep);
     ApplyVolume();
+    if (wasMuted) {
+        ShowSoundLook();
+        ShowVideoNote(PlayerText(kPlayerTextSoundOn));
+    }
+}
+
+void CPlayerDlg::ShowSoundLook()
+{
+    // While the sound is off the speaker is crossed out and no bar of the
+    // volume is lit; the level stays where it was for the way back.
+    m_speakerOff->setVisible(m_muted);
+    m_volumeSlider->SetChannelBitmaps(163, m_muted ? 163 : 164);
+    m_volumeSlider->update();
 }
 
 // ---- opening recordings -------------------------------------------------------

@@ -22,6 +22,7 @@ class CBitmapButton;
 class CBitmapSlider;
 class CControlButton;
 class CDXGraph;
+class QLabel;
 class CInformation;
 class CReadout;
 class CRecord;
@@ -80,6 +81,7 @@ public:
     const IncidentNavigator& Incidents() const { return m_incidents; }
     CDXGraph* Engine() const { return m_session.Engine(); }
     CRecord* RecordPanel() const { return m_record; }
+    TelemetryPanel* TelemetryStrip() const { return m_telemetryPanel; }
     CInformation* InformationPanel() const { return m_information; }
     QString ModuleDirectory() const { return m_moduleDirectory; }
     QString CurrentVideoPath() const { return m_session.Path(); }
@@ -111,6 +113,8 @@ public:
     void ToggleMute();
     bool IsMuted() const { return m_muted; }
     void StepVolume(int steps);
+    // The speaker's and the volume's look follow whether the sound is off.
+    void ShowSoundLook();
     int VolumeStep() const;
 
 protected:
@@ -191,6 +195,11 @@ private:
     int m_backgroundUnit = -1;
     bool m_exitConfirmed = false;
     bool m_muted = false;
+    // The last recording has ended: its last frame, time and speed stay shown
+    // until a recording starts.
+    bool m_ended = false;
+    // The speaker beside the volume as it looks while the sound is off.
+    QLabel* m_speakerOff = nullptr;
     // Qt's own dialogs and message-box buttons in the language in use.
     QtDialogTranslation m_qtTexts;
     WindowDragger m_dragger;

@@ -11,9 +11,11 @@
 #include <QKeyEvent>
 #include <QMimeData>
 #include <QShortcut>
+#include <QTimer>
 #include <QWheelEvent>
 
 #include <cstdlib>
+#include <functional>
 
 using namespace PlayerId;
 
@@ -31,6 +33,25 @@ QStringList LocalPaths(const QMimeData* data)
     }
     return paths;
 }
+// Sees every window of the program show and hide, on the application.
+class DialogWatch : public QObject {
+public:
+    DialogWatch(QObject* parent, std::function<void(QObject*, QEvent::Type)> seen)
+        : QObject(parent), m_seen(std::move(seen))
+    {
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Show || event->type() == QEvent::Hide)
+            m_seen(watched, event->type());
+        return false;
+    }
+
+private:
+    std::function<void(QObject*, QEvent::Type)> m_seen;
+};
 }  // namespace
 
 InputRouter::InputRouter(QWidget* window, QWidget* videoArea, CBitmapSlider* positionSlider,
@@ -50,6 +71,15 @@ InputRouter::InputRouter(QWidget* window, QWidget* videoArea, CBitmapSlider* pos
         connect(shortcut, &QShortcut::activated, this, [this, id] { RunKeyCommand(id); });
     }
     window->setAcceptDrops(true);
+    // Every dialog of the program comes and goes in front of the window.
+    qApp->installEventFilter(new DialogWatch(this, [this](QObject* watched, QEvent::Type type) {
+        if (!IsDialog(watched))
+            return;
+        if (type == QEvent::Show)
+            DialogShown();
+        else
+            DialogHidden();
+    }));
     for (QObject* watched : {static_cast<QObject*>(window), static_cast<QObject*>(videoArea),
                              static_cast<QObject*>(positionSlider), static_cast<QObject*>(volumeSlider)})
         watched->installEventFilter(this);
@@ -78,6 +108,42 @@ bool InputRouter::FocusedControlKeeps(QKeyEvent* key) const
     if ((binding->keptBy & kSliderKeeps) && focus == m_positionSlider)
         return true;
     return (binding->keptBy & kListKeeps) && qobject_cast<QAbstractItemView*>(focus) && focus->isVisible();
+}
+
+bool InputRouter::IsDialog(QObject* watched) const
+{
+    if (!watched->isWidgetType())
+        return false;
+    auto* widget = static_cast<QWidget*>(watched);
+    if (!widget->isWindow() || widget == m_window)
+        return false;
+    const Qt::WindowType type = widget->windowType();
+    return type == Qt::Dialog || type == Qt::Sheet || widget->isModal();
+}
+
+void InputRouter::DialogShown()
+{
+    // Only the first of dialogs over dialogs: the keys go back past them all.
+    QWidget* active = QApplication::activeWindow();
+    if (!m_keysReturnTo && active && !IsDialog(active))
+        m_keysReturnTo = active;
+}
+
+void InputRouter::DialogHidden()
+{
+    // After the dialog has gone entirely (a modal loop returns first).
+    QTimer::singleShot(0, this, [this] {
+        if (QApplication::activeModalWidget() || QApplication::activePopupWidget())
+            return;
+        for (QWidget* top : QApplication::topLevelWidgets())
+            if (top->isVisible() && IsDialog(top))
+                return;  // another dialog still stands
+        QWidget* back = m_keysReturnTo && m_keysReturnTo->isVisible() ? m_keysReturnTo.data() : m_window;
+        m_keysReturnTo = nullptr;
+        if (!back->isVisible() || QApplication::activeWindow() == back)
+            return;
+        back->activateWindow();
+    });
 }
 
 bool InputRouter::eventFilter(QObject* watched, QEvent* event)

@@ -4,8 +4,12 @@
 // window is open, the keys a focused control keeps for itself, the wheel's
 // notches over the video and the sliders, and the local paths of a drop. It
 // emits what it found and leaves the doing to the window's command router.
+// When a dialog closes, the keyboard goes back to the window that had it (the
+// main window, or the full-screen picture): without a window manager it would
+// stay with nobody until the window is clicked.
 // UI thread; a child of the main window.
 #include <QObject>
+#include <QPointer>
 #include <QStringList>
 
 class CBitmapSlider;
@@ -39,10 +43,17 @@ private:
     // Whether the focused control keeps a key of the table for itself.
     bool FocusedControlKeeps(QKeyEvent* key) const;
     bool WheelTurned(QObject* watched, QWheelEvent* wheel);
+    // A dialog (any window but the main window, its menus and tooltips)
+    // shows or hides.
+    bool IsDialog(QObject* watched) const;
+    void DialogShown();
+    void DialogHidden();
 
     QWidget* m_window;
     QWidget* m_videoArea;
     CBitmapSlider* m_positionSlider;
     CBitmapSlider* m_volumeSlider;
     int m_wheelRemainder = 0;  // eighths of a degree short of a whole notch
+    // The window that had the keyboard when the first open dialog showed.
+    QPointer<QWidget> m_keysReturnTo;
 };

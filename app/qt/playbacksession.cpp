@@ -275,7 +275,8 @@ PlaybackSession::RouteJump PlaybackSession::SeekToRoute(const QString& recordPat
 
 void PlaybackSession::EndRecording()
 {
-    emit playLooksChanged(true, false);
+    // Nothing plays any more: neither Play nor Pause looks pushed.
+    emit playLooksChanged(false, false);
     m_savedPosition = 0;
     Release();
 }

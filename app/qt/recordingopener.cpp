@@ -3,6 +3,7 @@
 #include "commandline.h"
 #include "crecord.h"
 #include "playbacksession.h"
+#include "playertexts.h"
 #include "recordingfiles.h"
 #include "recordlistmodel.h"
 #include "recordrowstore.h"
@@ -43,9 +44,13 @@ void RecordingOpener::ListFolder(const QString& folder)
 {
     // As LOAD lists a folder (every kind of recording), remembered for the
     // next start.
-    m_record->LoadRecordFolder(folder, RecordingExtensions());
+    const int listed = m_record->LoadRecordFolder(folder, RecordingExtensions());
     SaveRecordFolder();
-    emit listed();
+    emit this->listed();
+    // An empty list alone would leave the user guessing.
+    if (listed == 0)
+        UiSeam::Warn(m_owner, m_owner->windowTitle(),
+                     PlayerText(kPlayerTextNoRecordingsInFolder) + QStringLiteral(":\n") + QDir::toNativeSeparators(folder));
 }
 
 void RecordingOpener::OpenPaths(const QStringList& paths)

@@ -13,9 +13,19 @@
 class TelemetryPanel : public QWidget {
     Q_OBJECT
 public:
+    // What the playing recording lacks, said once in the strip's place,
+    // where its curves would be: no telemetry at all ("No telemetry for this
+    // recording"), or positions but no G-sensor ("No G-sensor data in this
+    // recording"). Said in the interface language of the moment.
+    enum class Absence { None, Telemetry, GSensor };
+
     TelemetryPanel(QWidget* parent, int controlId);
     void SetSurface(const QImage& surface);
     const QImage& Surface() const { return m_surface; }
+    void ShowAbsence(Absence absence);
+    Absence ShownAbsence() const { return m_absence; }
+    // The words shown; empty for Absence::None.
+    QString AbsenceText() const;
 
 signals:
     // x in the surface drawn by the display tick (the panel's x less its frame).
@@ -31,4 +41,5 @@ private:
     QImage m_surface;
     WindowDragger m_dragger;
     bool m_clickPending = false;
+    Absence m_absence = Absence::None;
 };

@@ -196,7 +196,7 @@ private slots:
         // The last row ends as designed, its last frame kept dimmed.
         QTRY_VERIFY_WITH_TIMEOUT(!window->Engine(), kWaitMs);
         QVERIFY(!slider->isVisible());
-        QVERIFY(FindControl<CBitmapButton>(window.get(), kPlay)->PushedState());
+        QVERIFY(!FindControl<CBitmapButton>(window.get(), kPlay)->PushedState());
         QCOMPARE(CurrentRecordIndex, 2);
         QVERIFY(window->Still()->isVisible());
         QVERIFY(window->Still()->IsDimmed());

@@ -8,6 +8,7 @@
 #include "cinformation.h"
 #include "controlid.h"
 #include "cplayerdlg.h"
+#include "telemetrypanel.h"
 #include "creadout.h"
 #include "crecord.h"
 #include "cwebbrowser2.h"
@@ -237,16 +238,37 @@ private slots:
             return lit;
         };
 
+        // And it says so, once, in the strip's place (the map too: no position).
+        TelemetryPanel* strip = window->TelemetryStrip();
+        const int language = CurrentLanguage;
+        CurrentLanguage = kLanguageEnglish;
         for (const char* record : {"powerloss.asf", "garbage.asf", "missing.asf"}) {
             drawFor("good.asf");
             QVERIFY(!speed->text().isEmpty());
             QVERIFY(litPixels() > 0);
+            QVERIFY(strip->AbsenceText().isEmpty());
+            QVERIFY(!window->InformationPanel()->ShowsNoPosition());
             drawFor(record);
             QVERIFY2(speed->text().isEmpty(), record);
             QVERIFY2(litPixels() == 0, record);
+            QCOMPARE(strip->AbsenceText(), QStringLiteral("No telemetry for this recording"));
+            QVERIFY(window->InformationPanel()->ShowsNoPosition());
             window->DrawTelemetry(surface);  // and on the next tick
             QVERIFY2(speed->text().isEmpty(), record);
+            QCOMPARE(strip->ShownAbsence(), TelemetryPanel::Absence::Telemetry);
         }
+        // In the language of the moment.
+        CurrentLanguage = kLanguageGerman;
+        QCOMPARE(strip->AbsenceText(), QStringLiteral("Keine Telemetrie f\u00fcr diese Aufnahme"));
+        CurrentLanguage = language;
+        // Shown on the strip: its words stand out of the black.
+        strip->resize(600, 97);
+        const QImage shown = strip->grab().toImage();
+        int words = 0;
+        for (int y = 0; y < shown.height(); ++y)
+            for (int x = 0; x < shown.width(); ++x)
+                words += qGray(shown.pixel(x, y)) > 100;
+        QVERIFY(words > 50);
         CurrentRecordName.clear();
     }
 
@@ -291,8 +313,17 @@ private slots:
         window->OnCommand(kPlay);
         QTRY_VERIFY_WITH_TIMEOUT(!window->Engine(), 20000);
         QVERIFY(!slider->isVisible());
-        QVERIFY(FindControl<CBitmapButton>(window.get(), kPlay)->PushedState());
-        QTRY_COMPARE_WITH_TIMEOUT(time->text(), QStringLiteral("00:00:00/00:00:06"), kWaitMs);
+        // The looks agree with the last frame left on the picture: nothing
+        // lit, the time of the end, the speed there; later ticks keep them.
+        QVERIFY(!FindControl<CBitmapButton>(window.get(), kPlay)->PushedState());
+        QVERIFY(!FindControl<CBitmapButton>(window.get(), kPause)->PushedState());
+        QTRY_COMPARE_WITH_TIMEOUT(time->text(), QStringLiteral("00:00:06/00:00:06"), kWaitMs);
+        auto* speed = FindControl<CReadout>(window.get(), kSpeedText);
+        const QString speedAtTheEnd = speed->text();
+        QVERIFY(!speedAtTheEnd.isEmpty());
+        QTest::qWait(600);
+        QCOMPARE(time->text(), QStringLiteral("00:00:06/00:00:06"));
+        QCOMPARE(speed->text(), speedAtTheEnd);
 
         window->OnCommand(kPlay);
         QVERIFY(window->Engine());

@@ -150,16 +150,23 @@ private slots:
         QCOMPARE(slider(window.get())->GetPos(), 206);
         QTRY_VERIFY_WITH_TIMEOUT(std::fabs(position(window.get()) - 2.06) < 0.1, kWaitMs);
         QVERIFY(window->Engine()->IsPaused());  // the play state stays
+        // Before the first event Page Up has nowhere to go, and says so.
+        QTest::keyClick(window.get(), Qt::Key_PageUp);
+        QCOMPARE(window->Note()->NoteText(), QStringLiteral("No further event"));
+        QTest::qWait(200);
+        QVERIFY(std::fabs(settledPosition(window.get()) - 2.06) < 0.1);
 
         QTest::keyClick(window.get(), Qt::Key_PageDown);
         QCOMPARE(window->Note()->NoteText(), QStringLiteral(u"Event 2/2 \u00B7 Y +1.30 g"));
         QCOMPARE(slider(window.get())->GetPos(), 602);
         QTRY_VERIFY_WITH_TIMEOUT(std::fabs(position(window.get()) - 6.02) < 0.1, kWaitMs);
-        // Past the last event Page Down stays where it is: the slider at once,
-        // the engine once a seek it might have been asked for would be done.
+        // Past the last event Page Down stays where it is, and says so: the
+        // slider at once, the engine once a seek it might have been asked for
+        // would be done.
         QTest::keyClick(window.get(), Qt::Key_PageDown);
         QCOMPARE(slider(window.get())->GetPos(), 602);
-        QCOMPARE(window->Note()->NoteText(), QStringLiteral(u"Event 2/2 \u00B7 Y +1.30 g"));
+        QCOMPARE(window->Note()->NoteText(), QStringLiteral("No further event"));
+        QVERIFY(window->Note()->isVisible());
         const double stayed = settledPosition(window.get());
         QVERIFY2(std::fabs(stayed - 6.02) < 0.1, qPrintable(QString::number(stayed)));
 

@@ -20,11 +20,13 @@
 #include "skiporfail.h"
 #include "testrecording.h"
 #include "uiseam.h"
+#include "videonote.h"
 
 #include <QApplication>
 #include <QDesktopServices>
 #include <QDir>
 #include <QFile>
+#include <QLabel>
 #include <QMimeData>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -121,6 +123,18 @@ private:
         QTest::keyClick(target, key, modifiers);
     }
     static int volume(CPlayerDlg* window) { return FindControl<CBitmapSlider>(window, kVolumeSlider)->GetPos(); }
+    // Pixels of the volume slider in the lit bars' cyan.
+    static int litVolumeBars(CPlayerDlg* window)
+    {
+        const QImage look = FindControl<CBitmapSlider>(window, kVolumeSlider)->grab().toImage();
+        int lit = 0;
+        for (int y = 0; y < look.height(); ++y)
+            for (int x = 0; x < look.width(); ++x) {
+                const QColor c = look.pixelColor(x, y);
+                lit += c.hsvSaturation() > 120 && c.value() > 120 && c.hsvHue() >= 180 && c.hsvHue() <= 210;
+            }
+        return lit;
+    }
     static void sendDrop(CPlayerDlg* window, const QStringList& paths, bool* entered = nullptr)
     {
         QMimeData data;
@@ -234,11 +248,23 @@ private slots:
         QVERIFY(position(w) > stepped - 0.2);
 
         // Sound: mute, and the volume by arrows, + and − (each a twentieth).
+        // M says what it did, crosses the speaker out and unlights the volume.
         QVERIFY(!w->IsMuted());
+        auto* speakerOff = w->findChild<QLabel*>(QStringLiteral("speakerOff"));
+        QVERIFY(speakerOff);
+        QVERIFY(!speakerOff->isVisible());
+        const int lit = litVolumeBars(w);
+        QVERIFY(lit > 0);
         press(w, Qt::Key_M);
         QVERIFY(w->IsMuted());
+        QCOMPARE(w->Note()->NoteText(), QStringLiteral("Sound off"));
+        QVERIFY(speakerOff->isVisible());
+        QCOMPARE(litVolumeBars(w), 0);
         press(w, Qt::Key_M);
         QVERIFY(!w->IsMuted());
+        QCOMPARE(w->Note()->NoteText(), QStringLiteral("Sound on"));
+        QVERIFY(!speakerOff->isVisible());
+        QCOMPARE(litVolumeBars(w), lit);
         const int start = volume(w);
         const int step = w->VolumeStep();
         press(w, Qt::Key_Up);
@@ -252,6 +278,8 @@ private slots:
         press(w, Qt::Key_M);
         press(w, Qt::Key_Up);
         QVERIFY2(!w->IsMuted(), "turning the volume up leaves mute");
+        QCOMPARE(w->Note()->NoteText(), QStringLiteral("Sound on"));
+        QVERIFY(!speakerOff->isVisible());
 
         // Full screen and back: F on the window, then F on the picture.
         press(w, Qt::Key_F);
@@ -470,6 +498,50 @@ private slots:
         QCOMPARE(RecordFolder, mixed);
         QCOMPARE(RecordCount, 2);
         QCOMPARE(rowName(w, 1), QStringLiteral("B.mp4"));
+    }
+
+    void aNamedOrDroppedPathListsWhatLoadListsAndLeavesNoOldPreview()
+    {
+        const QString mixed = m_dir.filePath(QStringLiteral("mixed2")) + u'/';
+        const QString empty = m_dir.filePath(QStringLiteral("no recordings")) + u'/';
+        QVERIFY(QDir().mkpath(mixed));
+        QVERIFY(QDir().mkpath(empty));
+        QVERIFY(QFile::copy(m_card + QStringLiteral("REC0001.asf"), mixed + QStringLiteral("A.asf")));
+        QVERIFY(QFile::copy(m_card + QStringLiteral("REC0002.asf"), mixed + QStringLiteral("B.mp4")));
+        QVERIFY(QFile::copy(m_card + QStringLiteral("REC0002.asf"), mixed + QStringLiteral("C.mkv")));
+        auto window = makeWindow(m_other);
+        CPlayerDlg* w = window.get();
+        CRecord* panel = w->RecordPanel();
+        QTRY_VERIFY_WITH_TIMEOUT(panel->HasPreview(), 10000);
+
+        // One recording of any kind: its folder listed as LOAD lists it, its row played.
+        w->OpenPaths({mixed + QStringLiteral("B.mp4")});
+        QTRY_VERIFY_WITH_TIMEOUT(w->Engine() != nullptr, 10000);
+        QCOMPARE(RecordFolder, mixed);
+        QCOMPARE(RecordCount, 3);
+        QCOMPARE(list(w)->currentIndex().row(), 1);
+        QCOMPARE(w->CurrentVideoPath(), mixed + QStringLiteral("B.mp4"));
+        w->OnCommand(kStop);
+
+        // Another card: its first row is previewed, not the last card's.
+        w->ShowRecordPanel();
+        w->OpenPaths({m_other});
+        QCOMPARE(RecordFolder, m_other);
+        QTRY_COMPARE_WITH_TIMEOUT(panel->SelectedRecordPath(), m_other + rowName(w, 0), 10000);
+        QVERIFY(panel->HasPreview());
+
+        // A folder without recordings: an empty list, no preview of another
+        // card, and a word why.
+        m_warnings.clear();
+        w->OpenPaths({empty});
+        QCOMPARE(RecordFolder, empty);
+        QCOMPARE(RecordCount, 0);
+        QVERIFY(!panel->HasPreview());
+        QCOMPARE(m_warnings.size(), 1);
+        QVERIFY2(m_warnings[0].contains(QStringLiteral("No recordings in this folder"))
+                     && m_warnings[0].contains(empty),
+                 qPrintable(m_warnings[0]));
+        m_warnings.clear();
     }
 
     void commandLinePathsOpenAndMissingOnesAreNamedOnce()

@@ -188,11 +188,11 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(resolutionText(window.get()), QStringLiteral("320*240"), kWaitMs);
         QCOMPARE(recordText(window.get()), QStringLiteral("Record: ") + m_recording);
         QTRY_VERIFY_WITH_TIMEOUT(!window->Engine(), kWaitMs);
-        // The ended state keeps ticking; once its ticks show the stopped clock,
-        // the next one would also end a recording that cannot be played.
+        // The ended state keeps ticking (its clock stays at the end it
+        // shows); the next tick would also end a recording that cannot be played.
         QVERIFY(window->IsDisplayTimerActive());
         QTRY_COMPARE_WITH_TIMEOUT(FindControl<CReadout>(window.get(), kTimeText)->text(),
-                                  QStringLiteral("00:00:00/00:00:02"), kWaitMs);
+                                  QStringLiteral("00:00:02/00:00:02"), kWaitMs);
 
         const QString broken = m_media.CardPath(QStringLiteral("broken.asf"));
         QFile file(broken);

@@ -183,7 +183,7 @@ TEST_F(ClipExportRun, TheGpxIsValidXmlWithAPointAndTheCamerasClockPerRecord)
     const auto clip = readLog(m_out / "REC0001_2.0-9.0.LOG");
     const std::string text = readAll(gpx);
     EXPECT_EQ(count(text, "<trkpt "), clip->sampleCount - 1);
-    EXPECT_EQ(count(text, "<time>2024-05-01T12:00:0"), clip->sampleCount - 1);
+    EXPECT_EQ(count(text, "<time>2026-05-01T12:00:0"), clip->sampleCount - 1);  // the picture's clock
     const std::string csv = readAll(m_out / "REC0001_2.0-9.0.csv");
     EXPECT_EQ(count(csv, "\n"), clip->sampleCount);  // header and one line per record
 }

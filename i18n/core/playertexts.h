@@ -35,6 +35,14 @@ enum PlayerTextId : int {
     kPlayerTextSaveTo,              // "Save to" (the folder the clip goes to follows)
     kPlayerTextChooseFolder,        // "Choose…" (a button that opens the folder dialog)
     kPlayerTextPhoneCopyFailed,     // "The MP4 for phones could not be made" (the reason follows)
+    kPlayerTextNoTelemetry,     // "No telemetry for this recording" (the note in the G-sensor strip's place)
+    kPlayerTextNoGSensor,       // "No G-sensor data in this recording" (a log with positions only)
+    kPlayerTextNoPosition,      // "No position in this recording" (the note over the map)
+    kPlayerTextSoundOff,        // "Sound off" (the note on M)
+    kPlayerTextSoundOn,         // "Sound on" (the note on M)
+    kPlayerTextNoFurtherEvent,  // "No further event" (Page Down/Up past the last/first event)
+    kPlayerTextMapOffline,      // "Map offline" (the map page's note while no tile loads)
+    kPlayerTextNoRecordingsInFolder,  // "No recordings in this folder" (a folder named or dropped; the folder follows)
     kPlayerTextCount,
 };
 

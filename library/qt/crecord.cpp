@@ -243,6 +243,10 @@ int CRecord::LoadRecordFolder(const QString& path, const QStringList& extensions
         const QModelIndex first = m_list->model()->index(0, 0);
         m_list->selectionModel()->setCurrentIndex(first, QItemSelectionModel::ClearAndSelect |
                                                              QItemSelectionModel::Rows);
+    } else {
+        // No row, no picture: a preview left from the folder before would
+        // pass for a recording of this one.
+        StopPreview();
     }
     return RecordCount;
 }

@@ -55,7 +55,8 @@ public:
     void SetOpenTarget(QObject* target);
 
     // Replaces the rows by the recordings of `path` with `extension` (".asf"),
-    // selects and previews row 0 when there is one; returns RecordCount.
+    // selects and previews row 0 when there is one, else ends the preview;
+    // returns RecordCount.
     int LoadRecordFolder(const QString& path, const QString& extension);
     // The same for several extensions, the first one's rows first; the panel
     // lists RecordingExtensions().

@@ -4,6 +4,7 @@
 #include "crecord.h"
 
 #include "controlid.h"
+#include "gstobjectcensus.h"
 #include "recordlistmodel.h"
 #include "skiporfail.h"
 #include "telemetryrecordformat.h"
@@ -100,6 +101,10 @@ private:
         return p;
     }
 
+    static int openDescriptors()
+    {
+        return int(QDir(QStringLiteral("/proc/self/fd")).entryList(QDir::Files | QDir::System).size());
+    }
     static QTreeWidget* list(CRecord& panel) { return FindControl<QTreeWidget>(&panel, CRecord::kRecordList); }
     static QFrame* previewArea(CRecord& panel) { return FindControl<QFrame>(&panel, CRecord::kPreviewArea); }
     static int surfaces(CRecord& panel)
@@ -133,6 +138,9 @@ private:
 private slots:
     void initTestCase()
     {
+        // Every GStreamer object the panel's previews make is counted.
+        gst_init(nullptr, nullptr);
+        GstObjectCensus::Instance();
         QVERIFY(m_dir.isValid());
         m_card = m_dir.filePath(QStringLiteral("card")) + u'/';
         m_dummies = m_dir.filePath(QStringLiteral("dummies")) + u'/';
@@ -261,6 +269,35 @@ private slots:
         QTest::keyClick(list(panel), Qt::Key_Down);
         QCOMPARE(previews.count(), 2);
         QCOMPARE(CurrentRecordIndex, 2);
+        QCOMPARE(surfaces(panel), 1);
+    }
+
+    void steppingThroughTheListLeavesNoEngineBehind()
+    {
+        // Each row reached is a preview engine made and released: a day's
+        // card stepped through with the arrow keys must not use up the
+        // process's descriptors.
+        auto p = makePanel();
+        CRecord& panel = *p->panel;
+        loadCard(panel);
+        list(panel)->setFocus();
+        const auto step = [&](int times) {
+            for (int i = 0; i < times; ++i) {
+                QTest::keyClick(list(panel), i % 4 < 2 ? Qt::Key_Down : Qt::Key_Up);
+                QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            }
+        };
+        step(4);
+        const int descriptors = openDescriptors();
+        GstObjectCensus& census = GstObjectCensus::Instance();
+        // The preview on screen now is counted: one is on screen at the end too.
+        const QMap<QString, int> objects = census.Live();
+        step(20);
+        const QStringList grown = GstObjectCensus::Grown(objects, census.Live());
+        QVERIFY2(grown.isEmpty(), qPrintable(grown.join(QStringLiteral(", "))));
+        // Not one more (a few the first ones opened may have gone since).
+        QVERIFY2(openDescriptors() <= descriptors,
+                 qPrintable(QStringLiteral("%1 open, %2 before").arg(openDescriptors()).arg(descriptors)));
         QCOMPARE(surfaces(panel), 1);
     }
 

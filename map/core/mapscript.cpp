@@ -116,3 +116,32 @@ QString SetRouteUnitScript(const char* unit, double factor)
     out += ')';
     return QString::fromLatin1(out.data(), qsizetype(out.size()));
 }
+
+namespace {
+
+// name("text") with every character but letters, digits and spaces escaped.
+QString StringCallScript(const char* name, const QString& text)
+{
+    QString out = QString::fromLatin1(name) + QStringLiteral("(\"");
+    for (const QChar c : text) {
+        const char16_t u = c.unicode();
+        if ((u >= u'a' && u <= u'z') || (u >= u'A' && u <= u'Z') || (u >= u'0' && u <= u'9') || u == u' ')
+            out += c;
+        else
+            out += QStringLiteral("\\u%1").arg(unsigned(u), 4, 16, QLatin1Char('0'));
+    }
+    out += QStringLiteral("\")");
+    return out;
+}
+
+}  // namespace
+
+QString SetNoteScript(const QString& text)
+{
+    return StringCallScript("SetNote", text);
+}
+
+QString SetOfflineTextScript(const QString& text)
+{
+    return StringCallScript("SetOfflineText", text);
+}

@@ -30,3 +30,12 @@ QString SetRouteSampleScript(int sampleIndex);
 // SetRouteUnit("km/h",factor): the legend's unit and the factor from logged
 // speeds to it.
 QString SetRouteUnitScript(const char* unit, double factor);
+
+// SetNote("..."): a note over the map (what the recording lacks); an empty
+// text takes it away. Any text travels safely: everything but letters, digits
+// and spaces goes as a \uXXXX escape.
+QString SetNoteScript(const QString& text);
+
+// SetOfflineText("..."): the words of the page's "Map offline" note, in the
+// player's language; escaped as SetNote's.
+QString SetOfflineTextScript(const QString& text);

@@ -3,6 +3,7 @@
 #include "ccontrolbutton.h"
 #include "controlid.h"
 #include "paneloutline.h"
+#include "playertexts.h"
 #include "cwebbrowser2.h"
 #include "fittingfont.h"
 #include "mapoffsets.h"
@@ -22,7 +23,6 @@
 #include <QKeyEvent>
 #include <QPainter>
 #include <QPainterPath>
-#include <QStyle>
 #include <QTextEdit>
 #include <QTextOption>
 
@@ -57,21 +57,28 @@ const QColor kEditBackground(61, 89, 123);
 const QColor kStaticBackground(51, 65, 89);
 
 // A static text in the panel's look: white text on its own colour behind the
-// glyphs only, the panel's picture around it.
+// glyphs only, the panel's picture around it. It paints every pixel of its
+// own: text drawn again over its last drawing (its edges left unerased)
+// thickens at every repaint, as glyphs taller than the font's own metrics
+// (Chinese and Japanese from a fallback font) did.
 class PanelStatic : public QLabel {
 public:
-    PanelStatic(const QString& text, QWidget* parent) : QLabel(text, parent) {}
+    PanelStatic(const QString& text, QWidget* parent) : QLabel(text, parent)
+    {
+        setAttribute(Qt::WA_OpaquePaintEvent);
+    }
 
 protected:
     void paintEvent(QPaintEvent*) override
     {
         QPainter painter(this);
+        painter.fillRect(rect(), Qt::black);
+        painter.drawPixmap(rect(), SkinPixmap(CInformation::kBackgroundBitmap), geometry());
         const QRect area = contentsRect();
-        const QSize textSize = fontMetrics().size(Qt::TextSingleLine, text());
-        const QRect textRect = QStyle::alignedRect(layoutDirection(), alignment(), textSize, area);
-        painter.fillRect(textRect.intersected(area), kStaticBackground);
+        const int flags = int(alignment()) | Qt::TextSingleLine;
+        painter.fillRect(painter.boundingRect(area, flags, text()).intersected(area), kStaticBackground);
         painter.setPen(Qt::white);
-        painter.drawText(area, int(alignment()) | Qt::TextSingleLine, text());
+        painter.drawText(area, flags, text());
     }
 };
 
@@ -210,6 +217,18 @@ void CInformation::RelabelInformationPanel()
     m_resolutionCaption->setText(UiText(kTextResolution));
     m_nextButton->setToolTip(UiText(kTextNextRecord));
     m_previousButton->setToolTip(UiText(kTextPreviousRecord));
+    sendRouteScript(SetOfflineTextScript(PlayerText(kPlayerTextMapOffline)));
+    if (m_noPosition)
+        sendRouteScript(SetNoteScript(PlayerText(kPlayerTextNoPosition)));
+}
+
+void CInformation::ShowNoPosition(bool show)
+{
+    // Asked again on every display tick while a log is missing: said once.
+    if (show == m_noPosition)
+        return;
+    m_noPosition = show;
+    sendRouteScript(SetNoteScript(show ? PlayerText(kPlayerTextNoPosition) : QString()));
 }
 
 void CInformation::onPrevious()
@@ -276,6 +295,7 @@ void CInformation::ShowRecordingRoute(const QString& recordPath)
     m_routeSample = -1;
     // At once, before any position of the new recording reaches the page.
     sendRouteScript(SetRouteScript(0, {}));
+    ShowNoPosition(false);
 
     // The neighbours are the rows around the playing recording's own row,
     // found by its path: the list's current row may point elsewhere (a play
@@ -356,8 +376,11 @@ void CInformation::sendRouteScript(const QString& script)
 
 void CInformation::sendWholeRouteState()
 {
+    sendRouteScript(SetOfflineTextScript(PlayerText(kPlayerTextMapOffline)));
     if (!m_routeUnitScript.isEmpty())
         sendRouteScript(m_routeUnitScript);
+    if (m_noPosition)
+        sendRouteScript(SetNoteScript(PlayerText(kPlayerTextNoPosition)));
     if (m_currentRoute.recordPath.isEmpty())
         return;  // no recording has started yet
     sendRouteScript(SetRouteScript(0, m_currentRouteLoaded ? m_currentRoute.points : std::vector<RoutePoint>()));

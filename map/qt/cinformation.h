@@ -80,6 +80,12 @@ public:
     // The sample the display shows, and the unit of its speed box (as the
     // display computes it); the route's marker and legend follow.
     void UpdateRouteMarker(int sampleIndex, int recordAsMile, int showKmh);
+    // Says over the map, in the interface language, that the playing
+    // recording has no position ("No position in this recording"); false
+    // takes the note away. A new recording (ShowRecordingRoute) starts
+    // without it; a language change or a reloaded page keeps it.
+    void ShowNoPosition(bool show);
+    bool ShowsNoPosition() const { return m_noPosition; }
     // Neighbours drawn at most, nearest in the list first, and the points
     // each of them keeps.
     static constexpr int kNeighbourRoutes = 100;
@@ -140,6 +146,7 @@ private:
     std::vector<LoadedRoute> m_neighbourRoutes;
     QString m_routeUnitScript;
     int m_routeSample = -1;
+    bool m_noPosition = false;
 
     CControlButton* m_previousButton = nullptr;
     CControlButton* m_nextButton = nullptr;

@@ -3,13 +3,17 @@
 #include "mapcache.h"
 
 #include <QApplication>
+#include <QBuffer>
 #include <QCoreApplication>
+#include <QDesktopServices>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QHash>
 #include <QLoggingCategory>
 #include <QPointer>
+#include <QRegularExpression>
 #include <QTimer>
-#include <QFileInfo>
 #include <QUrl>
 #include <QVBoxLayout>
 #include <QWebChannel>
@@ -18,6 +22,9 @@
 #include <QWebEngineScript>
 #include <QWebEngineScriptCollection>
 #include <QWebEngineSettings>
+#include <QWebEngineUrlRequestJob>
+#include <QWebEngineUrlScheme>
+#include <QWebEngineUrlSchemeHandler>
 #include <QWebEngineView>
 
 #include <cstdlib>
@@ -26,16 +33,56 @@
 
 Q_LOGGING_CATEGORY(lcBrowser, "kestrel.map")
 
-// A page that, while silent, shows none of the dialogs a script can raise and
-// keeps the script console quiet: the map page must never stop the player
-// with a dialog of its own.
-class SilentWebPage : public QWebEnginePage {
+namespace {
+
+// The program's own scheme: kestrel://map/<browser>/<page file name>, the
+// map library under kestrel://map/<browser>/leaflet/.
+constexpr char kPageScheme[] = "kestrel";
+constexpr char kPageHost[] = "map";
+constexpr char kMapLibrary[] = "leaflet";
+// Far above any page or library file; a file beyond it is not served.
+constexpr qint64 kMaxServedBytes = 8LL * 1024 * 1024;
+// How long after a click in the view the link it followed may still open.
+constexpr qint64 kClickOpensLinkMs = 5000;
+
+bool isWebLink(const QUrl& url)
+{
+    return url.isValid() && (url.scheme() == QLatin1String("http") || url.scheme() == QLatin1String("https"));
+}
+
+}  // namespace
+
+// The map page, shown through the program's scheme, and what its user may do:
+// while silent it shows none of the dialogs a script can raise and keeps the
+// script console quiet (the map page must never stop the player with a
+// dialog of its own); the view never leaves the page, and a link the user
+// follows opens in the desktop's browser instead.
+class MapWebPage : public QWebEnginePage {
 public:
-    SilentWebPage(QWebEngineProfile* profile, QObject* parent) : QWebEnginePage(profile, parent) {}
+    MapWebPage(QWebEngineProfile* profile, QObject* parent, std::function<void(const QUrl&)> openOutside)
+        : QWebEnginePage(profile, parent), m_openOutside(std::move(openOutside))
+    {
+    }
 
     bool silent = false;
+    // The one page this view may show.
+    QUrl pageUrl;
 
 protected:
+    bool acceptNavigationRequest(const QUrl& url, NavigationType type, bool isMainFrame) override
+    {
+        if (isMainFrame && url.adjusted(QUrl::RemoveFragment) == pageUrl)
+            return true;
+        if (isMainFrame && type == NavigationTypeLinkClicked)
+            m_openOutside(url);
+        return false;
+    }
+    // A link that asks for a window of its own: a page without a view takes
+    // the request, passes its address on and goes.
+    QWebEnginePage* createWindow(WebWindowType) override
+    {
+        return new LinkCatcher(profile(), this, m_openOutside);
+    }
     void javaScriptAlert(const QUrl& origin, const QString& msg) override
     {
         if (!silent)
@@ -56,28 +103,126 @@ protected:
         if (!silent)
             qCDebug(lcBrowser) << "page console:" << sourceID << lineNumber << message << int(level);
     }
+
+private:
+    class LinkCatcher : public QWebEnginePage {
+    public:
+        LinkCatcher(QWebEngineProfile* profile, QObject* parent, std::function<void(const QUrl&)> openOutside)
+            : QWebEnginePage(profile, parent), m_openOutside(std::move(openOutside))
+        {
+        }
+
+    protected:
+        bool acceptNavigationRequest(const QUrl& url, NavigationType, bool isMainFrame) override
+        {
+            if (isMainFrame && !m_done) {
+                m_done = true;
+                m_openOutside(url);
+                deleteLater();
+            }
+            return false;
+        }
+
+    private:
+        std::function<void(const QUrl&)> m_openOutside;
+        bool m_done = false;
+    };
+
+    std::function<void(const QUrl&)> m_openOutside;
 };
 
 // The one object a page can reach through the web channel ("kestrel"): it
-// passes route clicks on and offers nothing else to the page.
+// passes route clicks on, from the map page only, and offers nothing else.
 class PageBridge : public QObject {
     Q_OBJECT
 public:
-    explicit PageBridge(CWebBrowser2* browser) : QObject(browser), m_browser(browser) {}
+    PageBridge(CWebBrowser2* browser, MapWebPage* page) : QObject(browser), m_browser(browser), m_page(page) {}
 
     Q_INVOKABLE void routeClicked(int routeId, int sampleIndex)
     {
+        if (m_page->url().adjusted(QUrl::RemoveFragment) != m_page->pageUrl)
+            return;
         emit m_browser->RouteClicked(routeId, sampleIndex);
     }
 
 private:
     CWebBrowser2* m_browser;
+    MapWebPage* m_page;
+};
+
+// Serves the program's scheme: to each browser the one local file it was
+// sent to, and to every page the map library's few files, from the folders
+// MapLibraryFolders names. Nothing else of the disk is reachable, whatever
+// the path asks for.
+class MapPageSchemeHandler : public QWebEngineUrlSchemeHandler {
+public:
+    using QWebEngineUrlSchemeHandler::QWebEngineUrlSchemeHandler;
+
+    // The local file each browser shows, by its token.
+    QHash<QString, QString> pages;
+
+    void requestStarted(QWebEngineUrlRequestJob* job) override
+    {
+        const QUrl url = job->requestUrl();
+        const QStringList parts = url.path(QUrl::FullyDecoded).split(u'/');
+        QString file;
+        QByteArray type;
+        if (job->requestMethod() == "GET" && url.host() == QLatin1String(kPageHost) && parts.size() >= 3
+            && parts[0].isEmpty() && pages.contains(parts[1])) {
+            const QString page = pages.value(parts[1]);
+            if (parts.size() == 3 && parts[2] == QFileInfo(page).fileName()) {
+                file = page;
+                type = "text/html";
+            } else if (parts[2] == QLatin1String(kMapLibrary)) {
+                file = libraryFile(parts.mid(3), type);
+            }
+        }
+        QFile source(file);
+        const QFileInfo info(file);
+        if (file.isEmpty() || !info.isFile() || info.size() > kMaxServedBytes || !source.open(QIODevice::ReadOnly)) {
+            job->fail(QWebEngineUrlRequestJob::UrlNotFound);
+            return;
+        }
+        auto* body = new QBuffer(job);
+        body->setData(source.read(kMaxServedBytes));
+        job->reply(type, body);
+    }
+
+private:
+    // The map library's script, style sheet and the style sheet's pictures,
+    // by name only; empty for anything else.
+    static QString libraryFile(const QStringList& name, QByteArray& type)
+    {
+        static const QRegularExpression picture(QStringLiteral("^[A-Za-z0-9_-]+\\.png$"));
+        QString relative;
+        if (name == QStringList{QStringLiteral("leaflet.js")}) {
+            type = "text/javascript";
+            relative = name[0];
+        } else if (name == QStringList{QStringLiteral("leaflet.css")}) {
+            type = "text/css";
+            relative = name[0];
+        } else if (name.size() == 2 && name[0] == QLatin1String("images") && picture.match(name[1]).hasMatch()) {
+            type = "image/png";
+            relative = name.join(u'/');
+        } else {
+            return {};
+        }
+        for (const QString& folder : CWebBrowser2::MapLibraryFolders()) {
+            const QString path = QDir(folder).filePath(relative);
+            if (QFileInfo(path).isFile())
+                return path;
+        }
+        return {};
+    }
 };
 
 namespace {
 
 // Tiles are small; this keeps several thousand of them.
 constexpr qint64 kHttpCacheBytes = 200LL * 1024 * 1024;
+
+// The shared profile's server of the program's scheme; it goes with the profile.
+QPointer<MapPageSchemeHandler> pageServer;
 
 bool envIs(const char* name, const char* value)
 {
@@ -122,21 +267,18 @@ QWebEngineProfile* sharedProfile()
     }
     profile->setHttpUserAgent(QString::fromLatin1(CWebBrowser2::kUserAgent));
     profile->setPersistentCookiesPolicy(QWebEngineProfile::NoPersistentCookies);
-
-    // The page's side of the web channel, ready before any script of the page.
-    QFile channelScript(QStringLiteral(":/qtwebchannel/qwebchannel.js"));
-    if (channelScript.open(QIODevice::ReadOnly)) {
-        QWebEngineScript script;
-        script.setName(QStringLiteral("qwebchannel"));
-        script.setSourceCode(QString::fromUtf8(channelScript.readAll()));
-        script.setInjectionPoint(QWebEngineScript::DocumentCreation);
-        script.setWorldId(QWebEngineScript::MainWorld);
-        script.setRunsOnSubFrames(false);
-        profile->scripts()->insert(script);
-    } else {
-        qCWarning(lcBrowser) << "the web channel script is missing; route clicks will not reach the player";
-    }
+    if (!QWebEngineUrlScheme::schemeByName(kPageScheme).name().isEmpty()) {
+        pageServer = new MapPageSchemeHandler(profile);
+        profile->installUrlSchemeHandler(kPageScheme, pageServer);
+    } else
+        qCWarning(lcBrowser) << "CWebBrowser2::PrepareEnvironment was not called; no page can be shown";
     return profile;
+}
+
+MapPageSchemeHandler* pageSchemeHandler()
+{
+    sharedProfile();
+    return pageServer;
 }
 
 }  // namespace
@@ -152,6 +294,12 @@ void CWebBrowser2::PrepareEnvironment()
     // The browser engine shares GL contexts with the widgets; Qt wants this
     // before the application object exists.
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    // The program's scheme, known to the browser engine before it starts.
+    if (QWebEngineUrlScheme::schemeByName(kPageScheme).name().isEmpty()) {
+        QWebEngineUrlScheme scheme(kPageScheme);
+        scheme.setSyntax(QWebEngineUrlScheme::Syntax::Host);
+        QWebEngineUrlScheme::registerScheme(scheme);
+    }
     // Chromium refuses to start its sandbox as root.
     if (geteuid() == 0 && !std::getenv("QTWEBENGINE_DISABLE_SANDBOX"))
         setenv("QTWEBENGINE_DISABLE_SANDBOX", "1", 1);
@@ -172,11 +320,15 @@ void CWebBrowser2::PrepareEnvironment()
 
 CWebBrowser2::CWebBrowser2(QWidget* parent) : QWidget(parent)
 {
-    m_page = new SilentWebPage(sharedProfile(), this);
+    static quint64 browsers = 0;
+    m_token = QString::number(++browsers);
+    m_linkOpener = [](const QUrl& url) { QDesktopServices::openUrl(url); };
+    m_page = new MapWebPage(sharedProfile(), this, [this](const QUrl& url) { openOutside(url); });
     QWebEngineSettings* settings = m_page->settings();
-    // The page is a local file that loads its map library and tiles from the web.
-    settings->setAttribute(QWebEngineSettings::LocalContentCanAccessRemoteUrls, true);
-    settings->setAttribute(QWebEngineSettings::LocalContentCanAccessFileUrls, true);
+    // The page is no local file: it reads nothing of the disk but what the
+    // program's scheme serves, and its tiles come from the web.
+    settings->setAttribute(QWebEngineSettings::LocalContentCanAccessRemoteUrls, false);
+    settings->setAttribute(QWebEngineSettings::LocalContentCanAccessFileUrls, false);
     settings->setAttribute(QWebEngineSettings::JavascriptCanOpenWindows, false);
     settings->setAttribute(QWebEngineSettings::ErrorPageEnabled, false);
     settings->setAttribute(QWebEngineSettings::FocusOnNavigationEnabled, false);
@@ -200,20 +352,41 @@ CWebBrowser2::CWebBrowser2(QWidget* parent) : QWidget(parent)
         });
     });
 
+    // The view's input widget comes and goes with its pages: the user's
+    // clicks are seen on their way to it.
+    qApp->installEventFilter(this);
+
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(m_view);
 
-    m_bridge = new PageBridge(this);
+    m_bridge = new PageBridge(this, m_page);
     m_channel = new QWebChannel(this);
     m_channel->registerObject(QStringLiteral("kestrel"), m_bridge);
-    m_page->setWebChannel(m_channel);
+    // The page's own world, where its script runs; the channel's script is
+    // this page's, not the shared profile's, so no other page gets it.
+    m_page->setWebChannel(m_channel, QWebEngineScript::MainWorld);
+    QFile channelScript(QStringLiteral(":/qtwebchannel/qwebchannel.js"));
+    if (channelScript.open(QIODevice::ReadOnly)) {
+        QWebEngineScript script;
+        script.setName(QStringLiteral("qwebchannel"));
+        script.setSourceCode(QString::fromUtf8(channelScript.readAll()));
+        script.setInjectionPoint(QWebEngineScript::DocumentCreation);
+        script.setWorldId(QWebEngineScript::MainWorld);
+        script.setRunsOnSubFrames(false);
+        m_page->scripts().insert(script);
+    } else {
+        qCWarning(lcBrowser) << "the web channel script is missing; route clicks will not reach the player";
+    }
 
     connect(m_page, &QWebEnginePage::loadFinished, this, &CWebBrowser2::onLoadFinished);
 }
 
 CWebBrowser2::~CWebBrowser2()
 {
+    qApp->removeEventFilter(this);
+    if (MapPageSchemeHandler* handler = pageSchemeHandler())
+        handler->pages.remove(m_token);
     // The view before its page, and the page before the channel it uses.
     delete m_view;
     m_view = nullptr;
@@ -224,8 +397,43 @@ CWebBrowser2::~CWebBrowser2()
 void CWebBrowser2::Navigate(const QString& localPath)
 {
     m_path = localPath;
-    // A relative file URL means nothing to the browser engine.
-    m_page->load(QUrl::fromLocalFile(QFileInfo(localPath).absoluteFilePath()));
+    const QFileInfo file(localPath);
+    if (MapPageSchemeHandler* handler = pageSchemeHandler())
+        handler->pages.insert(m_token, file.absoluteFilePath());
+    QUrl url;
+    url.setScheme(QString::fromLatin1(kPageScheme));
+    url.setHost(QString::fromLatin1(kPageHost));
+    url.setPath(u'/' + m_token + u'/' + file.fileName(), QUrl::DecodedMode);
+    m_page->pageUrl = url;
+    m_page->load(url);
+}
+
+QStringList CWebBrowser2::MapLibraryFolders()
+{
+    return {QDir(QCoreApplication::applicationDirPath()).filePath(QLatin1String(kMapLibrary)),
+            QStringLiteral("/usr/share/javascript/leaflet")};
+}
+
+void CWebBrowser2::SetLinkOpener(std::function<void(const QUrl&)> opener)
+{
+    m_linkOpener = std::move(opener);
+}
+
+void CWebBrowser2::openOutside(const QUrl& url)
+{
+    const bool clicked = m_sinceClick.isValid() && m_sinceClick.elapsed() < kClickOpensLinkMs;
+    if (!clicked || !isWebLink(url) || !m_linkOpener)
+        return;
+    m_sinceClick.invalidate();
+    m_linkOpener(url);
+}
+
+bool CWebBrowser2::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::MouseButtonRelease && watched->isWidgetType() && m_view
+        && m_view->isAncestorOf(static_cast<QWidget*>(watched)))
+        m_sinceClick.start();
+    return QWidget::eventFilter(watched, event);
 }
 
 void CWebBrowser2::SetSilent(bool silent)

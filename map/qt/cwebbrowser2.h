@@ -5,16 +5,24 @@
 // browser of the process shares one profile, whose disk cache in the user's
 // cache folder keeps the map tiles once fetched. Owned by its parent panel;
 // user-interface thread only.
+//
+// The page it shows is trusted with nothing: a local file is shown through
+// the program's own URL scheme, which serves that file and the map library
+// and no other file of the disk; the view stays on that page (any other link
+// goes to the desktop's browser); and the web channel to the player exists in
+// that page only.
+#include <QElapsedTimer>
 #include <QString>
+#include <QUrl>
 #include <QVariant>
 #include <QWidget>
 
 #include <functional>
 
+class MapWebPage;
 class PageBridge;
 class QWebChannel;
 class QWebEngineView;
-class SilentWebPage;
 
 class CWebBrowser2 : public QWidget {
     Q_OBJECT
@@ -30,7 +38,17 @@ public:
     static void PrepareEnvironment();
 
     // Starts loading a local file and returns at once; DocumentComplete follows.
+    // The page may load the map library ("leaflet/leaflet.js", "leaflet/leaflet.css",
+    // "leaflet/images/...", relative to itself) and nothing else of the disk.
     void Navigate(const QString& localPath);
+    // Where the map library is looked for, first found wins: the program's own
+    // copy ("leaflet" beside the program), then Debian's.
+    static QStringList MapLibraryFolders();
+    // Opens a link the page's user followed in the desktop's browser; by
+    // default xdg-open's choice. Only web links (http, https) are passed on,
+    // and only one for each click of the user's in the view: a page's script
+    // alone opens nothing.
+    void SetLinkOpener(std::function<void(const QUrl&)> opener);
     // true: the page shows no dialogs (alert, confirm, prompt) and its console
     // output is dropped.
     void SetSilent(bool silent);
@@ -55,14 +73,23 @@ signals:
     // The page asked for a sample of one of its routes (the user clicked it).
     void RouteClicked(int routeId, int sampleIndex);
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     void onLoadFinished(bool ok);
+    void openOutside(const QUrl& url);
 
-    SilentWebPage* m_page = nullptr;
+    MapWebPage* m_page = nullptr;
     QWebChannel* m_channel = nullptr;
     PageBridge* m_bridge = nullptr;
     QWebEngineView* m_view = nullptr;
     QString m_path;
+    // Names this browser's page in the program's scheme.
+    QString m_token;
+    std::function<void(const QUrl&)> m_linkOpener;
+    // Since the user's last click in the view; invalid once a link used it.
+    QElapsedTimer m_sinceClick;
     bool m_silent = false;
     bool m_hasDocument = false;
 };

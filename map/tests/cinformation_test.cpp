@@ -2,6 +2,7 @@
 // the Previous/Next requests, relabelling, and the map page road from
 // GenerateMapPage through the probe to the page's SetLocation.
 #include "cinformation.h"
+#include "playertexts.h"
 
 #include "ccontrolbutton.h"
 #include "controlid.h"
@@ -254,6 +255,38 @@ private slots:
                  QStringLiteral("No.  0001 Record: /a.asf"));
     }
 
+    void theResolutionCaptionPaintsEveryPixelOfItsOwn_data()
+    {
+        QTest::addColumn<int>("language");
+        QTest::newRow("English") << int(kLanguageEnglish);
+        QTest::newRow("Japanese") << int(kLanguageJapanese);
+        QTest::newRow("Simplified Chinese") << int(kLanguageSimplifiedChinese);
+    }
+
+    void theResolutionCaptionPaintsEveryPixelOfItsOwn()
+    {
+        // A caption that leaves pixels unpainted draws its text over the last
+        // drawing there: at every repaint the glyphs' edges thicken.
+        QFETCH(int, language);
+        CurrentLanguage = language;
+        CInformation panel;
+        panel.RelabelInformationPanel();
+        auto* caption = FindControl<QLabel>(&panel, CInformation::kResolutionCaption);
+        QVERIFY(caption->testAttribute(Qt::WA_OpaquePaintEvent));
+        QImage image(caption->size(), QImage::Format_RGB32);
+        image.fill(Qt::magenta);
+        caption->render(&image, QPoint(), QRegion(), QWidget::RenderFlags());
+        int unpainted = 0;
+        int text = 0;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x) {
+                unpainted += image.pixel(x, y) == QColor(Qt::magenta).rgb();
+                text += image.pixelColor(x, y).lightness() > 200;
+            }
+        QCOMPARE(unpainted, 0);
+        QVERIFY2(text > 10, qPrintable(QString::number(text)));
+    }
+
     void hasTheRoundedOutlineAndHidesTheUnusedControls()
     {
         CInformation panel;
@@ -289,16 +322,21 @@ private slots:
         QTest::newRow("English") << int(kLanguageEnglish) << "en";
         QTest::newRow("Simplified Chinese") << int(kLanguageSimplifiedChinese) << "zh-cn";
         QTest::newRow("Norwegian") << int(kLanguageNorwegian) << "nn";
+        QTest::newRow("Greek") << int(kLanguageGreek) << "el";
     }
 
     void thePageCarriesTheLanguageCode()
     {
         QFETCH(int, language);
         QFETCH(QString, code);
+        CurrentLanguage = language;
         auto panel = makePanel();
         QVERIFY(loadReachablePage(*panel, language));
         QCOMPARE(panel->mapPagePath(), m_tempDir + QStringLiteral("tmp-map.html"));
         QCOMPARE(evaluate(panel->browser(), QStringLiteral("document.documentElement.lang")).toString(), code);
+        // The page's own words come from the player, in any of its languages.
+        QTRY_COMPARE_WITH_TIMEOUT(evaluate(panel->browser(), QStringLiteral("KV.off")).toString(),
+                                  PlayerTextIn(language, kPlayerTextMapOffline), 30000);
         QVERIFY(panel->browser()->Silent());
     }
 
@@ -447,6 +485,32 @@ private slots:
                                  .toString();
         QCOMPARE(rows, expected.join(u' '));
         QCOMPARE(evaluate(panel->browser(), QStringLiteral("Math.round((R.p[0][0] - 40) * 100)")).toInt(), kPlaying);
+    }
+
+    void saysOverTheMapThatTheRecordingHasNoPosition()
+    {
+        auto panel = makePanel();
+        QVERIFY(loadReachablePage(*panel, kLanguageEnglish));
+        panel->ShowRecordingRoute(m_dir.filePath(QStringLiteral("nowhere/REC0001.asf")));
+        const QString note = QStringLiteral("getComputedStyle(document.getElementById('nt')).display == 'block'"
+                                            " ? document.getElementById('nt').textContent : ''");
+        QCOMPARE(evaluate(panel->browser(), note).toString(), QString());
+        panel->ShowNoPosition(true);
+        QCOMPARE(evaluate(panel->browser(), note).toString(), QStringLiteral("No position in this recording"));
+
+        // A language change: a new page, in the new language, still says it.
+        QSignalSpy complete(panel->browser(), &CWebBrowser2::DocumentComplete);
+        CurrentLanguage = kLanguageGerman;
+        panel->RelabelInformationPanel();
+        panel->GenerateMapPage(kLanguageGerman);
+        QVERIFY(complete.wait(60000) || complete.count() > 0);
+        QTRY_COMPARE_WITH_TIMEOUT(evaluate(panel->browser(), note).toString(),
+                                  QStringLiteral("Keine Position in dieser Aufnahme"), 30000);
+
+        // The next recording starts without it.
+        panel->ShowRecordingRoute(m_dir.filePath(QStringLiteral("nowhere/REC0002.asf")));
+        QVERIFY(!panel->ShowsNoPosition());
+        QCOMPARE(evaluate(panel->browser(), note).toString(), QString());
     }
 
     void aClickOnARouteNamesItsRecordingAndSample()

@@ -7,6 +7,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QBuffer>
+#include <QCryptographicHash>
 #include <QDirIterator>
 #include <QImage>
 #include <QLineEdit>
@@ -45,14 +46,28 @@ QVariant evaluate(CWebBrowser2& browser, const QString& script)
     return **result;
 }
 
+// The page's policy names its inline script by its hash: a test that changes
+// the script (to aim the tiles elsewhere) names the changed one instead.
+QByteArray withTileHost(QByteArray page, const QByteArray& host)
+{
+    const QByteArray before = page;
+    page.replace("https://tile.openstreetmap.org/", host);
+    const auto scriptHash = [](const QByteArray& text) {
+        const qsizetype start = text.indexOf("<script>\n") + qsizetype(sizeof "<script>") - 1;
+        const QByteArray script = text.mid(start, text.indexOf("</script>", start) - start);
+        return "'sha256-" + QCryptographicHash::hash(script, QCryptographicHash::Sha256).toBase64() + "'";
+    };
+    page.replace(scriptHash(before), scriptHash(page));
+    return page;
+}
+
 // The template as the program writes it, with the tile host out of reach as
 // on a machine without a network.
 QByteArray offlinePage(const char* code)
 {
     QByteArray page = templateText();
     page.replace("language", code);
-    page.replace("https://tile.openstreetmap.org/", "http://127.0.0.1:9/tiles/");
-    return page;
+    return withTileHost(page, "http://127.0.0.1:9/tiles/");
 }
 
 // A drive of n samples (numbered from 5) along a street, about 3 m apart
@@ -212,7 +227,7 @@ private slots:
         QByteArray page = templateText();
         page.replace("language", "en");
         if (!withMapLibrary)  // as if Debian's copy were not installed and the web were away
-            page.replace("file:///usr/share/javascript/leaflet/", "file:///nonexistent/leaflet/");
+            page.replace("\"leaflet/leaflet.", "\"nonexistent/leaflet.");
         CWebBrowser2 browser;
         browser.resize(313, 370);
         browser.SetSilent(true);
@@ -251,19 +266,23 @@ private slots:
         QCOMPARE(evaluate(browser, QStringLiteral("window.lastLocation.lat")).toDouble(), 0.001);
     }
 
-    void saysTheMapIsOfflineInThePagesLanguageWhenNoTileLoads()
+    void saysTheMapIsOfflineInThePlayersWordsWhenNoTileLoads()
     {
         QByteArray page = templateText();
         page.replace("language", "de");
-        page.replace("https://tile.openstreetmap.org/", "file:///nonexistent/tiles/");
+        page = withTileHost(page, "file:///nonexistent/tiles/");
         CWebBrowser2 browser;
         browser.resize(313, 370);
         browser.SetSilent(true);
         QVERIFY(loadPage(browser, page));
         const QString shown = QStringLiteral("getComputedStyle(document.getElementById('off')).display");
+        const QString text = QStringLiteral("document.getElementById('off').textContent");
         QTRY_COMPARE_WITH_TIMEOUT(evaluate(browser, shown).toString(), QStringLiteral("block"), 30000);
-        QCOMPARE(evaluate(browser, QStringLiteral("document.getElementById('off').textContent")).toString(),
-                 QStringLiteral("Karte offline"));
+        QCOMPARE(evaluate(browser, text).toString(), QStringLiteral("Map offline"));
+        // The player tells the page its words; the note already shown takes them.
+        browser.ExecScript(QStringLiteral("SetOfflineText(\"Karte offline\")"));
+        QCOMPARE(evaluate(browser, text).toString(), QStringLiteral("Karte offline"));
+        QCOMPARE(evaluate(browser, shown).toString(), QStringLiteral("block"));
     }
 
     void drawsTheRouteColouredBySpeedWithoutTiles()
@@ -271,6 +290,9 @@ private slots:
         CWebBrowser2 browser;
         QVERIFY(loadOfflinePage(browser));
         QCOMPARE(colouredPixels(browser.grab().toImage()), 0);
+        // Nothing to measure yet: no scale bar.
+        browser.ExecScript(QStringLiteral("SetRouteUnit(\"km/h\",1)"));
+        QCOMPARE(evaluate(browser, QStringLiteral("document.querySelectorAll('.leaflet-control-scale').length")).toInt(), 0);
 
         browser.ExecScript(QStringLiteral("SetRouteUnit(\"km/h\",1)"));
         browser.ExecScript(QStringLiteral("SetRoute(0,%1)").arg(routePoints(120, 48.8660, 2.3120)));
@@ -296,9 +318,18 @@ private slots:
                  QStringLiteral("060 km/h"));
         QCOMPARE(evaluate(browser, QStringLiteral("getComputedStyle(document.getElementById('lg')).display")).toString(),
                  QStringLiteral("block"));
+        // The scale bar names the gauge's unit it follows, light on dark.
         QVERIFY(evaluate(browser, QStringLiteral("document.querySelector('.leaflet-control-scale-line').textContent"))
                     .toString()
                     .endsWith(QStringLiteral(" m")));
+        QCOMPARE(evaluate(browser, QStringLiteral("document.querySelector('.kv-u').textContent")).toString(),
+                 QStringLiteral("km/h"));
+        QCOMPARE(evaluate(browser, QStringLiteral("getComputedStyle(document.querySelector('.leaflet-control-scale-line'))"
+                                                  ".color")).toString(),
+                 QStringLiteral("rgb(232, 236, 241)"));
+        QCOMPARE(evaluate(browser, QStringLiteral("getComputedStyle(document.querySelector('.leaflet-control-scale'))"
+                                                  ".backgroundColor")).toString(),
+                 QStringLiteral("rgba(20, 26, 36, 0.85)"));
         QTRY_COMPARE_WITH_TIMEOUT(
             evaluate(browser, QStringLiteral("getComputedStyle(document.getElementById('off')).display")).toString(),
             QStringLiteral("block"), 30000);
@@ -314,10 +345,13 @@ private slots:
         QVERIFY(evaluate(browser, QStringLiteral("document.querySelector('.leaflet-control-scale-line').textContent"))
                     .toString()
                     .endsWith(QStringLiteral(" ft")));
+        QCOMPARE(evaluate(browser, QStringLiteral("document.querySelector('.kv-u').textContent")).toString(),
+                 QStringLiteral("mph"));
 
-        // An empty route clears the drawing.
+        // An empty route clears the drawing, and without a route there is no scale bar.
         browser.ExecScript(QStringLiteral("SetRoute(0,[])"));
         QTRY_COMPARE_WITH_TIMEOUT(colouredPixels(browser.grab().toImage()), 0, 30000);
+        QCOMPARE(evaluate(browser, QStringLiteral("document.querySelectorAll('.leaflet-control-scale').length")).toInt(), 0);
     }
 
     void theMarkerFollowsThePlayingSampleAndNeighboursDrawDim()
@@ -410,7 +444,7 @@ private slots:
     {
         // The functions exist from the start; without the map library they keep the route.
         QByteArray page = offlinePage("en");
-        page.replace("file:///usr/share/javascript/leaflet/", "file:///nonexistent/leaflet/");
+        page.replace("\"leaflet/leaflet.", "\"nonexistent/leaflet.");
         CWebBrowser2 browser;
         browser.resize(313, 370);
         browser.SetSilent(true);
@@ -420,6 +454,100 @@ private slots:
                                .arg(routePoints(20, 48.87, 2.32)));
         QCOMPARE(evaluate(browser, QStringLiteral("[R.p.length, R.n.length, R.i, R.u].join()")).toString(),
                  QStringLiteral("20,1,9,mph"));
+    }
+
+    void thePageReadsNoFileButItsOwnAndTheMapLibrary()
+    {
+        // A script beside the page, and the ways a page could ask for it.
+        QFile planted(m_dir.filePath(QStringLiteral("planted.js")));
+        QVERIFY(planted.open(QIODevice::WriteOnly));
+        planted.write("window.planted = (window.planted || 0) + 1;");
+        planted.close();
+        const QByteArray absolute = QFileInfo(planted).absoluteFilePath().toUtf8();
+        QByteArray page = "<html><head><script src=\"leaflet/leaflet.js\"></script>";
+        for (const QByteArray& src :
+             {QByteArray("planted.js"), QByteArray("leaflet/../planted.js"), QByteArray("leaflet/%2e%2e/planted.js"),
+              QByteArray("leaflet/..%2fplanted.js"), QByteArray("leaflet/images/..%2f..%2fplanted.js"),
+              "leaflet/%2e%2e/%2e%2e/%2e%2e/%2e%2e/%2e%2e/%2e%2e/%2e%2e/%2e%2e" + absolute, "file://" + absolute})
+            page += "<script src=\"" + src + "\"></script>";
+        page += "</head><body></body></html>";
+        CWebBrowser2 browser;
+        browser.SetSilent(true);
+        QVERIFY(loadPage(browser, page));
+        QCOMPARE(evaluate(browser, QStringLiteral("typeof L")).toString(), QStringLiteral("object"));
+        QCOMPARE(evaluate(browser, QStringLiteral("String(window.planted)")).toString(), QStringLiteral("undefined"));
+        // Nor can its script read a file.
+        QCOMPARE(evaluate(browser, QStringLiteral("(function(){try{var x=new XMLHttpRequest();"
+                                                  "x.open('GET','file://%1',false);x.send();return x.responseText.length}"
+                                                  "catch(e){return -1}})()")
+                                       .arg(QString::fromUtf8(absolute)))
+                     .toInt(),
+                 -1);
+    }
+
+    void theViewStaysOnItsPageAndLinksOpenInTheDesktopsBrowser()
+    {
+        CWebBrowser2 browser;
+        QList<QUrl> opened;
+        browser.SetLinkOpener([&](const QUrl& url) { opened << url; });
+        QVERIFY(loadOfflinePage(browser));
+        const QString page = evaluate(browser, QStringLiteral("location.href")).toString();
+        QVERIFY(page.endsWith(QStringLiteral("/page%1.html").arg(m_pages - 1)));
+        QWidget* surface = inputSurface(browser);
+        QVERIFY(surface);
+        const auto centreOf = [&](const QString& selector) {
+            const QVariantMap r = evaluate(browser, QStringLiteral("(function(){var b=document.querySelector('%1')"
+                                                                   ".getBoundingClientRect();return {x:b.x+b.width/2,"
+                                                                   "y:b.y+b.height/2}})()")
+                                                        .arg(selector))
+                                      .toMap();
+            return QPoint(qRound(r.value(QStringLiteral("x")).toDouble()), qRound(r.value(QStringLiteral("y")).toDouble()));
+        };
+
+        // The map's own link (its data's attribution), and one that asks for a window.
+        browser.ExecScript(QStringLiteral("var a=document.createElement('a');a.id='w';a.target='_blank';"
+                                          "a.href='https://example.org/elsewhere';a.textContent='elsewhere';"
+                                          "a.style.cssText='position:absolute;left:90px;top:60px;z-index:2000';"
+                                          "document.body.append(a)"));
+        const struct {
+            const char* selector;
+            const char* url;
+        } links[] = {
+            {".leaflet-control-attribution a[href*=openstreetmap]", "https://www.openstreetmap.org/copyright"},
+            {"#w", "https://example.org/elsewhere"},
+        };
+        for (const auto& link : links) {
+            opened.clear();
+            QTest::mouseClick(surface, Qt::LeftButton, {},
+                              surface->mapFrom(&browser, centreOf(QString::fromLatin1(link.selector))));
+            QTRY_COMPARE_WITH_TIMEOUT(opened.size(), 1, 30000);
+            QCOMPARE(opened.first(), QUrl(QString::fromLatin1(link.url)));
+            QTest::qWait(300);
+            QCOMPARE(evaluate(browser, QStringLiteral("location.href")).toString(), page);
+        }
+
+        // A script that sends the view away goes nowhere, and opens nothing.
+        opened.clear();
+        browser.ExecScript(QStringLiteral("location.href='https://example.org/away'"));
+        browser.ExecScript(QStringLiteral("location.href='data:text/html,<p>away</p>'"));
+        QTest::qWait(500);
+        QCOMPARE(evaluate(browser, QStringLiteral("location.href")).toString(), page);
+        QCOMPARE(evaluate(browser, QStringLiteral("typeof SetRoute")).toString(), QStringLiteral("function"));
+        QVERIFY(opened.isEmpty());
+    }
+
+    void aNoteOverTheMapSaysWhatTheRecordingLacks()
+    {
+        CWebBrowser2 browser;
+        QVERIFY(loadOfflinePage(browser));
+        const QString shown = QStringLiteral("getComputedStyle(document.getElementById('nt')).display");
+        QCOMPARE(evaluate(browser, shown).toString(), QStringLiteral("none"));
+        browser.ExecScript(QStringLiteral("SetNote(\"Keine Position in dieser Aufnahme\")"));
+        QCOMPARE(evaluate(browser, shown).toString(), QStringLiteral("block"));
+        QCOMPARE(evaluate(browser, QStringLiteral("document.getElementById('nt').textContent")).toString(),
+                 QStringLiteral("Keine Position in dieser Aufnahme"));
+        browser.ExecScript(QStringLiteral("SetNote(\"\")"));
+        QCOMPARE(evaluate(browser, shown).toString(), QStringLiteral("none"));
     }
 
     void sharesOneProfileCachedInTheUsersCacheFolder()

@@ -175,6 +175,24 @@ TEST(RouteScripts, CarryTheRouteWithFixedDecimalsInAnyLocale)
     std::setlocale(LC_ALL, saved.c_str());
 }
 
+TEST(RouteScripts, ANoteTravelsAsAnInertStringLiteral)
+{
+    const struct {
+        const char16_t* text;
+        const char* script;
+    } cases[] = {
+        {u"", "SetNote(\"\")"},
+        {u"No position in this recording", "SetNote(\"No position in this recording\")"},
+        {u"Keine Position – Ä", "SetNote(\"Keine Position \\u2013 \\u00c4\")"},
+        // Nothing can end the literal, the script or the line.
+        {u"\"); alert(1); (\"", "SetNote(\"\\u0022\\u0029\\u003b alert\\u00281\\u0029\\u003b \\u0028\\u0022\")"},
+        {u"a\\b</script>\n\u2028", "SetNote(\"a\\u005cb\\u003c\\u002fscript\\u003e\\u000a\\u2028\")"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(SetNoteScript(QString::fromUtf16(c.text)).toStdString(), c.script);
+    EXPECT_EQ(SetOfflineTextScript(QStringLiteral("Karte offline")).toStdString(), "SetOfflineText(\"Karte offline\")");
+}
+
 TEST(RouteScripts, AFullTrackMakesOneScriptOfBoundedSize)
 {
     std::vector<RoutePoint> route(kTelemetryCapacity);

@@ -56,9 +56,12 @@ constexpr long kSilenceHundredthsDb = -10000;
 constexpr double kMinRate = 0.25;
 constexpr double kMaxRate = 4.0;
 
-// playbin's GstPlayFlags (not in a public header): video, audio, software volume,
-// deinterlacing. Subtitles, visualisation and the colour-balance element are off.
-constexpr guint kPlayFlags = 0x1 | 0x2 | 0x10 | 0x200;
+// playbin's GstPlayFlags (not in a public header): video, audio, deinterlacing.
+// Subtitles, visualisation and the colour-balance element are off, and so is
+// playbin's software volume: the volume element it makes is never freed (a
+// pair of pads and the element at every engine), so the audio sink brings a
+// volume element of its own.
+constexpr guint kPlayFlags = 0x1 | 0x2 | 0x200;
 
 // The shared owning wrappers (gstrefs.h) under the names this file uses.
 using SampleRef = GstSampleRef;
@@ -223,6 +226,7 @@ struct CDXGraph::Impl {
     GstRef<GstElement> videoSink;   // the appsink inside videoBin
     GstRef<GstElement> videoBin;    // playbin's video sink: scaler ! sizeFilter ! videoSink
     GstRef<GstElement> sizeFilter;
+    GstRef<GstElement> volume;      // in the audio sink's bin, before the device's sink
     GstRef<GstPad> nativePad;       // the scaler's input: decoded frames at their own size
     QSize pictureSize;              // what sizeFilter asks for now; empty: the native size
     GstRef<GstBus> bus;
@@ -571,7 +575,8 @@ CDXGraph::~CDXGraph()
 //           │                └─ new-preroll / new-sample ─► queued call ─► VideoSurface (UI thread)
 //           │                                                    (GL: its GlVideoView converts and scales)
 //           └─ probe on its input: the newest decoded frames, at native size (current image)
-//       audio: audioconvert ! volume ! autoaudiosink  (fakesink sync=true when no sound device opens)
+//       audio: audioconvert ! scaletempo ! audio sink bin:
+//         volume ! autoaudiosink  (fakesink sync=true when no sound device opens)
 //
 //   bus ─► sync handler: ASYNC_DONE, EOS and ERROR latched for the UI thread.
 bool CDXGraph::Create()
@@ -612,9 +617,10 @@ bool CDXGraph::Create()
         callbacks.new_preroll = &Impl::onNewPreroll;
         callbacks.new_sample = &Impl::onNewSample;
         gst_app_sink_set_callbacks(GST_APP_SINK(d->videoSink.get()), &callbacks, d.get(), nullptr);
-        GstBin* bin = GST_BIN(d->videoBin.get());
-        gst_bin_add_many(bin, GST_ELEMENT(gst_object_ref(scaler.get())), GST_ELEMENT(gst_object_ref(d->sizeFilter.get())),
-                         GST_ELEMENT(gst_object_ref(d->videoSink.get())), nullptr);
+        // The bin takes a reference of its own (ours are not floating): an
+        // extra one here would keep the elements, their pool and their
+        // converter's threads alive after the pipeline goes.
+        gst_bin_add_many(GST_BIN(d->videoBin.get()), scaler.get(), d->sizeFilter.get(), d->videoSink.get(), nullptr);
         gst_element_link_many(scaler.get(), d->sizeFilter.get(), d->videoSink.get(), nullptr);
         d->nativePad.reset(gst_element_get_static_pad(scaler.get(), "sink"));
         gst_element_add_pad(d->videoBin.get(), gst_ghost_pad_new("sink", d->nativePad.get()));
@@ -624,14 +630,24 @@ bool CDXGraph::Create()
         d->videoSink.reset();
     }
 
+    // The audio sink: volume ! the device's sink (or the clocked fakesink).
     GstRef<GstElement> audioSink(makeAudioSink());
-    if (audioSink)
-        g_object_set(d->playbin.get(), "audio-sink", audioSink.get(), nullptr);
+    d->volume.reset(makeElement("volume"));
+    GstRef<GstElement> audioBin(makeElement("bin"));
+    if (audioSink && d->volume && audioBin) {
+        gst_bin_add_many(GST_BIN(audioBin.get()), d->volume.get(), audioSink.get(), nullptr);
+        gst_element_link(d->volume.get(), audioSink.get());
+        GstRef<GstPad> input(gst_element_get_static_pad(d->volume.get(), "sink"));
+        gst_element_add_pad(audioBin.get(), gst_ghost_pad_new("sink", input.get()));
+        g_object_set(d->playbin.get(), "audio-sink", audioBin.get(), nullptr);
+    } else {
+        d->volume.reset();
+    }
     // Keeps the voice's pitch at other speeds; without it a rate still works.
     if (GstRef<GstElement> tempo{makeElement("scaletempo")})
         g_object_set(d->playbin.get(), "audio-filter", tempo.get(), nullptr);
 
-    return d->bus && d->videoSink && audioSink;
+    return d->bus && d->videoSink && d->volume;
 }
 
 void CDXGraph::ReleaseAll()
@@ -668,6 +684,7 @@ void CDXGraph::ReleaseAll()
     d->dropNativeSamples();
     d->nativePad.reset();
     d->sizeFilter.reset();
+    d->volume.reset();
     d->videoBin.reset();
     d->videoSink.reset();
     d->pictureSize = QSize();
@@ -894,7 +911,9 @@ bool CDXGraph::SetAudioVolume(long hundredthsDb)
         ? 0.0
         : gst_stream_volume_convert_volume(GST_STREAM_VOLUME_FORMAT_DB, GST_STREAM_VOLUME_FORMAT_LINEAR,
                                            double(hundredthsDb) / 100.0);
-    GstStreamVolume* volume = GST_STREAM_VOLUME(d->playbin.get());
+    if (!d->volume)
+        return false;
+    GstStreamVolume* volume = GST_STREAM_VOLUME(d->volume.get());
     // Called on every display tick with the same value: only real changes go on.
     if (gst_stream_volume_get_volume(volume, GST_STREAM_VOLUME_FORMAT_LINEAR) != linear)
         gst_stream_volume_set_volume(volume, GST_STREAM_VOLUME_FORMAT_LINEAR, linear);

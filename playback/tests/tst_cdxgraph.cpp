@@ -3,6 +3,7 @@
 // CI=true, where every element is installed, that fails instead.
 #include "cdxgraph.h"
 #include "gstcomplaints.h"
+#include "gstobjectcensus.h"
 #include "hiddendecoders.h"
 #include "skiporfail.h"
 #include "testrecording.h"
@@ -10,6 +11,7 @@
 
 #include <QApplication>
 #include <QDialog>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QImage>
@@ -71,6 +73,11 @@ int brightPixels(const QImage& image)
     return bright;
 }
 
+int openDescriptors()
+{
+    return int(QDir(QStringLiteral("/proc/self/fd")).entryList(QDir::Files | QDir::System).size());
+}
+
 VideoSurface* topLevelSurface()
 {
     for (QWidget* w : QApplication::topLevelWidgets())
@@ -116,6 +123,7 @@ private slots:
     {
         const QString missing = CDXGraph::MissingPluginsMessage();
         GstComplaints::Instance().Install();
+        GstObjectCensus::Instance();
         if (!missing.isEmpty())
             KESTREL_QSKIP_OR_FAIL(missing);
         QVERIFY(m_dir.isValid());
@@ -187,6 +195,46 @@ private slots:
         QVERIFY(engine->Run());
         QTRY_VERIFY_WITH_TIMEOUT(engine->IsRunning(), kWaitMs);
         engine->ReleaseAll();
+    }
+
+    void recordingAfterRecordingLeavesNoDescriptorOrObjectBehind()
+    {
+        // As a day of recordings plays: every change of recording is a new
+        // engine that shows frames, gives its current image and is released.
+        // The first ones make what a process keeps once (a decoder's tables,
+        // the converter's threads); after them nothing may grow.
+        QWidget target;
+        target.resize(kWidth, kHeight);
+        target.show();
+        const auto playOne = [&] {
+            auto engine = openRecording(m_recording);
+            QVERIFY(engine);
+            QVERIFY(engine->SetDisplayWindow(&target));
+            QVERIFY(engine->Run());
+            double position = 0;
+            QTRY_VERIFY_WITH_TIMEOUT(engine->GetCurrentPosition(position) && position > 0.3, 10000);
+            QImage frame;
+            QVERIFY(engine->GetCurrentImage(frame));
+            QVERIFY(engine->Stop());
+            engine.reset();
+            // The surface goes later, as in the player's event loop.
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        };
+        GstObjectCensus& census = GstObjectCensus::Instance();
+        for (int i = 0; i < 3; ++i)
+            playOne();
+        const int descriptors = openDescriptors();
+        const QMap<QString, int> objects = census.Live();
+        for (int i = 0; i < 20; ++i) {
+            playOne();
+            if (QTest::currentTestFailed())
+                return;
+        }
+        const QStringList grown = GstObjectCensus::Grown(objects, census.Live());
+        QVERIFY2(grown.isEmpty(), qPrintable(grown.join(QStringLiteral(", "))));
+        // Not one more (a few the first ones opened may have gone since).
+        QVERIFY2(openDescriptors() <= descriptors,
+                 qPrintable(QStringLiteral("%1 open, %2 before").arg(openDescriptors()).arg(descriptors)));
     }
 
     void secondCreateFailsAndTheFirstGraphKeepsWorking()

@@ -297,11 +297,24 @@ void BackgroundArtist::paintTabRail(QPainter& p) const
     recess(p, roundRect(rail, 8), QColor(0x10, 0x13, 0x17), 3);
 }
 
+QRect BackgroundArtist::speakerPlace()
+{
+    const QRect v = places::kVolume;
+    return QRect(v.left() - 24, v.top() - 1, 20, 20);
+}
+
+QImage BackgroundArtist::speakerOff() const
+{
+    BackgroundArtist off;
+    off.m_speakerOff = true;
+    return piece(off.paint(), speakerPlace());
+}
+
 void BackgroundArtist::paintVolumeArea(QPainter& p) const
 {
     const QRect v = places::kVolume;
-    drawGlyph(p, Glyph::Speaker, QRectF(v.left() - 22, v.top() + 1, 16, 16).translated(0, 1),
-              QColor(0, 0, 0, 150));
-    drawGlyph(p, Glyph::Speaker, QRectF(v.left() - 22, v.top() + 1, 16, 16), palette::kGlyphDim);
+    const Glyph speaker = m_speakerOff ? Glyph::SpeakerOff : Glyph::Speaker;
+    drawGlyph(p, speaker, QRectF(v.left() - 22, v.top() + 1, 16, 16).translated(0, 1), QColor(0, 0, 0, 150));
+    drawGlyph(p, speaker, QRectF(v.left() - 22, v.top() + 1, 16, 16), m_speakerOff ? palette::kAmber : palette::kGlyphDim);
     InstrumentArtist::paintVolumeBed(p, QPointF(v.topLeft()));
 }

@@ -9,6 +9,11 @@ class BackgroundArtist
 {
 public:
     QImage paint() const;
+    // The speaker left of the volume slider as it looks while the sound is
+    // off (bitmap 210, laid over the background's own speaker).
+    QImage speakerOff() const;
+    // Where that speaker lies in the window.
+    static QRect speakerPlace();
 
     // The small round emblem of the wordmark (a lens with a raptor's eye),
     // also used on the idle video screen and in the about box.
@@ -25,4 +30,5 @@ private:
     void paintWindowButtonRail(QPainter& painter) const;
     void paintTabRail(QPainter& painter) const;
     void paintVolumeArea(QPainter& painter) const;
+    bool m_speakerOff = false;
 };

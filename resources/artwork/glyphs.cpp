@@ -220,6 +220,18 @@ QPainterPath glyphPath(Glyph glyph)
         waves.arcTo(QRectF(4.5, 2, 11, 12), -50, 100);
         return cone.united(stroked(waves, 1.3));
     }
+    case Glyph::SpeakerOff: {
+        // The cone, and a cross where the sound waves were.
+        QPainterPath cone;
+        cone.addPolygon(QPolygonF({{1.5, 6}, {4.5, 6}, {8.5, 2.5}, {8.5, 13.5}, {4.5, 10}, {1.5, 10}}));
+        cone.closeSubpath();
+        QPainterPath cross;
+        cross.moveTo(10.5, 5.5);
+        cross.lineTo(15, 10.5);
+        cross.moveTo(15, 5.5);
+        cross.lineTo(10.5, 10.5);
+        return cone.united(stroked(cross, 1.5));
+    }
     case Glyph::Previous:
     case Glyph::Next: {
         QPainterPath chevron;

@@ -8,7 +8,7 @@
 enum class Glyph {
     Play, Pause, Stop, ToStart, ToEnd, FrameBack, FrameForward, Back3, Forward3,
     Folder, Camera, Printer, Gear, Help, Minimise, Close, Globe,
-    List, Info, Speaker, Previous, Next, VideoCamera, MapPin, Minus, Plus,
+    List, Info, Speaker, SpeakerOff, Previous, Next, VideoCamera, MapPin, Minus, Plus,
 };
 
 void drawGlyph(QPainter& painter, Glyph glyph, const QRectF& box, const QColor& color);

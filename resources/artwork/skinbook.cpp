@@ -25,7 +25,7 @@ QList<int> SkinBook::ids()
     list << 188 << 189;
     for (int id = 191; id <= 197; ++id)
         list << id;
-    list << 202 << 203 << 204 << 205 << 206 << 207 << 208 << 209;
+    list << 202 << 203 << 204 << 205 << 206 << 207 << 208 << 209 << 210;
     return list;
 }
 
@@ -38,6 +38,7 @@ void SkinBook::paint()
     const QImage infoPanel = panels.infoPanel();
     const QImage about = AboutArtist().paint();
     m_images.insert(202, background);
+    m_images.insert(210, BackgroundArtist().speakerOff());
     m_images.insert(154, recordPanel);
     m_images.insert(160, infoPanel);
     m_images.insert(203, about);

@@ -12,11 +12,13 @@
 // The drive goes up the Champs-Elysees, turns sharply left at the Rond-Point
 // into Avenue Montaigne and ends with a hard brake. Logs are written at ten
 // samples a second with speeds in miles per hour, as cameras log them.
+#include "cameraclock.h"
 #include "devicesettings.h"
 #include "telemetryrecordformat.h"
 #include "telemetrytrack.h"
 
 #include <QCoreApplication>
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -37,6 +39,13 @@ constexpr double kEarthRadius = 6371000.0;
 constexpr double kPi = 3.14159265358979323846;
 // Share of the remaining heading change the car takes per sample.
 constexpr double kSteering = 0.06;
+
+// The camera's clock when the drive starts: the pictures' stamps and the logs'
+// records both count from it (wall-clock time, as the camera keeps it).
+QDateTime DriveStart()
+{
+    return QDateTime(QDate(2026, 6, 12), QTime(14, 5, 0), Qt::UTC);
+}
 
 struct LatLon { double lat; double lon; };
 
@@ -157,7 +166,7 @@ bool WriteLogs(const QString& folder, const QStringList& names, double clipSecon
             sample.accelZ = std::round(sample.accelZ * 1000.0) / 1000.0;
             sample.speed = std::round(sample.speed * 10.0) / 10.0;
             previousSpeed = speed;
-            const std::string line = FormatTelemetryRecord(sample, static_cast<int>(t)) + "\r\n";
+            const std::string line = TelemetryRecordAt(sample, DriveStart().addMSecs(std::llround(t * 1000.0))) + "\r\n";
             file.write(line.data(), static_cast<qint64>(line.size()));
         }
     }
@@ -241,11 +250,9 @@ int main(int argc, char** argv)
     const QTemporaryDir work;
     const QString wholeDrive = driveView ? WriteWholeDrive(folder, names, clipSeconds, work) : QString();
     for (int clip = 0; clip < kClips; ++clip) {
-        const int startSeconds = 14 * 3600 + 5 * 60 + static_cast<int>(clip * clipSeconds);
-        const QString start = QStringLiteral("2026-06-12 %1:%2:%3")
-                                  .arg(startSeconds / 3600, 2, 10, QLatin1Char('0'))
-                                  .arg(startSeconds / 60 % 60, 2, 10, QLatin1Char('0'))
-                                  .arg(startSeconds % 60, 2, 10, QLatin1Char('0'));
+        const QString start = DriveStart()
+                                  .addMSecs(std::llround(clip * clipSeconds * 1000.0))
+                                  .toString(QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz"));
         QStringList arguments = {QStringLiteral("--out"), folder + names[clip], QStringLiteral("--seconds"),
                                  QString::number(clipSeconds), QStringLiteral("--width"), QStringLiteral("640"),
                                  QStringLiteral("--height"), QStringLiteral("480"), QStringLiteral("--start-time"),

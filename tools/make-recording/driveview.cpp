@@ -94,7 +94,8 @@ DriveView::DriveView(int width, int height)
 
 QString DriveView::stampText(const QDateTime& start, double secondsIn, double speedMetresPerSecond)
 {
-    const QDateTime now = start.addSecs(qint64(std::floor(secondsIn)));
+    // To the millisecond: a start within a second ticks on at its own moments.
+    const QDateTime now = start.addMSecs(std::llround(secondsIn * 1000.0));
     return QStringLiteral("%1  %2 km/h")
         .arg(now.toString(QStringLiteral("yyyy/MM/dd HH:mm:ss")))
         .arg(std::lround(std::max(0.0, speedMetresPerSecond) * 3.6));

@@ -16,6 +16,7 @@
 // speed stamp; that view drives the generator's own drive, or with --follow the
 // drive of an existing log (X along the car, braking positive; Y across, left
 // positive). Exit status 0 on success.
+#include "cameraclock.h"
 #include "drivesimulator.h"
 #include "driveview.h"
 #include "telemetrylogpath.h"
@@ -42,7 +43,6 @@ constexpr double kMetresPerSecondToMph = 2.2369362920544;
 constexpr double kMetresPerSecondToKmh = 3.6;
 constexpr int kAudioRate = 44100;
 constexpr int kAudioSamplesPerBuffer = 1024;
-constexpr int kNoonSeconds = 12 * 3600;
 
 struct Options {
     QString out;
@@ -97,7 +97,10 @@ bool writeLog(const Options& options)
     }
     const double step = 1.0 / options.logRate;
     const int count = std::max(1, int(std::lround(options.seconds * options.logRate)));
-    const int startFromNoon = options.start.time().msecsSinceStartOfDay() / 1000 - kNoonSeconds;
+    // The picture's clock: the record of each moment carries its date and time.
+    // Counted on the wall clock, so that a change of daylight saving time in
+    // the middle of a drive does not make the log jump.
+    const QDateTime start(options.start.date(), options.start.time(), Qt::UTC);
     DriveSimulator drive(options.latitude, options.longitude, options.seconds, options.route);
     const double speedFactor = options.kmh ? kMetresPerSecondToKmh : kMetresPerSecondToMph;
     // Rounded as a camera writes them: G to thousandths, minutes of arc to
@@ -117,7 +120,7 @@ bool writeLog(const Options& options)
         record.latitude = roundAngle(s.latitude);
         record.longitude = roundAngle(s.longitude);
         record.speed = round(s.speedMetresPerSecond * speedFactor, 10);
-        text += FormatTelemetryRecord(record, startFromNoon + int(i * step)).c_str();
+        text += TelemetryRecordAt(record, start.addMSecs(std::llround(i * 1000.0 / options.logRate))).c_str();
         text += "\r\n"; // the camera ends every record, the last one too
     }
     return file.write(text) == text.size() && file.flush();
@@ -323,7 +326,8 @@ bool writeVideo(const Options& options)
     if (!options.driveView) {
         GstRef<GstElement> clock(gst_bin_get_by_name(GST_BIN(pipeline.get()), "clock"));
         GDateTime* epoch = g_date_time_new_local(start.date().year(), start.date().month(), start.date().day(),
-                                                 start.time().hour(), start.time().minute(), start.time().second());
+                                                 start.time().hour(), start.time().minute(),
+                                                 start.time().second() + start.time().msec() / 1000.0);
         g_object_set(clock.get(), "show-times-as-dates", TRUE, "datetime-epoch", epoch, "datetime-format",
                      "%Y-%m-%d %H:%M:%S", nullptr);
         g_date_time_unref(epoch);
@@ -422,7 +426,9 @@ Options parse(const QCoreApplication& app)
     o.height &= ~1;
     o.start = QDateTime::fromString(parser.value(startTime), QStringLiteral("yyyy-MM-dd HH:mm:ss"));
     if (!o.start.isValid())
-        fail(QStringLiteral("--start-time must look like \"2026-05-01 12:00:00\""));
+        o.start = QDateTime::fromString(parser.value(startTime), QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz"));
+    if (!o.start.isValid())
+        fail(QStringLiteral("--start-time must look like \"2026-05-01 12:00:00\" (or with \".250\" after the seconds)"));
     const QString routeName = parser.value(route);
     if (routeName == QLatin1String("city"))
         o.route = DriveRoute::City;

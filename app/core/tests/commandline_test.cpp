@@ -146,4 +146,37 @@ TEST_F(ClassifyPathsTest, MissingAndForeignPathsAreNamedAndLeftOut)
     EXPECT_EQ(Classify({}).kind, PathOpening::Kind::Nothing);
 }
 
+TEST(UnusablePathsMessage, NamesAtMostFiveAndCountsTheRest)
+{
+    const auto missing = [](int count) {
+        QList<PathOpening::Unusable> list;
+        for (int i = 1; i <= count; ++i)
+            list.append({QStringLiteral("REC%1.asf").arg(i, 4, 10, QLatin1Char('0')), false});
+        return list;
+    };
+    const struct {
+        int count;
+        int lines;
+        const char* last;
+    } cases[] = {
+        {1, 1, "Not found: REC0001.asf"},
+        {5, 5, "Not found: REC0005.asf"},
+        {6, 6, "and 1 more path that cannot be opened"},
+        {1000, 6, "and 995 more paths that cannot be opened"},
+    };
+    for (const auto& c : cases) {
+        const QStringList lines = UnusablePathsMessage(missing(c.count)).split(u'\n');
+        EXPECT_EQ(lines.size(), c.lines) << c.count;
+        EXPECT_EQ(lines.last().toStdString(), c.last) << c.count;
+        EXPECT_EQ(lines.first(), QStringLiteral("Not found: REC0001.asf")) << c.count;
+    }
+    // A path longer than a screen keeps its start and its name.
+    const QString deep = QStringLiteral("/media/card/") + QString(300, u'd') + QStringLiteral("/REC0001.asf");
+    const QString line = UnusablePathsMessage({{deep, false}});
+    EXPECT_LE(line.size(), 11 + 120);
+    EXPECT_TRUE(line.startsWith(QStringLiteral("Not found: /media/card/ddd")));
+    EXPECT_TRUE(line.endsWith(QStringLiteral("ddd/REC0001.asf")));
+    EXPECT_TRUE(line.contains(QChar(0x2026)));
+}
+
 }  // namespace
