@@ -62,7 +62,7 @@ constexpr long kSilence = -10000;  // hundredths of a decibel
 }  // namespace
 
 CPlayerDlg::CPlayerDlg(const QString& argv0, QWidget* parent)
-    : QDialog(parent), m_clipExport(m_session, m_incidents)
+    : QDialog(parent), m_clipExport(m_session, m_incidents), m_telemetry(TrackOffsetStore::UserFilePath())
 {
     setWindowFlags(Qt::Window | Qt::FramelessWindowHint);
     setWindowTitle(QStringLiteral("Dashtrail"));
@@ -80,6 +80,7 @@ CPlayerDlg::CPlayerDlg(const QString& argv0, QWidget* parent)
     m_displayTimer.setInterval(kDisplayTimerMs);
     connect(&m_startTimer, &QTimer::timeout, this, &CPlayerDlg::StartTick);
     connect(&m_displayTimer, &QTimer::timeout, this, &CPlayerDlg::DisplayTick);
+    m_telemetry.SetChangedCallback([this] { TelemetryChanged(); });
 
     CreateChildren();
 
@@ -372,6 +373,10 @@ void CPlayerDlg::OnCommand(int id)
             ShowVideoNote(note);
         break;
     case PlayerKeyCommand::kExportClip: m_clipExport.Export(this); break;
+    case PlayerKeyCommand::kTrackEarlier: NudgeGpsTrack(-1.0); break;
+    case PlayerKeyCommand::kTrackLater: NudgeGpsTrack(+1.0); break;
+    case PlayerKeyCommand::kTrackTenthEarlier: NudgeGpsTrack(-0.1); break;
+    case PlayerKeyCommand::kTrackTenthLater: NudgeGpsTrack(+0.1); break;
     default: break;
     }
 }
@@ -571,6 +576,23 @@ void CPlayerDlg::StartPlayback()
     const std::vector<int> marks = m_incidents.MarkPositions();
     m_positionSlider->SetMarks(QVector<int>(marks.begin(), marks.end()));
     m_clipExport.RecordingStarted();
+    // Every other source is read off this thread; it arrives in TelemetryChanged.
+    m_telemetry.Start(m_session.Path(), m_session.DurationSeconds());
+    m_information->ShowPlayingClock(QString());
+}
+
+void CPlayerDlg::TelemetryChanged()
+{
+    const RecordingTelemetry* telemetry = m_telemetry.Telemetry();
+    if (!telemetry || telemetry->log || m_telemetry.Path() != m_session.Path())
+        return;  // a camera log's events were found at the start
+    const TimedTrack* camera = m_telemetry.TimedCameraTrack();
+    if (camera)
+        m_incidents.LoadTimed(m_telemetry.Path(), *camera, m_telemetry.DurationSeconds());
+    else
+        m_incidents.Reset({}, 0);
+    const std::vector<int> marks = m_incidents.MarkPositions();
+    m_positionSlider->SetMarks(QVector<int>(marks.begin(), marks.end()));
 }
 
 void CPlayerDlg::StartTick()
@@ -612,6 +634,15 @@ void CPlayerDlg::DisplayTick()
     }
     if (tick.sliderPosition >= 0)
         m_positionSlider->SetPos(tick.sliderPosition);
+    ShowPlayingClock(tick.currentSeconds);
+}
+
+void CPlayerDlg::ShowPlayingClock(double seconds)
+{
+    const PlayingClock clock = m_telemetry.ClockAt(seconds);
+    m_information->ShowPlayingClock(clock.dateTime.isValid()
+                                        ? clock.dateTime.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"))
+                                        : QString());
 }
 
 void CPlayerDlg::EndOfRecording()
@@ -709,31 +740,111 @@ void CPlayerDlg::SeekFromStrip(int surfaceX)
         m_positionSlider->SetPos(StripPositionAt(surfaceX, m_telemetryPanel->width()));
 }
 
-void CPlayerDlg::DrawTelemetry(QImage& surface)
+namespace {
+const TelemetryStripPainter& StripPainter()
 {
     static const TelemetryStripPainter painter;
+    return painter;
+}
+}  // namespace
+
+void CPlayerDlg::DrawTelemetry(QImage& surface)
+{
     surface.fill(Qt::black);
     // Without telemetry of this recording (no log, an unreadable one, or one
     // in which nothing converted) the strip stays black and the speed box
     // empty: a speed left from the recording before would be wrong here.
+    // Without a log, what the loader found in or beside the recording shows.
     if (TelemetryReloadPending && !ReadTelemetryLog(CurrentRecordName)) {
-        m_speedText->setText(QString());
+        DrawTimedTelemetry(surface, m_positionSlider->GetPos());
         return;
     }
     const TelemetryTrack& track = TheTelemetryTrack();
-    const int b = painter.Paint(surface, track, m_positionSlider->GetPos(), m_font);
+    const int b = StripPainter().Paint(surface, track, m_positionSlider->GetPos(), m_font);
     if (b < 0) {
         m_speedText->setText(QString());
+        FeedTimedPosition(m_positionSlider->GetPos());
         return;
     }
     const int recordAsMile = ReadRecordAsMile();
     const double shown = DisplayedSpeed(track.speed[b], recordAsMile, ShowKMHMode);
     m_speedText->setText(QString::asprintf("%.1f", shown));
+    // A track the user added stands in for the log's positions.
+    if (m_telemetry.Path() == CurrentRecordName && m_telemetry.HasAddedTrack()) {
+        FeedTimedPosition(m_positionSlider->GetPos());
+        return;
+    }
     m_information->UpdateRouteMarker(b, recordAsMile, ShowKMHMode);
     if (m_session.IsRunning()) {
         const int m = MapSampleIndex(b, track.sampleCount);
         m_information->UpdateMapPosition(track.latitude[m], track.longitude[m]);
     }
+}
+
+void CPlayerDlg::DrawTimedTelemetry(QImage& surface, int position)
+{
+    // Only the telemetry the loader read for this very recording.
+    if (m_telemetry.Path() != CurrentRecordName) {
+        m_speedText->setText(QString());
+        return;
+    }
+    if (const TimedTrack* camera = m_telemetry.TimedCameraTrack(); camera && !m_telemetry.StripSamples().empty())
+        StripPainter().Paint(surface, *camera, m_telemetry.StripSamples(), position, m_font);
+    // Speeds inside are km/h: the log's unit setting is the log's alone.
+    const TimedSample* speed = m_telemetry.SampleAt(position, TimedSample::Speed);
+    m_speedText->setText(speed ? QString::asprintf("%.1f", DisplayedSpeed(speed->speed, 0, ShowKMHMode)) : QString());
+    FeedTimedPosition(position);
+}
+
+void CPlayerDlg::FeedTimedPosition(int position)
+{
+    if (m_telemetry.Path() != CurrentRecordName)
+        return;
+    // A timed sample is where the car was at its time: the map shows the
+    // playing moment's, without the log's lead of 40 samples.
+    const TimedSample* sample = m_telemetry.SampleAt(position, TimedSample::Position);
+    if (sample && m_session.IsRunning())
+        m_information->UpdateMapPosition(sample->latitude, sample->longitude);
+}
+
+// ---- an added GPS track ---------------------------------------------------------
+
+void CPlayerDlg::LoadGpsTrack()
+{
+    if (!m_session.HasEngine())
+        return;
+    OpenFileRequest request;
+    request.caption = PlayerText(kPlayerTextLoadGpsTrack);
+    request.caption.remove(QChar(0x2026));
+    request.directory = QFileInfo(m_session.Path()).absolutePath();
+    // Read by content: a logger's file may carry any extension.
+    request.filter = PlayerText(kPlayerTextGpsTrackFiles)
+                     + QStringLiteral(" (*.gpx *.GPX *.nmea *.NMEA *.nma *.txt *.log);;* (*)");
+    const QStringList chosen = UiSeam::OpenFiles(this, request);
+    if (chosen.isEmpty())
+        return;
+    switch (m_telemetry.AddTrack(chosen.first())) {
+    case AddedTrackResult::Placed:
+        ShowVideoNote(PlayerText(kPlayerTextGpsTrack) + QStringLiteral(u" \u00B7 ") + QFileInfo(chosen.first()).fileName());
+        break;
+    case AddedTrackResult::Unreadable:
+        UiSeam::Warn(this, QStringLiteral("Kestrelview"), PlayerText(kPlayerTextGpsTrackUnreadable));
+        break;
+    case AddedTrackResult::NoStart:
+        UiSeam::Warn(this, QStringLiteral("Kestrelview"), PlayerText(kPlayerTextGpsTrackNoStart));
+        break;
+    }
+}
+
+void CPlayerDlg::NudgeGpsTrack(double deltaSeconds)
+{
+    if (!m_telemetry.NudgeTrackOffset(deltaSeconds))
+        return;
+    // "+1.5 s": a true minus sign below zero, one decimal.
+    const double offset = m_telemetry.TrackOffsetSeconds();
+    QString value = QString::asprintf("%+.1f", offset);
+    value.replace(QLatin1Char('-'), QChar(0x2212));
+    ShowVideoNote(PlayerText(kPlayerTextGpsTrackOffset) + QLatin1Char(' ') + value + QStringLiteral(" s"));
 }
 
 // ---- full screen and the note on the picture ----------------------------------
@@ -910,6 +1021,8 @@ void CPlayerDlg::contextMenuEvent(QContextMenuEvent* event)
     drive->setCheckable(true);
     drive->setChecked(m_session.IsContinuousPlayOn());
     connect(drive, &QAction::triggered, this, [this] { OnCommand(PlayerKeyCommand::kToggleContinuousPlay); });
+    QAction* track = menu.addAction(PlayerText(kPlayerTextLoadGpsTrack), this, [this] { LoadGpsTrack(); });
+    track->setEnabled(m_session.HasEngine());
     m_clipExport.AddMenuItems(menu);
     menu.exec(event->globalPos());
 }

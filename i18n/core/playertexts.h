@@ -31,6 +31,14 @@ enum PlayerTextId : int {
     kPlayerTextAroundPosition,      // "Around the position"
     kPlayerTextExportFailed,        // "Export failed" (the reason follows)
     kPlayerTextExporting,           // "Exporting…"
+    kPlayerTextLoadGpsTrack,        // "Load GPS track…" (menu item)
+    kPlayerTextGpsTrackFiles,       // "GPS tracks (GPX, NMEA)" (the open dialog's file type)
+    kPlayerTextGpsTrack,            // "GPS track" (the note after loading one; its file name follows)
+    kPlayerTextGpsTrackOffset,      // "GPS track offset" (the note on Alt+[ / Alt+]; the seconds follow)
+    kPlayerTextGpsTrackUnreadable,  // "This file holds no GPS track with times (GPX or NMEA)."
+    // "The start time of this recording is unknown (no creation time, no date in
+    // its name, no camera clock), so the track cannot be placed."
+    kPlayerTextGpsTrackNoStart,
     kPlayerTextCount,
 };
 

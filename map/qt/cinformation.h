@@ -80,6 +80,10 @@ public:
     // The sample the display shows, and the unit of its speed box (as the
     // display computes it); the route's marker and legend follow.
     void UpdateRouteMarker(int sampleIndex, int recordAsMile, int showKmh);
+    // The date and time of the playing moment, left of the resolution; an
+    // empty text hides it (a recording without a clock).
+    void ShowPlayingClock(const QString& text);
+    QString PlayingClockText() const;
     // Neighbours drawn at most, nearest in the list first, and the points
     // each of them keeps.
     static constexpr int kNeighbourRoutes = 100;
@@ -147,6 +151,8 @@ private:
     QTextEdit* m_recordText = nullptr;
     QLineEdit* m_eventText = nullptr;
     QLineEdit* m_resolutionText = nullptr;
+    QLineEdit* m_clockText = nullptr;
+    QString m_clockPlacedFor;  // the resolution caption the clock's width was fitted beside
     QLabel* m_resolutionCaption = nullptr;
     QLabel* m_currentRecordCaption = nullptr;
     QLabel* m_eventCaption = nullptr;
