@@ -162,6 +162,12 @@ PlayingClock PlayingTelemetry::ClockAt(double seconds) const
         clock = PlayingDateTime(*m_telemetry, seconds);
     if (!clock.dateTime.isValid())
         clock = TrackClock(m_added, seconds);
+    // A source without a clock: the recording's start, moved on.
+    if (!clock.dateTime.isValid() && m_telemetry && m_telemetry->startUtcMs.has_value()) {
+        const std::int64_t start = m_telemetry->startUtcMs.value();
+        clock.dateTime = QDateTime::fromMSecsSinceEpoch(start + std::llround(seconds * 1000.0), Qt::UTC).toLocalTime();
+        clock.fromUtc = true;
+    }
     return clock;
 }
 
@@ -169,11 +175,12 @@ AddedTrackResult PlayingTelemetry::AddTrack(const QString& trackPath)
 {
     if (m_path.isEmpty())
         return AddedTrackResult::NoStart;
-    TimedTrack added;
-    std::optional<std::int64_t> start;
+    // The start the loader found, else (it has not delivered yet) found here.
     static const TimedTrack kNone;
-    const AddedTrackResult result = ReadAddedTrack(m_path, trackPath, 0.0, m_telemetry ? m_telemetry->track : kNone,
-                                                   added, start);
+    const std::optional<std::int64_t> start =
+        m_telemetry ? m_telemetry->startUtcMs : RecordingStartUtc(m_path, kNone);
+    TimedTrack added;
+    const AddedTrackResult result = ReadAddedTrack(trackPath, start, 0.0, added);
     if (result != AddedTrackResult::Placed)
         return result;
     m_added = std::move(added);

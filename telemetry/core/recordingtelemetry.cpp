@@ -98,19 +98,21 @@ bool ReadEmbeddedTelemetry(const QString& videoPath, RecordingTelemetry& out)
     return false;
 }
 
-AddedTrackResult ReadAddedTrack(const QString& videoPath, const QString& trackPath, double offsetSeconds,
-                                const TimedTrack& cameraTrack, TimedTrack& added,
-                                std::optional<std::int64_t>& startUtcMs)
+std::optional<std::int64_t> RecordingStartUtc(const QString& videoPath, const TimedTrack& cameraTrack)
 {
-    added.clear();
-    startUtcMs.reset();
-    TimedTrack read;
-    if (!ExternalTrack::Read(QFile::encodeName(trackPath).toStdString(), read))
-        return AddedTrackResult::Unreadable;
     FileByteSource source;
     Mp4File file;
     const bool mp4 = source.open(QFile::encodeName(videoPath).constData()) && file.open(source);
-    startUtcMs = ExternalTrack::RecordingStart(videoPath, mp4 ? &file : nullptr, &cameraTrack);
+    return ExternalTrack::RecordingStart(videoPath, mp4 ? &file : nullptr, &cameraTrack);
+}
+
+AddedTrackResult ReadAddedTrack(const QString& trackPath, std::optional<std::int64_t> startUtcMs,
+                                double offsetSeconds, TimedTrack& added)
+{
+    added.clear();
+    TimedTrack read;
+    if (!ExternalTrack::Read(QFile::encodeName(trackPath).toStdString(), read))
+        return AddedTrackResult::Unreadable;
     if (!startUtcMs)
         return AddedTrackResult::NoStart;
     ExternalTrack::Place(read, *startUtcMs, offsetSeconds);
@@ -168,8 +170,8 @@ bool readOwnTelemetry(const QString& videoPath, RecordingTelemetry& out, const R
 bool ReadRecordingTelemetry(const QString& videoPath, RecordingTelemetry& out, const RecordingTelemetryOptions& options)
 {
     const bool found = readOwnTelemetry(videoPath, out, options);
+    out.startUtcMs = RecordingStartUtc(videoPath, out.track);
     if (!options.addedTrackPath.isEmpty())
-        ReadAddedTrack(videoPath, options.addedTrackPath, options.addedTrackOffsetSeconds, out.track, out.added,
-                       out.startUtcMs);
+        ReadAddedTrack(options.addedTrackPath, out.startUtcMs, options.addedTrackOffsetSeconds, out.added);
     return found;
 }

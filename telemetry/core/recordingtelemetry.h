@@ -41,11 +41,12 @@ struct RecordingTelemetry {
     bool undecodedTelemetry = false;
     double durationSeconds = 0;  // from the container when the caller gave none
     std::int64_t creationUtcMs = 0;
+    // When the recording started in UTC (RecordingStartUtc); an added track
+    // is placed by it, and it is the clock of a source without one.
+    std::optional<std::int64_t> startUtcMs;
     // The track the user added, placed on the recording (ReadAddedTrack);
     // empty when none was asked for or it could not be read or placed.
     TimedTrack added;
-    // When the recording started in UTC, as the added track was placed by.
-    std::optional<std::int64_t> startUtcMs;
 };
 
 // The date and time of the moment `seconds` into the recording, for the
@@ -69,11 +70,14 @@ bool ReadRecordingTelemetry(const QString& videoPath, RecordingTelemetry& out,
 // Only what the recording itself holds (no log, no sidecar), by our own readers.
 bool ReadEmbeddedTelemetry(const QString& videoPath, RecordingTelemetry& out);
 
-// Reads the GPS track at trackPath (GPX or NMEA, by content) into added and
-// places it on videoPath by time, starting at startUtcMs (ExternalTrack).
-// cameraTrack, the recording's own telemetry, lends the camera's clock where
-// the recording names no start of its own. added is empty unless Placed.
+// When videoPath started, in UTC (ExternalTrack::RecordingStart: its creation
+// time, else the date and time in its name, else the camera's clock, which
+// cameraTrack, its own telemetry, lends). Nothing when none is known.
+std::optional<std::int64_t> RecordingStartUtc(const QString& videoPath, const TimedTrack& cameraTrack);
+
+// Reads the GPS track at trackPath (GPX or NMEA, by content) into added,
+// placed by time on a recording that started at startUtcMs and moved by
+// offsetSeconds. added is empty unless Placed.
 enum class AddedTrackResult { Placed, Unreadable, NoStart };
-AddedTrackResult ReadAddedTrack(const QString& videoPath, const QString& trackPath, double offsetSeconds,
-                                const TimedTrack& cameraTrack, TimedTrack& added,
-                                std::optional<std::int64_t>& startUtcMs);
+AddedTrackResult ReadAddedTrack(const QString& trackPath, std::optional<std::int64_t> startUtcMs,
+                                double offsetSeconds, TimedTrack& added);

@@ -231,6 +231,29 @@ TEST(TrackOffsetStore, RemembersPerRecordingAndSurvivesOddNames)
     EXPECT_TRUE(again.find(QStringLiteral("/card/B.mp4")));
 }
 
+TEST(TrackOffsetStore, UserFileLivesInTheConfigFolder)
+{
+    const QByteArray configHome = qgetenv("XDG_CONFIG_HOME");
+    const QByteArray home = qgetenv("HOME");
+    const struct {
+        const char* configHome;
+        const char* home;
+        const char* expected;
+    } cases[] = {
+        {"/cfg/", "/home/me", "/cfg/kestrelview/gps-tracks.txt"},
+        {"", "/home/me", "/home/me/.config/kestrelview/gps-tracks.txt"},
+        {"relative/cfg", "/home/me", "/home/me/.config/kestrelview/gps-tracks.txt"},  // only an absolute one counts
+        {"", "", ""},
+    };
+    for (const auto& c : cases) {
+        qputenv("XDG_CONFIG_HOME", c.configHome);
+        qputenv("HOME", c.home);
+        EXPECT_EQ(TrackOffsetStore::UserFilePath(), QString::fromUtf8(c.expected)) << c.configHome << " " << c.home;
+    }
+    qputenv("XDG_CONFIG_HOME", configHome);
+    qputenv("HOME", home);
+}
+
 TEST(PlayingDateTime, FromTheSamplesUtcMovedOnOrTheLogsOwnClock)
 {
     RecordingTelemetry timed;

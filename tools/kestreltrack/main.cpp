@@ -180,9 +180,8 @@ int runRecording(const char* path, const RecordingRequest& request)
     if (request.trackPath) {
         RecordingTelemetry own;  // the camera's clock, where its own telemetry has UTC
         ReadRecordingTelemetry(video, own);
-        std::optional<std::int64_t> start;
-        switch (ReadAddedTrack(video, QFile::decodeName(request.trackPath), request.offsetSeconds, own.track,
-                               telemetry.track, start)) {
+        switch (ReadAddedTrack(QFile::decodeName(request.trackPath), RecordingStartUtc(video, own.track),
+                               request.offsetSeconds, telemetry.track)) {
         case AddedTrackResult::Placed:
             break;
         case AddedTrackResult::Unreadable:
