@@ -1,8 +1,11 @@
 #include "appmediafixture.h"
 
 #include "appstate.h"
+#include "missingplugin.h"
+#include "playersettings.h"
 #include "recordlistmodel.h"
 #include "testrecording.h"
+#include "uitexttable.h"
 
 #include <QDir>
 #include <QFile>
@@ -55,13 +58,27 @@ QString AppMediaFixture::MakeRecording(const QString& path, int seconds, const Q
     return QString::fromStdString(TestSupport::MakeRecording(out.toStdString(), arguments));
 }
 
+void AppMediaFixture::ResetProgramState()
+{
+    FullScreenActive = false;
+    LastSliderPosition = 0;
+    CurrentLanguage = kLanguageEnglish;
+    ShowKMHMode = kDefaultShowKMHMode;
+    // A window of an earlier test registered its list as the row store and
+    // took it away when it went; the built-in store keeps rows of its own.
+    SetRecordRowStore(nullptr);
+    FillRecordListFromFiles({});
+    RecordFolder.clear();
+    CurrentRecordName.clear();
+    CurrentRecordNumber.clear();
+    ForgetMissingPluginReports();
+}
+
 void AppMediaFixture::Reset()
 {
     QFile::remove(SettingsPath());
-    FullScreenActive = false;
-    LastSliderPosition = 0;
-    RecordFolder.clear();
-    CurrentRecordIndex = -1;
+    ResetProgramState();
+    PlayerSettingsPath = SettingsPath();
     questions = 0;
     answer = QMessageBox::No;
     warnings.clear();

@@ -27,8 +27,13 @@ public:
     // made, else one sentence for KESTREL_QSKIP_OR_FAIL.
     QString MakeRecording(const QString& path, int seconds, const QStringList& options = {}) const;
     // Program-wide state as a program start leaves it, the settings file
-    // removed, the seams' records cleared.
+    // removed (and PlayerSettingsPath pointing at it), the seams' records
+    // cleared.
     void Reset();
+    // Only the program-wide values: full screen, the slider's last position,
+    // English, the default speed unit, an empty record list on the built-in
+    // row store, the missing-plugin reports. For tests without a fixture.
+    static void ResetProgramState();
 
     QString ProgramDir() const { return m_programDir; }  // ends with '/'
     QString CardDir() const { return m_cardDir; }        // ends with '/'

@@ -2,6 +2,7 @@
 // position slider, Ctrl+E and the window's menu open the export dialog with the span
 // (the marks, else the event near the position, else the position), the export runs
 // off the UI thread through the dialog's seam, and Cancel stops it.
+#include "appmediafixture.h"
 #include "appstate.h"
 #include "cbitmapslider.h"
 #include "cdxgraph.h"
@@ -11,9 +12,10 @@
 #include "keytable.h"
 #include "playerids.h"
 #include "playersettings.h"
-#include "positionmath.h"
 #include "recordlistmodel.h"
+#include "skiporfail.h"
 #include "telemetryrecordformat.h"
+#include "testrecording.h"
 #include "uiseam.h"
 #include "uitexttable.h"
 #include "videonote.h"
@@ -39,6 +41,7 @@
 #include <atomic>
 #include <cmath>
 #include <memory>
+#include <optional>
 
 using namespace PlayerId;
 
@@ -124,14 +127,12 @@ private:
         return QTest::qWaitFor([&] { return std::fabs(position(window) - seconds) < 0.05; }, 10000);
     }
     static CBitmapSlider* slider(CPlayerDlg* window) { return FindControl<CBitmapSlider>(window, kPositionSlider); }
-    bool makeRecording(const QString& out)
+    // Empty when made, else why not.
+    static std::string makeRecording(const QString& out)
     {
-        QProcess generator;
-        generator.start(QStringLiteral(KESTREL_MAKE_RECORDING),
-                        {QStringLiteral("--out"), out, QStringLiteral("--seconds"), QString::number(kSeconds),
-                         QStringLiteral("--width"), QStringLiteral("320"), QStringLiteral("--height"),
-                         QStringLiteral("240"), QStringLiteral("--no-log")});
-        return generator.waitForFinished(60000) && generator.exitCode() == 0 && QFile::exists(out);
+        return TestSupport::MakeRecording(QFile::encodeName(out).toStdString(),
+                                          {"--seconds", std::to_string(kSeconds), "--width", "320", "--height", "240",
+                                           "--no-log"});
     }
     static void writeFile(const QString& path, const QByteArray& bytes)
     {
@@ -176,20 +177,16 @@ private slots:
         writeFile(m_programDir + QStringLiteral("ZELPlayer.ini"), "[VEXORAPLAYER]\nDefaultLang=0\nShowKMHMode=1\n");
         m_recording = m_card + QStringLiteral("EVENT.asf");
         m_quiet = m_card + QStringLiteral("QUIET.asf");
-        if (!makeRecording(m_recording) || !QFile::copy(m_recording, m_quiet))
-            QSKIP("the recording generator could not make a recording (GStreamer plugins missing?)");
+        if (const std::string notMade = makeRecording(m_recording); !notMade.empty())
+            KESTREL_QSKIP_OR_FAIL(notMade);
+        QVERIFY(QFile::copy(m_recording, m_quiet));
         writeFile(m_card + QStringLiteral("EVENT.LOG"), driveLog(true));
         writeFile(m_card + QStringLiteral("QUIET.LOG"), driveLog(false));
         UiSeam::questionHook = [](QWidget*, const QString&, const QString&, QMessageBox::StandardButtons,
                                   QMessageBox::StandardButton) { return QMessageBox::No; };
     }
 
-    void init()
-    {
-        CurrentLanguage = kLanguageEnglish;
-        FullScreenActive = false;
-        RecordFolder.clear();
-    }
+    void init() { AppMediaFixture::ResetProgramState(); }
 
     void cleanup()
     {
@@ -208,25 +205,33 @@ private slots:
         QCOMPARE(s->SpanIn(), -1);
         QCOMPARE(s->SpanOut(), -1);
 
-        QVERIFY(seekTo(window.get(), 2.0));
+        // Slider values are thousandths of the file's duration: twelve seconds
+        // of video at 30 frames a second, and its sound runs to 12.028 s. The
+        // seeks land on frames (4 s, 7 s, 1.5 s) whose thousandths are past a
+        // half, so a value rounded instead of cut shows:
+        //   4 s -> 332.56 -> 332,  7 s -> 581.98 -> 581,  1.5 s -> 124.71 -> 124.
+        QVERIFY2(std::fabs(duration - 12.028) < 0.002,
+                 qPrintable(QStringLiteral("the recording lasts %1 s; the values below are for 12.028 s").arg(duration)));
+        const auto landed = [](std::optional<double> mark, double at) { return mark && std::fabs(*mark - at) < 0.002; };
+        QVERIFY(seekTo(window.get(), 4.0));
         QTest::keyClick(window.get(), Qt::Key_I);
-        QVERIFY(window->ClipMarks().In());
-        QVERIFY(std::fabs(*window->ClipMarks().In() - 2.0) < 0.05);
-        QCOMPARE(window->Note()->NoteText(), QStringLiteral(u"Clip in \u00B7 00:00:02"));
-        QVERIFY(seekTo(window.get(), 8.0));
+        QVERIFY2(landed(window->ClipMarks().In(), 4.0), qPrintable(QString::number(window->ClipMarks().In().value_or(-1))));
+        QCOMPARE(window->Note()->NoteText(), QStringLiteral(u"Clip in \u00B7 00:00:04"));
+        QVERIFY(seekTo(window.get(), 7.0));
         QTest::keyClick(window.get(), Qt::Key_O);
-        QVERIFY(std::fabs(*window->ClipMarks().Out() - 8.0) < 0.05);
-        QCOMPARE(s->SpanIn(), SliderPositionFor(*window->ClipMarks().In(), duration));
-        QCOMPARE(s->SpanOut(), SliderPositionFor(*window->ClipMarks().Out(), duration));
+        QVERIFY2(landed(window->ClipMarks().Out(), 7.0), qPrintable(QString::number(window->ClipMarks().Out().value_or(-1))));
+        QCOMPARE(s->SpanIn(), 332);
+        QCOMPARE(s->SpanOut(), 581);
         // The event's amber mark stays beside the brackets.
         QCOMPARE(s->Marks().size(), 1);
 
         // O before the in mark starts a new span: the in mark goes.
-        QVERIFY(seekTo(window.get(), 1.0));
+        QVERIFY(seekTo(window.get(), 1.5));
         QTest::keyClick(window.get(), Qt::Key_O);
         QVERIFY(!window->ClipMarks().In());
+        QVERIFY2(landed(window->ClipMarks().Out(), 1.5), qPrintable(QString::number(window->ClipMarks().Out().value_or(-1))));
         QCOMPARE(s->SpanIn(), -1);
-        QCOMPARE(s->SpanOut(), SliderPositionFor(*window->ClipMarks().Out(), duration));
+        QCOMPARE(s->SpanOut(), 124);
 
         // Stopped and started again, the recording keeps its marks; another one has none.
         window->OnCommand(kStop);
@@ -299,7 +304,7 @@ private slots:
         QVERIFY(opened.first().isLocalFile());
         QCOMPARE(opened.first().toLocalFile(), folder);
         QTest::mouseClick(dialog->CancelButton(), Qt::LeftButton);  // now "Close"
-        QTRY_VERIFY(!dialog);
+        QTRY_VERIFY_WITH_TIMEOUT(!dialog, 20000);
         QVERIFY(!window->ExportDialog());
         window->OnCommand(kStop);
     }
@@ -316,7 +321,7 @@ private slots:
         QCOMPARE(dialog->Request().before, 10.0);
         QCOMPARE(dialog->Request().after, 10.0);
         dialog->reject();
-        QTRY_VERIFY(!window->ExportDialog());
+        QTRY_VERIFY_WITH_TIMEOUT(!window->ExportDialog(), 20000);
         window->OnCommand(kStop);
     }
 
@@ -421,7 +426,7 @@ private slots:
         QVERIFY(dialog->ExportButton()->isEnabled());
         QVERIFY(!dialog->OpenFolderButton()->isVisible());
         dialog->reject();
-        QTRY_VERIFY(!dialog);
+        QTRY_VERIFY_WITH_TIMEOUT(!dialog, 20000);
         window->OnCommand(kStop);
     }
 };

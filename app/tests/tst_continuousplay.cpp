@@ -1,6 +1,7 @@
 // One continuous drive through a card of generated recordings, the last frame
 // kept dimmed at the end, the click on the telemetry strip and the playback
 // speed keys, on the real main window. Engines are counted by their playbins.
+#include "appmediafixture.h"
 #include "appstate.h"
 #include "cbitmapbutton.h"
 #include "cbitmapslider.h"
@@ -17,6 +18,7 @@
 #include "playertexts.h"
 #include "privateprofile.h"
 #include "recordlistmodel.h"
+#include "skiporfail.h"
 #include "telemetrypanel.h"
 #include "uiseam.h"
 #include "videonote.h"
@@ -26,8 +28,6 @@
 #include <QDir>
 #include <QFile>
 #include <QMenu>
-#include <QProcess>
-#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 #include <QTreeWidget>
@@ -75,13 +75,19 @@ class ContinuousPlayTest : public QObject {
     Q_OBJECT
 
 private:
-    QTemporaryDir m_dir;
-    QString m_programDir;
-    QString m_card;  // ends with '/'
-    QString m_long;  // a longer recording outside the card
-    bool m_haveRecordings = false;
+    // What a state change may take on a loaded machine (ctest -j, browsers beside).
+    static constexpr int kWaitMs = 20000;
+    // The card's recordings: short, so a drive runs through in seconds, yet
+    // long enough that a loaded machine does not miss a hand-over.
+    static constexpr int kDriveSeconds = 4;
 
-    QString settingsPath() const { return m_programDir + QStringLiteral("ZELPlayer.ini"); }
+    AppMediaFixture m_media;
+    QString m_why;   // why the recordings could not be made
+    QString m_card;  // ends with '/'
+    QString m_long;  // twenty seconds, outside the card: long enough for every wait while it plays
+    QString m_longCard;  // a card whose one row is that recording
+
+    QString settingsPath() const { return m_media.SettingsPath(); }
     QString setting(const QString& key) const
     {
         return PrivateProfile::GetString(QStringLiteral("VEXORAPLAYER"), key, QStringLiteral("<absent>"),
@@ -89,34 +95,29 @@ private:
     }
     QString recording(int number) const { return m_card + QStringLiteral("REC%1.asf").arg(number, 4, 10, QChar('0')); }
 
-    bool makeRecording(const QString& out, int seconds)
-    {
-        QProcess generator;
-        generator.start(QStringLiteral(KESTREL_MAKE_RECORDING),
-                        {QStringLiteral("--out"), out, QStringLiteral("--seconds"), QString::number(seconds),
-                         QStringLiteral("--width"), QStringLiteral("320"), QStringLiteral("--height"),
-                         QStringLiteral("240")});
-        return generator.waitForFinished(60000) && generator.exitCode() == 0;
-    }
-
-    // A window that lists the card at start, as after an earlier LOAD.
-    std::unique_ptr<CPlayerDlg> makeWindow(bool continuous)
+    // A window that lists a card at start (the drive's, unless told), as after an earlier LOAD.
+    std::unique_ptr<CPlayerDlg> makeWindow(bool continuous, const QString& card = QString())
     {
         PrivateProfile::WriteString(QStringLiteral("VEXORAPLAYER"), QStringLiteral("DefaultLang"), QStringLiteral("0"),
                                     settingsPath());
-        PrivateProfile::WriteString(QStringLiteral("VEXORAPLAYER"), QStringLiteral("LastLoadPath"), m_card,
-                                    settingsPath());
+        PrivateProfile::WriteString(QStringLiteral("VEXORAPLAYER"), QStringLiteral("LastLoadPath"),
+                                    card.isEmpty() ? m_card : card, settingsPath());
         PrivateProfile::WriteString(QStringLiteral("VEXORAPLAYER"), QStringLiteral("ContinuousPlay"),
                                     continuous ? QStringLiteral("1") : QStringLiteral("0"), settingsPath());
-        auto window = std::make_unique<CPlayerDlg>(m_programDir + QStringLiteral("kestrelview"));
+        auto window = std::make_unique<CPlayerDlg>(m_media.ProgramPath());
         window->show();
         return window;
     }
 
     // The recording of a row in the list's own order.
-    QString rowPath(CPlayerDlg* window, int row) const
+    static QString rowPath(CPlayerDlg* window, int row)
     {
-        return m_card + window->RecordPanel()->cell(row, RecordRowStore::kFileNameColumn);
+        return RecordFolder + window->RecordPanel()->cell(row, RecordRowStore::kFileNameColumn);
+    }
+    static bool running(CPlayerDlg* window) { return window->Engine() && window->Engine()->IsRunning(); }
+    static bool positionIn(CPlayerDlg* window, double* seconds)
+    {
+        return window->Engine() && window->Engine()->GetCurrentPosition(*seconds);
     }
 
     // OPEN on the list's selected row.
@@ -128,38 +129,26 @@ private:
 private slots:
     void initTestCase()
     {
-        QVERIFY(m_dir.isValid());
-        qputenv("XDG_RUNTIME_DIR", m_dir.filePath(QStringLiteral("runtime")).toLocal8Bit());
-        QDir().mkpath(m_dir.filePath(QStringLiteral("runtime")));
-        QDir().mkpath(m_dir.filePath(QStringLiteral("program")));
-        QDir().mkpath(m_dir.filePath(QStringLiteral("card")));
-        m_programDir = m_dir.filePath(QStringLiteral("program")) + QLatin1Char('/');
-        m_card = m_dir.filePath(QStringLiteral("card")) + QLatin1Char('/');
-        for (const char* page : {"map.txt", "Google-earth.html"}) {
-            QFile::copy(QStringLiteral(KESTREL_PAGE_DIR "/") + QLatin1String(page),
-                        m_programDir + QLatin1String(page));
-        }
-        UiSeam::questionHook = [](QWidget*, const QString&, const QString&, QMessageBox::StandardButtons,
-                                  QMessageBox::StandardButton) { return QMessageBox::No; };
-        UiSeam::warnHook = [](QWidget*, const QString&, const QString&) {};
-        m_long = m_dir.filePath(QStringLiteral("long.asf"));
-        m_haveRecordings = makeRecording(recording(1), 2) && makeRecording(recording(2), 2)
-            && makeRecording(recording(3), 2) && makeRecording(m_long, 6);
+        m_why = m_media.Prepare();
+        m_card = m_media.CardDir();
+        m_long = m_media.ProgramDir() + QStringLiteral("long/long.asf");
+        m_longCard = m_media.ProgramDir() + QStringLiteral("long-card/");
+        for (int number = 1; number <= 3 && m_why.isEmpty(); ++number)
+            m_why = m_media.MakeRecording(recording(number), kDriveSeconds);
+        if (m_why.isEmpty())
+            m_why = m_media.MakeRecording(m_long, 20);
+        if (m_why.isEmpty() && !(QDir().mkpath(m_longCard) && QFile::copy(m_long, m_longCard + QStringLiteral("REC0001.asf"))))
+            m_why = QStringLiteral("could not copy the long recording into a card of its own");
         gst_init(nullptr, nullptr);
         PlaybinWatch::Instance();
     }
 
-    void cleanupTestCase() { UiSeam::ResetHooks(); }
-
     void init()
     {
-        if (!m_haveRecordings)
-            QSKIP("the recording generator could not make recordings (GStreamer plugins missing?)");
-        QFile::remove(settingsPath());
-        FullScreenActive = false;
-        LastSliderPosition = 0;
-        RecordFolder.clear();
-        QTRY_COMPARE_WITH_TIMEOUT(PlaybinWatch::Instance().Existing(), 0, 5000);
+        if (!m_why.isEmpty())
+            KESTREL_QSKIP_OR_FAIL(m_why);
+        m_media.Reset();
+        QTRY_COMPARE_WITH_TIMEOUT(PlaybinWatch::Instance().Existing(), 0, kWaitMs);
     }
 
     void driveRunsFromTheFirstRecordingIntoTheNextAndEndsAfterTheLast()
@@ -186,13 +175,14 @@ private slots:
 
         for (int next = 1; next <= 2; ++next) {
             // Opened and paused ahead of the end, then handed over as it is.
-            QTRY_VERIFY_WITH_TIMEOUT(window->NextEngine().IsReady(), 8000);
+            QTRY_VERIFY_WITH_TIMEOUT(window->NextEngine().IsReady(), kWaitMs);
             QCOMPARE(window->NextEngine().Path(), rowPath(window.get(), next));
             const CDXGraph* prepared = window->NextEngine().Engine();
-            QTRY_COMPARE_WITH_TIMEOUT(CurrentRecordName, rowPath(window.get(), next), 8000);
+            QTRY_COMPARE_WITH_TIMEOUT(CurrentRecordName, rowPath(window.get(), next), kWaitMs);
             QCOMPARE(window->Engine(), prepared);
             QCOMPARE(CurrentRecordIndex, next);
             QVERIFY(!window->NextEngine().IsReady());
+            QVERIFY(window->Engine());
             auto* surface = qobject_cast<VideoSurface*>(window->Engine()->SurfaceWidget());
             QVERIFY(surface);
             QVERIFY2(!surface->frame().isNull(), "the next recording starts without its first frame");
@@ -204,7 +194,7 @@ private slots:
             QVERIFY2(lit > 0.5, qPrintable(QStringLiteral("area mostly black at a hand-over (%1 lit)").arg(lit)));
 
         // The last row ends as designed, its last frame kept dimmed.
-        QTRY_VERIFY_WITH_TIMEOUT(!window->Engine(), 8000);
+        QTRY_VERIFY_WITH_TIMEOUT(!window->Engine(), kWaitMs);
         QVERIFY(!slider->isVisible());
         QVERIFY(FindControl<CBitmapButton>(window.get(), kPlay)->PushedState());
         QCOMPARE(CurrentRecordIndex, 2);
@@ -216,21 +206,21 @@ private slots:
         // at most; afterwards only the preview of the last row is left.
         QVERIFY2(PlaybinWatch::Instance().MostExisting() <= 3,
                  qPrintable(QString::number(PlaybinWatch::Instance().MostExisting())));
-        QTRY_COMPARE_WITH_TIMEOUT(PlaybinWatch::Instance().Existing(), 1, 3000);
+        QTRY_COMPARE_WITH_TIMEOUT(PlaybinWatch::Instance().Existing(), 1, kWaitMs);
         window.reset();
-        QTRY_COMPARE_WITH_TIMEOUT(PlaybinWatch::Instance().Existing(), 0, 3000);
+        QTRY_COMPARE_WITH_TIMEOUT(PlaybinWatch::Instance().Existing(), 0, kWaitMs);
     }
 
     void driveFollowsTheRecordingOnScreenAfterAnotherRowWasPreviewed()
     {
         auto window = makeWindow(true);
         openSelectedRow(window.get());
-        QTRY_VERIFY_WITH_TIMEOUT(window->IsDisplayTimerActive(), 3000);
+        QTRY_VERIFY_WITH_TIMEOUT(window->IsDisplayTimerActive(), kWaitMs);
         // The user looks at the last row in the list while the first plays.
         auto* list = FindControl<QTreeWidget>(window->RecordPanel(), CRecord::kRecordList);
         list->setCurrentItem(list->topLevelItem(2));
         QCOMPARE(CurrentRecordIndex, 2);
-        QTRY_COMPARE_WITH_TIMEOUT(CurrentRecordName, rowPath(window.get(), 1), 8000);
+        QTRY_COMPARE_WITH_TIMEOUT(CurrentRecordName, rowPath(window.get(), 1), kWaitMs);
         QCOMPARE(CurrentRecordIndex, 1);
     }
 
@@ -238,15 +228,17 @@ private slots:
     {
         auto window = makeWindow(true);
         openSelectedRow(window.get());
-        QTRY_VERIFY_WITH_TIMEOUT(window->IsDisplayTimerActive(), 3000);
+        QTRY_VERIFY_WITH_TIMEOUT(window->IsDisplayTimerActive(), kWaitMs);
         QTest::mouseDClick(FindControl(window.get(), kVideoArea), Qt::LeftButton);
         QVERIFY(FullScreenActive);
-        QTRY_COMPARE_WITH_TIMEOUT(CurrentRecordName, rowPath(window.get(), 1), 8000);
+        QTRY_COMPARE_WITH_TIMEOUT(CurrentRecordName, rowPath(window.get(), 1), kWaitMs);
+        QVERIFY(window->Engine());
         QWidget* surface = window->Engine()->SurfaceWidget();
         QVERIFY(surface && surface->isWindow());
         QVERIFY(surface->isFullScreen());
         QTest::keyClick(surface, Qt::Key_Escape);
         QVERIFY(!FullScreenActive);
+        QVERIFY(window->Engine());
         QVERIFY(!window->Engine()->SurfaceWidget()->isWindow());
     }
 
@@ -254,33 +246,35 @@ private slots:
     {
         auto window = makeWindow(true);
         openSelectedRow(window.get());
-        QTRY_VERIFY_WITH_TIMEOUT(window->NextEngine().IsReady(), 8000);
+        QTRY_VERIFY_WITH_TIMEOUT(window->NextEngine().IsReady(), kWaitMs);
         // Another folder is listed while the first recording plays.
-        const QString other = m_dir.filePath(QStringLiteral("other")) + QLatin1Char('/');
+        const QString other = m_media.ProgramDir() + QStringLiteral("other/");
         QDir().mkpath(other);
         QVERIFY(QFile::copy(m_long, other + QStringLiteral("REC0100.asf")));
         QCOMPARE(window->RecordPanel()->LoadRecordFolder(other, QStringLiteral(".asf")), 1);
-        QTRY_VERIFY_WITH_TIMEOUT(!window->Engine(), 8000);
+        QTRY_VERIFY_WITH_TIMEOUT(!window->Engine(), kWaitMs);
         QCOMPARE(CurrentRecordName, m_card + QStringLiteral("REC0001.asf"));
         QVERIFY(!window->NextEngine().IsReady());
         // Left: the preview of the new folder's row.
-        QTRY_COMPARE_WITH_TIMEOUT(PlaybinWatch::Instance().Existing(), 1, 3000);
+        QTRY_COMPARE_WITH_TIMEOUT(PlaybinWatch::Instance().Existing(), 1, kWaitMs);
     }
 
     void withoutContinuousPlayTheEndKeepsTheLastFrameDimmed()
     {
-        auto window = makeWindow(false);
+        // Twenty seconds: it plays through every wait below before the jump to its end.
+        auto window = makeWindow(false, m_longCard);
         openSelectedRow(window.get());
-        QTRY_VERIFY_WITH_TIMEOUT(window->IsDisplayTimerActive(), 3000);
-        QTRY_VERIFY_WITH_TIMEOUT(window->Engine()->IsRunning(), 3000);
+        QTRY_VERIFY_WITH_TIMEOUT(window->IsDisplayTimerActive(), kWaitMs);
+        QTRY_VERIFY_WITH_TIMEOUT(running(window.get()), kWaitMs);
         auto* area = FindControl(window.get(), kVideoArea);
-        QTRY_VERIFY_WITH_TIMEOUT(litShare(area->grab().toImage()) > 0.5, 3000);
-        QTRY_VERIFY_WITH_TIMEOUT(FindControl<CBitmapSlider>(window.get(), kPositionSlider)->GetPos() > 0, 3000);
+        QTRY_VERIFY_WITH_TIMEOUT(litShare(area->grab().toImage()) > 0.5, kWaitMs);
+        QTRY_VERIFY_WITH_TIMEOUT(FindControl<CBitmapSlider>(window.get(), kPositionSlider)->GetPos() > 0, kWaitMs);
+        QVERIFY2(running(window.get()), "the recording ended before the jump to its end");
         const double playing = meanGray(area->grab().toImage());
 
         // Jump to end: the end of the recording at the next tick.
         window->OnCommand(kToEnd);
-        QTRY_VERIFY_WITH_TIMEOUT(!window->Engine(), 8000);
+        QTRY_VERIFY_WITH_TIMEOUT(!window->Engine(), kWaitMs);
         QCOMPARE(CurrentRecordName, rowPath(window.get(), 0));
         QCOMPARE(CurrentRecordIndex, 0);
         QVERIFY(!window->NextEngine().IsReady());
@@ -303,25 +297,25 @@ private slots:
     {
         auto window = makeWindow(true);
         openSelectedRow(window.get());
-        QTRY_VERIFY_WITH_TIMEOUT(window->NextEngine().IsReady(), 8000);
+        QTRY_VERIFY_WITH_TIMEOUT(window->NextEngine().IsReady(), kWaitMs);
         window->OnCommand(PlayerKeyCommand::kToggleContinuousPlay);
         QVERIFY(!window->IsContinuousPlayOn());
         QVERIFY(!window->NextEngine().IsReady());
         QCOMPARE(setting(QStringLiteral("ContinuousPlay")), QStringLiteral("0"));
         // Off again: this recording ends as designed, nothing follows.
-        QTRY_VERIFY_WITH_TIMEOUT(!window->Engine(), 8000);
+        QTRY_VERIFY_WITH_TIMEOUT(!window->Engine(), kWaitMs);
         QCOMPARE(CurrentRecordIndex, 0);
         QVERIFY(!window->NextEngine().IsReady());
 
         window->OnCommand(PlayerKeyCommand::kToggleContinuousPlay);
         QCOMPARE(setting(QStringLiteral("ContinuousPlay")), QStringLiteral("1"));
         window->OnCommand(kPlay);
-        QTRY_VERIFY_WITH_TIMEOUT(window->NextEngine().IsReady(), 8000);
+        QTRY_VERIFY_WITH_TIMEOUT(window->NextEngine().IsReady(), kWaitMs);
         window->OnCommand(kStop);
         QVERIFY(!window->Engine());
         QVERIFY(!window->NextEngine().IsReady());
         // Only the list's preview is left.
-        QTRY_COMPARE_WITH_TIMEOUT(PlaybinWatch::Instance().Existing(), 1, 3000);
+        QTRY_COMPARE_WITH_TIMEOUT(PlaybinWatch::Instance().Existing(), 1, kWaitMs);
     }
 
     void keyAndMenuSwitchContinuousPlay()
@@ -367,7 +361,7 @@ private slots:
         auto window = makeWindow(false);
         window->SetCurrentVideoPath(m_long);
         window->OnCommand(kPlay);
-        QTRY_VERIFY_WITH_TIMEOUT(window->IsDisplayTimerActive(), 3000);
+        QTRY_VERIFY_WITH_TIMEOUT(window->IsDisplayTimerActive(), kWaitMs);
         window->OnCommand(kPause);
         auto* strip = FindControl<TelemetryPanel>(window.get(), kTelemetryPanel);
         auto* slider = FindControl<CBitmapSlider>(window.get(), kPositionSlider);
@@ -379,10 +373,10 @@ private slots:
         // before the place (key frames come about twice a second).
         const double target = 0.75 * window->DurationSeconds();
         double position = -1;
-        QTRY_VERIFY_WITH_TIMEOUT(window->Engine()->GetCurrentPosition(position) && position > target - 1.0
+        QTRY_VERIFY_WITH_TIMEOUT(positionIn(window.get(), &position) && position > target - 1.0
                                      && position <= target + 0.05,
-                                 3000);
-        QVERIFY(!window->Engine()->IsRunning());
+                                 kWaitMs);
+        QVERIFY(window->Engine() && !window->Engine()->IsRunning());
         QVERIFY(FindControl<CBitmapButton>(window.get(), kPause)->PushedState());
     }
 
@@ -392,7 +386,9 @@ private slots:
         QVERIFY(QTest::qWaitForWindowActive(window.get()));
         window->SetCurrentVideoPath(m_long);
         window->OnCommand(kPlay);
-        QTRY_VERIFY_WITH_TIMEOUT(window->IsDisplayTimerActive(), 3000);
+        QTRY_VERIFY_WITH_TIMEOUT(window->IsDisplayTimerActive(), kWaitMs);
+        // Paused, so that four times the speed cannot run it out while the keys are checked.
+        window->OnCommand(kPause);
         const struct {
             Qt::Key key;
             double rate;
@@ -406,6 +402,7 @@ private slots:
         for (const auto& step : steps) {
             QTest::keyClick(window.get(), step.key);
             QCOMPARE(window->PlaybackRate(), step.rate);
+            QVERIFY(window->Engine());
             QCOMPARE(window->Engine()->PlaybackRate(), step.rate);
             QCOMPARE(window->Note()->NoteText(), QString::fromUtf8(step.note));
         }
@@ -419,9 +416,7 @@ private slots:
             window->OnCommand(kToStart);
             window->OnCommand(kSkipForward);
             double position = -1;
-            QTRY_VERIFY_WITH_TIMEOUT(window->Engine()->GetCurrentPosition(position) && position > 2.4
-                                         && position <= 3.05,
-                                     3000);
+            QTRY_VERIFY_WITH_TIMEOUT(positionIn(window.get(), &position) && position > 2.4 && position <= 3.05, kWaitMs);
             QCOMPARE(window->Engine()->PlaybackRate(), rate);
             // And a frame step moves by a frame or so of the recording (30 a
             // second), not by the speed's share of the clock.
@@ -430,20 +425,21 @@ private slots:
             double before = -1;
             const auto settled = [&] {
                 double now = -1;
-                const bool same = window->Engine()->GetCurrentPosition(now) && now > 2.4 && now == before;
+                const bool same = positionIn(window.get(), &now) && now > 2.4 && now == before;
                 before = now;
                 return same;
             };
-            QTRY_VERIFY_WITH_TIMEOUT(settled(), 3000);
+            QTRY_VERIFY_WITH_TIMEOUT(settled(), kWaitMs);
             window->OnCommand(kFrameForward);
             double after = -1;
-            QTRY_VERIFY_WITH_TIMEOUT(window->Engine()->GetCurrentPosition(after) && after > before, 3000);
+            QTRY_VERIFY_WITH_TIMEOUT(positionIn(window.get(), &after) && after > before, kWaitMs);
             QVERIFY2(after - before < 0.1, qPrintable(QStringLiteral("stepped %1 s").arg(after - before)));
         }
 
         // The speed carries on to the next start, and its note stays.
         window->OnCommand(kStop);
         window->OnCommand(kPlay);
+        QVERIFY(window->Engine());
         QCOMPARE(window->Engine()->PlaybackRate(), 2.0);
         QCOMPARE(window->Note()->NoteText(), QStringLiteral("Speed 2×"));
 

@@ -164,7 +164,7 @@ private slots:
         QCOMPARE(looks.last(), (QList<QVariant>{false, true}));
         QTRY_VERIFY2_WITH_TIMEOUT(std::abs(position(session) - target) <= tolerance,
                                   qPrintable(QString::number(position(session))), 10000);
-        QTRY_VERIFY_WITH_TIMEOUT(!session.IsRunning(), 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(!session.IsRunning(), 20000);
     }
 
     void theSliderSeeksAndARouteClickSeeksOrNamesTheRow()

@@ -1,5 +1,6 @@
 // The main window as a user meets it: first start, the exit question, full
 // screen, units, languages, and a generated recording played end to end.
+#include "appmediafixture.h"
 #include "appstate.h"
 #include "cbitmapbutton.h"
 #include "cbitmapslider.h"
@@ -16,7 +17,9 @@
 #include "playersettings.h"
 #include "privateprofile.h"
 #include "recordlistmodel.h"
+#include "skiporfail.h"
 #include "telemetrytrack.h"
+#include "testrecording.h"
 #include "uiseam.h"
 #include "uitexttable.h"
 
@@ -41,9 +44,13 @@ class PlayerDlgTest : public QObject {
     Q_OBJECT
 
 private:
+    // What a state change may take on a loaded machine (ctest -j, browsers beside).
+    static constexpr int kWaitMs = 20000;
+
     QTemporaryDir m_dir;
     QString m_programDir;
     QString m_recording;
+    QString m_notMade;  // why the last recording could not be made
     int m_questions = 0;
     QMessageBox::StandardButton m_answer = QMessageBox::No;
     QStringList m_warnings;
@@ -70,14 +77,9 @@ private:
     {
         QDir().mkpath(m_dir.filePath(folder));
         const QString out = m_dir.filePath(folder + name);
-        QProcess generator;
-        generator.start(QStringLiteral(KESTREL_MAKE_RECORDING),
-                        {QStringLiteral("--out"), out, QStringLiteral("--seconds"), QString::number(seconds),
-                         QStringLiteral("--width"), QStringLiteral("320"), QStringLiteral("--height"),
-                         QStringLiteral("240")});
-        if (!generator.waitForFinished(60000) || generator.exitCode() != 0)
-            return {};
-        return out;
+        m_notMade = QString::fromStdString(TestSupport::MakeRecording(
+            QFile::encodeName(out).toStdString(), {"--seconds", std::to_string(seconds), "--width", "320", "--height", "240"}));
+        return m_notMade.isEmpty() ? out : QString();
     }
 
 private slots:
@@ -109,8 +111,7 @@ private slots:
         m_questions = 0;
         m_answer = QMessageBox::No;
         m_warnings.clear();
-        FullScreenActive = false;
-        RecordFolder.clear();
+        AppMediaFixture::ResetProgramState();
     }
 
     void firstStartWritesGermanAndMph()
@@ -255,7 +256,7 @@ private slots:
         // Long enough that a loaded machine does not reach the end before the
         // transport checks below.
         if (recording.isEmpty())
-            QSKIP("the recording generator could not make a recording (GStreamer plugins missing?)");
+            KESTREL_QSKIP_OR_FAIL(m_notMade);
         auto window = makeWindow();
         UiSeam::openHook = [&](QWidget*, const OpenFileRequest&) { return QStringList{recording}; };
         window->OnCommand(kOpenFile);
@@ -265,22 +266,22 @@ private slots:
 
         window->OnCommand(kPlay);
         QVERIFY(window->Engine());
-        QTRY_VERIFY_WITH_TIMEOUT(window->IsDisplayTimerActive(), 3000);
+        QTRY_VERIFY_WITH_TIMEOUT(window->IsDisplayTimerActive(), kWaitMs);
         auto* slider = FindControl<CBitmapSlider>(window.get(), kPositionSlider);
         auto* time = FindControl<CReadout>(window.get(), kTimeText);
         QVERIFY(slider->isVisible());
-        QTRY_VERIFY_WITH_TIMEOUT(slider->GetPos() > 0, 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(slider->GetPos() > 0, kWaitMs);
         QVERIFY(time->text().endsWith(QStringLiteral("/00:00:06")));
 
         window->OnCommand(kToStart);
         QVERIFY(FindControl<CBitmapButton>(window.get(), kPause)->PushedState());
-        QTRY_COMPARE_WITH_TIMEOUT(slider->GetPos(), 0, 3000);
+        QTRY_COMPARE_WITH_TIMEOUT(slider->GetPos(), 0, kWaitMs);
         window->OnCommand(kFrameForward);
         QVERIFY(window->Engine());
-        QVERIFY(window->Engine()->IsPaused() || !window->Engine()->IsRunning());
+        QTRY_VERIFY_WITH_TIMEOUT(window->Engine() && window->Engine()->IsPaused(), kWaitMs);
 
         window->OnCommand(kPlay);
-        QTRY_VERIFY_WITH_TIMEOUT(window->Engine()->IsRunning(), 3000);
+        QTRY_VERIFY_WITH_TIMEOUT(window->Engine() && window->Engine()->IsRunning(), kWaitMs);
         // Printing pauses at the printed frame, also when the dialog is cancelled.
         UiSeam::printHook = [](QWidget*, QPrinter*) { return false; };
         window->OnCommand(kPrint);
@@ -291,7 +292,7 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(!window->Engine(), 20000);
         QVERIFY(!slider->isVisible());
         QVERIFY(FindControl<CBitmapButton>(window.get(), kPlay)->PushedState());
-        QTRY_COMPARE_WITH_TIMEOUT(time->text(), QStringLiteral("00:00:00/00:00:06"), 3000);
+        QTRY_COMPARE_WITH_TIMEOUT(time->text(), QStringLiteral("00:00:00/00:00:06"), kWaitMs);
 
         window->OnCommand(kPlay);
         QVERIFY(window->Engine());
@@ -306,9 +307,10 @@ private slots:
     void nameThatIsNoUtf8IsListedPreviewedPlayedAndItsLogRead()
     {
         QVERIFY(QDir().mkpath(m_dir.filePath(QStringLiteral("card/latin"))));
-        const QString made = makeRecording(QStringLiteral("latin/plain.asf"), 2);
+        // Long enough to play through the waits below.
+        const QString made = makeRecording(QStringLiteral("latin/plain.asf"), 10);
         if (made.isEmpty())
-            QSKIP("the recording generator could not make a recording (GStreamer plugins missing?)");
+            KESTREL_QSKIP_OR_FAIL(m_notMade);
         const QString folder = m_dir.filePath(QStringLiteral("card/latin/"));
         const QByteArray native = QFile::encodeName(folder);
         // QTemporaryDir cannot remove what Qt cannot name: these go by their bytes.
@@ -334,11 +336,11 @@ private slots:
         QVERIFY(window->Engine());
         QCOMPARE(FindControl<QLineEdit>(window->InformationPanel(), CInformation::kResolutionText)->text(),
                  QStringLiteral("320*240"));
-        QTRY_VERIFY_WITH_TIMEOUT(window->IsDisplayTimerActive(), 3000);
-        QTRY_VERIFY_WITH_TIMEOUT(!FindControl<CReadout>(window.get(), kSpeedText)->text().isEmpty(), 3000);
+        QTRY_VERIFY_WITH_TIMEOUT(window->IsDisplayTimerActive(), kWaitMs);
+        QTRY_VERIFY_WITH_TIMEOUT(!FindControl<CReadout>(window.get(), kSpeedText)->text().isEmpty(), kWaitMs);
         QVERIFY(TheTelemetryTrack().holdsTelemetry);
         QVERIFY(TheTelemetryTrack().sampleCount > 2);
-        QTRY_VERIFY_WITH_TIMEOUT(FindControl<CBitmapSlider>(window.get(), kPositionSlider)->GetPos() > 0, 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(FindControl<CBitmapSlider>(window.get(), kPositionSlider)->GetPos() > 0, kWaitMs);
         window->OnCommand(kStop);
     }
 
@@ -348,32 +350,38 @@ private slots:
         const QString first = makeRecordingIn(QStringLiteral("trip/"), QStringLiteral("REC0001.asf"), 12);
         const QString second = makeRecordingIn(QStringLiteral("trip/"), QStringLiteral("REC0002.asf"), 12);
         if (first.isEmpty() || second.isEmpty())
-            QSKIP("the recording generator could not make a recording (GStreamer plugins missing?)");
+            KESTREL_QSKIP_OR_FAIL(m_notMade);
         const int samples = 121;  // 10 a second, and the pass after the final line break
         auto window = makeWindow();
         CRecord* list = window->RecordPanel();
         QCOMPARE(list->LoadRecordFolder(m_dir.filePath(QStringLiteral("trip")), QStringLiteral(".asf")), 2);
         const int firstRow = list->cell(0, 1) == QStringLiteral("REC0001.asf") ? 0 : 1;
+        // The position once path has started and was paused; -1 when it did not
+        // start or gave no position in time.
         const auto startedAndPaused = [&](const QString& path) {
             if (!QTest::qWaitFor([&] { return window->CurrentVideoPath() == path && window->IsDisplayTimerActive()
-                                              && !window->IsStartTimerActive(); }, 10000))
+                                              && !window->IsStartTimerActive(); }, kWaitMs))
                 return -1.0;
             window->OnCommand(kPause);
             double seconds = -1;
-            // The caller checks the reading, whether or not the wait timed out.
-            static_cast<void>(QTest::qWaitFor([&] { return window->Engine()->GetCurrentPosition(seconds) && seconds > 0; }, 3000));
+            if (!QTest::qWaitFor([&] { return window->Engine() && window->Engine()->GetCurrentPosition(seconds) && seconds > 0; },
+                                 kWaitMs))
+                return -1.0;
             return seconds;
         };
         list->SelectRecord(firstRow);
-        QVERIFY(startedAndPaused(first) < 5.0);
+        const double started = startedAndPaused(first);
+        QVERIFY2(started >= 0 && started < 5.0, qPrintable(QString::number(started)));
         auto* slider = FindControl<CBitmapSlider>(window.get(), kPositionSlider);
         CInformation* map = window->InformationPanel();
 
         // The playing recording: the slider and the engine go to the sample at once, still paused.
+        // Slider value k shows sample k * 121 / 1000 - 1 (rounded down); sample
+        // 100 first shows at k = ceil(1000 * 101 / 121) = ceil(834.7) = 835.
         emit map->RouteSampleClicked(first, 100, samples);
-        QCOMPARE(slider->GetPos(), FirstPositionShowing(100, samples));
+        QCOMPARE(slider->GetPos(), 835);
         double seconds = 0;
-        QTRY_VERIFY_WITH_TIMEOUT((window->Engine()->GetCurrentPosition(seconds), seconds >= 8.0), 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(window->Engine() && window->Engine()->GetCurrentPosition(seconds) && seconds >= 8.0, kWaitMs);
         QVERIFY(!window->Engine()->IsRunning());
         QCOMPARE(window->CurrentVideoPath(), first);
 
@@ -389,10 +397,19 @@ private slots:
         const double again = startedAndPaused(first);
         QVERIFY2(again >= 0 && again < 5.0, qPrintable(QString::number(again)));
 
-        // A recording that is no row of the list opens nothing.
+        // A recording that is no row of the list opens nothing: no start is
+        // under way, and the paused engine stays where it was.
+        double before = -1;
+        QVERIFY(window->Engine() && window->Engine()->GetCurrentPosition(before));
         emit map->RouteSampleClicked(m_dir.filePath(QStringLiteral("trip/OTHER.asf")), 3, samples);
-        QTest::qWait(300);
+        // An open goes through a posted event: deliver what was posted first.
+        QCoreApplication::sendPostedEvents();
+        QVERIFY(!window->IsStartTimerActive());
         QCOMPARE(window->CurrentVideoPath(), first);
+        QVERIFY(window->Engine() && !window->Engine()->IsRunning());
+        double after = -2;
+        QVERIFY(window->Engine()->GetCurrentPosition(after));
+        QCOMPARE(after, before);
         window->OnCommand(kStop);
     }
 
@@ -403,7 +420,7 @@ private slots:
     {
         const QString ffmpeg = QStandardPaths::findExecutable(QStringLiteral("ffmpeg"));
         if (ffmpeg.isEmpty())
-            QSKIP("ffmpeg is not installed (scripts/setup.sh installs it)");
+            KESTREL_QSKIP_OR_FAIL("ffmpeg is not installed (scripts/setup.sh installs it)");
         const QString recording = m_dir.filePath(QStringLiteral("card/gop12.asf"));
         QProcess make;
         make.start(ffmpeg, {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-y"), QStringLiteral("-f"),
@@ -419,18 +436,18 @@ private slots:
         window->OnCommand(kOpenFile);
         UiSeam::openHook = nullptr;
         window->OnCommand(kPlay);
-        QTRY_VERIFY_WITH_TIMEOUT(window->IsDisplayTimerActive(), 3000);
+        QTRY_VERIFY_WITH_TIMEOUT(window->IsDisplayTimerActive(), kWaitMs);
         window->OnCommand(kPause);
 
         // The frame shown, from a settled position: a reading lies inside the
         // frame's time, which the file stores to the millisecond.
         auto frameAt = [&](int& frame) {
-            QDeadlineTimer deadline(5000);
+            QDeadlineTimer deadline(kWaitMs);
             double previous = -1;
             double position = -2;
             while (!deadline.hasExpired()) {
                 QTest::qWait(40);
-                if (window->Engine()->IsPaused() && window->Engine()->GetCurrentPosition(position)
+                if (window->Engine() && window->Engine()->IsPaused() && window->Engine()->GetCurrentPosition(position)
                     && std::exchange(previous, position) == position) {
                     frame = int(std::floor(position * 30 + 0.25));
                     return true;
@@ -474,13 +491,40 @@ private slots:
         window->OnCommand(kStop);
     }
 
+    // The window starts the cleanup program from its own folder, not through
+    // PATH, with no arguments, every time it comes up.
+    void theWindowStartsRootsweepFromItsOwnFolder()
+    {
+        const QString sweep = m_programDir + QStringLiteral("rootsweep");
+        const QString marks = m_dir.filePath(QStringLiteral("rootsweep-runs"));
+        QFile::remove(marks);
+        QFile script(sweep);
+        QVERIFY(script.open(QIODevice::WriteOnly));
+        script.write("#!/bin/sh\necho \"$#\" >> '" + QFile::encodeName(marks) + "'\n");
+        script.close();
+        QVERIFY(script.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+        const auto runs = [&] {
+            QFile file(marks);
+            return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+        };
+        {
+            auto window = makeWindow();
+            QTRY_COMPARE_WITH_TIMEOUT(runs(), QByteArray("0\n"), kWaitMs);
+        }
+        {
+            auto window = makeWindow();
+            QTRY_COMPARE_WITH_TIMEOUT(runs(), QByteArray("0\n0\n"), kWaitMs);
+        }
+        QFile::remove(sweep);
+    }
+
     void missingRecordingEndsAtTheFirstTick()
     {
         auto window = makeWindow();
         window->SetCurrentVideoPath(m_dir.filePath(QStringLiteral("card/missing.asf")));
         window->OnCommand(kPlay);
-        QTRY_VERIFY_WITH_TIMEOUT(window->IsDisplayTimerActive() || !window->Engine(), 3000);
-        QTRY_VERIFY_WITH_TIMEOUT(!window->Engine(), 3000);
+        QTRY_VERIFY_WITH_TIMEOUT(window->IsDisplayTimerActive() || !window->Engine(), kWaitMs);
+        QTRY_VERIFY_WITH_TIMEOUT(!window->Engine(), kWaitMs);
         QVERIFY(!FindControl(window.get(), kPositionSlider)->isVisible());
         QVERIFY(window->isVisible());
     }

@@ -2,6 +2,7 @@
 // the position slider, Page Down / Page Up landing 2 s before each event with
 // the play state kept, the note naming the event, and the note for a saved
 // snapshot that never reaches the saved frame.
+#include "appmediafixture.h"
 #include "appstate.h"
 #include "cbitmapslider.h"
 #include "cdxgraph.h"
@@ -10,8 +11,8 @@
 #include "keytable.h"
 #include "playerids.h"
 #include "recordlistmodel.h"
+#include "skiporfail.h"
 #include "telemetryrecordformat.h"
-#include "telemetrystrip.h"
 #include "uiseam.h"
 #include "uitexttable.h"
 #include "videonote.h"
@@ -20,12 +21,11 @@
 #include <QFile>
 #include <QImage>
 #include <QMouseEvent>
-#include <QProcess>
-#include <QTemporaryDir>
 #include <QTest>
 
 #include <cmath>
 #include <memory>
+#include <utility>
 
 using namespace PlayerId;
 
@@ -62,118 +62,117 @@ class PlayerEventsTest : public QObject {
     Q_OBJECT
 
 private:
-    QTemporaryDir m_dir;
-    QString m_programDir;
-    QString m_card;
+    // What a state change may take on a loaded machine (ctest -j, browsers beside).
+    static constexpr int kWaitMs = 20000;
+
+    AppMediaFixture m_media;
+    QString m_why;  // why the recordings could not be made
     QString m_recording;
     QString m_quiet;  // a recording without events
 
     std::unique_ptr<CPlayerDlg> openWindow(const QString& recording)
     {
-        auto window = std::make_unique<CPlayerDlg>(m_programDir + QStringLiteral("kestrelview"));
+        auto window = std::make_unique<CPlayerDlg>(m_media.ProgramPath());
         window->show();
-        UiSeam::openHook = [&](QWidget*, const OpenFileRequest&) { return QStringList{recording}; };
+        m_media.openAnswer = {recording};
         window->OnCommand(kOpenFile);
-        UiSeam::openHook = nullptr;
         window->OnCommand(kPlay);
         return window;
+    }
+    // The position once a paused engine has settled (two equal readings in a
+    // row): a seek asked for before is done by then. -1 when it does not settle.
+    static double settledPosition(CPlayerDlg* window)
+    {
+        double previous = -2;
+        double now = -1;
+        const bool settled = QTest::qWaitFor([&] {
+            if (!window->Engine() || !window->Engine()->IsPaused() || !window->Engine()->GetCurrentPosition(now))
+                return false;
+            return std::exchange(previous, now) == now;
+        }, kWaitMs);
+        return settled ? now : -1;
     }
     static CBitmapSlider* slider(CPlayerDlg* window) { return FindControl<CBitmapSlider>(window, kPositionSlider); }
     static double position(CPlayerDlg* window)
     {
         double seconds = -1;
-        window->Engine()->GetCurrentPosition(seconds);
+        if (window->Engine())
+            window->Engine()->GetCurrentPosition(seconds);
         return seconds;
-    }
-    bool makeRecording(const QString& out)
-    {
-        QProcess generator;
-        generator.start(QStringLiteral(KESTREL_MAKE_RECORDING),
-                        {QStringLiteral("--out"), out, QStringLiteral("--seconds"), QString::number(kSeconds),
-                         QStringLiteral("--width"), QStringLiteral("320"), QStringLiteral("--height"),
-                         QStringLiteral("240"), QStringLiteral("--no-log")});
-        return generator.waitForFinished(60000) && generator.exitCode() == 0 && QFile::exists(out);
     }
 
 private slots:
     void initTestCase()
     {
-        QVERIFY(m_dir.isValid());
-        qputenv("XDG_RUNTIME_DIR", m_dir.filePath(QStringLiteral("runtime")).toLocal8Bit());
-        for (const char* folder : {"runtime", "program", "card"})
-            QVERIFY(QDir().mkpath(m_dir.filePath(QLatin1String(folder))));
-        m_programDir = m_dir.filePath(QStringLiteral("program")) + QLatin1Char('/');
-        m_card = m_dir.filePath(QStringLiteral("card")) + QLatin1Char('/');
-        for (const char* page : {"map.txt", "Google-earth.html"})
-            QFile::copy(QStringLiteral(KESTREL_PAGE_DIR "/") + QLatin1String(page), m_programDir + QLatin1String(page));
-        QFile settings(m_programDir + QStringLiteral("ZELPlayer.ini"));
-        QVERIFY(settings.open(QIODevice::WriteOnly));
-        settings.write("[VEXORAPLAYER]\nDefaultLang=0\n");
-        settings.close();
-        m_recording = m_card + QStringLiteral("EVENTS.asf");
-        m_quiet = m_card + QStringLiteral("QUIET.asf");
-        if (!makeRecording(m_recording) || !QFile::copy(m_recording, m_quiet))
-            QSKIP("the recording generator could not make a recording (GStreamer plugins missing?)");
-        QFile log(m_card + QStringLiteral("EVENTS.LOG"));
+        m_why = m_media.Prepare();
+        m_recording = m_media.CardPath(QStringLiteral("EVENTS.asf"));
+        m_quiet = m_media.CardPath(QStringLiteral("QUIET.asf"));
+        if (m_why.isEmpty())
+            m_why = m_media.MakeRecording(m_recording, kSeconds, {QStringLiteral("--no-log")});
+        if (!m_why.isEmpty())
+            KESTREL_QSKIP_OR_FAIL(m_why);
+        QVERIFY(QFile::copy(m_recording, m_quiet));
+        QFile log(m_media.CardPath(QStringLiteral("EVENTS.LOG")));
         QVERIFY(log.open(QIODevice::WriteOnly));
         log.write(eventLog());
         log.close();
-        QFile quiet(m_card + QStringLiteral("QUIET.LOG"));
+        QFile quiet(m_media.CardPath(QStringLiteral("QUIET.LOG")));
         QVERIFY(quiet.open(QIODevice::WriteOnly));
         quiet.write(QByteArray(eventLog()).replace("-1.62", "-0.62").replace("-1.2", "-0.2").replace("+1.3", "+0.3"));
-        UiSeam::questionHook = [](QWidget*, const QString&, const QString&, QMessageBox::StandardButtons,
-                                  QMessageBox::StandardButton) { return QMessageBox::No; };
     }
 
     void init()
     {
-        CurrentLanguage = kLanguageEnglish;
-        FullScreenActive = false;
-        RecordFolder.clear();
+        m_media.Reset();
+        QFile settings(m_media.SettingsPath());
+        QVERIFY(settings.open(QIODevice::WriteOnly));
+        settings.write("[VEXORAPLAYER]\nDefaultLang=0\n");
     }
-
-    void cleanupTestCase() { UiSeam::ResetHooks(); }
 
     void marksAndPageKeysStepThroughTheEvents()
     {
         auto window = openWindow(m_recording);
         QVERIFY(window->Engine());
-        // 101 counted passes: samples 40 and 80 first show at these slider values.
-        const QVector<int> marks{FirstPositionShowing(40, kRecords + 1), FirstPositionShowing(80, kRecords + 1)};
-        QCOMPARE(slider(window.get())->Marks(), marks);
-        QTRY_VERIFY_WITH_TIMEOUT(window->IsDisplayTimerActive(), 10000);
+        // 101 counted passes; slider value k shows sample k * 101 / 1000 - 1
+        // (rounded down), so sample s first shows at k = ceil(1000 (s + 1) / 101):
+        // 40 at 405.94 -> 406, 80 at 801.98 -> 802.
+        QCOMPARE(slider(window.get())->Marks(), (QVector<int>{406, 802}));
+        QTRY_VERIFY_WITH_TIMEOUT(window->IsDisplayTimerActive(), kWaitMs);
         window->OnCommand(kPause);
-        QTRY_VERIFY_WITH_TIMEOUT(window->Engine()->IsPaused(), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(window->Engine() && window->Engine()->IsPaused(), kWaitMs);
 
+        // Ten seconds: the events at 4.06 s and 8.02 s, the jumps 2 s before them.
         const double duration = window->DurationSeconds();
-        QVERIFY(duration > kSeconds - 1);
+        QVERIFY2(std::fabs(duration - kSeconds) < 0.05, qPrintable(QString::number(duration)));
         QTest::keyClick(window.get(), Qt::Key_PageDown);
-        const double first = marks[0] * duration / 1000 - 2;
         QVERIFY(window->Note()->isVisible());
         QCOMPARE(window->Note()->NoteText(), QStringLiteral(u"Event 1/2 \u00B7 X \u22121.62 g"));
-        QCOMPARE(slider(window.get())->GetPos(), int(first * 1000 / duration));
-        QTRY_VERIFY_WITH_TIMEOUT(std::fabs(position(window.get()) - first) < 0.1, 10000);
+        QCOMPARE(slider(window.get())->GetPos(), 206);
+        QTRY_VERIFY_WITH_TIMEOUT(std::fabs(position(window.get()) - 2.06) < 0.1, kWaitMs);
         QVERIFY(window->Engine()->IsPaused());  // the play state stays
 
         QTest::keyClick(window.get(), Qt::Key_PageDown);
-        const double second = marks[1] * duration / 1000 - 2;
         QCOMPARE(window->Note()->NoteText(), QStringLiteral(u"Event 2/2 \u00B7 Y +1.30 g"));
-        QTRY_VERIFY_WITH_TIMEOUT(std::fabs(position(window.get()) - second) < 0.1, 10000);
-        // Past the last event Page Down stays where it is.
+        QCOMPARE(slider(window.get())->GetPos(), 602);
+        QTRY_VERIFY_WITH_TIMEOUT(std::fabs(position(window.get()) - 6.02) < 0.1, kWaitMs);
+        // Past the last event Page Down stays where it is: the slider at once,
+        // the engine once a seek it might have been asked for would be done.
         QTest::keyClick(window.get(), Qt::Key_PageDown);
-        QTest::qWait(200);
-        QVERIFY(std::fabs(position(window.get()) - second) < 0.1);
+        QCOMPARE(slider(window.get())->GetPos(), 602);
+        QCOMPARE(window->Note()->NoteText(), QStringLiteral(u"Event 2/2 \u00B7 Y +1.30 g"));
+        const double stayed = settledPosition(window.get());
+        QVERIFY2(std::fabs(stayed - 6.02) < 0.1, qPrintable(QString::number(stayed)));
 
         // Playing, Page Up goes back one event and plays on.
         window->OnCommand(kPlay);
-        QTRY_VERIFY_WITH_TIMEOUT(window->Engine()->IsRunning(), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(window->Engine()->IsRunning(), kWaitMs);
         QTest::keyClick(window.get(), Qt::Key_PageUp);
         QCOMPARE(window->Note()->NoteText(), QStringLiteral(u"Event 1/2 \u00B7 X \u22121.62 g"));
-        QTRY_VERIFY_WITH_TIMEOUT(position(window.get()) < second - 1, 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(position(window.get()) < 6.02 - 1, kWaitMs);
         // A flushing seek passes through paused on its way back to playing.
-        QTRY_VERIFY_WITH_TIMEOUT(window->Engine()->IsRunning(), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(window->Engine()->IsRunning(), kWaitMs);
         const double afterJump = position(window.get());
-        QTRY_VERIFY_WITH_TIMEOUT(position(window.get()) > afterJump + 0.2, 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(position(window.get()) > afterJump + 0.2, kWaitMs);
         window->OnCommand(kStop);
     }
 
@@ -181,19 +180,20 @@ private slots:
     {
         {
             auto window = openWindow(m_recording);
-            QTRY_VERIFY_WITH_TIMEOUT(window->IsDisplayTimerActive(), 10000);
+            QTRY_VERIFY_WITH_TIMEOUT(window->IsDisplayTimerActive(), kWaitMs);
             window->OnCommand(kPause);
             CBitmapSlider* s = slider(window.get());
             s->setFocus();
             QTest::keyClick(s, Qt::Key_PageDown);
-            const double first = s->Marks()[0] * window->DurationSeconds() / 1000 - 2;
-            QTRY_VERIFY_WITH_TIMEOUT(std::fabs(position(window.get()) - first) < 0.1, 10000);
+            // Two seconds before the first event (4.06 s), as without the focus.
+            QCOMPARE(s->GetPos(), 206);
+            QTRY_VERIFY_WITH_TIMEOUT(std::fabs(position(window.get()) - 2.06) < 0.1, kWaitMs);
             window->OnCommand(kStop);
         }
         {
             // No events: the slider pages by 20, as it always has.
             auto window = openWindow(m_quiet);
-            QTRY_VERIFY_WITH_TIMEOUT(window->IsDisplayTimerActive(), 10000);
+            QTRY_VERIFY_WITH_TIMEOUT(window->IsDisplayTimerActive(), kWaitMs);
             window->OnCommand(kPause);
             CBitmapSlider* s = slider(window.get());
             QVERIFY(s->Marks().isEmpty());
@@ -210,12 +210,12 @@ private slots:
     {
         auto window = openWindow(m_recording);
         QWidget* area = FindControl(window.get(), kVideoArea);
-        QTRY_VERIFY_WITH_TIMEOUT(window->Engine()->SurfaceWidget(), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(window->Engine() && window->Engine()->SurfaceWidget(), kWaitMs);
         window->OnCommand(PlayerKeyCommand::kNextEvent);
         VideoNote* note = window->Note();
         QCOMPARE(note->parentWidget(), area);
         // Raised over the engine's surface, made when the recording started.
-        QTRY_COMPARE_WITH_TIMEOUT(area->children().constLast(), static_cast<QObject*>(note), 1000);
+        QTRY_COMPARE_WITH_TIMEOUT(area->children().constLast(), static_cast<QObject*>(note), kWaitMs);
 
         QMouseEvent twice(QEvent::MouseButtonDblClick, QPointF(100, 100), area->mapToGlobal(QPointF(100, 100)),
                           Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
@@ -240,18 +240,18 @@ private slots:
     void snapshotSavedShowsItsNameButNotInTheFrame()
     {
         auto window = openWindow(m_recording);
-        QTRY_VERIFY_WITH_TIMEOUT(window->IsDisplayTimerActive(), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(window->IsDisplayTimerActive(), kWaitMs);
         window->OnCommand(kPause);
-        QTRY_VERIFY_WITH_TIMEOUT(window->Engine()->IsPaused(), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(window->Engine() && window->Engine()->IsPaused(), kWaitMs);
         QImage before;
-        QTRY_VERIFY_WITH_TIMEOUT(window->Engine()->GetCurrentImage(before), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(window->Engine()->GetCurrentImage(before), kWaitMs);
         window->OnCommand(PlayerKeyCommand::kNextEvent);
         QVERIFY(window->Note()->isVisible());
         // The seek's frame is on screen.
         QImage shown;
-        QTRY_VERIFY_WITH_TIMEOUT(window->Engine()->GetCurrentImage(shown) && shown != before, 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(window->Engine()->GetCurrentImage(shown) && shown != before, kWaitMs);
 
-        const QString chosen = m_dir.filePath(QStringLiteral("shot.bmp"));
+        const QString chosen = m_media.CardPath(QStringLiteral("shot.bmp"));
         UiSeam::saveHook = [&](QWidget*, const SaveFileRequest&) { return chosen; };
         window->OnCommand(kSnapshot);
         UiSeam::saveHook = nullptr;

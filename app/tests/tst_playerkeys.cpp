@@ -2,6 +2,7 @@
 // key table reaching its command, none while a modal dialog is open, the
 // controls that keep their own keys, Return on a list row, the rows' tooltips,
 // opening what the command line or a drop names, and the help document.
+#include "appmediafixture.h"
 #include "appstate.h"
 #include "cbitmapbutton.h"
 #include "cbitmapslider.h"
@@ -16,6 +17,8 @@
 #include "playersettings.h"
 #include "privateprofile.h"
 #include "recordlistmodel.h"
+#include "skiporfail.h"
+#include "testrecording.h"
 #include "uiseam.h"
 
 #include <QApplication>
@@ -49,11 +52,14 @@ class PlayerKeysTest : public QObject {
     Q_OBJECT
 
 private:
+    // What a state change may take on a loaded machine (ctest -j, browsers beside).
+    static constexpr int kWaitMs = 20000;
+
     QTemporaryDir m_dir;
     QString m_programDir;
     QString m_card;   // ends with '/'
     QString m_other;  // a second folder, ends with '/'
-    bool m_haveRecordings = false;
+    QString m_notMade;  // why the recordings could not be made
     int m_questions = 0;
     QStringList m_warnings;
     QList<OpenFileRequest> m_openRequests;
@@ -67,14 +73,11 @@ private:
         return PrivateProfile::GetString(QStringLiteral("VEXORAPLAYER"), key, QStringLiteral("<absent>"),
                                          settingsPath());
     }
-    bool makeRecording(const QString& out, int seconds)
+    // Empty when made, else why not.
+    static QString makeRecording(const QString& out, int seconds)
     {
-        QProcess generator;
-        generator.start(QStringLiteral(KESTREL_MAKE_RECORDING),
-                        {QStringLiteral("--out"), out, QStringLiteral("--seconds"), QString::number(seconds),
-                         QStringLiteral("--width"), QStringLiteral("160"), QStringLiteral("--height"),
-                         QStringLiteral("120")});
-        return generator.waitForFinished(120000) && generator.exitCode() == 0;
+        return QString::fromStdString(TestSupport::MakeRecording(
+            QFile::encodeName(out).toStdString(), {"--seconds", std::to_string(seconds), "--width", "160", "--height", "120"}));
     }
     std::unique_ptr<CPlayerDlg> makeWindow(const QString& listed)
     {
@@ -103,7 +106,7 @@ private:
     {
         FindControl<QAbstractButton>(window->RecordPanel(), CRecord::kOpenButton)->click();
         return QTest::qWaitFor([&] { return window->IsDisplayTimerActive() && window->Engine()
-                                            && window->Engine()->IsRunning(); }, 10000);
+                                            && window->Engine()->IsRunning(); }, kWaitMs);
     }
     static double position(CPlayerDlg* window)
     {
@@ -166,23 +169,25 @@ private slots:
             return false;
         };
         // 40 s, so 30 s skips fit inside; the others are short.
-        m_haveRecordings = makeRecording(m_card + QStringLiteral("REC0001.asf"), 40)
-            && makeRecording(m_card + QStringLiteral("REC0002.asf"), 2)
-            && makeRecording(m_other + QStringLiteral("REC0007.asf"), 2)
-            && QFile::copy(m_other + QStringLiteral("REC0007.asf"),
-                           m_other + QStringLiteral("2026_12_11_083015_front_camera_parking_event.asf"));
+        m_notMade = makeRecording(m_card + QStringLiteral("REC0001.asf"), 40);
+        if (m_notMade.isEmpty())
+            m_notMade = makeRecording(m_card + QStringLiteral("REC0002.asf"), 2);
+        if (m_notMade.isEmpty())
+            m_notMade = makeRecording(m_other + QStringLiteral("REC0007.asf"), 2);
+        if (m_notMade.isEmpty()
+            && !QFile::copy(m_other + QStringLiteral("REC0007.asf"),
+                            m_other + QStringLiteral("2026_12_11_083015_front_camera_parking_event.asf")))
+            m_notMade = QStringLiteral("could not copy a recording under a camera's long name");
     }
 
     void cleanupTestCase() { UiSeam::ResetHooks(); }
 
     void init()
     {
-        if (!m_haveRecordings)
-            QSKIP("the recording generator could not make recordings (GStreamer plugins missing?)");
+        if (!m_notMade.isEmpty())
+            KESTREL_QSKIP_OR_FAIL(m_notMade);
         QFile::remove(settingsPath());
-        FullScreenActive = false;
-        LastSliderPosition = 0;
-        RecordFolder.clear();
+        AppMediaFixture::ResetProgramState();
         m_questions = 0;
         m_warnings.clear();
         m_openRequests.clear();
@@ -199,33 +204,33 @@ private slots:
         CPlayerDlg* w = window.get();
 
         press(w, Qt::Key_Space);
-        QTRY_VERIFY_WITH_TIMEOUT(!w->Engine()->IsRunning(), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(w->Engine() && !w->Engine()->IsRunning(), kWaitMs);
         QVERIFY(FindControl<CBitmapButton>(w, kPause)->PushedState());
         press(w, Qt::Key_Space);
-        QTRY_VERIFY_WITH_TIMEOUT(w->Engine()->IsRunning(), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(w->Engine() && w->Engine()->IsRunning(), kWaitMs);
         QVERIFY(FindControl<CBitmapButton>(w, kPlay)->PushedState());
 
         // The seeks: each lands exactly and pauses, as the buttons' do.
         press(w, Qt::Key_Home);
-        QTRY_VERIFY_WITH_TIMEOUT(near(position(w), 0.0), 10000);
-        QTRY_VERIFY_WITH_TIMEOUT(!w->Engine()->IsRunning(), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(near(position(w), 0.0), kWaitMs);
+        QTRY_VERIFY_WITH_TIMEOUT(w->Engine() && !w->Engine()->IsRunning(), kWaitMs);
         press(w, Qt::Key_Right);
-        QTRY_VERIFY_WITH_TIMEOUT(near(position(w), 3.0), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(near(position(w), 3.0), kWaitMs);
         press(w, Qt::Key_Right, Qt::ShiftModifier);
-        QTRY_VERIFY_WITH_TIMEOUT(near(position(w), 33.0), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(near(position(w), 33.0), kWaitMs);
         press(w, Qt::Key_Left);
-        QTRY_VERIFY_WITH_TIMEOUT(near(position(w), 30.0), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(near(position(w), 30.0), kWaitMs);
         press(w, Qt::Key_Left, Qt::ShiftModifier);
-        QTRY_VERIFY_WITH_TIMEOUT(near(position(w), 0.0), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(near(position(w), 0.0), kWaitMs);
         press(w, Qt::Key_Right, Qt::ShiftModifier);
-        QTRY_VERIFY_WITH_TIMEOUT(near(position(w), 30.0), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(near(position(w), 30.0), kWaitMs);
         const double before = position(w);
         press(w, Qt::Key_Period);
-        QTRY_VERIFY_WITH_TIMEOUT(position(w) > before + 0.01, 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(position(w) > before + 0.01, kWaitMs);
         QVERIFY(position(w) < before + 0.2);
         const double stepped = position(w);
         press(w, Qt::Key_Comma);
-        QTRY_VERIFY_WITH_TIMEOUT(position(w) < stepped - 0.01, 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(position(w) < stepped - 0.01, kWaitMs);
         QVERIFY(position(w) > stepped - 0.2);
 
         // Sound: mute, and the volume by arrows, + and − (each a twentieth).
@@ -273,7 +278,7 @@ private slots:
         QCOMPARE(m_openRequests[2].directory, m_card);
         activate(w);
         press(w, Qt::Key_S, Qt::ControlModifier);
-        QTRY_COMPARE_WITH_TIMEOUT(m_saves, 1, 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(m_saves, 1, kWaitMs);
         activate(w);
         press(w, Qt::Key_P, Qt::ControlModifier);
         QCOMPARE(m_prints, 1);
@@ -281,13 +286,13 @@ private slots:
 
         // The next and previous recordings of the list play.
         press(w, Qt::Key_N);
-        QTRY_COMPARE_WITH_TIMEOUT(w->CurrentVideoPath(), m_card + rowName(w, 1), 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(w->CurrentVideoPath(), m_card + rowName(w, 1), kWaitMs);
         press(w, Qt::Key_P);
-        QTRY_COMPARE_WITH_TIMEOUT(w->CurrentVideoPath(), m_card + rowName(w, 0), 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(w->CurrentVideoPath(), m_card + rowName(w, 0), kWaitMs);
 
         // The exit question, asked and answered No.
         press(w, Qt::Key_Q, Qt::ControlModifier);
-        QTRY_COMPARE_WITH_TIMEOUT(m_questions, 1, 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(m_questions, 1, kWaitMs);
         QVERIFY(w->isVisible());
     }
 
@@ -395,26 +400,26 @@ private slots:
 
         // The wheel: a notch forward over the video is a 3 s skip.
         press(w, Qt::Key_Home);
-        QTRY_VERIFY_WITH_TIMEOUT(near(position(w), 0.0), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(near(position(w), 0.0), kWaitMs);
         QWidget* video = FindControl(w, kVideoArea);
         const QPoint inside(100, 100);
         QWheelEvent forward(QPointF(inside), QPointF(video->mapToGlobal(inside)), QPoint(), QPoint(0, 120),
                             Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
         QApplication::sendEvent(video, &forward);
-        QTRY_VERIFY_WITH_TIMEOUT(near(position(w), 3.0), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(near(position(w), 3.0), kWaitMs);
         // Half notches add up, as a touchpad sends them.
         QWheelEvent half(QPointF(10, 10), QPointF(slider->mapToGlobal(QPoint(10, 10))), QPoint(), QPoint(0, 60),
                          Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
         QApplication::sendEvent(slider, &half);
         QApplication::sendEvent(slider, &half);
-        QTRY_VERIFY_WITH_TIMEOUT(near(position(w), 6.0), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(near(position(w), 6.0), kWaitMs);
         auto* volumeSlider = FindControl<CBitmapSlider>(w, kVolumeSlider);
         const int start = volume(w);
         QWheelEvent down(QPointF(10, 5), QPointF(volumeSlider->mapToGlobal(QPoint(10, 5))), QPoint(), QPoint(0, -240),
                          Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
         QApplication::sendEvent(volumeSlider, &down);
         QCOMPARE(volume(w), start - 2 * w->VolumeStep());
-        QTRY_VERIFY_WITH_TIMEOUT(near(position(w), 6.0), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(near(position(w), 6.0), kWaitMs);
     }
 
     void dropsOpenFoldersAndRecordings()
@@ -424,14 +429,14 @@ private slots:
         bool entered = false;
         sendDrop(w, {m_dir.filePath(QStringLiteral("other"))}, &entered);
         QVERIFY(entered);
-        QTRY_COMPARE_WITH_TIMEOUT(RecordFolder, m_other, 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(RecordFolder, m_other, kWaitMs);
         QCOMPARE(RecordCount, 2);
         QCOMPARE(setting(QStringLiteral("LastLoadPath")), m_other);
         QVERIFY(!w->Engine());
 
         // One recording: its folder, its row selected, playing.
         sendDrop(w, {m_card + QStringLiteral("REC0002.asf")});
-        QTRY_VERIFY_WITH_TIMEOUT(w->Engine() != nullptr, 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(w->Engine() != nullptr, kWaitMs);
         QCOMPARE(RecordFolder, m_card);
         QCOMPARE(RecordCount, 2);
         QCOMPARE(w->CurrentVideoPath(), m_card + QStringLiteral("REC0002.asf"));
@@ -440,7 +445,7 @@ private slots:
 
         // Several: listed as the open-file command lists them.
         sendDrop(w, {m_other + QStringLiteral("REC0007.asf"), m_card + QStringLiteral("REC0001.asf")});
-        QTRY_COMPARE_WITH_TIMEOUT(RecordCount, 2, 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(RecordCount, 2, kWaitMs);
         QCOMPARE(rowName(w, 0), QStringLiteral("REC0007.asf"));
         QCOMPARE(w->CurrentVideoPath(), m_card + QStringLiteral("REC0001.asf"));
         QVERIFY(m_warnings.isEmpty());
@@ -509,7 +514,7 @@ private slots:
 
         QHelpEvent help(QEvent::ToolTip, pointOf(longRow), rows->viewport()->mapToGlobal(pointOf(longRow)));
         QApplication::sendEvent(rows->viewport(), &help);
-        QTRY_VERIFY_WITH_TIMEOUT(QToolTip::isVisible(), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(QToolTip::isVisible(), kWaitMs);
         QCOMPARE(QToolTip::text(), rowName(w, longRow));
         QToolTip::hideText();
     }

@@ -2,6 +2,7 @@
 // which panel and tab show, what the information panel names, the transport
 // looks after a start, the mouse over the chrome buttons, and readouts that
 // keep their boxes without cutting their text.
+#include "appmediafixture.h"
 #include "appstate.h"
 #include "cbitmapbutton.h"
 #include "cbitmapslider.h"
@@ -17,14 +18,13 @@
 #include "playerids.h"
 #include "recordlistmodel.h"
 #include "skinbitmap.h"
+#include "skiporfail.h"
 #include "uiseam.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QLineEdit>
-#include <QProcess>
-#include <QTemporaryDir>
 #include <QTest>
 #include <QTextEdit>
 #include <QTreeWidget>
@@ -36,17 +36,21 @@ class PlayerPanelsTest : public QObject {
     Q_OBJECT
 
 private:
-    QTemporaryDir m_dir;
-    QString m_programDir;
-    QString m_card;
-    QString m_recording;  // two seconds, 320 x 240
+    // What a state change may take on a loaded machine (ctest -j, browsers beside).
+    static constexpr int kWaitMs = 20000;
+
+    AppMediaFixture m_media;
+    QString m_why;        // why the recordings could not be made
+    QString m_recording;  // two seconds, 320 x 240: for its end
+    QString m_long;       // twenty seconds: long enough for every wait while it plays
 
     std::unique_ptr<CPlayerDlg> makeWindow()
     {
-        auto window = std::make_unique<CPlayerDlg>(m_programDir + QStringLiteral("kestrelview"));
+        auto window = std::make_unique<CPlayerDlg>(m_media.ProgramPath());
         window->show();
         return window;
     }
+    static bool running(CPlayerDlg* window) { return window->Engine() && window->Engine()->IsRunning(); }
     static CBitmapButton* tab(CPlayerDlg* window, int id) { return FindControl<CBitmapButton>(window, id); }
     static bool pushed(CPlayerDlg* window, int id) { return FindControl<CBitmapButton>(window, id)->PushedState(); }
     static QString recordText(CPlayerDlg* window)
@@ -65,45 +69,19 @@ private:
         QCOMPARE(tab(window, kRecordTab)->CurrentImage() == *LoadSkinBitmap(139), listShown);
         QCOMPARE(tab(window, kInformationTab)->CurrentImage() == *LoadSkinBitmap(137), !listShown);
     }
-    QString makeRecording(const QString& path, int seconds)
-    {
-        QProcess generator;
-        generator.start(QStringLiteral(KESTREL_MAKE_RECORDING),
-                        {QStringLiteral("--out"), path, QStringLiteral("--seconds"), QString::number(seconds),
-                         QStringLiteral("--width"), QStringLiteral("320"), QStringLiteral("--height"),
-                         QStringLiteral("240")});
-        if (!generator.waitForFinished(60000) || generator.exitCode() != 0)
-            return {};
-        return path;
-    }
-
 private slots:
     void initTestCase()
     {
-        QVERIFY(m_dir.isValid());
-        qputenv("XDG_RUNTIME_DIR", m_dir.filePath(QStringLiteral("runtime")).toLocal8Bit());
-        QDir().mkpath(m_dir.filePath(QStringLiteral("runtime")));
-        m_programDir = m_dir.filePath(QStringLiteral("program")) + QLatin1Char('/');
-        m_card = m_dir.filePath(QStringLiteral("card")) + QLatin1Char('/');
-        QDir().mkpath(m_programDir);
-        QDir().mkpath(m_card);
-        for (const char* page : {"map.txt", "Google-earth.html"})
-            QFile::copy(QStringLiteral(KESTREL_PAGE_DIR "/") + QLatin1String(page), m_programDir + QLatin1String(page));
-        m_recording = makeRecording(m_card + QStringLiteral("REC0001.asf"), 2);
-        UiSeam::questionHook = [](QWidget*, const QString&, const QString&, QMessageBox::StandardButtons,
-                                  QMessageBox::StandardButton) { return QMessageBox::No; };
-        UiSeam::warnHook = [](QWidget*, const QString&, const QString&) {};
+        m_why = m_media.Prepare();
+        m_recording = m_media.CardPath(QStringLiteral("REC0001.asf"));
+        m_long = m_media.ProgramDir() + QStringLiteral("long/LONG.asf");
+        if (m_why.isEmpty())
+            m_why = m_media.MakeRecording(m_recording, 2);
+        if (m_why.isEmpty())
+            m_why = m_media.MakeRecording(m_long, 20);
     }
 
-    void cleanupTestCase() { UiSeam::ResetHooks(); }
-
-    void init()
-    {
-        QFile::remove(m_programDir + QStringLiteral("ZELPlayer.ini"));
-        FullScreenActive = false;
-        RecordFolder.clear();
-        CurrentRecordIndex = -1;
-    }
+    void init() { m_media.Reset(); }
 
     void minimiseAndCloseTakeTheMouseOverTheirWholeFaces()
     {
@@ -152,12 +130,12 @@ private slots:
     void theEndOfARecordingLeavesTheListShownWhenTheUserChoseIt()
     {
         auto window = makeWindow();
-        window->SetCurrentVideoPath(m_card + QStringLiteral("missing.asf"));
+        window->SetCurrentVideoPath(m_media.CardPath(QStringLiteral("missing.asf")));
         window->OnCommand(kPlay);
         verifyTabsFollowThePanel(window.get());
         QVERIFY(window->InformationPanel()->isVisible());
         window->OnCommand(kRecordTab);
-        QTRY_VERIFY_WITH_TIMEOUT(!window->Engine(), 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(!window->Engine(), kWaitMs);
         QVERIFY(window->RecordPanel()->isVisible());
         verifyTabsFollowThePanel(window.get());
         QVERIFY(pushed(window.get(), kRecordTab));
@@ -166,14 +144,14 @@ private slots:
 
     void theStartTickLeavesPlayPushedAndPauseNot()
     {
-        if (m_recording.isEmpty())
-            QSKIP("the recording generator could not make a recording (GStreamer plugins missing?)");
+        if (!m_why.isEmpty())
+            KESTREL_QSKIP_OR_FAIL(m_why);
         auto window = makeWindow();
-        window->SetCurrentVideoPath(m_recording);
+        window->SetCurrentVideoPath(m_long);
         window->OnCommand(kPlay);
-        QTRY_VERIFY_WITH_TIMEOUT(window->IsDisplayTimerActive(), 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(window->IsDisplayTimerActive(), kWaitMs);
         QVERIFY(window->Engine());
-        QTRY_VERIFY_WITH_TIMEOUT(window->Engine()->IsRunning(), 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(running(window.get()), kWaitMs);
         QVERIFY(pushed(window.get(), kPlay));
         QVERIFY(!pushed(window.get(), kPause));
         window->OnCommand(kPause);
@@ -184,17 +162,17 @@ private slots:
 
     void aSliderSeekWhilePlayingKeepsPlayPushed()
     {
-        if (m_recording.isEmpty())
-            QSKIP("the recording generator could not make a recording (GStreamer plugins missing?)");
+        if (!m_why.isEmpty())
+            KESTREL_QSKIP_OR_FAIL(m_why);
         auto window = makeWindow();
-        window->SetCurrentVideoPath(m_recording);
+        window->SetCurrentVideoPath(m_long);
         window->OnCommand(kPlay);
-        QTRY_VERIFY_WITH_TIMEOUT(window->IsDisplayTimerActive(), 5000);
-        QTRY_VERIFY_WITH_TIMEOUT(window->Engine()->IsRunning(), 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(window->IsDisplayTimerActive(), kWaitMs);
+        QTRY_VERIFY_WITH_TIMEOUT(running(window.get()), kWaitMs);
         // As a drag leaves it; the next display tick seeks there.
         FindControl<CBitmapSlider>(window.get(), kPositionSlider)->SetPos(250);
-        QTRY_COMPARE_WITH_TIMEOUT(LastSliderPosition, 250, 3000);
-        QVERIFY(window->Engine() && window->Engine()->IsRunning());
+        QTRY_COMPARE_WITH_TIMEOUT(LastSliderPosition, 250, kWaitMs);
+        QVERIFY(running(window.get()));
         QVERIFY(pushed(window.get(), kPlay));
         QVERIFY(!pushed(window.get(), kPause));
         window->OnCommand(kStop);
@@ -202,28 +180,28 @@ private slots:
 
     void anUnplayableRecordingAfterAnEndedOneIsNamedWithNoResolution()
     {
-        if (m_recording.isEmpty())
-            QSKIP("the recording generator could not make a recording (GStreamer plugins missing?)");
+        if (!m_why.isEmpty())
+            KESTREL_QSKIP_OR_FAIL(m_why);
         auto window = makeWindow();
         window->SetCurrentVideoPath(m_recording);
         window->OnCommand(kPlay);
-        QTRY_COMPARE_WITH_TIMEOUT(resolutionText(window.get()), QStringLiteral("320*240"), 5000);
+        QTRY_COMPARE_WITH_TIMEOUT(resolutionText(window.get()), QStringLiteral("320*240"), kWaitMs);
         QCOMPARE(recordText(window.get()), QStringLiteral("Record: ") + m_recording);
-        QTRY_VERIFY_WITH_TIMEOUT(!window->Engine(), 15000);
+        QTRY_VERIFY_WITH_TIMEOUT(!window->Engine(), kWaitMs);
         // The ended state keeps ticking; once its ticks show the stopped clock,
         // the next one would also end a recording that cannot be played.
         QVERIFY(window->IsDisplayTimerActive());
         QTRY_COMPARE_WITH_TIMEOUT(FindControl<CReadout>(window.get(), kTimeText)->text(),
-                                  QStringLiteral("00:00:00/00:00:02"), 5000);
+                                  QStringLiteral("00:00:00/00:00:02"), kWaitMs);
 
-        const QString broken = m_card + QStringLiteral("broken.asf");
+        const QString broken = m_media.CardPath(QStringLiteral("broken.asf"));
         QFile file(broken);
         QVERIFY(file.open(QIODevice::WriteOnly));
         file.write("not a recording at all");
         file.close();
         window->SetCurrentVideoPath(broken);
         window->OnCommand(kPlay);
-        QTRY_VERIFY_WITH_TIMEOUT(!window->Engine(), 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(!window->Engine(), kWaitMs);
         QCOMPARE(recordText(window.get()), QStringLiteral("Record: ") + broken);
         QCOMPARE(resolutionText(window.get()), QStringLiteral("0*0"));
         QVERIFY(window->InformationPanel()->isVisible());
@@ -231,13 +209,13 @@ private slots:
 
     void openFileCommandLeavesNoCurrentRowAndNoPreview()
     {
-        if (m_recording.isEmpty())
-            QSKIP("the recording generator could not make a recording (GStreamer plugins missing?)");
-        const QString folder = m_dir.filePath(QStringLiteral("four")) + QLatin1Char('/');
+        if (!m_why.isEmpty())
+            KESTREL_QSKIP_OR_FAIL(m_why);
+        const QString folder = m_media.ProgramDir() + QStringLiteral("four/");
         QDir().mkpath(folder);
         for (int i = 1; i <= 4; ++i)
             QFile::copy(m_recording, folder + QStringLiteral("REC%1.asf").arg(i, 4, 10, QLatin1Char('0')));
-        QFile settings(m_programDir + QStringLiteral("ZELPlayer.ini"));
+        QFile settings(m_media.SettingsPath());
         QVERIFY(settings.open(QIODevice::WriteOnly));
         settings.write("[VEXORAPLAYER]\nLastLoadPath=" + folder.toUtf8() + "\n");
         settings.close();
@@ -248,16 +226,15 @@ private slots:
         QCOMPARE(CurrentRecordIndex, 3);
         QVERIFY(window->RecordPanel()->HasPreview());
 
-        UiSeam::openHook = [&](QWidget*, const OpenFileRequest&) { return QStringList{m_recording}; };
+        m_media.openAnswer = {m_long};
         window->OnCommand(kOpenFile);
-        UiSeam::openHook = nullptr;
         QCOMPARE(RecordCount, 1);
         QCOMPARE(CurrentRecordIndex, -1);
         QVERIFY(!window->RecordPanel()->HasPreview());
 
         window->OnCommand(kPlay);
-        QTRY_VERIFY_WITH_TIMEOUT(window->IsDisplayTimerActive(), 5000);
-        QCOMPARE(recordText(window.get()), QStringLiteral("Record: ") + m_recording);
+        QTRY_VERIFY_WITH_TIMEOUT(window->IsDisplayTimerActive(), kWaitMs);
+        QCOMPARE(recordText(window.get()), QStringLiteral("Record: ") + m_long);
         QVERIFY(!FindControl(window->InformationPanel(), CInformation::kPreviousButton)->isEnabled());
         QVERIFY(!FindControl(window->InformationPanel(), CInformation::kNextButton)->isEnabled());
         window->OnCommand(kStop);

@@ -1,7 +1,9 @@
 // The shell around the picture: what leaves the program for the desktop and
 // the keys that must work whatever has the focus.
+#include "appmediafixture.h"
 #include "appstate.h"
 #include "cbitmapslider.h"
+#include "cdxgraph.h"
 #include "controlid.h"
 #include "cplayerdlg.h"
 #include "cwebbrowser2.h"
@@ -9,8 +11,10 @@
 #include "hiddendecoders.h"
 #include "playerids.h"
 #include "playertexts.h"
-#include "recordlistmodel.h"
 #include "privateprofile.h"
+#include "recordlistmodel.h"
+#include "skiporfail.h"
+#include "testrecording.h"
 #include "uiseam.h"
 
 #include <QApplication>
@@ -86,7 +90,7 @@ private slots:
         m_opened.clear();
         m_questions = 0;
         m_warnings.clear();
-        FullScreenActive = false;
+        AppMediaFixture::ResetProgramState();
     }
 
     void cleanup()
@@ -111,14 +115,12 @@ private slots:
         QDir().mkpath(card);
         const QString recording = card + u'/' + name;
         if (name.endsWith(QLatin1String(".asf"))) {
-            QProcess generator;
-            generator.start(QStringLiteral(KESTREL_MAKE_RECORDING),
-                            {QStringLiteral("--out"), recording, QStringLiteral("--seconds"), QStringLiteral("3"),
-                             QStringLiteral("--width"), QStringLiteral("320"), QStringLiteral("--height"),
-                             QStringLiteral("240")});
-            QVERIFY(generator.waitForFinished(60000) && generator.exitCode() == 0);
+            const std::string notMade = TestSupport::MakeRecording(QFile::encodeName(recording).toStdString(),
+                                                                   {"--seconds", "3", "--width", "320", "--height", "240"});
+            if (!notMade.empty())
+                KESTREL_QSKIP_OR_FAIL(notMade);
         } else if (!MakeCameraRecording(recording, QStringLiteral("libx264"), 3)) {
-            QSKIP("ffmpeg cannot write H.264");
+            KESTREL_QSKIP_OR_FAIL("ffmpeg cannot write H.264");
         }
         auto window = makeWindow(m_programDir + QStringLiteral("kestrelview"));
         UiSeam::openHook = [&](QWidget*, const OpenFileRequest&) { return QStringList{recording}; };
@@ -131,7 +133,7 @@ private slots:
             QTest::qWait(round % 2 ? 5 : 0);
         }
         window->OnCommand(kPlay);
-        QTRY_VERIFY_WITH_TIMEOUT(window->IsDisplayTimerActive(), 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(window->IsDisplayTimerActive(), 20000);
         window->OnCommand(kStop);
     }
 
@@ -205,7 +207,7 @@ private slots:
         const QString first = card + QStringLiteral("/2026_0101_0800.mp4");
         const QString second = card + QStringLiteral("/2026_0101_0801.mp4");
         if (!MakeCameraRecording(first, QStringLiteral("libx265")) || !QFile::copy(first, second))
-            QSKIP("ffmpeg cannot write H.265");
+            KESTREL_QSKIP_OR_FAIL("ffmpeg cannot write H.265");
         gst_init(nullptr, nullptr);
         HiddenDecoders hidden("video/x-h265");
         QVERIFY(hidden.Count() > 0);
@@ -216,7 +218,11 @@ private slots:
             UiSeam::openHook = nullptr;
             window->OnCommand(kPlay);
             QVERIFY(window->Engine());
-            QTest::qWait(50);
+            // Stopped only once the engine has found the decoder missing and
+            // what that posted has been delivered: a warning for it is in by then.
+            QTRY_VERIFY_WITH_TIMEOUT(window->Engine() && !window->Engine()->MissingDecoder().IsEmpty(), 20000);
+            QCoreApplication::sendPostedEvents();
+            QTRY_COMPARE_WITH_TIMEOUT(m_warnings.size(), 1, 20000);
             window->OnCommand(kStop);
         }
         QCOMPARE(m_warnings.size(), 1);

@@ -1,6 +1,8 @@
 // Snapshot and print of the frame on screen, on a generated recording.
 #include "cdxgraph.h"
+#include "skiporfail.h"
 #include "snapshotprint.h"
+#include "testrecording.h"
 #include "uiseam.h"
 
 #include <QApplication>
@@ -58,10 +60,10 @@ private:
         m_engine->SetDisplayWindow(&m_videoArea);
         if (running) {
             QVERIFY(m_engine->Run());
-            QTRY_VERIFY_WITH_TIMEOUT(m_engine->IsRunning(), 3000);
+            QTRY_VERIFY_WITH_TIMEOUT(m_engine->IsRunning(), 20000);
         } else {
             QVERIFY(m_engine->Pause());
-            QTRY_VERIFY_WITH_TIMEOUT(m_engine->IsPaused(), 3000);
+            QTRY_VERIFY_WITH_TIMEOUT(m_engine->IsPaused(), 20000);
         }
     }
 
@@ -70,13 +72,10 @@ private slots:
     {
         QVERIFY(m_dir.isValid());
         m_recording = m_dir.filePath(QStringLiteral("clip.asf"));
-        QProcess generator;
-        generator.start(QStringLiteral(KESTREL_MAKE_RECORDING),
-                        {QStringLiteral("--out"), m_recording, QStringLiteral("--seconds"), QStringLiteral("6"),
-                         QStringLiteral("--width"), QStringLiteral("320"), QStringLiteral("--height"),
-                         QStringLiteral("240"), QStringLiteral("--no-log")});
-        if (!generator.waitForFinished(60000) || generator.exitCode() != 0)
-            QSKIP("the recording generator could not make a recording (GStreamer plugins missing?)");
+        const std::string notMade = TestSupport::MakeRecording(
+            QFile::encodeName(m_recording).toStdString(), {"--seconds", "6", "--width", "320", "--height", "240", "--no-log"});
+        if (!notMade.empty())
+            KESTREL_QSKIP_OR_FAIL(notMade);
         m_temp = m_dir.filePath(QStringLiteral("private")) + QLatin1Char('/');
         QDir().mkpath(m_temp);
         m_videoArea.resize(320, 240);
@@ -116,7 +115,7 @@ private slots:
         QVERIFY(!startFolder.isEmpty());
         QVERIFY(LooksLikeAFrame(QImage(chosen), QSize(320, 240)));
         QVERIFY(!QFile::exists(m_temp + QStringLiteral("mysnapshot.bmp")));
-        QTRY_VERIFY_WITH_TIMEOUT(m_engine->IsRunning(), 3000);
+        QTRY_VERIFY_WITH_TIMEOUT(m_engine->IsRunning(), 20000);
         QVERIFY(m_warnings.isEmpty());
     }
 

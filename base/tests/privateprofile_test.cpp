@@ -1,5 +1,6 @@
+#include "ordinaryuser.h"
 #include "privateprofile.h"
-#include "programpaths.h"
+#include "toolrun.h"
 
 #include "qstringprinter.h"
 
@@ -236,18 +237,27 @@ TEST_F(ProfileFile, FileTooLargeForSettingsIsNeitherReadNorReplaced)
     EXPECT_EQ(QFileInfo(path()).size(), huge.size());
 }
 
+// Folder permissions bind an ordinary user only, so the write runs as one
+// ("nobody" when the suite runs as root).
 TEST_F(ProfileFile, ReadOnlyFolderKeepsTheOldFile)
 {
-    if (::geteuid() == 0)
-        GTEST_SKIP() << "folder permissions do not bind root";
+    ASSERT_EQ(::chmod(QFile::encodeName(m_dir.path()).constData(), 0755), 0);
     const QString folder = path(QStringLiteral("locked"));
     ASSERT_TRUE(QDir(m_dir.path()).mkdir(QStringLiteral("locked")));
     const QString file = folder + QStringLiteral("/settings.ini");
     writeAll(file, "[S]\nK=old\n");
+    ASSERT_TRUE(TestSupport::HandToOrdinaryUser(QFile::encodeName(folder).toStdString()));
+    ASSERT_TRUE(TestSupport::HandToOrdinaryUser(QFile::encodeName(file).toStdString()));
     ASSERT_EQ(::chmod(QFile::encodeName(folder).constData(), 0500), 0);
-    EXPECT_FALSE(PrivateProfile::WriteString(QStringLiteral("S"), QStringLiteral("K"), QStringLiteral("new"), file));
+    const int result = TestSupport::RunAsOrdinaryUser([&] {
+        return PrivateProfile::WriteString(QStringLiteral("S"), QStringLiteral("K"), QStringLiteral("new"), file) ? 1 : 0;
+    });
     ::chmod(QFile::encodeName(folder).constData(), 0700);
+    ASSERT_NE(result, TestSupport::kCouldNotBecomeOrdinaryUser);
+    EXPECT_EQ(result, 0) << "the write claimed success";
     EXPECT_EQ(readAll(file), QByteArray("[S]\nK=old\n"));
+    EXPECT_EQ(QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+              QStringList{QStringLiteral("settings.ini")});
 }
 
 TEST_F(ProfileFile, WriteKeepsTheFileModeAndALinkToTheFile)
@@ -267,15 +277,35 @@ TEST_F(ProfileFile, WriteKeepsTheFileModeAndALinkToTheFile)
     EXPECT_EQ(st.st_mode & 0777, 0640u);
 }
 
+// A bare name is a file of the running program's folder, never of the
+// current one. A copy of this test program, started from a folder of the
+// test's own with another current folder, does the write, so nothing lands
+// in the build's program folder.
 TEST(PrivateProfile, BareFileNameLivesInTheProgramFolder)
 {
-    const QString name = QStringLiteral("profile-test-%1.ini").arg(::getpid());
-    const QString expected = ProgramDirectory() + name;
-    ASSERT_FALSE(QFileInfo::exists(expected));
-    ASSERT_TRUE(PrivateProfile::WriteString(QStringLiteral("S"), QStringLiteral("K"), QStringLiteral("v"), name));
-    EXPECT_TRUE(QFileInfo::exists(expected));
-    EXPECT_EQ(PrivateProfile::GetString(QStringLiteral("S"), QStringLiteral("K"), QString(), name), QStringLiteral("v"));
-    QFile::remove(expected);
+    const QString name = qEnvironmentVariable("KESTREL_PROFILE_BARE_NAME");
+    if (!name.isEmpty()) {
+        ASSERT_TRUE(PrivateProfile::WriteString(QStringLiteral("S"), QStringLiteral("K"), QStringLiteral("v"), name));
+        EXPECT_EQ(PrivateProfile::GetString(QStringLiteral("S"), QStringLiteral("K"), QString(), name), QStringLiteral("v"));
+        return;
+    }
+    QTemporaryDir program;
+    QTemporaryDir current;
+    ASSERT_TRUE(program.isValid() && current.isValid());
+    const QString copy = program.filePath(QStringLiteral("profile-tests"));
+    ASSERT_TRUE(QFile::copy(QFileInfo(QStringLiteral("/proc/self/exe")).symLinkTarget(), copy));
+    ASSERT_TRUE(QFile::setPermissions(copy, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+
+    TestSupport::ToolOptions options;
+    options.environment = {"KESTREL_PROFILE_BARE_NAME=settings.ini"};
+    options.workingDirectory = QFile::encodeName(current.path()).toStdString();
+    const TestSupport::ToolRun run = TestSupport::RunTool(
+        {QFile::encodeName(copy).toStdString(), "--gtest_filter=PrivateProfile.BareFileNameLivesInTheProgramFolder"},
+        options);
+    ASSERT_TRUE(run.Succeeded()) << run.Summary() << "\n" << run.out;
+    EXPECT_NE(run.out.find("[  PASSED  ] 1 test"), std::string::npos) << run.out;
+    EXPECT_EQ(readAll(program.filePath(QStringLiteral("settings.ini"))), QByteArray("[S]\nK=v\n"));
+    EXPECT_TRUE(QDir(current.path()).isEmpty());
 }
 
 // Damaged and hostile files: reads must not crash, and a write must change the

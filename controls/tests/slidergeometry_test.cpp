@@ -1,3 +1,4 @@
+#include "casename.h"
 #include "slidergeometry.h"
 
 #include <gtest/gtest.h>
@@ -54,7 +55,8 @@ INSTANTIATE_TEST_SUITE_P(Table, PositionSliderPixels, ::testing::Values(
     PixelCase{0, 14}, PixelCase{500, 298}, PixelCase{1000, 582},
     PixelCase{327, 199},   // trunc(185.736) + 14
     PixelCase{1, 14},      // 0.568 truncates to 0
-    PixelCase{2, 15}));
+    PixelCase{2, 15}),
+    [](const auto& info) { return TestSupport::CaseNameOf("position", info.param.position); });
 
 struct PressCase {
     const char* name;
@@ -149,7 +151,8 @@ TEST_P(SliderSetPos, LimitsToRange)
 
 INSTANTIATE_TEST_SUITE_P(Table, SliderSetPos, ::testing::Values(
     ClampCase{1500, 1000}, ClampCase{-3, 0}, ClampCase{0, 0}, ClampCase{1000, 1000},
-    ClampCase{437, 437}, ClampCase{static_cast<long long>(INT_MAX) + 20, 1000}));
+    ClampCase{437, 437}, ClampCase{static_cast<long long>(INT_MAX) + 20, 1000}),
+    [](const auto& info) { return TestSupport::CaseNameOf("value", info.param.value); });
 
 TEST(SliderGeometry, InvertedRangeSettlesOnTheMinimum)
 {
@@ -158,6 +161,12 @@ TEST(SliderGeometry, InvertedRangeSettlesOnTheMinimum)
 }
 
 struct KeyCase { SliderKey key; int position; int expected; };
+
+const char* keyName(SliderKey key)
+{
+    static const char* const names[] = {"PageUp", "PageDown", "End", "Home", "Left", "Up", "Right", "Down"};
+    return names[static_cast<int>(key) - static_cast<int>(SliderKey::PageUp)];
+}
 
 class SliderKeys : public ::testing::TestWithParam<KeyCase> {};
 
@@ -174,7 +183,8 @@ INSTANTIATE_TEST_SUITE_P(Table, SliderKeys, ::testing::Values(
     KeyCase{SliderKey::Home, 640, 0},
     KeyCase{SliderKey::Left, 10, 9}, KeyCase{SliderKey::Up, 10, 9},
     KeyCase{SliderKey::Right, 10, 11}, KeyCase{SliderKey::Down, 10, 11},
-    KeyCase{SliderKey::Left, 0, 0}, KeyCase{SliderKey::Right, 1000, 1000}));
+    KeyCase{SliderKey::Left, 0, 0}, KeyCase{SliderKey::Right, 1000, 1000}),
+    [](const auto& info) { return TestSupport::CaseNameOf(keyName(info.param.key), "from", info.param.position); });
 
 TEST(SliderGeometry, KeyStepsDoNotOverflowAtIntLimits)
 {
@@ -204,6 +214,7 @@ TEST_P(FixedSplit, TruncatesWidthTimesRatio)
 
 INSTANTIATE_TEST_SUITE_P(Table, FixedSplit, ::testing::Values(
     SplitCase{597, 0.99, 591}, SplitCase{597, 0.0, 0}, SplitCase{597, 1.0, 597},
-    SplitCase{157, 0.5, 78}, SplitCase{100, -0.015, -1}, SplitCase{100, 1e300, INT_MAX}));
+    SplitCase{157, 0.5, 78}, SplitCase{100, -0.015, -1}, SplitCase{100, 1e300, INT_MAX}),
+    [](const auto& info) { return TestSupport::CaseNameOf("width", info.param.width, "times", info.param.ratio); });
 
 }  // namespace

@@ -42,9 +42,15 @@ private slots:
         note.ShowNote(QStringLiteral("B"), 100);
         QCOMPARE(note.NoteText(), QStringLiteral("B"));
         QTRY_VERIFY_WITH_TIMEOUT(!note.isVisible(), 5000);
+        // A lasting note outlives the time of the short one it replaced: by
+        // the time a note shown after it for as long is gone, that time was up.
+        note.ShowNote(QStringLiteral("C"), 100);
         note.ShowLastingNote(QStringLiteral("Speed 2x"));
-        QTest::qWait(200);
+        VideoNote clock(&host);
+        clock.ShowNote(QStringLiteral("clock"), 100);
+        QTRY_VERIFY_WITH_TIMEOUT(!clock.isVisible(), 10000);
         QVERIFY(note.isVisible());
+        QCOMPARE(note.NoteText(), QStringLiteral("Speed 2x"));
     }
 
     void staysAboveASurfaceAddedLaterAndMovesWithItsHost()
@@ -57,7 +63,7 @@ private slots:
         auto* surface = new QWidget(&host);
         surface->setGeometry(host.rect());
         surface->show();
-        QTRY_COMPARE_WITH_TIMEOUT(host.children().constLast(), static_cast<QObject*>(&note), 2000);
+        QTRY_COMPARE_WITH_TIMEOUT(host.children().constLast(), static_cast<QObject*>(&note), 10000);
 
         QWidget other;
         other.resize(300, 200);

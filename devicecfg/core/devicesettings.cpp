@@ -429,7 +429,15 @@ bool writeSettingsFile(const QString& path, const QByteArray& bytes, QString* wh
         setReason(whyNot, S_ISDIR(existing.st_mode) ? EISDIR : EINVAL);
         return false;
     }
-    // A file we may not write is left alone, as an in-place rewrite would be.
+    // A file marked read-only (no write bit at all, as a card's read-only flag
+    // shows) is the user's decision: left alone even by root, whom access()
+    // lets through. A file we may not write is left alone too, as an in-place
+    // rewrite would be.
+    if (exists && (existing.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0) {
+        if (whyNot)
+            *whyNot = QStringLiteral("The file is marked read-only.");
+        return false;
+    }
     if (exists && ::access(target.path.constData(), W_OK) != 0) {
         setReason(whyNot, errno);
         return false;

@@ -55,8 +55,10 @@ QString FindDeviceSettingsFile(const QString& folder);
 // goes to a temporary file beside the target that then replaces it, so a failed
 // write leaves the old file whole. Where the folder takes no new file but the
 // file itself may be written (a card mounted so), the file is rewritten in
-// place instead: truncated, written, flushed and synced. Returns false when
-// the file was not written, with the reason for the user in *whyNot.
+// place instead: truncated, written, flushed and synced. A file marked
+// read-only (no write bit) is never replaced, whoever runs the program.
+// Returns false when the file was not written, with the reason for the user
+// in *whyNot.
 bool WriteDeviceSettings(const QString& path, const DeviceSettings& settings, QString* whyNot = nullptr);
 
 // Removes the temporary files that an interrupted WriteDeviceSettings of `path`

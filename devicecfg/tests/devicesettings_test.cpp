@@ -1,4 +1,5 @@
 #include "devicesettings.h"
+#include "ordinaryuser.h"
 
 #include <QDir>
 #include <QFile>
@@ -14,9 +15,6 @@
 
 #include <QRegularExpression>
 
-#include <functional>
-
-#include <grp.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -357,16 +355,37 @@ TEST(DeviceSettingsFile, FailedWriteLeavesTheOriginalIntact)
     EXPECT_EQ(folderEntries(dir.path()), QStringList{"setup.ini"});
 }
 
+// A setup.ini marked read-only stays as it is for whoever runs the program:
+// root (as CI runs, and as some users start it from a card) and an ordinary user.
 TEST(DeviceSettingsFile, ReadOnlyFileIsNotReplaced)
 {
-    if (::geteuid() == 0)
-        GTEST_SKIP() << "root may write any file";
     QTemporaryDir dir;
+    ASSERT_EQ(::chmod(QFile::encodeName(dir.path()).constData(), 0777), 0);
     const QString path = dir.filePath("setup.ini");
-    writeBytes(path, "[VIDEO_LENGTH=120]\r\n");
+    const QByteArray original = "[VIDEO_LENGTH=120]\r\n";
+    writeBytes(path, original);
     ASSERT_EQ(::chmod(QFile::encodeName(path).constData(), 0444), 0);
-    EXPECT_FALSE(WriteDeviceSettings(path, DeviceSettings::defaults()));
-    EXPECT_EQ(fileBytes(path), QByteArray("[VIDEO_LENGTH=120]\r\n"));
+
+    QString why;
+    EXPECT_FALSE(WriteDeviceSettings(path, DeviceSettings::defaults(), &why)) << "as the test's own user";
+    EXPECT_EQ(why, QStringLiteral("The file is marked read-only."));
+    EXPECT_EQ(fileBytes(path), original);
+
+    const int asUser = TestSupport::RunAsOrdinaryUser([&] {
+        QString reason;
+        if (WriteDeviceSettings(path, DeviceSettings::defaults(), &reason))
+            return 1;
+        return reason.isEmpty() ? 2 : 0;
+    });
+    ASSERT_NE(asUser, TestSupport::kCouldNotBecomeOrdinaryUser);
+    EXPECT_EQ(asUser, 0) << "as an ordinary user";
+    EXPECT_EQ(fileBytes(path), original);
+    EXPECT_EQ(folderEntries(dir.path()), QStringList{"setup.ini"});
+
+    // Writable for its owner only: root, like the owner, may still save it.
+    ASSERT_EQ(::chmod(QFile::encodeName(path).constData(), 0644), 0);
+    EXPECT_TRUE(WriteDeviceSettings(path, DeviceSettings::defaults()));
+    EXPECT_EQ(fileBytes(path), QByteArray(kDefaultFile));
 }
 
 // A write killed half-way (here by the file size limit's default signal, as a
@@ -435,20 +454,16 @@ TEST(DeviceSettingsFile, KilledWriteLeavesOnlyOurTemporaryWhichIsRemovedNextTime
 // read-only cases run in a child as one: "nobody" when the test runs as root.
 class ReadOnlyCardFolder : public ::testing::Test {
 protected:
-    static constexpr uid_t kNobody = 65534;
-
     void SetUp() override
     {
         ASSERT_TRUE(m_base.isValid());
-        m_asRoot = ::geteuid() == 0;
+        m_asRoot = TestSupport::RunningAsRoot();
         ASSERT_EQ(::chmod(QFile::encodeName(m_base.path()).constData(), 0755), 0);
         m_card = m_base.filePath("card");
         ASSERT_TRUE(QDir().mkdir(m_card));
         m_path = m_card + "/setup.ini";
         writeBytes(m_path, m_original);
-        if (m_asRoot) {
-            ASSERT_EQ(::chown(QFile::encodeName(m_path).constData(), kNobody, kNobody), 0);
-        }
+        ASSERT_TRUE(TestSupport::HandToOrdinaryUser(QFile::encodeName(m_path).toStdString()));
         // Root owns the folder when the test runs as root; otherwise no one may add to it.
         ASSERT_EQ(::chmod(QFile::encodeName(m_card).constData(), m_asRoot ? 0755 : 0555), 0);
         m_inode = inode();
@@ -461,23 +476,6 @@ protected:
         return ::stat(QFile::encodeName(m_path).constData(), &info) == 0 ? info.st_ino : 0;
     }
 
-    // Runs body in a child process as an ordinary user; its result is the exit code.
-    int asOrdinaryUser(const std::function<int()>& body)
-    {
-        const pid_t child = ::fork();
-        if (child < 0)
-            return -1;
-        if (child == 0) {
-            if (m_asRoot && (::setgroups(0, nullptr) != 0 || ::setgid(kNobody) != 0 || ::setuid(kNobody) != 0))
-                ::_exit(90);
-            ::_exit(body());
-        }
-        int status = 0;
-        if (::waitpid(child, &status, 0) != child || !WIFEXITED(status))
-            return -1;
-        return WEXITSTATUS(status);
-    }
-
     QTemporaryDir m_base;
     QString m_card;
     QString m_path;
@@ -488,11 +486,11 @@ protected:
 
 TEST_F(ReadOnlyCardFolder, WritableFileIsRewrittenInPlace)
 {
-    const int result = asOrdinaryUser([&] {
+    const int result = TestSupport::RunAsOrdinaryUser([&] {
         QString why;
         return WriteDeviceSettings(m_path, DeviceSettings::defaults(), &why) ? 0 : 1;
     });
-    ASSERT_NE(result, 90) << "could not become an ordinary user";
+    ASSERT_NE(result, TestSupport::kCouldNotBecomeOrdinaryUser);
     EXPECT_EQ(result, 0);
     EXPECT_EQ(fileBytes(m_path), QByteArray(kDefaultFile));
     EXPECT_EQ(inode(), m_inode) << "rewritten in place, not replaced";
@@ -504,7 +502,7 @@ TEST_F(ReadOnlyCardFolder, WritableFileIsRewrittenInPlace)
 TEST_F(ReadOnlyCardFolder, InPlaceRewriteCutShortPutsTheOldTextBack)
 {
     ASSERT_LT(m_original.size(), 64);
-    const int result = asOrdinaryUser([&] {
+    const int result = TestSupport::RunAsOrdinaryUser([&] {
         rlimit small {};
         ::getrlimit(RLIMIT_FSIZE, &small);
         small.rlim_cur = 64;
@@ -515,7 +513,7 @@ TEST_F(ReadOnlyCardFolder, InPlaceRewriteCutShortPutsTheOldTextBack)
             return 1;
         return why == qt_error_string(EFBIG) ? 0 : 2;
     });
-    ASSERT_NE(result, 90) << "could not become an ordinary user";
+    ASSERT_NE(result, TestSupport::kCouldNotBecomeOrdinaryUser);
     EXPECT_EQ(result, 0);
     EXPECT_EQ(fileBytes(m_path), m_original);
     EXPECT_EQ(folderEntries(m_card), QStringList{"setup.ini"});
@@ -524,13 +522,13 @@ TEST_F(ReadOnlyCardFolder, InPlaceRewriteCutShortPutsTheOldTextBack)
 TEST_F(ReadOnlyCardFolder, ReadOnlyFileTooIsNotWrittenAndSaysWhy)
 {
     ASSERT_EQ(::chmod(QFile::encodeName(m_path).constData(), 0444), 0);
-    const int result = asOrdinaryUser([&] {
+    const int result = TestSupport::RunAsOrdinaryUser([&] {
         QString why;
         if (WriteDeviceSettings(m_path, DeviceSettings::defaults(), &why))
             return 1;
-        return why == qt_error_string(EACCES) ? 0 : 2;
+        return why == QStringLiteral("The file is marked read-only.") ? 0 : 2;
     });
-    ASSERT_NE(result, 90) << "could not become an ordinary user";
+    ASSERT_NE(result, TestSupport::kCouldNotBecomeOrdinaryUser);
     EXPECT_EQ(result, 0);
     EXPECT_EQ(fileBytes(m_path), m_original);
     EXPECT_EQ(folderEntries(m_card), QStringList{"setup.ini"});

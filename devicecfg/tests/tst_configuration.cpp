@@ -240,6 +240,33 @@ private slots:
         QVERIFY(ReadAll(path).contains("[OVERWRITE=  1]"));
     }
 
+    // A setup.ini marked read-only is the user's to unmark, also when root
+    // runs the player: Apply says so, keeps the file and stays open.
+    void applyLeavesAFileMarkedReadOnlyAndSaysWhy()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("setup.ini"));
+        const QByteArray original = "[VIDEO_LENGTH=120]\r\n";
+        QVERIFY(WriteAll(path, original));
+        QVERIFY(QFile::setPermissions(path, QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther));
+        Cconfiguration dialog;
+        dialog.SetFilePath(path);
+        dialog.show();
+
+        FindControl<QPushButton>(&dialog, Cconfiguration::kApply)->click();
+        QCOMPARE(m_warnings.size(), 1);
+        QVERIFY2(m_warnings.first().contains(QStringLiteral("marked read-only")), qPrintable(m_warnings.first()));
+        QVERIFY(dialog.isVisible());
+        QVERIFY(dialog.result() != QDialog::Accepted);
+        QCOMPARE(ReadAll(path), original);
+
+        QVERIFY(QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther));
+        FindControl<QPushButton>(&dialog, Cconfiguration::kApply)->click();
+        QCOMPARE(m_warnings.size(), 1);
+        QCOMPARE(dialog.result(), int(QDialog::Accepted));
+        QVERIFY(ReadAll(path).contains("[OVERWRITE=  1]"));
+    }
+
     void openingRemovesWhatAKilledWriteLeftAndNothingElse()
     {
         QTemporaryDir dir;

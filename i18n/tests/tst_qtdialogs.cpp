@@ -1,6 +1,7 @@
 // Qt's own dialogs follow the language menu: the message boxes' buttons and
 // the file dialog in German after switching to German, back in English after.
 #include "qtdialogtranslation.h"
+#include "skiporfail.h"
 #include "uitexttable.h"
 
 #include <QAbstractButton>
@@ -48,7 +49,7 @@ private slots:
     void initTestCase()
     {
         if (QtDialogTranslation probe; !probe.Apply(kLanguageGerman))
-            QSKIP("Qt's translations are not installed (qt6-translations-l10n)");
+            KESTREL_QSKIP_OR_FAIL("Qt's translations are not installed (qt6-translations-l10n)");
     }
 
     void everyNamedCatalogueIsInstalled()

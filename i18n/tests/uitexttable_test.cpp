@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <iterator>
 #include <set>
 #include <string>
 #include <utility>
@@ -45,24 +46,64 @@ private:
 
 } // namespace
 
-TEST_F(UiTextTableTest, FirstStartLooksEveryTextUpInGerman)
+TEST_F(UiTextTableTest, FirstStartLooksTextsUpInGerman)
 {
     ASSERT_EQ(CurrentLanguage, kLanguageGerman);
-    for (int id = 0; id < kUiTextCount; ++id)
-        EXPECT_EQ(GetUiText(id), (*UiTextTable[kLanguageGerman])[id]) << "id " << id;
-    EXPECT_EQ(UiText(kTextApply), QStringLiteral(u"Übernehmen"));
-    EXPECT_EQ(UiText(kTextClose), QStringLiteral(u"Schließen"));
+    const std::pair<int, const char16_t*> cases[] = {
+        {kTextAbout, u"Über ..."},  {kTextHelp, u"Hilfe"},         {kTextExit, u"Beenden"},
+        {kTextPause, u"Pause"},     {kTextPlay, u"Wiedergabe"},    {kTextSnapshot, u"Schnappschuss"},
+        {kTextApply, u"Übernehmen"}, {kTextClose, u"Schließen"},
+    };
+    for (const auto& [id, expected] : cases) {
+        EXPECT_EQ(fromUtf16(GetUiText(id)), fromUtf16(expected)) << "id " << id;
+        EXPECT_EQ(UiText(id), fromUtf16(expected)) << "id " << id;
+    }
 }
 
+// Each language's own wordings, written out: a column filed under the wrong
+// language, or a lookup that indexes the wrong one, shows here.
 TEST_F(UiTextTableTest, LookupFollowsCurrentLanguage)
 {
-    for (int language = 0; language < kLanguageCount; ++language) {
-        CurrentLanguage = language;
-        for (int id = 0; id < kUiTextCount; ++id) {
-            ASSERT_EQ(GetUiText(id), (*UiTextTable[language])[id])
-                << "language " << language << " id " << id;
-            ASSERT_EQ(UiText(id), UiTextIn(language, id)) << "language " << language << " id " << id;
-        }
+    struct Case {
+        int language;
+        const char16_t* play;
+        const char16_t* exit;
+    };
+    const Case cases[] = {
+        {kLanguageEnglish, u"Play", u"Exit"},
+        {kLanguageSimplifiedChinese, u"播放", u"退出"},
+        {kLanguageFrench, u"Lecture", u"Quitter"},
+        {kLanguageGerman, u"Wiedergabe", u"Beenden"},
+        {kLanguageEstonian, u"Esita", u"Välju"},
+        {kLanguageBulgarian, u"Възпроизвеждане", u"Изход"},
+        {kLanguageHungarian, u"Lejátszás", u"Kilépés"},
+        {kLanguagePolish, u"Odtwórz", u"Zakończ"},
+        {kLanguageDanish, u"Afspil", u"Afslut"},
+        {kLanguageRussian, u"Воспроизведение", u"Выход"},
+        {kLanguageFinnish, u"Toista", u"Lopeta"},
+        {kLanguageDutch, u"Afspelen", u"Afsluiten"},
+        {kLanguageCzech, u"Přehrát", u"Konec"},
+        {kLanguageCroatian, u"Reproduciraj", u"Izlaz"},
+        {kLanguageLatvian, u"Atskaņot", u"Iziet"},
+        {kLanguageLithuanian, u"Leisti", u"Išeiti"},
+        {kLanguageRomanian, u"Redare", u"Ieșire"},
+        {kLanguageNorwegian, u"Spill av", u"Avslutt"},
+        {kLanguagePortuguese, u"Reproduzir", u"Sair"},
+        {kLanguageJapanese, u"再生", u"終了"},
+        {kLanguageSwedish, u"Spela upp", u"Avsluta"},
+        {kLanguageSlovak, u"Prehrať", u"Koniec"},
+        {kLanguageSlovenian, u"Predvajaj", u"Izhod"},
+        {kLanguageTurkish, u"Oynat", u"Çıkış"},
+        {kLanguageSpanish, u"Reproducir", u"Salir"},
+        {kLanguageGreek, u"Αναπαραγωγή", u"Έξοδος"},
+        {kLanguageItalian, u"Riproduci", u"Esci"},
+    };
+    static_assert(std::size(cases) == kLanguageCount);
+    for (const Case& c : cases) {
+        CurrentLanguage = c.language;
+        EXPECT_EQ(fromUtf16(GetUiText(kTextPlay)), fromUtf16(c.play)) << "language " << c.language;
+        EXPECT_EQ(UiText(kTextExit), fromUtf16(c.exit)) << "language " << c.language;
+        EXPECT_EQ(UiTextIn(c.language, kTextPlay), fromUtf16(c.play)) << "language " << c.language;
     }
 }
 

@@ -5,7 +5,9 @@
 
 #include "controlid.h"
 #include "recordlistmodel.h"
+#include "skiporfail.h"
 #include "telemetryrecordformat.h"
+#include "testrecording.h"
 #include "uiseam.h"
 #include "uitexttable.h"
 #include "videosurface.h"
@@ -14,7 +16,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFrame>
-#include <QProcess>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTreeWidget>
@@ -122,15 +123,11 @@ private:
         QTest::mouseClick(FindControl(&panel, CRecord::kLoadButton), Qt::LeftButton);
     }
 
-    bool makeRecording(const QString& path)
+    // Empty when made, else why not.
+    static std::string makeRecording(const QString& path)
     {
-        QProcess generator;
-        generator.start(QStringLiteral(KESTREL_MAKE_RECORDING),
-                        {QStringLiteral("--out"), path, QStringLiteral("--seconds"), QStringLiteral("1"),
-                         QStringLiteral("--width"), QStringLiteral("160"), QStringLiteral("--height"),
-                         QStringLiteral("120"), QStringLiteral("--no-log")});
-        return generator.waitForFinished(120000) && generator.exitStatus() == QProcess::NormalExit &&
-               generator.exitCode() == 0 && QFile::exists(path);
+        return TestSupport::MakeRecording(QFile::encodeName(path).toStdString(),
+                                          {"--seconds", "1", "--width", "160", "--height", "120", "--no-log"});
     }
 
 private slots:
@@ -143,8 +140,8 @@ private slots:
         for (const QString& folder : {m_card, m_dummies, m_empty})
             QVERIFY(QDir().mkpath(folder));
         for (const char* name : {"REC0001.asf", "REC0002.asf", "REC0003.asf"}) {
-            if (!makeRecording(m_card + QLatin1String(name)))
-                QSKIP("make-recording could not write a recording (GStreamer plugins missing?)");
+            if (const std::string notMade = makeRecording(m_card + QLatin1String(name)); !notMade.empty())
+                KESTREL_QSKIP_OR_FAIL(notMade);
         }
         QVERIFY(writeFile(m_card + QStringLiteral("notes.txt"), "not a recording"));
         QVERIFY(writeFile(m_dummies + QStringLiteral("broken.asf"), "not really a recording"));

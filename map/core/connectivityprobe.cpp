@@ -2,9 +2,29 @@
 
 #include "connecttohost.h"
 
+#include <cstdlib>
 #include <system_error>
 #include <thread>
 #include <unistd.h>
+
+ProbeTarget ConfiguredProbeTarget()
+{
+    ProbeTarget target;
+    const char* configured = std::getenv("KESTREL_MAP_PROBE");
+    if (!configured)
+        return target;
+    const std::string text = configured;
+    const std::size_t colon = text.rfind(':');
+    if (colon == std::string::npos || colon == 0)
+        return target;
+    char* end = nullptr;
+    const long port = std::strtol(text.c_str() + colon + 1, &end, 10);
+    if (end == text.c_str() + colon + 1 || *end != '\0' || port <= 0 || port > 65535)
+        return target;
+    target.host = text.substr(0, colon);
+    target.port = int(port);
+    return target;
+}
 
 int ConnectivityProbe(MapReachability& state, const ProbeTarget& target)
 {

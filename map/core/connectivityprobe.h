@@ -23,6 +23,11 @@ struct ProbeTarget {
     int timeoutMs = 20000;
 };
 
+// The tile host, or the "host:port" that KESTREL_MAP_PROBE names (a port of
+// a test's own, or a machine's local tile cache). A value that does not parse
+// leaves the tile host.
+ProbeTarget ConfiguredProbeTarget();
+
 // The probe's work, run on its own thread: connects once, sends nothing,
 // stores 1 or 0 in state. An empty host means the loopback address. Returns 0.
 int ConnectivityProbe(MapReachability& state, const ProbeTarget& target);

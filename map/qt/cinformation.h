@@ -125,7 +125,7 @@ private:
 
     // Shared with the probe threads, which may outlive the panel.
     std::shared_ptr<MapReachability> m_reach;
-    ProbeTarget m_probeTarget;
+    ProbeTarget m_probeTarget = ConfiguredProbeTarget();
     QString m_mapPagePath;
     QString m_programDirectory;
     QString m_tempDirectory;

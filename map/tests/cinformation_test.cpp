@@ -133,9 +133,14 @@ private slots:
         UiSeam::warnHook = [this](QWidget*, const QString&, const QString& text) { m_warnings << text; };
     }
 
+    // The list model and the language are program-wide: every test starts
+    // from an empty list in English, whatever the one before left.
     void init()
     {
         CurrentLanguage = kLanguageEnglish;
+        FillRecordListFromFiles({});
+        RecordFolder.clear();
+        setModel(-1, 0, QString(), QString());
         m_warnings.clear();
         QFile::remove(m_programDir + QStringLiteral("ManualFix.txt"));
     }
@@ -401,8 +406,47 @@ private slots:
         // The next recording without a log: the old route goes at once.
         panel->ShowRecordingRoute(folder + QStringLiteral("MISSING.asf"));
         QCOMPARE(evaluate(panel->browser(), QStringLiteral("R.p.length")).toInt(), 0);
-        RecordCount = 0;
-        CurrentRecordIndex = -1;
+    }
+
+    // A card of many recordings: the map draws the hundred nearest to the
+    // playing one (fifty either side here), not the whole card.
+    void drawsTheHundredNearestNeighboursOnly()
+    {
+        QTemporaryDir card;
+        const QString folder = card.path() + u'/';
+        constexpr int kRecordings = 103;
+        constexpr int kPlaying = 50;
+        QString playing;
+        for (int i = 0; i < kRecordings; ++i) {
+            // Each recording's first latitude names its row: 40 + row / 100.
+            const QString path = writeRecording(folder, QStringLiteral("REC%1").arg(i + 1, 4, 10, QLatin1Char('0')), 3,
+                                                40.0 + i / 100.0);
+            if (i == kPlaying)
+                playing = path;
+        }
+        QCOMPARE(LoadRecordFolderModel(folder, QStringLiteral(".asf")), kRecordings);
+
+        auto panel = makePanel();
+        ProbeTarget unreachable;
+        unreachable.host = "127.0.0.1";
+        unreachable.port = closedPort();
+        panel->SetProbeTarget(unreachable);
+        QSignalSpy complete(panel->browser(), &CWebBrowser2::DocumentComplete);
+        panel->GenerateMapPage(kLanguageEnglish);
+        QVERIFY(complete.wait(60000) || complete.count() > 0);
+        panel->ShowRecordingRoute(playing);
+        QTRY_COMPARE_WITH_TIMEOUT(evaluate(panel->browser(), QStringLiteral("R.n.length")).toInt(), 100, 60000);
+
+        QStringList expected;
+        for (int row = 0; row <= 100; ++row)
+            if (row != kPlaying)
+                expected << QString::number(row);
+        const QString rows = evaluate(panel->browser(),
+                                      QStringLiteral("R.n.map(function(r){return Math.round((r.p[0][0] - 40) * 100)})"
+                                                     ".sort(function(a, b){return a - b}).join(' ')"))
+                                 .toString();
+        QCOMPARE(rows, expected.join(u' '));
+        QCOMPARE(evaluate(panel->browser(), QStringLiteral("Math.round((R.p[0][0] - 40) * 100)")).toInt(), kPlaying);
     }
 
     void aClickOnARouteNamesItsRecordingAndSample()
@@ -435,19 +479,20 @@ private slots:
         for (const auto& c : cases) {
             clicked.clear();
             panel->browser()->ExecScript(QString::fromLatin1(c.script));
-            evaluate(panel->browser(), QStringLiteral("1"));  // the page has run the call
-            QTest::qWait(100);
             if (c.path.isEmpty()) {
-                QCOMPARE(clicked.count(), 0);
+                // Clicks reach the panel in order: once a good click after
+                // it has arrived, the bad one would have arrived before.
+                panel->browser()->ExecScript(QStringLiteral("KV.host.routeClicked(0, 1)"));
+                QTRY_VERIFY_WITH_TIMEOUT(!clicked.isEmpty(), 30000);
+                QCOMPARE(clicked.count(), 1);
+                QCOMPARE(clicked.first().at(1).toInt(), 1);
                 continue;
             }
-            QTRY_COMPARE_WITH_TIMEOUT(clicked.count(), 1, 10000);
+            QTRY_COMPARE_WITH_TIMEOUT(clicked.count(), 1, 30000);
             QCOMPARE(clicked.first().at(0).toString(), c.path);
             QCOMPARE(clicked.first().at(1).toInt(), c.sample);
             QCOMPARE(clicked.first().at(2).toInt(), c.count);
         }
-        RecordCount = 0;
-        CurrentRecordIndex = -1;
     }
 
     void aNewPageForgetsTheEarlierReachability()

@@ -9,9 +9,11 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <future>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -112,10 +114,27 @@ TEST(ConnectToHost, HandsBackABlockingConnectedSocket)
     ::close(fd);
 }
 
-TEST(EnsureWinsock, AlwaysReportsStarted)
+// Sockets need no start-up here, so probes that overlap (two language changes
+// in quick succession) each connect, whichever starts first.
+TEST(ConnectivityProbe, OverlappingProbesEachConnect)
 {
-    EXPECT_EQ(EnsureWinsock(), 1);
-    EXPECT_EQ(EnsureWinsock(), 1);
+    LoopbackListener listener;
+    ASSERT_GT(listener.port(), 0);
+    constexpr int kProbes = 8;
+    std::vector<std::shared_ptr<MapReachability>> states;
+    std::vector<std::promise<void>> finished(kProbes);
+    ProbeTarget target;
+    target.host = "127.0.0.1";
+    target.port = listener.port();
+    target.timeoutMs = 5000;
+    for (int i = 0; i < kProbes; ++i) {
+        states.push_back(std::make_shared<MapReachability>());
+        LaunchConnectivityProbe(states.back(), target, [&finished, i] { finished[i].set_value(); });
+    }
+    for (int i = 0; i < kProbes; ++i) {
+        ASSERT_EQ(finished[i].get_future().wait_for(std::chrono::seconds(60)), std::future_status::ready) << i;
+        EXPECT_EQ(states[i]->mapReachable.load(), 1) << i;
+    }
 }
 
 struct ProbeCase {
@@ -185,6 +204,35 @@ TEST(ConnectivityProbe, OutlivesThePanelThatStartedIt)
     }
     // Under the sanitizers a write into a released panel would fail here.
     ASSERT_EQ(finished.get_future().wait_for(std::chrono::seconds(60)), std::future_status::ready);
+}
+
+TEST(ConnectivityProbe, TargetIsTheTileHostUnlessTheEnvironmentNamesAHostAndPort)
+{
+    const struct {
+        const char* value;
+        const char* host;
+        int port;
+    } cases[] = {
+        {nullptr, "tile.openstreetmap.org", 80},
+        {"127.0.0.1:9", "127.0.0.1", 9},
+        {"localhost:65535", "localhost", 65535},
+        {"cache.local:8080", "cache.local", 8080},
+        {"127.0.0.1", "tile.openstreetmap.org", 80},
+        {":80", "tile.openstreetmap.org", 80},
+        {"host:", "tile.openstreetmap.org", 80},
+        {"host:0", "tile.openstreetmap.org", 80},
+        {"host:65536", "tile.openstreetmap.org", 80},
+        {"host:80x", "tile.openstreetmap.org", 80},
+    };
+    const char* saved = std::getenv("KESTREL_MAP_PROBE");
+    const std::string kept = saved ? saved : "";
+    for (const auto& c : cases) {
+        c.value ? ::setenv("KESTREL_MAP_PROBE", c.value, 1) : ::unsetenv("KESTREL_MAP_PROBE");
+        const ProbeTarget target = ConfiguredProbeTarget();
+        EXPECT_EQ(target.host, c.host) << (c.value ? c.value : "(unset)");
+        EXPECT_EQ(target.port, c.port) << (c.value ? c.value : "(unset)");
+    }
+    saved ? ::setenv("KESTREL_MAP_PROBE", kept.c_str(), 1) : ::unsetenv("KESTREL_MAP_PROBE");
 }
 
 TEST(ConnectivityProbe, WithoutStateStartsNothing)

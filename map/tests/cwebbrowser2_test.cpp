@@ -374,11 +374,15 @@ private slots:
             QCOMPARE(clicked.first().at(0).toInt(), c.route);
             QCOMPARE(clicked.first().at(1).toInt(), c.sample);
         }
-        // Far from every route: nothing is asked.
+        // Far from every route: nothing is asked. Clicks are answered in
+        // order, so once the click on the route after it is answered, an
+        // answer to the far one would be in too.
         clicked.clear();
         QTest::mouseClick(surface, Qt::LeftButton, {}, surface->mapFrom(&browser, QPoint(20, 300)));
-        QTest::qWait(300);
-        QCOMPARE(clicked.count(), 0);
+        QTest::mouseClick(surface, Qt::LeftButton, {}, surface->mapFrom(&browser, containerPoint(browser, QStringLiteral("R.p[10]"))));
+        QTRY_VERIFY_WITH_TIMEOUT(!clicked.isEmpty(), 30000);
+        QCOMPARE(clicked.count(), 1);
+        QCOMPARE(clicked.first().at(1).toInt(), 15);
     }
 
     void aNewRecordingStartsANewTrail()
@@ -441,7 +445,7 @@ private slots:
         QVERIFY(QTest::qWaitForWindowActive(&window));
         QVERIFY(loadPage(*browser, offlinePage("en")));
         field->setFocus();
-        QTRY_VERIFY(field->hasFocus());
+        QTRY_VERIFY_WITH_TIMEOUT(field->hasFocus(), 20000);
 
         QWidget* surface = inputSurface(*browser);
         QVERIFY(surface);
@@ -508,13 +512,37 @@ private slots:
                  QStringLiteral("false,"));
     }
 
+    // Tile servers ask clients to name themselves: the request that reaches
+    // the server carries the program's own name, and scripts see the same.
     void sendsTheProgramsOwnUserAgent()
     {
+        const QString expected = QStringLiteral("Kestrelview/1.0 (+dash-camera player)");
+        QTcpServer server;
+        QVERIFY(server.listen(QHostAddress::LocalHost));
+        QByteArray request;
+        connect(&server, &QTcpServer::newConnection, &server, [&] {
+            while (QTcpSocket* socket = server.nextPendingConnection()) {
+                connect(socket, &QTcpSocket::readyRead, socket, [&, socket] {
+                    request += socket->readAll();
+                    if (!request.contains("\r\n\r\n"))
+                        return;
+                    socket->write("HTTP/1.1 404 Not Found\r\nConnection: close\r\nContent-Length: 0\r\n\r\n");
+                    socket->disconnectFromHost();
+                });
+                connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
+            }
+        });
         CWebBrowser2 browser;
         browser.SetSilent(true);
-        QVERIFY(loadPage(browser, "<html><body>x</body></html>"));
-        QCOMPARE(evaluate(browser, QStringLiteral("navigator.userAgent")).toString(),
-                 QString::fromLatin1(CWebBrowser2::kUserAgent));
+        const QByteArray url = "http://127.0.0.1:" + QByteArray::number(server.serverPort()) + "/17/66390/45087.png";
+        QVERIFY(loadPage(browser, "<html><body><img src=\"" + url + "\"></body></html>"));
+        QTRY_VERIFY_WITH_TIMEOUT(request.contains("\r\n\r\n"), 30000);
+        QString agent;
+        for (const QByteArray& line : request.split('\n'))
+            if (line.toLower().startsWith("user-agent:"))
+                agent = QString::fromLatin1(line.mid(11).trimmed());
+        QCOMPARE(agent, expected);
+        QCOMPARE(evaluate(browser, QStringLiteral("navigator.userAgent")).toString(), expected);
     }
 
     void remembersWhereItWasSent()

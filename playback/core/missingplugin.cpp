@@ -41,12 +41,27 @@ QString DebianPackageForMissingPlugin(const QString& installerDetail)
     return QStringLiteral("gstreamer1.0-libav");
 }
 
-bool FirstReportOfMissingPlugin(const QString& installerDetail)
+namespace {
+
+// The parts reported in this run; UI thread only.
+QSet<QString>& reportedParts()
 {
     static QSet<QString> reported;
+    return reported;
+}
+
+}  // namespace
+
+bool FirstReportOfMissingPlugin(const QString& installerDetail)
+{
     const QString part = partOf(installerDetail);
-    if (reported.contains(part))
+    if (reportedParts().contains(part))
         return false;
-    reported.insert(part);
+    reportedParts().insert(part);
     return true;
+}
+
+void ForgetMissingPluginReports()
+{
+    reportedParts().clear();
 }

@@ -17,3 +17,6 @@ QString DebianPackageForMissingPlugin(const QString& installerDetail);
 // True the first time it sees the part named by `installerDetail` (its kind
 // and media type; the caps' fields do not count), false after.
 bool FirstReportOfMissingPlugin(const QString& installerDetail);
+
+// Forgets every part reported so far, as a new run of the program would.
+void ForgetMissingPluginReports();

@@ -24,7 +24,13 @@ TEST(MissingPlugin, NamesThePackageThatBringsThePart)
         EXPECT_EQ(DebianPackageForMissingPlugin(QString::fromUtf8(detail)), QString::fromUtf8(package)) << detail;
 }
 
-TEST(MissingPlugin, EachPartIsReportedOnce)
+// The reports are the run's; each test starts a run of its own.
+class MissingPluginReports : public ::testing::Test {
+protected:
+    void SetUp() override { ForgetMissingPluginReports(); }
+};
+
+TEST_F(MissingPluginReports, EachPartIsReportedOnce)
 {
     const QString h265 = "gstreamer|1.0|kestrelview|H.265 decoder|decoder-video/x-h265, profile=(string)main";
     EXPECT_TRUE(FirstReportOfMissingPlugin(h265));

@@ -4,9 +4,11 @@
 # KESTREL_VIDEO_PATH=gl makes the engine draw through it. Qt's offscreen
 # platform cannot compose an OpenGL child widget, so it is not used here.
 #
-#   on_gl.sh PROGRAM [ARGS...]       exit 77 (skipped) when Xvfb is not installed
+#   on_gl.sh PROGRAM [ARGS...]       exit 77 (skipped) when Xvfb is not installed,
+#                                    a failure under CI=true
 set -uo pipefail
-command -v Xvfb >/dev/null 2>&1 || { echo "skipped: Xvfb is not installed (scripts/setup.sh)"; exit 77; }
+source "$(dirname "$0")/../../tests/support/skip.sh"
+command -v Xvfb >/dev/null 2>&1 || skip_or_fail "Xvfb is not installed (scripts/setup.sh)"
 work=$(mktemp -d "${TMPDIR:-/tmp}/kestrel-gl.XXXXXX") || exit 2
 xvfb=
 cleanup() {

@@ -1,4 +1,5 @@
 // The written snapshot must open in an ordinary image reader with the same pixels.
+#include "casename.h"
 #include "snapshotfile.h"
 
 #include <QImage>
@@ -37,6 +38,9 @@ TEST_P(SnapshotImage, OpensInAnImageReaderWithTheSamePixels)
 }
 
 INSTANTIATE_TEST_SUITE_P(Sizes, SnapshotImage,
-                         ::testing::Values(SizeCase{1, 1}, SizeCase{7, 3}, SizeCase{64, 48}, SizeCase{640, 480}));
+                         ::testing::Values(SizeCase{1, 1}, SizeCase{7, 3}, SizeCase{64, 48}, SizeCase{640, 480}),
+                         [](const auto& info) {
+                             return TestSupport::CaseNameOf(info.param.width, "x", info.param.height);
+                         });
 
 } // namespace

@@ -1,8 +1,11 @@
 // The playback engine against recordings the project's generator makes at test
-// time. Skips (with the reason) when a GStreamer element is missing.
+// time. Skips (with the reason) when a GStreamer element is missing; under
+// CI=true, where every element is installed, that fails instead.
 #include "cdxgraph.h"
 #include "gstcomplaints.h"
 #include "hiddendecoders.h"
+#include "skiporfail.h"
+#include "testrecording.h"
 #include "videosurface.h"
 
 #include <QApplication>
@@ -33,6 +36,8 @@ constexpr int kHeight = 240;
 constexpr double kKeyFrameSpacing = double(kFps / 2) / kFps;
 constexpr double kIndexSpacing = 1.0;
 constexpr int kSettleMs = 5000;
+// What a state change may take on a loaded machine (ctest -j, browser tests beside).
+constexpr int kWaitMs = 20000;
 
 // Counts the input that reaches a widget; lets the owner's handling be seen.
 class InputProbe : public QObject {
@@ -112,19 +117,15 @@ private slots:
         const QString missing = CDXGraph::MissingPluginsMessage();
         GstComplaints::Instance().Install();
         if (!missing.isEmpty())
-            QSKIP(qPrintable(missing));
-        const QString generator = qEnvironmentVariable("KESTREL_MAKE_RECORDING");
-        if (generator.isEmpty() || !QFile::exists(generator))
-            QSKIP("KESTREL_MAKE_RECORDING does not name the recording generator");
+            KESTREL_QSKIP_OR_FAIL(missing);
         QVERIFY(m_dir.isValid());
         m_recording = m_dir.filePath(QStringLiteral("REC0001.asf"));
-        QProcess make;
-        make.start(generator, {QStringLiteral("--out"), m_recording, QStringLiteral("--seconds"),
-                               QString::number(kSeconds), QStringLiteral("--width"), QString::number(kWidth),
-                               QStringLiteral("--height"), QString::number(kHeight), QStringLiteral("--fps"),
-                               QString::number(kFps), QStringLiteral("--no-log")});
-        QVERIFY(make.waitForFinished(60000));
-        QCOMPARE(make.exitCode(), 0);
+        const std::string notMade = TestSupport::MakeRecording(
+            QFile::encodeName(m_recording).toStdString(),
+            {"--seconds", QString::number(kSeconds).toStdString(), "--width", std::to_string(kWidth), "--height",
+             std::to_string(kHeight), "--fps", std::to_string(kFps), "--no-log"});
+        if (!notMade.empty())
+            KESTREL_QSKIP_OR_FAIL(notMade);
 
         // The same recording cut in half, as a card pulled out mid-write leaves it.
         QFile whole(m_recording);
@@ -184,7 +185,7 @@ private slots:
             }
         }
         QVERIFY(engine->Run());
-        QTRY_VERIFY(engine->IsRunning());
+        QTRY_VERIFY_WITH_TIMEOUT(engine->IsRunning(), kWaitMs);
         engine->ReleaseAll();
     }
 
@@ -295,18 +296,18 @@ private slots:
         QVERIFY(engine->Pause());
         QVERIFY(engine->IsPaused());
         QVERIFY(engine->Run());
-        QTRY_VERIFY(engine->IsRunning());
+        QTRY_VERIFY_WITH_TIMEOUT(engine->IsRunning(), kWaitMs);
         QVERIFY(!engine->IsPaused());
         QVERIFY(engine->Run());
         QVERIFY(engine->Pause());
-        QTRY_VERIFY(engine->IsPaused());
+        QTRY_VERIFY_WITH_TIMEOUT(engine->IsPaused(), kWaitMs);
         QVERIFY(engine->Pause());
         QVERIFY(engine->Stop());
         QVERIFY(engine->IsStopped());
         QVERIFY(!engine->IsRunning());
         QVERIFY(engine->Stop());
         QVERIFY(engine->Run());
-        QTRY_VERIFY(engine->IsRunning());
+        QTRY_VERIFY_WITH_TIMEOUT(engine->IsRunning(), kWaitMs);
     }
 
     void durationAndSizeAreThoseOfTheRecording()
@@ -419,7 +420,7 @@ private slots:
             QElapsedTimer wall;
             QVERIFY(engine->Run());
             wall.start();
-            QTRY_VERIFY(engine->IsRunning());
+            QTRY_VERIFY_WITH_TIMEOUT(engine->IsRunning(), kWaitMs);
             // At least 600 ms, longer while a loaded machine has not yet
             // shown the first frame after the change; the bound below is
             // taken against the wall time that really passed.
@@ -445,7 +446,7 @@ private slots:
         advanceBound("frame step");
         QVERIFY(engine->Stop());
         QVERIFY(engine->Run());
-        QTRY_VERIFY(engine->IsRunning());
+        QTRY_VERIFY_WITH_TIMEOUT(engine->IsRunning(), kWaitMs);
         QVERIFY(engine->Pause());
         advanceBound("stop and run");
         QCOMPARE(engine->PlaybackRate(), 0.25);
@@ -479,7 +480,7 @@ private slots:
         QFETCH(int, height);
         const QString ffmpeg = QStandardPaths::findExecutable(QStringLiteral("ffmpeg"));
         if (ffmpeg.isEmpty())
-            QSKIP("ffmpeg is not installed (scripts/setup.sh installs it)");
+            KESTREL_QSKIP_OR_FAIL("ffmpeg is not installed (scripts/setup.sh installs it)");
         const QString path = m_dir.filePath(QStringLiteral("%1-%2x%3.%4").arg(videoCodec).arg(width).arg(height).arg(container));
         QStringList arguments{QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-y"), QStringLiteral("-f"),
                               QStringLiteral("lavfi"), QStringLiteral("-i"),
@@ -497,7 +498,7 @@ private slots:
         make.start(ffmpeg, arguments);
         QVERIFY(make.waitForFinished(120000));
         if (make.exitCode() != 0)
-            QSKIP(qPrintable(QStringLiteral("this ffmpeg cannot write %1: %2").arg(videoCodec, QString::fromLocal8Bit(make.readAllStandardError()))));
+            KESTREL_QSKIP_OR_FAIL(QStringLiteral("this ffmpeg cannot write %1: %2").arg(videoCodec, QString::fromLocal8Bit(make.readAllStandardError())));
 
         auto engine = openRecording(path);
         QVERIFY2(engine, qPrintable(path));
@@ -586,8 +587,7 @@ private slots:
         QImage frame;
         QVERIFY(engine->GetCurrentImage(frame));
         QCOMPARE(frame.size(), QSize(kWidth, kHeight));
-        QTRY_VERIFY(surface->framesShown() > 0);
-        QTest::qWait(100);
+        QTRY_VERIFY_WITH_TIMEOUT(surface->framesShown() > 0 && surface->framesPainted() > 0, kWaitMs);
         const QImage shot = target.grab().toImage().convertToFormat(QImage::Format_RGB32);
         QCOMPARE(shot.size(), frame.size());
         qint64 difference = 0;
@@ -626,9 +626,10 @@ private slots:
         note->setPalette(palette);
         note->setGeometry(10, 10, 40, 20);
         note->show();
+        const quint64 shown = qobject_cast<VideoSurface*>(surface)->framesShown();
         QVERIFY(engine->Run());
-        QTRY_VERIFY(engine->IsRunning());
-        QTest::qWait(200);
+        QTRY_VERIFY_WITH_TIMEOUT(engine->IsRunning(), kWaitMs);
+        QTRY_VERIFY_WITH_TIMEOUT(qobject_cast<VideoSurface*>(surface)->framesShown() > shown, kWaitMs);
         const QImage shot = target.grab().toImage();
         QCOMPARE(shot.pixel(30, 20), qRgb(255, 0, 255));
         QVERIFY(brightPixels(shot) > 20);
@@ -683,9 +684,9 @@ private slots:
         auto engine = openRecording(m_recording);
         QVERIFY(engine);
         QVERIFY(engine->Run());
-        QTRY_VERIFY(engine->IsRunning());
+        QTRY_VERIFY_WITH_TIMEOUT(engine->IsRunning(), kWaitMs);
         QVERIFY(engine->StepOneFrame());
-        QTRY_VERIFY(engine->IsPaused());
+        QTRY_VERIFY_WITH_TIMEOUT(engine->IsPaused(), kWaitMs);
     }
 
     void volumeTakesHundredthsOfADecibelDownToSilence_data()
@@ -742,6 +743,9 @@ private slots:
         QCOMPARE(position, duration);
     }
 
+    // A card pulled out mid-write leaves the first half of a recording: it
+    // opens, shows its pictures, plays to the end of the data it has and
+    // reads as ended there, and still answers every operation.
     void truncatedRecordingPlaysToItsEndWithoutCrashing()
     {
         CDXGraph engine;
@@ -749,21 +753,52 @@ private slots:
         QWidget target;
         target.resize(kWidth, kHeight);
         target.show();
-        const bool rendered = engine.RenderFile(m_truncated);
-        engine.SetDisplayWindow(&target);
-        QVERIFY(engine.Run() || !rendered);
+        QVERIFY(QTest::qWaitForWindowExposed(&target));
+        QVERIFY(engine.RenderFile(m_truncated));
+        QVERIFY(engine.SetDisplayWindow(&target));
+        auto* surface = qobject_cast<VideoSurface*>(engine.SurfaceWidget());
+        QVERIFY(surface);
         double duration = 0;
-        engine.GetDuration(duration);
-        double position = -1;
-        // The owner's end check: the position reaches the duration (0 if unreadable).
-        QTRY_VERIFY_WITH_TIMEOUT((engine.GetCurrentPosition(position) ? position : 0.0) == duration, 15000);
+        QVERIFY(engine.GetDuration(duration));
+        QVERIFY2(duration > 0, qPrintable(QString::number(duration)));
         long width = 0;
         long height = 0;
-        engine.GetVideoSize(width, height);
-        engine.SaveSnapshot(m_dir.filePath(QStringLiteral("cut.bmp")));
-        engine.StepOneFrame();
-        engine.SetCurrentPosition(0.5);
-        engine.Stop();
+        QVERIFY(engine.GetVideoSize(width, height));
+        QCOMPARE(width, long(kWidth));
+        QCOMPARE(height, long(kHeight));
+
+        const quint64 shownBefore = surface->framesShown();
+        QVERIFY(engine.Run());
+        // The owner's end check: the position reaches the duration. Until
+        // then it climbs through the half of the recording that is there.
+        double position = -1;
+        double furthest = 0;
+        const bool ended = QTest::qWaitFor([&] {
+            if (!engine.GetCurrentPosition(position))
+                return false;
+            if (position < duration)
+                furthest = std::max(furthest, position);
+            return position == duration;
+        }, 30000);
+        QVERIFY2(ended, qPrintable(QStringLiteral("at %1 of %2").arg(position).arg(duration)));
+        QVERIFY2(furthest >= kSeconds / 2 - 0.5, qPrintable(QStringLiteral("played to %1 only").arg(furthest)));
+        QVERIFY2(surface->framesShown() > shownBefore + 10,
+                 qPrintable(QStringLiteral("%1 frames shown").arg(surface->framesShown() - shownBefore)));
+
+        const QString snapshot = m_dir.filePath(QStringLiteral("cut.bmp"));
+        QVERIFY(engine.SaveSnapshot(snapshot));
+        QCOMPARE(QImage(snapshot, "BMP").size(), QSize(kWidth, kHeight));
+        // Back into the data that is there: paused, on the frame of 0.4 s.
+        QVERIFY(engine.Pause());
+        QVERIFY(engine.SetCurrentPosition(0.4, CDXGraph::SeekMode::Accurate));
+        QVERIFY(settle(engine, position));
+        QVERIFY2(std::fabs(position - 0.4) < 0.25 / kFps, qPrintable(QString::number(position)));
+        const double before = position;
+        QVERIFY(engine.StepOneFrame());
+        QVERIFY(settle(engine, position));
+        QVERIFY2(std::fabs(position - before - 1.0 / kFps) < 0.25 / kFps,
+                 qPrintable(QStringLiteral("%1 -> %2").arg(before).arg(position)));
+        QVERIFY(engine.Stop());
     }
 
     void surfaceFillsTheTargetShowsFramesAndLetsClicksThrough()
@@ -781,9 +816,12 @@ private slots:
         QVERIFY(surface);
         QVERIFY(surface->isVisible());
         QCOMPARE(surface->geometry(), target.rect());
-        QTRY_VERIFY(brightPixels(target.grab().toImage()) > 20);
+        // The prerolled first frame, before Run().
+        QTRY_VERIFY_WITH_TIMEOUT(brightPixels(target.grab().toImage()) > 20, kWaitMs);
+        const quint64 shown = surface->framesShown();
+        const quint64 painted = surface->framesPainted();
         QVERIFY(engine->Run());
-        QTRY_VERIFY_WITH_TIMEOUT(surface->framesPainted() > 5 || surface->frame().isNull() == false, 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(surface->framesShown() > shown + 5 && surface->framesPainted() > painted, 20000);
 
         QTest::mouseDClick(&target, Qt::LeftButton, {}, target.rect().center());
         QCOMPARE(probe.doubleClicks, 1);
@@ -857,7 +895,7 @@ private slots:
         QFETCH(QString, codec);
         const QString path = m_dir.filePath(name);
         if (!MakeCameraRecording(path, codec))
-            QSKIP(qPrintable(QStringLiteral("ffmpeg cannot write %1 with %2").arg(name, codec)));
+            KESTREL_QSKIP_OR_FAIL(QStringLiteral("ffmpeg cannot write %1 with %2").arg(name, codec));
         QWidget target;
         target.resize(kWidth, kHeight);
         target.show();
@@ -886,7 +924,7 @@ private slots:
     {
         const QString path = m_dir.filePath(QStringLiteral("HEVC0001.mp4"));
         if (!MakeCameraRecording(path, QStringLiteral("libx265")))
-            QSKIP("ffmpeg cannot write H.265");
+            KESTREL_QSKIP_OR_FAIL("ffmpeg cannot write H.265");
         CDXGraph engine;
         QVERIFY(engine.Create());
         {

@@ -1,3 +1,4 @@
+#include "casename.h"
 #include "videofit.h"
 
 #include <gtest/gtest.h>
@@ -37,6 +38,7 @@ INSTANTIATE_TEST_SUITE_P(
         FitCase{"a sliver never vanishes", {605, 382}, {10000, 1}, 1, 1, {0, 190, 605, 1}},
         FitCase{"empty area", {0, 382}, {640, 480}, 1, 1, {}},
         FitCase{"unknown picture", {605, 382}, {0, 0}, 1, 1, {}},
-        FitCase{"bad pixel aspect", {605, 382}, {640, 480}, 0, 1, {}}));
+        FitCase{"bad pixel aspect", {605, 382}, {640, 480}, 0, 1, {}}),
+    [](const auto& info) { return TestSupport::CaseName(info.param.what); });
 
 } // namespace

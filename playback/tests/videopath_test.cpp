@@ -1,3 +1,4 @@
+#include "casename.h"
 #include "videopath.h"
 
 #include <gtest/gtest.h>
@@ -37,7 +38,8 @@ INSTANTIATE_TEST_SUITE_P(
         PathCase{"forced gl without a context", "gl", false, "", VideoPath::Software},
         PathCase{"forced software on hardware", "software", true, "AMD Radeon RX 6600", VideoPath::Software},
         PathCase{"unknown value is automatic", "vulkan", true, "AMD Radeon RX 6600", VideoPath::Gl},
-        PathCase{"unknown value on llvmpipe", "fast", true, "llvmpipe", VideoPath::Software}));
+        PathCase{"unknown value on llvmpipe", "fast", true, "llvmpipe", VideoPath::Software}),
+    [](const auto& info) { return TestSupport::CaseName(info.param.what); });
 
 TEST(VideoPathChoice, OnlySoftwareSparesTheProbe)
 {

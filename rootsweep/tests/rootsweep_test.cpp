@@ -1,11 +1,15 @@
 #include "leftovernames.h"
 #include "rootsweep.h"
+#include "toolrun.h"
 
 #include <gtest/gtest.h>
 
 #include <set>
 #include <string>
 #include <vector>
+
+#include <stdlib.h>
+#include <unistd.h>
 
 namespace {
 
@@ -66,9 +70,19 @@ TEST(RootSweep, KeepsGoingWhateverADeletionReports)
     EXPECT_EQ(calls, 576u);
 }
 
-TEST(RootSweep, SocketStartUpNeverFails)
+// Socket start-up cannot fail here, so the program's one message never shows:
+// also on a machine without any drive (no Wine prefix in HOME) it says
+// nothing, ends with 0 and makes no prefix.
+TEST(RootSweep, ProgramWithoutDrivesSaysNothingAndEndsWithZero)
 {
-    EXPECT_TRUE(initialiseSockets());
+    char home[] = "/tmp/rootsweep-home-XXXXXX";
+    ASSERT_NE(::mkdtemp(home), nullptr);
+    TestSupport::ToolOptions options;
+    options.environment = {std::string("HOME=") + home, "WINEPREFIX="};
+    const TestSupport::ToolRun run = TestSupport::RunTool({ROOTSWEEP_PROGRAM}, options);
+    EXPECT_TRUE(run.Succeeded()) << run.Summary();
+    EXPECT_EQ(run.out + run.err, "");
+    EXPECT_EQ(::rmdir(home), 0) << "the program left something in HOME";
 }
 
 } // namespace

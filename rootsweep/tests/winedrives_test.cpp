@@ -1,17 +1,15 @@
 #include "rootsweep.h"
+#include "toolrun.h"
 #include "winedrives.h"
 
 #include <gtest/gtest.h>
 
-#include <array>
-#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 namespace fs = std::filesystem;
@@ -214,37 +212,12 @@ TEST(WineDrivesPrefix, ComesFromTheEnvironment)
 TEST_F(FakePrefix, ProgramSweepsSilentlyAndExitsZero)
 {
     plantLeftovers();
-    int output[2];
-    ASSERT_EQ(::pipe(output), 0);
-    const pid_t child = ::fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-        ::dup2(output[1], STDOUT_FILENO);
-        ::dup2(output[1], STDERR_FILENO);
-        ::close(output[0]);
-        ::close(output[1]);
-        ::setenv("WINEPREFIX", m_prefix.c_str(), 1);
-        ::setenv("HOME", m_base.c_str(), 1); // never the real home, whatever happens
-        ::execl(ROOTSWEEP_PROGRAM, "rootsweep", static_cast<char*>(nullptr));
-        ::_exit(127);
-    }
-    ::close(output[1]);
-    std::string said;
-    std::array<char, 256> chunk {};
-    ssize_t got;
-    while ((got = ::read(output[0], chunk.data(), chunk.size())) != 0) {
-        if (got < 0 && errno == EINTR)
-            continue;
-        if (got < 0)
-            break;
-        said.append(chunk.data(), static_cast<std::size_t>(got));
-    }
-    ::close(output[0]);
-    int status = 0;
-    ASSERT_EQ(::waitpid(child, &status, 0), child);
-    ASSERT_TRUE(WIFEXITED(status));
-    EXPECT_EQ(WEXITSTATUS(status), 0);
-    EXPECT_EQ(said, "");
+    TestSupport::ToolOptions options;
+    // Never the real home, whatever happens.
+    options.environment = {"WINEPREFIX=" + m_prefix.string(), "HOME=" + m_base.string()};
+    const TestSupport::ToolRun run = TestSupport::RunTool({ROOTSWEEP_PROGRAM}, options);
+    EXPECT_TRUE(run.Succeeded()) << run.Summary();
+    EXPECT_EQ(run.out + run.err, "");
     expectLeftoversSwept();
 }
 

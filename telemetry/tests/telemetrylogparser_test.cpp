@@ -1,6 +1,7 @@
 // Reading whole logs: counting passes, values, hemispheres, malformed
 // records, limits, and agreement with a plain fscanf reader on odd input.
 
+#include "casename.h"
 #include "referencelogreader.h"
 #include "telemetrylogfixtures.h"
 #include "telemetrylogparser.h"
@@ -141,7 +142,10 @@ TEST_P(TelemetryLogHemisphere, OnlyCapitalSAndWNegate)
     EXPECT_EQ(track->speed[0], 35.5);
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, TelemetryLogHemisphere, testing::ValuesIn(kHemisphereCases));
+INSTANTIATE_TEST_SUITE_P(Table, TelemetryLogHemisphere, testing::ValuesIn(kHemisphereCases), [](const auto& info) {
+    return TestSupport::CaseNameOf(info.index, std::string(1, info.param.latitudeLetter),
+                                   std::string(1, info.param.longitudeLetter));
+});
 
 TEST(TelemetryLog, MalformedNumberStoresNothingAndShiftsWhatFollows)
 {
@@ -260,7 +264,9 @@ TEST_P(TelemetryLogCapacity, StopsAtTenThousandPasses)
     EXPECT_EQ(track->speed[kTelemetryCapacity - 1], c.records >= kTelemetryCapacity ? SampleFor(9999).speed : kUntouched);
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, TelemetryLogCapacity, testing::ValuesIn(kCapacityCases));
+INSTANTIATE_TEST_SUITE_P(Table, TelemetryLogCapacity, testing::ValuesIn(kCapacityCases), [](const auto& info) {
+    return TestSupport::CaseNameOf(info.param.records, "records", info.param.finalBreak ? "and a line break" : "");
+});
 
 TEST(TelemetryLog, ManyShortPassesStopAtCapacity)
 {

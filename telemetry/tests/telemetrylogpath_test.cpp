@@ -1,5 +1,6 @@
 // Where the log of a recording is, and the program-wide read of it.
 
+#include "casename.h"
 #include "telemetrylogfixtures.h"
 #include "telemetrylogpath.h"
 #include "telemetrytrack.h"
@@ -44,7 +45,8 @@ TEST_P(TelemetryLogPathCase, CutsAtTheLastDotOfTheWholeText)
     EXPECT_EQ(TelemetryLogPath(QString::fromUtf8(GetParam().record)), QString::fromUtf8(GetParam().log));
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, TelemetryLogPathCase, testing::ValuesIn(kPathCases));
+INSTANTIATE_TEST_SUITE_P(Table, TelemetryLogPathCase, testing::ValuesIn(kPathCases),
+                         [](const auto& info) { return TestSupport::CaseNameOf(info.index, info.param.record); });
 
 void writeFile(const QString& path, const std::string& bytes)
 {

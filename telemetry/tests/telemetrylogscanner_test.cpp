@@ -1,6 +1,7 @@
 // The fscanf conversions of the log reader, checked against the expected
 // results and against glibc's own fscanf on the same bytes.
 
+#include "casename.h"
 #include "telemetrylogscanner.h"
 
 #include <gtest/gtest.h>
@@ -132,7 +133,9 @@ TEST_P(ScannerNumber, ConvertsLikeGlibcFscanf)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, ScannerNumber, testing::ValuesIn(kNumberCases));
+INSTANTIATE_TEST_SUITE_P(Table, ScannerNumber, testing::ValuesIn(kNumberCases), [](const auto& info) {
+    return TestSupport::CaseNameOf(info.index, info.param.text);
+});
 
 TEST(ScannerNumber, FailedConversionLeavesTheValueAlone)
 {

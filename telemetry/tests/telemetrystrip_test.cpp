@@ -1,5 +1,6 @@
 // The strip's arithmetic: positions to samples, pixels and the speed box.
 
+#include "casename.h"
 #include "telemetrystrip.h"
 
 #include <gtest/gtest.h>
@@ -45,7 +46,9 @@ TEST_P(StripSampleIndex, MapsPositionToSample)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, StripSampleIndex, testing::ValuesIn(kIndexCases));
+INSTANTIATE_TEST_SUITE_P(Table, StripSampleIndex, testing::ValuesIn(kIndexCases), [](const auto& info) {
+    return TestSupport::CaseNameOf("position", info.param.k, "of", info.param.n, "samples");
+});
 
 TEST(StripSampleIndex, StaysInsideTheShownSamplesForEveryPosition)
 {
@@ -97,7 +100,9 @@ TEST_P(StripPixels, PlacesPositionsAndTheCursor)
     EXPECT_EQ(CursorX(c.position, c.width), c.cursorX);
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, StripPixels, testing::ValuesIn(kPixelCases));
+INSTANTIATE_TEST_SUITE_P(Table, StripPixels, testing::ValuesIn(kPixelCases), [](const auto& info) {
+    return TestSupport::CaseNameOf("position", info.param.position, "width", info.param.width);
+});
 
 struct CurveCase {
     int baseline;
@@ -125,7 +130,9 @@ TEST_P(StripCurve, ScalesFivePixelsPerUnitBelowTheBaseline)
     EXPECT_EQ(CurveY(GetParam().baseline, GetParam().value), GetParam().y);
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, StripCurve, testing::ValuesIn(kCurveCases));
+INSTANTIATE_TEST_SUITE_P(Table, StripCurve, testing::ValuesIn(kCurveCases), [](const auto& info) {
+    return TestSupport::CaseNameOf("baseline", info.param.baseline, "value", info.param.value);
+});
 
 struct SpeedCase {
     double speed;
@@ -154,7 +161,10 @@ TEST_P(StripSpeed, ConvertsBetweenTheLogUnitAndTheShownUnit)
     EXPECT_EQ(std::string(text), c.shown);
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, StripSpeed, testing::ValuesIn(kSpeedCases));
+INSTANTIATE_TEST_SUITE_P(Table, StripSpeed, testing::ValuesIn(kSpeedCases), [](const auto& info) {
+    const SpeedCase& c = info.param;
+    return TestSupport::CaseNameOf(c.speed, "mile", c.recordAsMile, "kmh", c.showKmh);
+});
 
 TEST(StripSpeed, UsesTheFactorsAsWritten)
 {
@@ -183,7 +193,9 @@ TEST_P(StripMap, FeedsTheSampleFortyAhead)
     EXPECT_EQ(MapSampleIndex(GetParam().b, GetParam().n), GetParam().m);
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, StripMap, testing::ValuesIn(kMapCases));
+INSTANTIATE_TEST_SUITE_P(Table, StripMap, testing::ValuesIn(kMapCases), [](const auto& info) {
+    return TestSupport::CaseNameOf("sample", info.param.b, "of", info.param.n);
+});
 
 }  // namespace
 
@@ -214,7 +226,9 @@ TEST_P(StripClicks, NamePositionUnderThePointer)
     EXPECT_EQ(StripPositionAt(c.x, c.width), c.position);
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, StripClicks, testing::ValuesIn(kStripClickCases));
+INSTANTIATE_TEST_SUITE_P(Table, StripClicks, testing::ValuesIn(kStripClickCases), [](const auto& info) {
+    return TestSupport::CaseNameOf("x", info.param.x, "width", info.param.width);
+});
 
 TEST(StripClicks, LandOnTheClickedPixelAcrossTheWholeStrip)
 {

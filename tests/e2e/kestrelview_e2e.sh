@@ -1,9 +1,11 @@
 #!/usr/bin/env bash
 # Drives the real kestrelview in a private X server the way a user would: the
-# window comes up over a demo memory card, the record list shows the card,
-# OPEN plays a recording and the map draws its route without a network, the
-# configuration button rewrites the card's setup.ini, and Escape + Yes ends
-# the program cleanly with its settings saved.
+# window comes up over a demo memory card and starts rootsweep, which clears
+# an installer's leftover from the Wine drive C:, the record list shows the
+# card, OPEN plays a recording and the map draws its route while the tile host
+# is out of reach (the probe and the browser pointed at a closed local port),
+# C turns continuous play on, the configuration button rewrites the card's
+# setup.ini, and Escape + Yes ends the program cleanly with its settings saved.
 #
 #   kestrelview_e2e.sh PROGRAM MAKE_DEMO_CARD OUTPUT_DIR
 #
@@ -21,11 +23,9 @@ program=$1
 make_demo_card=$2
 out=${3:?an output folder is needed}
 
+source "$(dirname "$0")/../support/skip.sh"
 for tool in Xvfb xdotool import compare convert; do
-  if ! command -v "$tool" >/dev/null 2>&1; then
-    echo "missing $tool (scripts/setup.sh installs it)" >&2
-    exit 2
-  fi
+  command -v "$tool" >/dev/null 2>&1 || skip_or_fail "$tool is not installed (scripts/setup.sh installs it)"
 done
 
 # Window places, in main-window pixels; the window sits at (0, 0) of a screen
@@ -190,8 +190,27 @@ for file in kestrelview rootsweep map.txt Google-earth.html help.html; do
 done
 printf '[VEXORAPLAYER]\nDefaultLang=0\nLastLoadPath=%s/\n' "$card" >"$app_dir/ZELPlayer.ini"
 
-mkdir -p "$work/runtime" "$work/wine" "$work/home"
+mkdir -p "$work/runtime" "$work/home"
 chmod 700 "$work/runtime"
+
+# A Wine prefix with drive C: (a relative link, as Wine makes it), holding one
+# of the installer's leftovers that rootsweep removes and a file of the user's.
+mkdir -p "$work/wine/dosdevices" "$work/wine/drive_c"
+ln -s ../drive_c "$work/wine/dosdevices/c:"
+echo leftover >"$work/wine/drive_c/vcredist.bmp"
+echo mine >"$work/wine/drive_c/notes.txt"
+
+# A loopback port nothing listens on: the tile host as a machine without a
+# network sees it, whether or not this one has one.
+closed_port=""
+for _ in $(seq 50); do
+  candidate=$((20000 + RANDOM % 40000))
+  if ! (exec 3<>"/dev/tcp/127.0.0.1/$candidate") 2>/dev/null; then
+    closed_port=$candidate
+    break
+  fi
+done
+[ -n "$closed_port" ] || fail "found no closed loopback port"
 
 # --- Start ------------------------------------------------------------------
 step "starting kestrelview"
@@ -202,7 +221,8 @@ step "starting kestrelview"
   export QT_QPA_PLATFORM=xcb HOME="$work/home" XDG_RUNTIME_DIR="$work/runtime" WINEPREFIX="$work/wine" \
          XDG_CONFIG_HOME="$work/home/.config" XDG_CACHE_HOME="$work/home/.cache" \
          XDG_DATA_HOME="$work/home/.local/share" \
-         QTWEBENGINE_DISABLE_SANDBOX=1 QTWEBENGINE_CHROMIUM_FLAGS="--no-sandbox --disable-gpu"
+         QTWEBENGINE_DISABLE_SANDBOX=1 KESTREL_MAP_PROBE="127.0.0.1:$closed_port" \
+         QTWEBENGINE_CHROMIUM_FLAGS="--no-sandbox --disable-gpu --proxy-server=127.0.0.1:$closed_port"
   # Its own session and process group, so the test can end it and its helpers.
   exec setsid "$app_dir/kestrelview"
 ) >"$work/kestrelview.log" 2>&1 &
@@ -218,6 +238,11 @@ echo "$geometry" | grep -q "Position: 0,0" || fail "window not at (0, 0): $geome
 echo "$geometry" | grep -q "Geometry: $kWindowSize" || fail "window is not $kWindowSize: $geometry"
 extra=$(other_windows)
 [ -z "$extra" ] || fail "an unexpected window is open at start: $(window_name "$extra")"
+
+# --- rootsweep, started by the player, clears the leftover --------------------
+step "rootsweep"
+leftover_gone() { [ ! -e "$work/wine/drive_c/vcredist.bmp" ]; }
+wait_for 30 leftover_gone || fail "the installer's leftover on drive C: is still there: the player did not start rootsweep"
 
 # --- The record list shows the card ------------------------------------------
 step "record list"
@@ -267,6 +292,12 @@ map_shows_route() {
   [ "$(route_pixels "$work/route.png")" -gt 150 ]
 }
 wait_for 20 map_shows_route || fail "no coloured route on the map while the recording plays"
+
+# --- C turns continuous play on, and the player keeps the choice --------------
+step "continuous play"
+focus_and_key "$main_window" c
+continuous_saved() { tr -d '\r' <"$app_dir/ZELPlayer.ini" | grep -qxF "ContinuousPlay=1"; }
+wait_for 10 continuous_saved || fail "C did not save ContinuousPlay=1: $(cat "$app_dir/ZELPlayer.ini")"
 
 # --- Configuration rewrites setup.ini ----------------------------------------
 step "configuration"
@@ -336,7 +367,10 @@ ini="$app_dir/ZELPlayer.ini"
 settings_have() { tr -d '\r' <"$ini" | grep -qxF "$1"; }
 settings_have "DefaultLang=0" || fail "ZELPlayer.ini lost DefaultLang=0: $(cat "$ini")"
 settings_have "LastLoadPath=$card/" || fail "ZELPlayer.ini lost LastLoadPath: $(cat "$ini")"
-[ -z "$(ls -A "$work/wine")" ] || fail "rootsweep changed the Wine prefix it was given"
+# Written by the player, not by this script.
+settings_have "ContinuousPlay=1" || fail "ZELPlayer.ini lost ContinuousPlay=1: $(cat "$ini")"
+[ "$(cat "$work/wine/drive_c/notes.txt" 2>/dev/null)" = mine ] || fail "rootsweep removed a file that is no leftover"
+[ -L "$work/wine/dosdevices/c:" ] || fail "rootsweep changed the drive mapping"
 
 if [ -n "${KESTREL_E2E_KEEP_SCREENSHOTS:-}" ]; then
   for png in "$work"/*.png; do cp "$png" "$out/step-$(basename "$png")"; done

@@ -2,15 +2,16 @@
 # The program opened on a recording from the command line, as a file manager's
 # "Open with" starts it, and driven by the keyboard in a private X server:
 # `kestrelview REC` comes up playing it (the video area changes), Space pauses
-# (the picture stops changing), Space plays again, F1 lays the key list over
-# the window, and Ctrl+Q asks the exit question. --help, --version and an
-# unknown option answer without a display.
+# (the picture stops changing), F1 lays the key list over the paused picture
+# and Escape takes it away again (without asking to exit), Space plays again,
+# and Ctrl+Q asks the exit question. --help, --version and an unknown option
+# answer without a display.
 #
 #   keys_e2e.sh PROGRAM MAKE_RECORDING OUTPUT_DIR
 #
 # KESTREL_E2E_FORMAT=asf makes the recording with make-recording;
 # KESTREL_E2E_FORMAT=mp4 (default) makes an H.264 .mp4 with ffmpeg instead (skipped, 77,
-# without ffmpeg). KESTREL_E2E_RECORDING=FILE plays a recording of your own.
+# without ffmpeg; a failure under CI=true). KESTREL_E2E_RECORDING=FILE plays a recording of your own.
 # Screens land in OUTPUT_DIR when a step fails (KESTREL_E2E_KEEP_SCREENSHOTS=1
 # keeps them always).
 set -uo pipefail
@@ -19,8 +20,9 @@ make_recording=${2:?make-recording}
 out=${3:?output folder}
 format=${KESTREL_E2E_FORMAT:-mp4}
 
+source "$(dirname "$0")/../support/skip.sh"
 for tool in Xvfb xdotool import compare convert; do
-  command -v "$tool" >/dev/null 2>&1 || { echo "skipped: $tool is not installed (scripts/setup.sh)"; exit 77; }
+  command -v "$tool" >/dev/null 2>&1 || skip_or_fail "$tool is not installed (scripts/setup.sh)"
 done
 
 readonly kVideo=605x382+50+63  # the video area, window pixels; the window is at (0, 0)
@@ -100,7 +102,7 @@ status=$?
 if [ -n "${KESTREL_E2E_RECORDING:-}" ]; then
   recording=$KESTREL_E2E_RECORDING
 elif [ "$format" = mp4 ]; then
-  command -v ffmpeg >/dev/null 2>&1 || { echo "skipped: ffmpeg is not installed"; exit 77; }
+  command -v ffmpeg >/dev/null 2>&1 || skip_or_fail "ffmpeg is not installed (scripts/setup.sh)"
   recording="$work/card/REC0001.mp4"
   ffmpeg -loglevel error -f lavfi -i "testsrc2=size=640x360:rate=25:duration=20" \
     -c:v libx264 -pix_fmt yuv420p -g 12 "$recording" || fail "ffmpeg could not make $recording"
@@ -156,16 +158,25 @@ wait_for 40 moving || fail "the recording named on the command line does not pla
 step "Space pauses"
 key space
 wait_for 10 still || fail "Space did not pause: the picture keeps changing"
+paused="$work/s$n-b.png"
+
+# Against the paused picture, so that only the overlay can make a difference.
+step "F1 shows the keys"
+key F1
+overlay_shown() { shot "$work/overlay.png" && [ "$(differing_pixels "$work/overlay.png" "$paused")" -gt 1000 ]; }
+wait_for 10 overlay_shown || fail "F1 showed nothing over the window"
+[ -n "${KESTREL_E2E_KEEP_SCREENSHOTS:-}" ] && cp "$work/overlay.png" "$out/overlay.png"
+step "Escape takes the keys away"
+key Escape
+overlay_gone() { shot "$work/after-escape.png" && [ "$(differing_pixels "$work/after-escape.png" "$paused")" -le 20 ]; }
+wait_for 10 overlay_gone \
+  || fail "Escape did not take the key list away ($(differing_pixels "$work/after-escape.png" "$paused") pixels differ from the paused picture)"
+[ -z "$(xdotool search --maxdepth 1 --onlyvisible --name '^Notice$' 2>/dev/null)" ] \
+  || fail "Escape over the key list asked the exit question"
+
 step "Space plays again"
 key space
 wait_for 10 moving || fail "Space did not play again: the picture stays still"
-
-step "F1 shows the keys"
-key F1
-overlay_shown() { shot "$work/overlay.png" && [ "$(differing_pixels "$work/overlay.png" "$work/m$n-b.png")" -gt 1000 ]; }
-wait_for 10 overlay_shown || fail "F1 showed nothing over the window"
-[ -n "${KESTREL_E2E_KEEP_SCREENSHOTS:-}" ] && cp "$work/overlay.png" "$out/overlay.png"
-key Escape
 
 step "Ctrl+Q asks"
 key ctrl+q

@@ -7,12 +7,14 @@
 # and cover the screen; Escape brings it back into the video area, and a
 # second double click goes full screen again.
 #
-#   picture_e2e.sh PROGRAM OUTPUT_DIR       exit 77: a tool is missing (skipped)
+#   picture_e2e.sh PROGRAM OUTPUT_DIR       exit 77: a tool is missing (skipped;
+#                                           a failure under CI=true)
 set -uo pipefail
 program=${1:?program}
 out=${2:?output folder}
+source "$(dirname "$0")/../support/skip.sh"
 for tool in Xvfb openbox xdotool xprop xwininfo import convert ffmpeg; do
-  command -v "$tool" >/dev/null 2>&1 || { echo "skipped: $tool is not installed (scripts/setup.sh)"; exit 77; }
+  command -v "$tool" >/dev/null 2>&1 || skip_or_fail "$tool is not installed (scripts/setup.sh)"
 done
 
 readonly kScreen=1280x800

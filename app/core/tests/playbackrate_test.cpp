@@ -45,15 +45,15 @@ INSTANTIATE_TEST_SUITE_P(Table, RateSteps, testing::ValuesIn(kSteps), [](const t
 
 TEST(RateSteps, RepeatedKeysStopAtTheLimitsAndReturnExactly)
 {
-    double rate = kNormalPlaybackRate;
+    double rate = 1.0;
     for (int i = 0; i < 10; ++i)
         rate = FasterPlaybackRate(rate);
-    EXPECT_EQ(rate, kFastestPlaybackRate);
+    EXPECT_EQ(rate, 4.0);
     for (int i = 0; i < 10; ++i)
         rate = SlowerPlaybackRate(rate);
-    EXPECT_EQ(rate, kSlowestPlaybackRate);
+    EXPECT_EQ(rate, 0.25);
     rate = FasterPlaybackRate(FasterPlaybackRate(rate));
-    EXPECT_EQ(rate, kNormalPlaybackRate);
+    EXPECT_EQ(rate, 1.0);
 }
 
 TEST(RateText, ShowsEveryStepExactly)

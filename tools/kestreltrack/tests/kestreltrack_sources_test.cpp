@@ -238,6 +238,7 @@ TEST(NoTelemetry, ARecordingWithoutAnyGivesTheHeaderAndNoError)
     EXPECT_TRUE(got.err.isEmpty()) << got.err.constData();
 }
 
+#if KESTREL_HAVE_SHARED_SAMPLES
 // The real recordings of an action camera (one of them on a drone, whose
 // positions come from the drone), beside exiftool's reading of them.
 class RealRecordings : public testing::TestWithParam<const char*> {};
@@ -245,8 +246,7 @@ class RealRecordings : public testing::TestWithParam<const char*> {};
 TEST_P(RealRecordings, GiveThePositionsExiftoolFinds)
 {
     const QString path = QStringLiteral(KESTREL_SHARED_DIR "/samples/gopro/") + QString::fromLatin1(GetParam());
-    if (!QFile::exists(path))
-        GTEST_SKIP() << "The shared samples folder is absent, so the real GoPro recordings are not tested.";
+    ASSERT_TRUE(QFile::exists(path)) << path.toStdString();
     if (!TestSupport::OnPath("exiftool"))
         KESTREL_GTEST_SKIP_OR_FAIL("exiftool is not installed, so the real recordings cannot be compared with it.");
     const ToolRun got = run(KESTRELTRACK_PATH, {"--format", "samples", "--no-exiftool", path});
@@ -269,5 +269,7 @@ TEST_P(RealRecordings, GiveThePositionsExiftoolFinds)
 
 INSTANTIATE_TEST_SUITE_P(GoPro, RealRecordings, testing::Values("karma.mp4", "max-heromode.mp4"),
                          [](const testing::TestParamInfo<const char*>& info) { return TestSupport::CaseName(info.param); });
+#endif
+
 
 }  // namespace
