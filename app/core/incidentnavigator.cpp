@@ -3,6 +3,7 @@
 #include "positionmath.h"
 #include "recordingevents.h"
 #include "telemetrystrip.h"
+#include "timedevents.h"
 #include "uitexttable.h"
 
 #include <QFileInfo>
@@ -17,6 +18,12 @@ void IncidentNavigator::Load(const QString& videoPath)
     int samples = 0;
     if (const auto events = RecordingEvents(videoPath, EventLimitsForFolder(folder), &samples))
         Reset(*events, samples);
+}
+
+void IncidentNavigator::LoadTimed(const QString& videoPath, const TimedTrack& track, double durationSeconds)
+{
+    const QString folder = QFileInfo(videoPath).absolutePath() + QLatin1Char('/');
+    m_timeline.ResetTimed(DetectTimedEvents(track, EventLimitsForFolder(folder)), track, durationSeconds);
 }
 
 void IncidentNavigator::Reset(const std::vector<GSensorEvent>& events, int sampleCount)

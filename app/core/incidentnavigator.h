@@ -26,6 +26,10 @@ public:
     void Load(const QString& videoPath);
     // Events as detected in a log of sampleCount counted passes.
     void Reset(const std::vector<GSensorEvent>& events, int sampleCount);
+    // The events of a timed track (any source but a camera log) of the
+    // recording at videoPath, with the limits of its folder's settings file,
+    // placed by their times on a recording of durationSeconds.
+    void LoadTimed(const QString& videoPath, const TimedTrack& track, double durationSeconds);
 
     bool IsEmpty() const { return m_timeline.IsEmpty(); }
     // Slider values of the events' first samples, for the slider's marks.

@@ -23,6 +23,11 @@ constexpr QKeyCombination With(Qt::Modifier modifier, Qt::Key key)
     return QKeyCombination(modifier, key);
 }
 
+constexpr QKeyCombination ShiftAlt(Qt::Key key)
+{
+    return QKeyCombination(Qt::ShiftModifier | Qt::AltModifier, key);
+}
+
 // Texts are English here; the overlay passes them through the translator.
 constexpr std::array kBindings{
     PlayerKeyBinding{Plain(Qt::Key_Space), kPlayPause, kNoKeeper, "Play / pause"},
@@ -48,6 +53,10 @@ constexpr std::array kBindings{
     PlayerKeyBinding{Plain(Qt::Key_BracketRight), kFasterRate, kNoKeeper, "Faster / slower"},
     PlayerKeyBinding{Plain(Qt::Key_BracketLeft), kSlowerRate, kNoKeeper, "Faster / slower"},
     PlayerKeyBinding{Plain(Qt::Key_Backspace), kNormalRate, kNoKeeper, "Normal speed"},
+    PlayerKeyBinding{With(Qt::ALT, Qt::Key_BracketLeft), kTrackEarlier, kNoKeeper, "Added GPS track 1 s earlier / later"},
+    PlayerKeyBinding{With(Qt::ALT, Qt::Key_BracketRight), kTrackLater, kNoKeeper, "Added GPS track 1 s earlier / later"},
+    PlayerKeyBinding{ShiftAlt(Qt::Key_BracketLeft), kTrackTenthEarlier, kNoKeeper, "Added GPS track 0.1 s earlier / later"},
+    PlayerKeyBinding{ShiftAlt(Qt::Key_BracketRight), kTrackTenthLater, kNoKeeper, "Added GPS track 0.1 s earlier / later"},
     PlayerKeyBinding{With(Qt::CTRL, Qt::Key_O), kOpenFile, kNoKeeper, "Open recordings"},
     PlayerKeyBinding{With(Qt::CTRL, Qt::Key_L), kLoadFolder, kNoKeeper, "Load a folder"},
     PlayerKeyBinding{With(Qt::CTRL, Qt::Key_S), kSnapshot, kNoKeeper, "Save the frame (snapshot)"},
@@ -87,6 +96,11 @@ const PlayerKeyBinding* BindingForKey(QKeyCombination pressed)
     const Qt::Key key = pressed.key();
     if (const PlayerKeyBinding* exact = Find(QKeyCombination(modifiers, key)))
         return exact;
+    if ((modifiers & Qt::ShiftModifier) && (key == Qt::Key_BraceLeft || key == Qt::Key_BraceRight)) {
+        const Qt::Key bracket = key == Qt::Key_BraceLeft ? Qt::Key_BracketLeft : Qt::Key_BracketRight;
+        if (const PlayerKeyBinding* shifted = Find(QKeyCombination(modifiers, bracket)))
+            return shifted;
+    }
     if ((modifiers & Qt::ShiftModifier) && IsPunctuation(key))
         return Find(QKeyCombination(modifiers & ~Qt::KeyboardModifiers(Qt::ShiftModifier), key));
     return nullptr;

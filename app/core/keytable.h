@@ -34,6 +34,11 @@ constexpr int kShowKeys = 2017;
 constexpr int kSetClipIn = 2101;
 constexpr int kSetClipOut = 2102;
 constexpr int kExportClip = 2103;
+// An added GPS track moved against the picture: 1 s or 0.1 s earlier or later.
+constexpr int kTrackEarlier = 2201;
+constexpr int kTrackLater = 2202;
+constexpr int kTrackTenthEarlier = 2203;
+constexpr int kTrackTenthLater = 2204;
 }  // namespace PlayerKeyCommand
 
 // The focused controls that may keep a key for themselves.
@@ -58,7 +63,8 @@ struct PlayerKeyBinding {
 std::span<const PlayerKeyBinding> PlayerKeyBindings();
 
 // The binding for a key press, or null. The keypad's modifier does not count,
-// nor Shift on a punctuation key, whose character already says it ("?", "+").
+// nor Shift on a punctuation key, whose character already says it ("?", "+");
+// a shifted bracket may arrive as the brace its key carries.
 const PlayerKeyBinding* BindingForKey(QKeyCombination pressed);
 
 // The command bound to a key press, or 0.

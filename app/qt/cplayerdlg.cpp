@@ -65,7 +65,7 @@ constexpr long kSilence = -10000;  // hundredths of a decibel
 }  // namespace
 
 CPlayerDlg::CPlayerDlg(const QString& argv0, QWidget* parent)
-    : QDialog(parent), m_clipExport(m_session, m_incidents)
+    : QDialog(parent), m_clipExport(m_session, m_incidents), m_telemetry(TrackOffsetStore::UserFilePath())
 {
     setWindowFlags(Qt::Window | Qt::FramelessWindowHint);
     setWindowTitle(QStringLiteral("Dashtrail"));
@@ -83,6 +83,7 @@ CPlayerDlg::CPlayerDlg(const QString& argv0, QWidget* parent)
     m_displayTimer.setInterval(kDisplayTimerMs);
     connect(&m_startTimer, &QTimer::timeout, this, &CPlayerDlg::StartTick);
     connect(&m_displayTimer, &QTimer::timeout, this, &CPlayerDlg::DisplayTick);
+    m_telemetry.SetChangedCallback([this] { TelemetryChanged(); });
 
     CreateChildren();
 
@@ -381,6 +382,10 @@ void CPlayerDlg::OnCommand(int id)
             ShowVideoNote(note);
         break;
     case PlayerKeyCommand::kExportClip: m_clipExport.Export(this); break;
+    case PlayerKeyCommand::kTrackEarlier: NudgeGpsTrack(-1.0); break;
+    case PlayerKeyCommand::kTrackLater: NudgeGpsTrack(+1.0); break;
+    case PlayerKeyCommand::kTrackTenthEarlier: NudgeGpsTrack(-0.1); break;
+    case PlayerKeyCommand::kTrackTenthLater: NudgeGpsTrack(+0.1); break;
     default: break;
     }
 }
@@ -583,6 +588,23 @@ void CPlayerDlg::StartPlayback()
     const std::vector<int> marks = m_incidents.MarkPositions();
     m_positionSlider->SetMarks(QVector<int>(marks.begin(), marks.end()));
     m_clipExport.RecordingStarted();
+    // Every other source is read off this thread; it arrives in TelemetryChanged.
+    m_telemetry.Start(m_session.Path(), m_session.DurationSeconds());
+    m_information->ShowPlayingClock(QString());
+}
+
+void CPlayerDlg::TelemetryChanged()
+{
+    const RecordingTelemetry* telemetry = m_telemetry.Telemetry();
+    if (!telemetry || telemetry->log || m_telemetry.Path() != m_session.Path())
+        return;  // a camera log's events were found at the start
+    const TimedTrack* camera = m_telemetry.TimedCameraTrack();
+    if (camera)
+        m_incidents.LoadTimed(m_telemetry.Path(), *camera, m_telemetry.DurationSeconds());
+    else
+        m_incidents.Reset({}, 0);
+    const std::vector<int> marks = m_incidents.MarkPositions();
+    m_positionSlider->SetMarks(QVector<int>(marks.begin(), marks.end()));
 }
 
 void CPlayerDlg::StartTick()
@@ -629,6 +651,15 @@ void CPlayerDlg::DisplayTick()
     }
     if (tick.sliderPosition >= 0)
         m_positionSlider->SetPos(tick.sliderPosition);
+    ShowPlayingClock(tick.currentSeconds);
+}
+
+void CPlayerDlg::ShowPlayingClock(double seconds)
+{
+    const PlayingClock clock = m_telemetry.ClockAt(seconds);
+    m_information->ShowPlayingClock(clock.dateTime.isValid()
+                                        ? clock.dateTime.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"))
+                                        : QString());
 }
 
 void CPlayerDlg::EndOfRecording()
@@ -730,38 +761,123 @@ void CPlayerDlg::SeekFromStrip(int surfaceX)
         m_positionSlider->SetPos(StripPositionAt(surfaceX, m_telemetryPanel->width()));
 }
 
-void CPlayerDlg::DrawTelemetry(QImage& surface)
+namespace {
+const TelemetryStripPainter& StripPainter()
 {
     static const TelemetryStripPainter painter;
+    return painter;
+}
+}  // namespace
+
+void CPlayerDlg::DrawTelemetry(QImage& surface)
+{
     surface.fill(Qt::black);
-    // Without telemetry of this recording (no log, an unreadable one, or one
-    // in which nothing converted) the strip stays black and the speed box
-    // empty: a speed left from the recording before would be wrong here.
-    if (TelemetryReloadPending) {
-        const bool has = ReadTelemetryLog(CurrentRecordName) && TheTelemetryTrack().holdsTelemetry;
-        // Said once, in the strip's place; with no telemetry there is no
-        // position for the map either.
-        m_telemetryPanel->ShowAbsence(has ? TelemetryPanel::Absence::None : TelemetryPanel::Absence::Telemetry);
-        m_information->ShowNoPosition(!has);
-        if (!has) {
-            m_speedText->setText(QString());
-            return;
-        }
+    if (TelemetryReloadPending)
+        ReadTelemetryLog(CurrentRecordName);
+    // Without a log (none, an unreadable one, or one in which nothing
+    // converted), what the loader found in or beside the recording shows.
+    if (!TheTelemetryTrack().holdsTelemetry) {
+        DrawTimedTelemetry(surface, m_positionSlider->GetPos());
+        return;
     }
+    m_telemetryPanel->ShowAbsence(TelemetryPanel::Absence::None);
+    m_information->ShowNoPosition(false);
     const TelemetryTrack& track = TheTelemetryTrack();
-    const int b = painter.Paint(surface, track, m_positionSlider->GetPos(), m_font);
+    const int b = StripPainter().Paint(surface, track, m_positionSlider->GetPos(), m_font);
     if (b < 0) {
         m_speedText->setText(QString());
+        FeedTimedPosition(m_positionSlider->GetPos());
         return;
     }
     const int recordAsMile = ReadRecordAsMile();
     const double shown = DisplayedSpeed(track.speed[b], recordAsMile, ShowKMHMode);
     m_speedText->setText(QString::asprintf("%.1f", shown));
+    // A track the user added stands in for the log's positions.
+    if (m_telemetry.Path() == CurrentRecordName && m_telemetry.HasAddedTrack()) {
+        FeedTimedPosition(m_positionSlider->GetPos());
+        return;
+    }
     m_information->UpdateRouteMarker(b, recordAsMile, ShowKMHMode);
     if (m_session.IsRunning()) {
         const int m = MapSampleIndex(b, track.sampleCount);
         m_information->UpdateMapPosition(track.latitude[m], track.longitude[m]);
     }
+}
+
+void CPlayerDlg::DrawTimedTelemetry(QImage& surface, int position)
+{
+    // Only the telemetry the loader read for this very recording; a speed
+    // left from the recording before would be wrong here.
+    if (m_telemetry.Path() != CurrentRecordName) {
+        m_speedText->setText(QString());
+        m_telemetryPanel->ShowAbsence(TelemetryPanel::Absence::Telemetry);
+        m_information->ShowNoPosition(true);
+        return;
+    }
+    // Said once the loader has its last word, in the strip's place; with
+    // nothing the map could place, the map says so too.
+    const PlayingTelemetry::Lack lack = m_telemetry.Missing();
+    m_telemetryPanel->ShowAbsence(lack == PlayingTelemetry::Lack::Telemetry ? TelemetryPanel::Absence::Telemetry
+                                  : lack == PlayingTelemetry::Lack::GSensor ? TelemetryPanel::Absence::GSensor
+                                                                            : TelemetryPanel::Absence::None);
+    m_information->ShowNoPosition(m_telemetry.IsFinal() && !m_telemetry.PositionTrack());
+    if (const TimedTrack* camera = m_telemetry.TimedCameraTrack(); camera && !m_telemetry.StripSamples().empty())
+        StripPainter().Paint(surface, *camera, m_telemetry.StripSamples(), position, m_font);
+    // Speeds inside are km/h: the log's unit setting is the log's alone.
+    const TimedSample* speed = m_telemetry.SampleAt(position, TimedSample::Speed);
+    m_speedText->setText(speed ? QString::asprintf("%.1f", DisplayedSpeed(speed->speed, 0, ShowKMHMode)) : QString());
+    FeedTimedPosition(position);
+}
+
+void CPlayerDlg::FeedTimedPosition(int position)
+{
+    if (m_telemetry.Path() != CurrentRecordName)
+        return;
+    // A timed sample is where the car was at its time: the map shows the
+    // playing moment's, without the log's lead of 40 samples.
+    const TimedSample* sample = m_telemetry.SampleAt(position, TimedSample::Position);
+    if (sample && m_session.IsRunning())
+        m_information->UpdateMapPosition(sample->latitude, sample->longitude);
+}
+
+// ---- an added GPS track ---------------------------------------------------------
+
+void CPlayerDlg::LoadGpsTrack()
+{
+    if (!m_session.HasEngine())
+        return;
+    OpenFileRequest request;
+    request.caption = PlayerText(kPlayerTextLoadGpsTrack);
+    request.caption.remove(QChar(0x2026));
+    request.directory = QFileInfo(m_session.Path()).absolutePath();
+    // Read by content: a logger's file may carry any extension.
+    request.filter = PlayerText(kPlayerTextGpsTrackFiles)
+                     + QStringLiteral(" (*.gpx *.GPX *.nmea *.NMEA *.nma *.txt *.log);;* (*)");
+    const QStringList chosen = UiSeam::OpenFiles(this, request);
+    if (chosen.isEmpty())
+        return;
+    switch (m_telemetry.AddTrack(chosen.first())) {
+    case AddedTrackResult::Placed:
+        ShowVideoNote(PlayerText(kPlayerTextGpsTrack) + QStringLiteral(u" \u00B7 ") + QFileInfo(chosen.first()).fileName());
+        break;
+    case AddedTrackResult::Unreadable:
+        UiSeam::Warn(this, QStringLiteral("Kestrelview"), PlayerText(kPlayerTextGpsTrackUnreadable));
+        break;
+    case AddedTrackResult::NoStart:
+        UiSeam::Warn(this, QStringLiteral("Kestrelview"), PlayerText(kPlayerTextGpsTrackNoStart));
+        break;
+    }
+}
+
+void CPlayerDlg::NudgeGpsTrack(double deltaSeconds)
+{
+    if (!m_telemetry.NudgeTrackOffset(deltaSeconds))
+        return;
+    // "+1.5 s": a true minus sign below zero, one decimal.
+    const double offset = m_telemetry.TrackOffsetSeconds();
+    QString value = QString::asprintf("%+.1f", offset);
+    value.replace(QLatin1Char('-'), QChar(0x2212));
+    ShowVideoNote(PlayerText(kPlayerTextGpsTrackOffset) + QLatin1Char(' ') + value + QStringLiteral(" s"));
 }
 
 // ---- full screen and the note on the picture ----------------------------------
@@ -953,6 +1069,8 @@ void CPlayerDlg::contextMenuEvent(QContextMenuEvent* event)
     drive->setCheckable(true);
     drive->setChecked(m_session.IsContinuousPlayOn());
     connect(drive, &QAction::triggered, this, [this] { OnCommand(PlayerKeyCommand::kToggleContinuousPlay); });
+    QAction* track = menu.addAction(PlayerText(kPlayerTextLoadGpsTrack), this, [this] { LoadGpsTrack(); });
+    track->setEnabled(m_session.HasEngine());
     m_clipExport.AddMenuItems(menu);
     menu.exec(event->globalPos());
 }

@@ -9,6 +9,7 @@
 #include "clipexportcontroller.h"
 #include "incidentnavigator.h"
 #include "playbacksession.h"
+#include "playingtelemetry.h"
 #include "qtdialogtranslation.h"
 #include "windowdragger.h"
 
@@ -61,6 +62,11 @@ public:
     // A click on a route of the map: seeks the playing recording to the
     // sample, or opens the neighbour recording there.
     void SeekToRouteSample(const QString& recordPath, int sampleIndex, int sampleCount);
+    // "Load GPS track…": the open dialog, then the track placed on the
+    // playing recording and remembered for it.
+    void LoadGpsTrack();
+    // Alt+[ / Alt+] and with Shift: the added track moved by deltaSeconds.
+    void NudgeGpsTrack(double deltaSeconds);
     // Telemetry strip: draws the whole strip into the surface.
     void DrawTelemetry(QImage& surface);
 
@@ -79,6 +85,8 @@ public:
 
     PlaybackSession& Session() { return m_session; }
     const IncidentNavigator& Incidents() const { return m_incidents; }
+    // The playing recording's telemetry, whatever its source, and its added GPS track.
+    const PlayingTelemetry& Telemetry() const { return m_telemetry; }
     CDXGraph* Engine() const { return m_session.Engine(); }
     CRecord* RecordPanel() const { return m_record; }
     TelemetryPanel* TelemetryStrip() const { return m_telemetryPanel; }
@@ -157,6 +165,13 @@ private:
     void KeepRateNote();
     void KeepLastFrame(bool dimmed);
     void SeekFromStrip(int surfaceX);
+    // The loader delivered, or the added track changed: events and marks of a timed track.
+    void TelemetryChanged();
+    // The strip, readouts, speed and map feed of a recording without a log.
+    void DrawTimedTelemetry(QImage& surface, int position);
+    // The map follows an added or timed track's position at slider position k.
+    void FeedTimedPosition(int position);
+    void ShowPlayingClock(double seconds);
     void ApplyVolume();
 
     // Paths prepared at construction.
@@ -166,6 +181,7 @@ private:
     PlaybackSession m_session;
     IncidentNavigator m_incidents;
     ClipExportController m_clipExport;
+    PlayingTelemetry m_telemetry;
     QTimer m_startTimer;
     QTimer m_displayTimer;
 

@@ -347,8 +347,9 @@ private slots:
         });
         QContextMenuEvent event(QContextMenuEvent::Mouse, QPoint(10, 10), window->mapToGlobal(QPoint(10, 10)));
         QApplication::sendEvent(window.get(), &event);
-        QCOMPARE(texts.size(), 3);
+        QCOMPARE(texts.size(), 4);
         QCOMPARE(texts[1], QStringLiteral("Continuous play"));
+        QCOMPARE(texts[2], QStringLiteral(u"Load GPS track\u2026"));
         QCOMPARE(texts.last(), QStringLiteral(u"Export clip\u2026"));
         QVERIFY(checked);
         QVERIFY(!window->IsContinuousPlayOn());

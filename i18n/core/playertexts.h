@@ -43,6 +43,14 @@ enum PlayerTextId : int {
     kPlayerTextNoFurtherEvent,  // "No further event" (Page Down/Up past the last/first event)
     kPlayerTextMapOffline,      // "Map offline" (the map page's note while no tile loads)
     kPlayerTextNoRecordingsInFolder,  // "No recordings in this folder" (a folder named or dropped; the folder follows)
+    kPlayerTextLoadGpsTrack,        // "Load GPS track…" (menu item)
+    kPlayerTextGpsTrackFiles,       // "GPS tracks (GPX, NMEA)" (the open dialog's file type)
+    kPlayerTextGpsTrack,            // "GPS track" (the note after loading one; its file name follows)
+    kPlayerTextGpsTrackOffset,      // "GPS track offset" (the note on Alt+[ / Alt+]; the seconds follow)
+    kPlayerTextGpsTrackUnreadable,  // "This file holds no GPS track with times (GPX or NMEA)."
+    // "The start time of this recording is unknown (no creation time, no date in
+    // its name, no camera clock), so the track cannot be placed."
+    kPlayerTextGpsTrackNoStart,
     kPlayerTextCount,
 };
 

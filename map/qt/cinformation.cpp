@@ -26,6 +26,8 @@
 #include <QTextEdit>
 #include <QTextOption>
 
+#include <algorithm>
+
 bool mapUpdateBusy = false;
 
 namespace {
@@ -155,7 +157,13 @@ void CInformation::createControls()
     m_resolutionText->setReadOnly(true);
     m_readoutFont = m_resolutionText->font();
 
-    for (QLineEdit* edit : {m_eventText, m_resolutionText}) {
+    m_clockText = new QLineEdit(this);
+    m_clockText->setReadOnly(true);
+    m_clockText->setFocusPolicy(Qt::NoFocus);
+    m_clockText->setAlignment(Qt::AlignCenter);
+    m_clockText->hide();
+
+    for (QLineEdit* edit : {m_eventText, m_resolutionText, m_clockText}) {
         edit->setFrame(false);
         edit->setStyleSheet(editStyle("QLineEdit"));
     }
@@ -210,6 +218,36 @@ void CInformation::RefreshRecordInfo()
     const int index = CurrentRecordIndex;
     m_nextButton->setEnabled(index >= 0 && index + 1 < RecordCount);
     m_previousButton->setEnabled(index > 0 && index < RecordCount);
+}
+
+void CInformation::ShowPlayingClock(const QString& text)
+{
+    if (text.isEmpty()) {
+        m_clockText->hide();
+        return;
+    }
+    // Between the row's camera mark and the resolution caption's text, which
+    // is right-aligned and as long as the language makes it.
+    const QString caption = m_resolutionCaption->text();
+    if (caption != m_clockPlacedFor || m_clockText->isHidden()) {
+        m_clockPlacedFor = caption;
+        constexpr int kLeft = 40, kMaxWidth = 132, kGap = 6;
+        const QRect captionBox = m_resolutionCaption->geometry();
+        const int captionLeft = captionBox.right() - m_resolutionCaption->fontMetrics().horizontalAdvance(caption);
+        const int width = std::clamp(captionLeft - kGap - kLeft, 0, kMaxWidth);
+        m_clockText->setGeometry(kLeft, captionBox.y(), width, captionBox.height());
+        // Every clock text is as wide as this one: fitted once, not at every tick.
+        m_clockText->setFont(FontFittingWidth(m_readoutFont, QStringLiteral("0000-00-00 00:00:00"),
+                                              width - 2 * kLineEditTextMargin - 2));
+    }
+    if (m_clockText->text() != text)
+        m_clockText->setText(text);
+    m_clockText->show();
+}
+
+QString CInformation::PlayingClockText() const
+{
+    return m_clockText->isHidden() ? QString() : m_clockText->text();
 }
 
 void CInformation::RelabelInformationPanel()

@@ -86,6 +86,10 @@ public:
     // without it; a language change or a reloaded page keeps it.
     void ShowNoPosition(bool show);
     bool ShowsNoPosition() const { return m_noPosition; }
+    // The date and time of the playing moment, left of the resolution; an
+    // empty text hides it (a recording without a clock).
+    void ShowPlayingClock(const QString& text);
+    QString PlayingClockText() const;
     // Neighbours drawn at most, nearest in the list first, and the points
     // each of them keeps.
     static constexpr int kNeighbourRoutes = 100;
@@ -154,6 +158,8 @@ private:
     QTextEdit* m_recordText = nullptr;
     QLineEdit* m_eventText = nullptr;
     QLineEdit* m_resolutionText = nullptr;
+    QLineEdit* m_clockText = nullptr;
+    QString m_clockPlacedFor;  // the resolution caption the clock's width was fitted beside
     QLabel* m_resolutionCaption = nullptr;
     QLabel* m_currentRecordCaption = nullptr;
     QLabel* m_eventCaption = nullptr;

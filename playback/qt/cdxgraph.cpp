@@ -310,12 +310,14 @@ GstBusSyncReply CDXGraph::Impl::onBusMessage(GstBus*, GstMessage* message, gpoin
         break;
     case GST_MESSAGE_ELEMENT:
         // Without it the picture just stays black: the owner tells the user
-        // which package to install.
+        // which package to install. A data track (an action camera's GPMF,
+        // "meta/" caps) has no decoder to miss: it is never picture or sound.
         if (gst_is_missing_plugin_message(message)) {
             GCharPtr description(gst_missing_plugin_message_get_description(message));
             GCharPtr detail(gst_missing_plugin_message_get_installer_detail(message));
+            const bool dataTrack = detail && std::strstr(detail.get(), "|decoder-meta/") != nullptr;
             std::lock_guard lock(d->mutex);
-            if (d->missing.detail.isEmpty()) {
+            if (!dataTrack && d->missing.detail.isEmpty()) {
                 d->missing.description = QString::fromUtf8(description ? description.get() : "");
                 d->missing.detail = QString::fromUtf8(detail ? detail.get() : "");
             }

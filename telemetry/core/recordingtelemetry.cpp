@@ -3,6 +3,7 @@
 #include "blackvuereader.h"
 #include "bytesource.h"
 #include "exiftoolreader.h"
+#include "externaltrack.h"
 #include "gpmfreader.h"
 #include "logtrack.h"
 #include "mp4file.h"
@@ -47,17 +48,22 @@ PlayingClock PlayingDateTime(const RecordingTelemetry& telemetry, double seconds
     PlayingClock clock;
     const TimedTrack& track = telemetry.track;
     const double duration = telemetry.durationSeconds;
-    if (track.positional) {
-        if (!telemetry.log || duration <= 0)
-            return clock;
+    if (track.positional && telemetry.log && duration > 0) {
         const int k = static_cast<int>(std::clamp(seconds / duration * 1000.0, 0.0, 1000.0));
         const int index = TrackSampleAtPosition(track, k, duration, TimedSample::Accel);
-        if (index < 0)
+        if (index >= 0) {
+            if (const auto stamp = RecordDateTime(telemetry.logText.pass(index)))
+                clock.dateTime = QDateTime::fromString(QString::fromStdString(*stamp), Qt::ISODateWithMs);
+        }
+        if (clock.dateTime.isValid())
             return clock;
-        if (const auto stamp = RecordDateTime(telemetry.logText.pass(index)))
-            clock.dateTime = QDateTime::fromString(QString::fromStdString(*stamp), Qt::ISODateWithMs);
-        return clock;
     }
+    return TrackClock(track, seconds);
+}
+
+PlayingClock TrackClock(const TimedTrack& track, double seconds)
+{
+    PlayingClock clock;
     const int index = track.indexAt(seconds, TimedSample::Utc);
     if (index < 0)
         return clock;
@@ -92,13 +98,39 @@ bool ReadEmbeddedTelemetry(const QString& videoPath, RecordingTelemetry& out)
     return false;
 }
 
-bool ReadRecordingTelemetry(const QString& videoPath, RecordingTelemetry& out, const RecordingTelemetryOptions& options)
+std::optional<std::int64_t> RecordingStartUtc(const QString& videoPath, const TimedTrack& cameraTrack)
+{
+    FileByteSource source;
+    Mp4File file;
+    const bool mp4 = source.open(QFile::encodeName(videoPath).constData()) && file.open(source);
+    return ExternalTrack::RecordingStart(videoPath, mp4 ? &file : nullptr, &cameraTrack);
+}
+
+AddedTrackResult ReadAddedTrack(const QString& trackPath, std::optional<std::int64_t> startUtcMs,
+                                double offsetSeconds, TimedTrack& added)
+{
+    added.clear();
+    TimedTrack read;
+    if (!ExternalTrack::Read(QFile::encodeName(trackPath).toStdString(), read))
+        return AddedTrackResult::Unreadable;
+    if (!startUtcMs)
+        return AddedTrackResult::NoStart;
+    ExternalTrack::Place(read, *startUtcMs, offsetSeconds);
+    added = std::move(read);
+    return AddedTrackResult::Placed;
+}
+
+namespace {
+
+bool readOwnTelemetry(const QString& videoPath, RecordingTelemetry& out, const RecordingTelemetryOptions& options)
 {
     out.track.clear();
     out.log.reset();
     out.undecodedTelemetry = false;
     out.durationSeconds = options.durationSeconds;
     out.creationUtcMs = 0;
+    out.added.clear();
+    out.startUtcMs.reset();
 
     const QByteArray logPath = QFile::encodeName(TelemetryLogPath(videoPath));
     auto log = std::make_unique<TelemetryTrack>();
@@ -131,4 +163,15 @@ bool ReadRecordingTelemetry(const QString& videoPath, RecordingTelemetry& out, c
     }
     out.track.clear();
     return false;
+}
+
+}  // namespace
+
+bool ReadRecordingTelemetry(const QString& videoPath, RecordingTelemetry& out, const RecordingTelemetryOptions& options)
+{
+    const bool found = readOwnTelemetry(videoPath, out, options);
+    out.startUtcMs = RecordingStartUtc(videoPath, out.track);
+    if (!options.addedTrackPath.isEmpty())
+        ReadAddedTrack(options.addedTrackPath, out.startUtcMs, options.addedTrackOffsetSeconds, out.added);
+    return found;
 }

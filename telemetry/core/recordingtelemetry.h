@@ -13,8 +13,10 @@
 #include <QDateTime>
 #include <QString>
 
+#include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 
 struct RecordingTelemetryOptions {
     double durationSeconds = 0;  // the recording's, where the caller knows it
@@ -22,6 +24,10 @@ struct RecordingTelemetryOptions {
     int exiftoolTimeoutMs = 20000;
     QString exiftoolProgram = QStringLiteral("exiftool");
     std::function<bool()> cancelled;  // ends an exiftool run early when it says so
+    // A GPS track the user added to this recording (GPX or NMEA), placed by
+    // its UTC with this offset; read after the recording's own telemetry.
+    QString addedTrackPath;
+    double addedTrackOffsetSeconds = 0;
 };
 
 struct RecordingTelemetry {
@@ -35,6 +41,12 @@ struct RecordingTelemetry {
     bool undecodedTelemetry = false;
     double durationSeconds = 0;  // from the container when the caller gave none
     std::int64_t creationUtcMs = 0;
+    // When the recording started in UTC (RecordingStartUtc); an added track
+    // is placed by it, and it is the clock of a source without one.
+    std::optional<std::int64_t> startUtcMs;
+    // The track the user added, placed on the recording (ReadAddedTrack);
+    // empty when none was asked for or it could not be read or placed.
+    TimedTrack added;
 };
 
 // The date and time of the moment `seconds` into the recording, for the
@@ -47,6 +59,8 @@ struct PlayingClock {
     bool fromUtc = false;
 };
 PlayingClock PlayingDateTime(const RecordingTelemetry& telemetry, double seconds);
+// The same from the UTC of a timed track's samples alone (an added track's).
+PlayingClock TrackClock(const TimedTrack& track, double seconds);
 
 // Reads videoPath's telemetry; false when it has none (no error: many
 // recordings have no telemetry).
@@ -55,3 +69,15 @@ bool ReadRecordingTelemetry(const QString& videoPath, RecordingTelemetry& out,
 
 // Only what the recording itself holds (no log, no sidecar), by our own readers.
 bool ReadEmbeddedTelemetry(const QString& videoPath, RecordingTelemetry& out);
+
+// When videoPath started, in UTC (ExternalTrack::RecordingStart: its creation
+// time, else the date and time in its name, else the camera's clock, which
+// cameraTrack, its own telemetry, lends). Nothing when none is known.
+std::optional<std::int64_t> RecordingStartUtc(const QString& videoPath, const TimedTrack& cameraTrack);
+
+// Reads the GPS track at trackPath (GPX or NMEA, by content) into added,
+// placed by time on a recording that started at startUtcMs and moved by
+// offsetSeconds. added is empty unless Placed.
+enum class AddedTrackResult { Placed, Unreadable, NoStart };
+AddedTrackResult ReadAddedTrack(const QString& trackPath, std::optional<std::int64_t> startUtcMs,
+                                double offsetSeconds, TimedTrack& added);

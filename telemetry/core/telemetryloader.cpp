@@ -49,8 +49,16 @@ quint64 TelemetryLoader::Load(const QString& videoPath, const RecordingTelemetry
                                                 [&] { return current->load() != request || stop->load(); });
         if (current->load() != request)
             return;
-        if (!found)
+        if (found) {
+            // What the first delivery knew of the recording stays true.
+            second->undecodedTelemetry = first->undecodedTelemetry;
+            second->durationSeconds = first->durationSeconds;
+            second->creationUtcMs = first->creationUtcMs;
+            second->added = first->added;
+            second->startUtcMs = first->startUtcMs;
+        } else {
             second = first;
+        }
         QMetaObject::invokeMethod(
             this, [this, request, second] { deliver(request, second, true); }, Qt::QueuedConnection);
     });

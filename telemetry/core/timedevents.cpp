@@ -3,12 +3,43 @@
 #include <algorithm>
 #include <cmath>
 #include <optional>
+#include <utility>
+
+namespace {
+
+// The axis gravity lies on: the one whose average is largest, when that is
+// near 1 g; else the camera's Z. A dash camera logs its own axes with Z up,
+// but an action camera may be mounted on its side or upright (a drone's lies
+// on X), and gravity there would read as an event lasting the recording.
+int gravityAxis(const std::vector<TimedSample>& samples)
+{
+    double sum[3] = {0, 0, 0};
+    std::size_t count = 0;
+    for (const TimedSample& s : samples) {
+        if (!s.has(TimedSample::Accel) || !std::isfinite(s.accelX) || !std::isfinite(s.accelY) || !std::isfinite(s.accelZ))
+            continue;
+        sum[0] += s.accelX;
+        sum[1] += s.accelY;
+        sum[2] += s.accelZ;
+        ++count;
+    }
+    int axis = 2;
+    for (int a = 0; a < 3; ++a) {
+        if (std::fabs(sum[a]) > std::fabs(sum[axis]))
+            axis = a;
+    }
+    return count > 0 && std::fabs(sum[axis]) / static_cast<double>(count) > 0.5 ? axis : 2;
+}
+
+}  // namespace
 
 std::vector<GSensorEvent> DetectTimedEvents(const TimedTrack& track, const GSensorLimits& limits)
 {
     std::vector<GSensorEvent> events;
     const auto& samples = track.samples();
-    const double limit[3] = {limits.x, limits.y, limits.z};
+    double limit[3] = {limits.x, limits.y, limits.z};
+    // The vertical limit goes with gravity, and the axis it leaves takes Z's place.
+    std::swap(limit[gravityAxis(samples)], limit[2]);
     for (int axis = 0; axis < 3; ++axis) {
         if (!(limit[axis] > 0.0) || !std::isfinite(limit[axis]))
             continue;

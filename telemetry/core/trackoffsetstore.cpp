@@ -34,6 +34,18 @@ QString unescaped(const QString& text)
 
 }  // namespace
 
+QString TrackOffsetStore::UserFilePath()
+{
+    QString base = QFile::decodeName(qgetenv("XDG_CONFIG_HOME"));
+    if (!base.startsWith(QLatin1Char('/'))) {
+        const QString home = QFile::decodeName(qgetenv("HOME"));
+        if (!home.startsWith(QLatin1Char('/')))
+            return {};
+        base = home + QStringLiteral("/.config");
+    }
+    return QDir::cleanPath(base + QStringLiteral("/kestrelview/gps-tracks.txt"));
+}
+
 std::vector<TrackOffsetStore::Entry> TrackOffsetStore::load() const
 {
     std::vector<Entry> entries;

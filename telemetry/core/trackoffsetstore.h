@@ -21,6 +21,12 @@ public:
 
     explicit TrackOffsetStore(QString filePath) : m_filePath(std::move(filePath)) {}
 
+    // The user's file: "gps-tracks.txt" in $XDG_CONFIG_HOME/kestrelview/
+    // (~/.config/kestrelview/ when that is unset or not absolute); empty when
+    // neither names an absolute folder.
+    static QString UserFilePath();
+    QString filePath() const { return m_filePath; }
+
     std::optional<TrackChoice> find(const QString& recordingPath) const;
     // False when the file cannot be written (the choice then lasts this run only).
     bool remember(const QString& recordingPath, const TrackChoice& choice);

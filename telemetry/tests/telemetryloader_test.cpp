@@ -102,12 +102,17 @@ TEST(TelemetryLoader, ExiftoolOnlyForTelemetryWeCouldNotDecode)
 {
     app();
     QTemporaryDir dir;
-    write(dir.filePath("odd.mp4"), undecodedRecording());
+    // Dated by its name, so the user's added track can be placed on it.
+    write(dir.filePath("20240501_120000.mp4"), undecodedRecording());
+    write(dir.filePath("logger.gpx"), "<gpx version=\"1.1\"><trk><trkseg><trkpt lat=\"40.5\" lon=\"-3.5\">"
+                                      "<time>2024-05-01T12:00:00Z</time></trkpt></trkseg></trk></gpx>\n");
     TelemetryLoader loader;
     RecordingTelemetryOptions options;
     options.useExiftool = true;
     options.exiftoolProgram = fakeExiftool(dir, false);
-    loader.Load(dir.filePath("odd.mp4"), options);
+    options.durationSeconds = 42.0;
+    options.addedTrackPath = dir.filePath("logger.gpx");
+    loader.Load(dir.filePath("20240501_120000.mp4"), options);
     const auto got = collect(loader, 20000);
     ASSERT_EQ(got.size(), 2u);
     EXPECT_FALSE(got[0].final);
@@ -116,6 +121,12 @@ TEST(TelemetryLoader, ExiftoolOnlyForTelemetryWeCouldNotDecode)
     EXPECT_TRUE(got[1].final);
     EXPECT_EQ(got[1].telemetry->track.source, TelemetrySource::Exiftool);
     EXPECT_EQ(got[1].telemetry->track.size(), 1u);
+    // exiftool's delivery still knows the recording and the added track.
+    for (const Delivery& d : got) {
+        EXPECT_DOUBLE_EQ(d.telemetry->durationSeconds, 42.0);
+        EXPECT_EQ(d.telemetry->added.size(), 1u);
+        EXPECT_TRUE(d.telemetry->startUtcMs.has_value());
+    }
 }
 
 TEST(TelemetryLoader, ASlowExiftoolEndsAtItsTimeLimitAsNoTelemetry)

@@ -122,6 +122,40 @@ TEST(TimedEvents, RunsOverTheLimitMergeWithinASecond)
     EXPECT_EQ(events[1].startSample, 80);
 }
 
+TEST(TimedEvents, TheVerticalLimitGoesWithGravityWhereverTheCameraLies)
+{
+    // A camera at rest with one 2.4 g knock on the gravity axis and one 1.5 g
+    // swerve on another, mounted three ways.
+    const struct {
+        const char* name;
+        int gravity;  // axis of the 1 g at rest
+        double sign;
+    } mounts[] = {{"dash camera, Z up", 2, 1.0}, {"on its side, X down", 0, 1.0}, {"upright, Y up", 1, -1.0}};
+    for (const auto& m : mounts) {
+        const int other = m.gravity == 0 ? 1 : 0;
+        TimedTrack track;
+        for (int i = 0; i < 100; ++i) {
+            double g[3] = {0.02, -0.03, 0.01};
+            g[m.gravity] = m.sign * (1.0 + 0.1 * std::sin(i * 0.7));  // bumps of the road: never an event
+            if (i == 30)
+                g[m.gravity] = m.sign * 2.4;
+            if (i == 70)
+                g[other] = 1.5;
+            TimedSample s = at(i * 0.1, TimedSample::Accel);
+            s.accelX = g[0];
+            s.accelY = g[1];
+            s.accelZ = g[2];
+            track.add(s);
+        }
+        const auto events = DetectTimedEvents(track, GSensorLimits{});
+        ASSERT_EQ(events.size(), 2u) << m.name;
+        EXPECT_EQ(static_cast<int>(events[0].axis), m.gravity) << m.name;
+        EXPECT_EQ(events[0].peakSample, 30) << m.name;
+        EXPECT_EQ(static_cast<int>(events[1].axis), other) << m.name;
+        EXPECT_EQ(events[1].peakSample, 70) << m.name;
+    }
+}
+
 TEST(Mp4File, DamagedFilesGiveFewerBoxesNeverAReadPastTheEnd)
 {
     auto box = [](const char* type, const std::string& payload) {
@@ -229,6 +263,29 @@ TEST(TrackOffsetStore, RemembersPerRecordingAndSurvivesOddNames)
     EXPECT_TRUE(again.forget(odd));
     EXPECT_FALSE(again.find(odd));
     EXPECT_TRUE(again.find(QStringLiteral("/card/B.mp4")));
+}
+
+TEST(TrackOffsetStore, UserFileLivesInTheConfigFolder)
+{
+    const QByteArray configHome = qgetenv("XDG_CONFIG_HOME");
+    const QByteArray home = qgetenv("HOME");
+    const struct {
+        const char* configHome;
+        const char* home;
+        const char* expected;
+    } cases[] = {
+        {"/cfg/", "/home/me", "/cfg/kestrelview/gps-tracks.txt"},
+        {"", "/home/me", "/home/me/.config/kestrelview/gps-tracks.txt"},
+        {"relative/cfg", "/home/me", "/home/me/.config/kestrelview/gps-tracks.txt"},  // only an absolute one counts
+        {"", "", ""},
+    };
+    for (const auto& c : cases) {
+        qputenv("XDG_CONFIG_HOME", c.configHome);
+        qputenv("HOME", c.home);
+        EXPECT_EQ(TrackOffsetStore::UserFilePath(), QString::fromUtf8(c.expected)) << c.configHome << " " << c.home;
+    }
+    qputenv("XDG_CONFIG_HOME", configHome);
+    qputenv("HOME", home);
 }
 
 TEST(PlayingDateTime, FromTheSamplesUtcMovedOnOrTheLogsOwnClock)

@@ -5,7 +5,6 @@
 
 #include "bytesource.h"
 #include "devicesettings.h"
-#include "externaltrack.h"
 #include "gsensorevents.h"
 #include "logtrack.h"
 #include "mp4file.h"
@@ -182,21 +181,20 @@ int runRecording(const char* path, const RecordingRequest& request)
 
     RecordingTelemetry telemetry;
     if (request.trackPath) {
-        if (!ExternalTrack::Read(request.trackPath, telemetry.track)) {
-            std::fprintf(stderr, "kestreltrack: %s holds no GPS track with times (GPX or NMEA)\n", request.trackPath);
-            return kExitUsageOrFile;
-        }
-        Mp4File file;
-        const bool mp4 = file.open(source);
         RecordingTelemetry own;  // the camera's clock, where its own telemetry has UTC
         ReadRecordingTelemetry(video, own);
-        const auto start = ExternalTrack::RecordingStart(video, mp4 ? &file : nullptr, &own.track);
-        if (!start) {
+        switch (ReadAddedTrack(QFile::decodeName(request.trackPath), RecordingStartUtc(video, own.track),
+                               request.offsetSeconds, telemetry.track)) {
+        case AddedTrackResult::Placed:
+            break;
+        case AddedTrackResult::Unreadable:
+            std::fprintf(stderr, "kestreltrack: %s holds no GPS track with times (GPX or NMEA)\n", request.trackPath);
+            return kExitUsageOrFile;
+        case AddedTrackResult::NoStart:
             std::fprintf(stderr, "kestreltrack: the start time of %s is unknown (no creation time, no date in its "
                                  "name, no camera clock)\n", path);
             return kExitUsageOrFile;
         }
-        ExternalTrack::Place(telemetry.track, *start, request.offsetSeconds);
     } else {
         RecordingTelemetryOptions options;
         options.useExiftool = request.useExiftool;

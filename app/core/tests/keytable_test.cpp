@@ -41,6 +41,13 @@ const Press kPresses[] = {
     {QKeyCombination(Qt::Key_BracketRight), kFasterRate},
     {QKeyCombination(Qt::Key_BracketLeft), kSlowerRate},
     {QKeyCombination(Qt::Key_Backspace), kNormalRate},
+    {QKeyCombination(Qt::AltModifier, Qt::Key_BracketLeft), kTrackEarlier},
+    {QKeyCombination(Qt::AltModifier, Qt::Key_BracketRight), kTrackLater},
+    {QKeyCombination(Qt::ShiftModifier | Qt::AltModifier, Qt::Key_BracketLeft), kTrackTenthEarlier},
+    {QKeyCombination(Qt::ShiftModifier | Qt::AltModifier, Qt::Key_BracketRight), kTrackTenthLater},
+    // An X11 keyboard sends Shift+Alt+[ as the brace its key carries.
+    {QKeyCombination(Qt::ShiftModifier | Qt::AltModifier, Qt::Key_BraceLeft), kTrackTenthEarlier},
+    {QKeyCombination(Qt::ShiftModifier | Qt::AltModifier, Qt::Key_BraceRight), kTrackTenthLater},
     {QKeyCombination(Qt::Key_I), kSetClipIn},
     {QKeyCombination(Qt::Key_O), kSetClipOut},
     {QKeyCombination(Qt::ControlModifier, Qt::Key_E), kExportClip},
@@ -87,6 +94,8 @@ TEST(KeyTable, ModifiersMakeOtherKeys)
         QKeyCombination(Qt::Key_Escape),  // the window's own: cancel
         QKeyCombination(Qt::Key_Return),
         QKeyCombination(Qt::Key_X),
+        QKeyCombination(Qt::ShiftModifier, Qt::Key_BraceLeft),  // "{" alone is not a rate step
+        QKeyCombination(Qt::ControlModifier | Qt::AltModifier, Qt::Key_BracketRight),
     };
     for (QKeyCombination keys : unbound)
         EXPECT_EQ(CommandForKey(keys), 0) << keys.toCombined();

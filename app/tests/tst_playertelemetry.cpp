@@ -1,0 +1,409 @@
+// The main window plays recordings whose telemetry is not a camera log,
+// made by tools/make-telemetry from a known drive: the strip's curves and
+// readouts, the speed box, the G-sensor events with Page Down, the map's
+// marker and the information panel's clock agree with the drive the generator
+// wrote; a GPS track the user adds is placed, nudged by the keys and found
+// again at the next start.
+#include "appmediafixture.h"
+#include "appstate.h"
+#include "cbitmapslider.h"
+#include "cdxgraph.h"
+#include "cinformation.h"
+#include "controlid.h"
+#include "cplayerdlg.h"
+#include "creadout.h"
+#include "cwebbrowser2.h"
+#include "playerids.h"
+#include "playertexts.h"
+#include "skiporfail.h"
+#include "telemetrystrip.h"
+#include "toolrun.h"
+#include "uiseam.h"
+#include "videonote.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QContextMenuEvent>
+#include <QDateTime>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QMenu>
+#include <QTcpServer>
+#include <QTest>
+#include <QTimer>
+
+#include <cmath>
+#include <memory>
+#include <optional>
+
+using namespace PlayerId;
+
+namespace {
+
+constexpr int kSeconds = 6;
+// The generator's creation time and the known drive's hard brake (at 0.7 of it).
+const QDateTime kCreation(QDate(2024, 5, 1), QTime(12, 0), Qt::UTC);
+constexpr double kBrakeSeconds = 0.7 * kSeconds;
+
+// NAME.expected.csv: what a reader should find, one row per sample.
+struct Expected {
+    struct Row {
+        double seconds = 0;
+        std::optional<double> latitude, longitude, speed, accelX, accelY, accelZ;
+    };
+    std::vector<Row> rows;
+
+    bool Read(const QString& path)
+    {
+        QFile file(path);
+        if (!file.open(QIODevice::ReadOnly))
+            return false;
+        file.readLine();
+        while (!file.atEnd()) {
+            const QList<QByteArray> cells = file.readLine().trimmed().split(',');
+            if (cells.size() < 7)
+                continue;
+            const auto cell = [&](int i) -> std::optional<double> {
+                if (cells[i].isEmpty())
+                    return std::nullopt;
+                return cells[i].toDouble();
+            };
+            rows.push_back({cells[0].toDouble(), cell(1), cell(2), cell(3), cell(4), cell(5), cell(6)});
+        }
+        return !rows.empty();
+    }
+    // The last row at or before seconds carrying the value, as the player picks a sample.
+    template <typename Field>
+    const Row* At(double seconds, Field field) const
+    {
+        const Row* found = nullptr;
+        for (const Row& row : rows) {
+            if (!(row.*field))
+                continue;
+            if (row.seconds > seconds + 1e-6 && found)
+                break;
+            found = &row;
+        }
+        return found;
+    }
+};
+
+QVariant evaluate(CWebBrowser2* browser, const QString& script)
+{
+    auto result = std::make_shared<std::optional<QVariant>>();
+    browser->EvaluateForTest(script, [result](const QVariant& v) { *result = v; });
+    if (!QTest::qWaitFor([&] { return result->has_value(); }, 30000))
+        return {};
+    return **result;
+}
+
+int lit(const QImage& image, const QRect& area, QRgb colour)
+{
+    int count = 0;
+    for (int y = std::max(0, area.top()); y <= std::min(image.height() - 1, area.bottom()); ++y)
+        for (int x = std::max(0, area.left()); x <= std::min(image.width() - 1, area.right()); ++x)
+            count += (image.pixel(x, y) & 0xffffff) == (colour & 0xffffff) ? 1 : 0;
+    return count;
+}
+
+}  // namespace
+
+class PlayerTelemetryTest : public QObject {
+    Q_OBJECT
+
+private:
+    AppMediaFixture m_fixture;
+    QTcpServer m_tileHost;  // stands in for the map's tile host
+
+    QString makeTelemetry(const QString& source, const QString& name)
+    {
+        const QString out = m_fixture.CardPath(name);
+        const TestSupport::ToolRun run = TestSupport::RunTool(
+            {KESTREL_MAKE_TELEMETRY, "--source", source.toStdString(), "--out", out.toStdString(), "--seconds",
+             std::to_string(kSeconds)});
+        return run.Succeeded() && QFile::exists(out) ? out : QString();
+    }
+
+    std::unique_ptr<CPlayerDlg> playWindow(const QString& recording)
+    {
+        auto window = std::make_unique<CPlayerDlg>(m_fixture.ProgramPath());
+        window->show();
+        // The map's probe reaches a local listener, so positions reach the page.
+        ProbeTarget tileHost;
+        tileHost.host = "127.0.0.1";
+        tileHost.port = m_tileHost.serverPort();
+        window->InformationPanel()->SetProbeTarget(tileHost);
+        window->InformationPanel()->GenerateMapPage(CurrentLanguage);
+        m_fixture.openAnswer = {recording};
+        window->OnCommand(kOpenFile);
+        window->OnCommand(kPlay);
+        return window;
+    }
+
+    // Until the page has a position. The probe the window started at its
+    // construction (towards the real tile host) may end after ours and say
+    // unreachable: the last probe to end decides, so ours is sent again.
+    static bool waitForMapPosition(CInformation* panel)
+    {
+        QElapsedTimer clock;
+        clock.start();
+        while (clock.elapsed() < 60000) {
+            if (panel->mapReachable() == 0)
+                panel->StartConnectivityProbe();
+            QTest::qWait(300);
+            if (panel->browser()->HasDocument()
+                && evaluate(panel->browser(), QStringLiteral("window.lastLocation")).toMap().size() == 2)
+                return true;
+        }
+        return false;
+    }
+
+    static CBitmapSlider* slider(CPlayerDlg* window) { return FindControl<CBitmapSlider>(window, kPositionSlider); }
+    static QString speedText(CPlayerDlg* window) { return FindControl<CReadout>(window, kSpeedText)->text(); }
+
+    // Paused at slider position k (the display tick has taken it as the
+    // user's seek), the strip drawn there.
+    static QImage stripAt(CPlayerDlg* window, int k)
+    {
+        if (window->Engine() && window->Engine()->IsRunning())
+            window->OnCommand(kPause);
+        slider(window)->SetPos(k);
+        if (window->Engine() && !QTest::qWaitFor([&] { return LastSliderPosition == k; }, 5000))
+            return {};
+        QImage surface(FindControl(window, kTelemetryPanel)->size(), QImage::Format_RGB32);
+        window->DrawTelemetry(surface);
+        return surface;
+    }
+
+    static double secondsAt(int k) { return k * double(kSeconds) / 1000.0; }
+
+    // The menu item of the window's right-click menu with that text, triggered.
+    static bool triggerMenuItem(CPlayerDlg* window, const QString& text)
+    {
+        bool triggered = false;
+        QTimer::singleShot(0, window, [&] {
+            auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+            if (!menu)
+                return;
+            QAction* wanted = nullptr;
+            for (QAction* action : menu->actions())
+                wanted = action->text() == text && action->isEnabled() ? action : wanted;
+            menu->close();
+            if (wanted) {
+                triggered = true;
+                wanted->trigger();
+            }
+        });
+        QContextMenuEvent event(QContextMenuEvent::Mouse, QPoint(10, 10), window->mapToGlobal(QPoint(10, 10)));
+        QApplication::sendEvent(window, &event);
+        return triggered;
+    }
+
+private slots:
+    void initTestCase()
+    {
+        if (const QString why = m_fixture.Prepare(); !why.isEmpty())
+            QFAIL(qPrintable(why));
+        QVERIFY(m_tileHost.listen(QHostAddress::LocalHost));
+        // The added tracks' choices go to a config folder of the test's own.
+        qputenv("XDG_CONFIG_HOME", QFileInfo(m_fixture.CardDir()).dir().filePath(QStringLiteral("config")).toLocal8Bit());
+    }
+
+    void init()
+    {
+        m_fixture.Reset();
+        // English texts, km/h on the gauge.
+        QFile settings(m_fixture.SettingsPath());
+        QVERIFY(settings.open(QIODevice::WriteOnly));
+        settings.write("[VEXORAPLAYER]\nDefaultLang=0\nShowKMHMode=1\n");
+        settings.close();
+        CurrentLanguage = kLanguageEnglish;
+    }
+
+    void cleanupTestCase() { UiSeam::ResetHooks(); }
+
+    void eachSourceShowsTheDriveItHolds_data()
+    {
+        QTest::addColumn<QString>("source");
+        QTest::addColumn<bool>("accelerometer");
+        QTest::newRow("action camera's GPMF track") << QStringLiteral("gpmf") << true;
+        QTest::newRow("car's SEI messages") << QStringLiteral("sei") << true;
+        QTest::newRow("freeGPS records without G-sensor") << QStringLiteral("novatek-a119s") << false;
+    }
+
+    void eachSourceShowsTheDriveItHolds()
+    {
+        QFETCH(QString, source);
+        QFETCH(bool, accelerometer);
+        const QString recording = makeTelemetry(source, source + QStringLiteral(".mp4"));
+        if (recording.isEmpty())
+            KESTREL_QSKIP_OR_FAIL("make-telemetry could not make its recording (ffmpeg with libx264 missing?)");
+        Expected expected;
+        QVERIFY(expected.Read(m_fixture.CardPath(source + QStringLiteral(".expected.csv"))));
+
+        auto window = playWindow(recording);
+        QVERIFY(window->Engine());
+        QTRY_VERIFY_WITH_TIMEOUT(window->IsDisplayTimerActive() && window->Telemetry().IsFinal(), 10000);
+        // A data track beside the picture is no decoder to miss.
+        QVERIFY2(m_fixture.warnings.isEmpty(), qPrintable(m_fixture.warnings.join(u'\n')));
+
+        // The map's marker follows the drive while it plays: the position of
+        // the playing moment, corrected as every position sent to the page.
+        CInformation* panel = window->InformationPanel();
+        QVERIFY2(waitForMapPosition(panel), "no position reached the map page");
+        double playing = 0;
+        window->Engine()->GetCurrentPosition(playing);
+        const QVariantMap where = evaluate(panel->browser(), QStringLiteral("window.lastLocation")).toMap();
+        const double lat = where.value(QStringLiteral("lat")).toDouble() - 0.001;
+        const double lon = where.value(QStringLiteral("lon")).toDouble() + 0.0003;
+        const Expected::Row* nearest = nullptr;
+        for (const Expected::Row& row : expected.rows) {
+            if (row.latitude && (!nearest || std::hypot(*row.latitude - lat, *row.longitude - lon)
+                                                 < std::hypot(*nearest->latitude - lat, *nearest->longitude - lon)))
+                nearest = &row;
+        }
+        QVERIFY(nearest);
+        QVERIFY2(std::hypot(*nearest->latitude - lat, *nearest->longitude - lon) < 2e-5, qPrintable(QString::number(lat, 'f', 7)));
+        QVERIFY2(std::fabs(nearest->seconds - playing) < 1.5, qPrintable(QStringLiteral("map at %1 s, playing at %2 s")
+                                                                              .arg(nearest->seconds).arg(playing)));
+
+        // Paused at a quiet moment and in the brake: speed, curves and readouts of the drive.
+        const int quiet = 200;
+        const int brake = static_cast<int>((kBrakeSeconds + 0.3) / kSeconds * 1000.0);
+        for (const int k : {quiet, brake}) {
+            const QImage strip = stripAt(window.get(), k);
+            const double t = secondsAt(k);
+            const Expected::Row* speed = expected.At(t, &Expected::Row::speed);
+            QVERIFY(speed);
+            QVERIFY2(std::fabs(speedText(window.get()).toDouble() - *speed->speed) < 0.3, qPrintable(speedText(window.get())));
+            const int x = StripX(k, strip.width());
+            const QRect column(x - 1, 0, 3, strip.height());
+            if (!accelerometer) {
+                // No flat lines for a sensor the camera does not have.
+                QCOMPARE(lit(strip, strip.rect(), qRgb(255, 255, 255)) + lit(strip, strip.rect(), qRgb(0, 255, 0))
+                             + lit(strip, strip.rect(), qRgb(255, 0, 0)),
+                         0);
+                QCOMPARE(window->Telemetry().Missing(), PlayingTelemetry::Lack::GSensor);
+                continue;
+            }
+            const Expected::Row* g = expected.At(t, &Expected::Row::accelY);
+            QVERIFY(g);
+            const TimedSample* shown = window->Telemetry().SampleAt(k, TimedSample::Accel);
+            QVERIFY(shown);
+            QVERIFY2(std::fabs(shown->accelY - *g->accelY) < 0.01, qPrintable(QString::number(shown->accelY)));
+            QVERIFY(std::fabs(shown->accelZ - *g->accelZ) < 0.01);
+            // The green curve passes where the drive's Y lies; the readouts are painted at the top.
+            const int y = CurveY(60, *g->accelY);
+            QVERIFY2(lit(strip, column.intersected(QRect(0, y - 1, strip.width(), 3)), qRgb(0, 255, 0)) > 0,
+                     qPrintable(QStringLiteral("no Y curve at %1,%2").arg(x).arg(y)));
+            QVERIFY(lit(strip, QRect(30, 0, 60, 18), qRgb(255, 255, 255)) > 0);
+            QVERIFY(lit(strip, QRect(strip.width() / 2, 0, 60, 18), qRgb(0, 255, 0)) > 0);
+        }
+
+        // The information panel's clock: the creation time on, in this computer's
+        // zone, once the engine has landed where the strip was drawn.
+        double paused = 0;
+        QTRY_VERIFY_WITH_TIMEOUT(window->Engine()->GetCurrentPosition(paused)
+                                     && std::fabs(paused - secondsAt(brake)) < 0.3, 5000);
+        const QDateTime due = kCreation.addMSecs(qint64(secondsAt(brake) * 1000)).toLocalTime();
+        const auto clockOff = [&] {
+            const QDateTime clock = QDateTime::fromString(panel->PlayingClockText(), QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+            return clock.isValid() ? std::llabs(clock.secsTo(due)) : 1000;
+        };
+        QTRY_VERIFY2_WITH_TIMEOUT(clockOff() <= 1, qPrintable(panel->PlayingClockText()), 3000);
+
+        // The drive's one hard brake is the recording's one event, where it happened.
+        const std::vector<int> marks = window->Incidents().MarkPositions();
+        if (!accelerometer) {
+            QVERIFY(marks.empty());
+        } else {
+            QCOMPARE(marks.size(), size_t(1));
+            QVERIFY2(marks[0] >= 700 && marks[0] <= 760, qPrintable(QString::number(marks[0])));
+            QCOMPARE(slider(window.get())->Marks().size(), 1);
+            window->OnCommand(kToStart);
+            QTRY_COMPARE_WITH_TIMEOUT(slider(window.get())->GetPos(), 0, 3000);
+            QTest::keyClick(window.get(), Qt::Key_PageDown);
+            const int target = static_cast<int>((marks[0] * kSeconds / 1000.0 - 2.0) / kSeconds * 1000.0);
+            QVERIFY2(std::abs(slider(window.get())->GetPos() - target) <= 2, qPrintable(QString::number(slider(window.get())->GetPos())));
+            QVERIFY2(window->Note()->NoteText().startsWith(QStringLiteral(u"Event 1/1 \u00B7 Y \u22121.")),
+                     qPrintable(window->Note()->NoteText()));
+        }
+        window->OnCommand(kStop);
+    }
+
+    void anAddedTrackIsPlacedNudgedAndRemembered()
+    {
+        const QString recording = makeTelemetry(QStringLiteral("gpx"), QStringLiteral("logger.mp4"));
+        if (recording.isEmpty())
+            KESTREL_QSKIP_OR_FAIL("make-telemetry could not make its recording (ffmpeg with libx264 missing?)");
+        const QString track = m_fixture.CardPath(QStringLiteral("logger.gpx"));
+        Expected expected;
+        QVERIFY(expected.Read(m_fixture.CardPath(QStringLiteral("logger.expected.csv"))));
+
+        auto window = playWindow(recording);
+        QVERIFY(window->Engine());
+        QTRY_VERIFY_WITH_TIMEOUT(window->IsDisplayTimerActive() && window->Telemetry().IsFinal(), 10000);
+        QCOMPARE(window->Telemetry().Missing(), PlayingTelemetry::Lack::Telemetry);
+        const int k = 500;
+        stripAt(window.get(), k);
+        QVERIFY(speedText(window.get()).isEmpty());
+
+        // A file that is no track is refused with a message and changes nothing.
+        const QString notes = m_fixture.CardPath(QStringLiteral("notes.txt"));
+        QFile(notes).open(QIODevice::WriteOnly);
+        m_fixture.openAnswer = {notes};
+        QVERIFY(triggerMenuItem(window.get(), PlayerText(kPlayerTextLoadGpsTrack)));
+        QCOMPARE(m_fixture.warnings, QStringList{PlayerText(kPlayerTextGpsTrackUnreadable)});
+        QVERIFY(!window->Telemetry().HasAddedTrack());
+
+        m_fixture.openAnswer = {track};
+        QVERIFY(triggerMenuItem(window.get(), PlayerText(kPlayerTextLoadGpsTrack)));
+        QCOMPARE(m_fixture.openRequests.last().directory, QFileInfo(recording).absolutePath());
+        QVERIFY(window->Telemetry().HasAddedTrack());
+        QCOMPARE(window->Note()->NoteText(), QStringLiteral(u"GPS track \u00B7 logger.gpx"));
+        QCOMPARE(window->Telemetry().Missing(), PlayingTelemetry::Lack::GSensor);
+        const auto positionShown = [&] {
+            stripAt(window.get(), k);
+            const TimedSample* s = window->Telemetry().SampleAt(k, TimedSample::Position);
+            return s ? s->latitude : 0.0;
+        };
+        // Placed by the recording's creation time: the logger's point of that moment.
+        QCOMPARE(positionShown(), *expected.At(secondsAt(k), &Expected::Row::latitude)->latitude);
+        QVERIFY(std::fabs(speedText(window.get()).toDouble() - *expected.At(secondsAt(k), &Expected::Row::speed)->speed)
+                < 0.3);
+
+        // Alt+] a second later on the picture, Shift+Alt+[ twice a tenth back: +0.8 s.
+        QTest::keyClick(window.get(), Qt::Key_BracketRight, Qt::AltModifier);
+        QCOMPARE(window->Note()->NoteText(), QStringLiteral("GPS track offset +1.0 s"));
+        QTest::keyClick(window.get(), Qt::Key_BracketLeft, Qt::ShiftModifier | Qt::AltModifier);
+        QTest::keyClick(window.get(), Qt::Key_BracketLeft, Qt::ShiftModifier | Qt::AltModifier);
+        QCOMPARE(window->Note()->NoteText(), QStringLiteral("GPS track offset +0.8 s"));
+        QCOMPARE(positionShown(), *expected.At(secondsAt(k) - 0.8, &Expected::Row::latitude)->latitude);
+        // The plain [ is still the rate's.
+        QCOMPARE(window->PlaybackRate(), 1.0);
+
+        // Remembered in the user's config folder, never beside the recording.
+        QFile store(QString::fromLocal8Bit(qgetenv("XDG_CONFIG_HOME")) + QStringLiteral("/kestrelview/gps-tracks.txt"));
+        QVERIFY(store.open(QIODevice::ReadOnly));
+        QCOMPARE(store.readAll(), "0.8\t" + track.toUtf8() + '\t' + recording.toUtf8() + '\n');
+        QCOMPARE(QDir(m_fixture.CardDir()).entryList(QDir::Files).filter(QStringLiteral("tracks")), QStringList());
+
+        // The next start of the recording finds the track where it was left.
+        window->OnCommand(kStop);
+        window->OnCommand(kPlay);
+        QTRY_VERIFY_WITH_TIMEOUT(window->IsDisplayTimerActive() && window->Telemetry().IsFinal(), 10000);
+        QVERIFY(window->Telemetry().HasAddedTrack());
+        QCOMPARE(window->Telemetry().TrackOffsetSeconds(), 0.8);
+        QCOMPARE(positionShown(), *expected.At(secondsAt(k) - 0.8, &Expected::Row::latitude)->latitude);
+        window->OnCommand(kStop);
+    }
+};
+
+int main(int argc, char** argv)
+{
+    CWebBrowser2::PrepareEnvironment();
+    QApplication application(argc, argv);
+    PlayerTelemetryTest test;
+    return QTest::qExec(&test, argc, argv);
+}
+#include "tst_playertelemetry.moc"
