@@ -63,6 +63,16 @@ void VideoSurface::setVideoGeometry(QSize native, int parNumerator, int parDenom
     update();
 }
 
+void VideoSurface::setMirrored(bool on)
+{
+    if (on == m_mirrored)
+        return;
+    m_mirrored = on;
+    if (m_gl)
+        m_gl->setMirrored(on);
+    update();
+}
+
 QRect VideoSurface::pictureRect() const
 {
     if (!m_nativeSize.isEmpty())
@@ -158,6 +168,11 @@ void VideoSurface::paintEvent(QPaintEvent* event)
     const QRegion bars = event->region().subtracted(picture);
     for (const QRect& bar : bars)
         painter.fillRect(bar, Qt::black);
+    if (m_mirrored) {
+        // Turned about the picture's vertical middle.
+        painter.translate(2 * picture.x() + picture.width(), 0);
+        painter.scale(-1, 1);
+    }
     // GStreamer delivers frames at the picture's size: a plain copy. A frame of
     // another size (the still of a paused engine after a resize) is smoothed.
     if (image.size() == picture.size()) {

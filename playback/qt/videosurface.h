@@ -27,6 +27,9 @@ public:
     void setFrame(const VideoFrame& frame);
     // The video's native size and pixel aspect, which give the picture's place.
     void setVideoGeometry(QSize native, int parNumerator, int parDenominator);
+    // Shows the picture mirrored left to right.
+    void setMirrored(bool on);
+    bool isMirrored() const { return m_mirrored; }
     // Where the picture goes on the surface; the rest is black.
     QRect pictureRect() const;
     const VideoFrame& frame() const { return m_frame; }
@@ -71,6 +74,7 @@ private:
     quint64 m_frameSerial = 0;
     quint64 m_paintedSerial = 0;
     bool m_fullScreen = false;
+    bool m_mirrored = false;
     // The last press while full screen, to tell a double click ourselves.
     QElapsedTimer m_lastPress;
     QPointF m_lastPressAt;
