@@ -1,5 +1,6 @@
 // The creation time of an MP4's movie header: as ffprobe reads it on files
 // ffmpeg made, nothing where there is none, and no trouble from damaged boxes.
+#include "captureclock.h"
 #include "containerclock.h"
 
 #include "skiporfail.h"
@@ -135,4 +136,49 @@ TEST(ContainerClock, ReadsOnlyRegularFilesAndNeverWaits)
     const QString fifo = dir.filePath(QStringLiteral("pipe.mp4"));
     ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
     EXPECT_FALSE(ContainerCreationSeconds(fifo).has_value());
+}
+
+TEST(CaptureClock, PutsEveryChannelOnTheFrontsClock)
+{
+    QTemporaryDir dir;
+    const auto write = [&](const QString& name, std::optional<qint64> created) {
+        QFile file(dir.filePath(name));
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(box("ftyp", "isom")
+                   + (created ? box("moov", movieHeader(0, quint64(k1904To1970 + *created))) : QByteArray()));
+        return file.fileName();
+    };
+    const qint64 t = 1796127300;
+    const struct {
+        const char* what;
+        const char* front;
+        std::optional<qint64> frontCreated;
+        const char* other;
+        std::optional<qint64> otherCreated;
+        double seconds;
+        ChannelOffset::Source source;
+    } cases[] = {
+        {"the headers' times", "2026_1201_101500_0001F.MP4", t, "2026_1201_101501_0001R.MP4", t + 1, 1.0,
+         ChannelOffset::Source::Container},
+        {"the headers before the names", "20261201_101500_NF.mp4", t, "20261201_101500_NR.mp4", t - 1, -1.0,
+         ChannelOffset::Source::Container},
+        {"the names without headers", "2026_1201_101500_0003F.MP4", std::nullopt, "2026_1201_101502_0003R.MP4",
+         std::nullopt, 2.0, ChannelOffset::Source::Name},
+        {"the names where a header lacks its time", "20240512164400_000001A.MP4", t, "20240512164401_000002B.MP4",
+         std::nullopt, 1.0, ChannelOffset::Source::Name},
+        {"the names where the headers disagree by minutes", "2026_1201_101500_0004F.MP4", t,
+         "2026_1201_101501_0004R.MP4", t + 3600, 1.0, ChannelOffset::Source::Name},
+        {"with the front where nothing tells", "FILE0001.TS", std::nullopt, "FILE0001_R.TS", std::nullopt, 0.0,
+         ChannelOffset::Source::Unknown},
+    };
+    for (const auto& c : cases) {
+        const std::vector<CaptureChannel> channels{{write(c.front, c.frontCreated), ChannelRole::Front},
+                                                   {write(c.other, c.otherCreated), ChannelRole::Rear}};
+        const std::vector<ChannelOffset> offsets = CaptureStartOffsets(channels);
+        ASSERT_EQ(offsets.size(), 2u);
+        EXPECT_EQ(offsets[0].source, ChannelOffset::Source::Lead) << c.what;
+        EXPECT_EQ(offsets[0].seconds, 0.0) << c.what;
+        EXPECT_EQ(offsets[1].seconds, c.seconds) << c.what;
+        EXPECT_EQ(offsets[1].source, c.source) << c.what;
+    }
 }
