@@ -18,6 +18,8 @@ inline constexpr char kLastLoadPathKey[] = "LastLoadPath";
 inline constexpr char kRecordAsMileKey[] = "RecordAsMile";
 inline constexpr char kHelpFileKey[] = "HelpFile";
 inline constexpr char kContinuousPlayKey[] = "ContinuousPlay";
+inline constexpr char kChannelLayoutKey[] = "ChannelLayout";
+inline constexpr char kMirrorRearKey[] = "MirrorRear";
 
 inline constexpr int kDefaultLangValue = 3;  // German
 inline constexpr int kDefaultLangLimit = 27;  // valid languages are 0..26
@@ -64,3 +66,12 @@ QString ReadHelpFile();
 bool ReadContinuousPlay();
 // Writes "ContinuousPlay" as "1" or "0".
 bool WriteContinuousPlay(bool on);
+
+// "ChannelLayout", default 0: how the cameras of a drive share the video area
+// (0 front with insets, 1 side by side, 2 another camera large, 3 front alone).
+int ReadChannelLayout();
+bool WriteChannelLayout(int layout);
+
+// "MirrorRear", default 0; nonzero: the rear camera's picture shows mirrored.
+bool ReadMirrorRear();
+bool WriteMirrorRear(bool on);

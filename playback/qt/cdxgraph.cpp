@@ -277,6 +277,7 @@ struct CDXGraph::Impl {
     bool failed = false;          // guarded by mutex: an error was posted
     std::atomic<bool> atEnd{false};        // end of stream reached (or error after preroll)
     std::atomic<bool> seekPending{false};  // a seek has not settled yet
+    bool stepPending = false;              // guarded by mutex: a frame step has not landed yet
     std::atomic<gint64> seekTargetUnits{0};
 
     // Shared. Written by the appsink thread, taken by the UI thread.
@@ -332,6 +333,12 @@ GstBusSyncReply CDXGraph::Impl::onBusMessage(GstBus*, GstMessage* message, gpoin
         if (fromPipeline)
             d->atEnd = true;
         break;
+    case GST_MESSAGE_STEP_DONE: {
+        std::lock_guard lock(d->mutex);
+        d->stepPending = false;
+        d->changed.notify_all();
+        break;
+    }
     case GST_MESSAGE_ELEMENT:
         // Without it the picture just stays black: the owner tells the user
         // which package to install.
@@ -556,6 +563,7 @@ void CDXGraph::Impl::resetStreamFlags()
     failed = false;
     atEnd = false;
     seekPending = false;
+    stepPending = false;
 }
 
 void CDXGraph::Impl::knowDuration()
@@ -577,6 +585,9 @@ bool CDXGraph::Impl::seekTo(gint64 units, SeekMode mode)
     rateApplied = true;
     seekTargetUnits = units;
     seekPending = true;
+    // A flushing seek ends a step on its way: no done message comes for it.
+    std::lock_guard lock(mutex);
+    stepPending = false;
     return true;
 }
 
@@ -584,11 +595,14 @@ bool CDXGraph::Impl::seekTo(gint64 units, SeekMode mode)
 // flushing seek or step re-prerolls: its frame is on the sink then).
 bool CDXGraph::Impl::waitSettled(GstClockTime timeout)
 {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::nanoseconds(timeout);
     const GstStateChangeReturn result = gst_element_get_state(playbin.get(), nullptr, nullptr, timeout);
     if (result == GST_STATE_CHANGE_ASYNC || result == GST_STATE_CHANGE_FAILURE)
         return false;
     seekPending = false;
-    return true;
+    // A frame step lands without a change of state: its done message tells.
+    std::unique_lock lock(mutex);
+    return changed.wait_until(lock, deadline, [this] { return !stepPending || failed; });
 }
 
 // The sample the video sink holds now: the frame on screen.
@@ -988,9 +1002,17 @@ bool CDXGraph::StepOneFrame()
     if (!IsPaused() || d->atEnd)
         return false;
     d->seekPending = false;
+    {
+        std::lock_guard lock(d->mutex);
+        d->stepPending = true;
+    }
     // One buffer, at normal rate, flushing the prerolled one: the sink shows the
     // next frame and prerolls on it.
-    return gst_element_send_event(d->playbin.get(), gst_event_new_step(GST_FORMAT_BUFFERS, 1, 1.0, TRUE, FALSE));
+    if (gst_element_send_event(d->playbin.get(), gst_event_new_step(GST_FORMAT_BUFFERS, 1, 1.0, TRUE, FALSE)))
+        return true;
+    std::lock_guard lock(d->mutex);
+    d->stepPending = false;
+    return false;
 }
 
 bool CDXGraph::StepBackOneFrame()

@@ -9,10 +9,9 @@
 #include "videoframe.h"
 
 #include <QImage>
-#include <QPointer>
-#include <QElapsedTimer>
 #include <QWidget>
 
+class FullScreenHost;
 class GlVideoView;
 
 class VideoSurface : public QWidget {
@@ -39,10 +38,10 @@ public:
     quint64 framesPainted() const { return m_framesPainted; }
     quint64 framesShown() const { return m_framesShown; }
 
-    QWidget* target() const { return m_target; }
+    QWidget* target() const;
     void enterFullScreen();
     void leaveFullScreen();
-    bool isFullScreenSurface() const { return m_fullScreen; }
+    bool isFullScreenSurface() const;
 
 signals:
     void resized();
@@ -50,20 +49,11 @@ signals:
 protected:
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
-    void mousePressEvent(QMouseEvent* event) override;
-    void mouseReleaseEvent(QMouseEvent* event) override;
-    void mouseDoubleClickEvent(QMouseEvent* event) override;
-    void keyPressEvent(QKeyEvent* event) override;
-    void keyReleaseEvent(QKeyEvent* event) override;
-    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    void fillTarget();
-    void forwardMouse(QMouseEvent* event);
-    void forwardKey(QKeyEvent* event);
     void countPaint();
 
-    QPointer<QWidget> m_target;
+    FullScreenHost* m_host = nullptr; // child object: full screen and the input it passes on
     GlVideoView* m_gl = nullptr; // child, GL path only
     VideoFrame m_frame;
     QSize m_nativeSize;
@@ -73,10 +63,5 @@ private:
     quint64 m_framesShown = 0;
     quint64 m_frameSerial = 0;
     quint64 m_paintedSerial = 0;
-    bool m_fullScreen = false;
     bool m_mirrored = false;
-    // The last press while full screen, to tell a double click ourselves.
-    QElapsedTimer m_lastPress;
-    QPointF m_lastPressAt;
-    bool m_madeDoubleClick = false;
 };
