@@ -189,8 +189,16 @@ void ChannelGroup::UpdateStates()
     if (!IsActive())
         return;
     CDXGraph& lead = *m_engines.front();
+    // Paused, the frame on screen says the moment, to the frame; running,
+    // the position does.
+    const bool running = lead.IsRunning();
     double now = 0.0;
-    lead.GetCurrentPosition(now);
+    double start = 0.0;
+    double length = 0.0;
+    if (!running && lead.GetShownFrame(start, length))
+        now = start + length / 2;
+    else
+        lead.GetCurrentPosition(now);
     if (m_deck) {
         for (std::size_t i = 1; i < m_engines.size(); ++i) {
             ChannelDeck::ChannelState state = ChannelDeck::ChannelState::Showing;
@@ -201,7 +209,7 @@ void ChannelGroup::UpdateStates()
             m_deck->SetChannelState(int(i), state);
         }
     }
-    armStateTimer(now, lead.IsRunning());
+    armStateTimer(now, running);
 }
 
 void ChannelGroup::armStateTimer(double leadSeconds, bool running)

@@ -270,7 +270,9 @@ bool PlaybackSession::Transport(int id)
         default: return false;
         }
         // Frame back shows exactly the frame before; the skips land exactly
-        // three seconds away, not on the key frame before.
+        // three seconds away, not on the key frame before. Paused first, so
+        // that a running picture does not go on past the frame it lands on.
+        m_channels.PauseAll();
         if (id != kFrameBack || !lead->StepBackOneFrame())
             lead->SetCurrentPosition(target, CDXGraph::SeekMode::Accurate);
         lead->Pause();

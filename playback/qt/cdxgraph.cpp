@@ -54,6 +54,9 @@ constexpr auto kPrerollTimeout = std::chrono::seconds(8);
 constexpr GstClockTime kPauseSettleTimeout = 2 * GST_SECOND;
 constexpr GstClockTime kConvertTimeout = 2 * GST_SECOND;
 constexpr long kSilenceHundredthsDb = -10000;
+// How far before the end a seek to the end lands: inside the last frame of
+// any recording up to 200 frames a second.
+constexpr gint64 kLastFrameUnits = 50'000;
 constexpr double kMinRate = 0.25;
 constexpr double kMaxRate = 4.0;
 
@@ -944,8 +947,10 @@ bool CDXGraph::SetCurrentPosition(double seconds, SeekMode mode)
         units = 0;
     d->knowDuration();
     const bool toEnd = d->durationUnits >= 0 && units >= d->durationUnits;
+    // At the end the last frame shows: a seek to the very end finds no frame
+    // to show there, and a demuxer may then start over from the first.
     if (toEnd)
-        units = d->durationUnits;
+        units = std::max<gint64>(0, d->durationUnits - kLastFrameUnits);
     if (!d->seekTo(units, mode))
         return false;
     // A seek to the end is at the end at once, as on the design's platform.

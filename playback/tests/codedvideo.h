@@ -2,9 +2,11 @@
 // Recordings whose every frame carries its number as a visible code, made by
 // ffmpeg at test time, and the reading of that code back from a picture: a
 // test can then tell which frame an engine (or the screen) shows, to the
-// frame. The code is a band along the top, a sixteenth of the width per bit,
-// least significant bit left, white for 1 and black for 0, an eighth of the
-// height tall; the top bit is always set, so that black reads as no code; the rest of the picture is one colour with the channel's name
+// frame. The code is a band along the top, an eighth of the height tall, in
+// slots of a sixteenth of the width, white for 1 and black for 0: the first
+// slot always white (black reads as no code), then the number's nine bits,
+// least significant first (up to frame 511); the slots of the right-hand
+// third stay black, where a picture-in-picture may cover them; the rest of the picture is one colour with the channel's name
 // and the number written large, for a person looking at a screenshot.
 #include <QDateTime>
 #include <QImage>
@@ -15,6 +17,9 @@
 #include <QStringList>
 
 namespace CodedVideo {
+
+// The slots that carry the code: the marker and nine bits.
+inline constexpr int kSlots = 10;
 
 struct Spec {
     double seconds = 4.0;
@@ -50,10 +55,13 @@ inline QString Make(const QString& path, const Spec& spec)
                              .arg(spec.firstCode)
                              .arg(spec.height / 4)
                              .arg(band);
-    const QString code = QStringLiteral("geq=lum='if(lt(Y,%1),if(bitand(N+%2+32768,pow(2,floor(X*16/W))),235,16),lum(X,Y))':"
-                                        "cb='if(lt(Y,%1),128,cb(X,Y))':cr='if(lt(Y,%1),128,cr(X,Y))'")
+    // Slot s (0..15) holds bit s of 2 * number + 1, for s < kSlots.
+    const QString code = QStringLiteral("geq=lum='if(lt(Y,%1),if(lt(X*16/W,%3)*bitand((N+%2)*2+1,pow(2,floor(X*16/W))),"
+                                        "235,16),lum(X,Y))':cb='if(lt(Y,%1/2),128,cb(X,Y))':cr='if(lt(Y,%1/2),128,"
+                                        "cr(X,Y))'")
                              .arg(band)
-                             .arg(spec.firstCode);
+                             .arg(spec.firstCode)
+                             .arg(kSlots);
     QStringList arguments{QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-y"),
                           QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"), source,
                           QStringLiteral("-vf"), text + u',' + code,
@@ -84,7 +92,7 @@ inline int Read(const QImage& image, QRect picture, bool mirrored = false)
     if (y < 0 || y >= rgb.height())
         return -1;
     int value = 0;
-    for (int bit = 0; bit < 16; ++bit) {
+    for (int bit = 0; bit < kSlots; ++bit) {
         const int slot = mirrored ? 15 - bit : bit;
         const int x = picture.left() + (2 * slot + 1) * picture.width() / 32;
         if (x < 0 || x >= rgb.width())
@@ -96,7 +104,7 @@ inline int Read(const QImage& image, QRect picture, bool mirrored = false)
         else if (level > 80)
             return -1;
     }
-    return (value & 0x8000) ? value & 0x7fff : -1;
+    return (value & 1) ? value >> 1 : -1;
 }
 
 inline int Read(const QImage& image)
