@@ -1006,6 +1006,10 @@ bool CDXGraph::StepOneFrame()
     }
     if (!IsPaused() || d->atEnd)
         return false;
+    // A step sent while a seek still prerolls is lost with that preroll: the
+    // seek's frame first, then the one after it.
+    if (d->seekPending)
+        d->waitSettled(kPauseSettleTimeout);
     d->seekPending = false;
     {
         std::lock_guard lock(d->mutex);
