@@ -30,6 +30,11 @@ constexpr int kNextRecording = 2014;
 constexpr int kPreviousRecording = 2015;
 constexpr int kLoadFolder = 2016;
 constexpr int kShowKeys = 2017;
+// The cameras of a drive: their layout in the video area, the rear mirrored,
+// each camera's frame saved on its own.
+constexpr int kCycleCameraLayout = 2018;
+constexpr int kMirrorRearCamera = 2019;
+constexpr int kSaveCameraFrames = 2020;
 // The clip export: the span's in and out marks, and the export itself.
 constexpr int kSetClipIn = 2101;
 constexpr int kSetClipOut = 2102;

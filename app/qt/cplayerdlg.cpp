@@ -2,6 +2,7 @@
 
 #include "appstate.h"
 #include "caboutdlg.h"
+#include "channelname.h"
 #include "cbitmapbutton.h"
 #include "cbitmapslider.h"
 #include "cconfiguration.h"
@@ -37,6 +38,7 @@
 #include "videonote.h"
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QCloseEvent>
 #include <QDesktopServices>
 #include <QDir>
@@ -84,6 +86,10 @@ CPlayerDlg::CPlayerDlg(const QString& argv0, QWidget* parent)
     connect(&m_startTimer, &QTimer::timeout, this, &CPlayerDlg::StartTick);
     connect(&m_displayTimer, &QTimer::timeout, this, &CPlayerDlg::DisplayTick);
     m_telemetry.SetChangedCallback([this] { TelemetryChanged(); });
+    m_insetClick.setSingleShot(true);
+    m_insetClick.setInterval(QApplication::doubleClickInterval());
+    connect(&m_insetClick, &QTimer::timeout, this,
+            [this] { m_session.ClickOnPicture(m_clickAt, m_videoArea->size()); });
 
     CreateChildren();
 
@@ -386,6 +392,9 @@ void CPlayerDlg::OnCommand(int id)
     case PlayerKeyCommand::kTrackLater: NudgeGpsTrack(+1.0); break;
     case PlayerKeyCommand::kTrackTenthEarlier: NudgeGpsTrack(-0.1); break;
     case PlayerKeyCommand::kTrackTenthLater: NudgeGpsTrack(+0.1); break;
+    case PlayerKeyCommand::kCycleCameraLayout: ShowVideoNote(m_session.Channels().CycleLayout()); break;
+    case PlayerKeyCommand::kMirrorRearCamera: ShowVideoNote(m_session.Channels().ToggleMirror()); break;
+    case PlayerKeyCommand::kSaveCameraFrames: SaveCameraFrames(); break;
     default: break;
     }
 }
@@ -911,8 +920,8 @@ VideoNote* CPlayerDlg::Note() const
 void CPlayerDlg::HostNote(bool onPicture)
 {
     QWidget* host = m_videoArea;
-    if (onPicture && FullScreenActive && Engine() && Engine()->SurfaceWidget())
-        host = Engine()->SurfaceWidget();
+    if (onPicture && FullScreenActive && m_session.FullScreenPicture())
+        host = m_session.FullScreenPicture();
     VideoNote* note = Note();
     if (note->parentWidget() != host)
         note->SetHost(host);
@@ -920,6 +929,8 @@ void CPlayerDlg::HostNote(bool onPicture)
 
 void CPlayerDlg::ShowVideoNote(const QString& text)
 {
+    if (text.isEmpty())
+        return;
     HostNote();
     Note()->ShowNote(text);
 }
@@ -999,7 +1010,19 @@ void CPlayerDlg::TakeSnapshot()
 {
     if (!Engine())
         return;
-    const QString saved = SnapshotCommand(this, Engine(), m_tempDirectory);
+    QString saved;
+    if (m_session.Channels().IsActive()) {
+        // What the area shows, every camera in its place, held still meanwhile.
+        const bool running = m_session.IsRunning();
+        m_session.Channels().PauseAll();
+        QImage picture;
+        if (m_session.GrabFrame(picture))
+            saved = SnapshotCommand(this, picture, m_tempDirectory);
+        if (running)
+            m_session.Channels().RunInStep();
+    } else {
+        saved = SnapshotCommand(this, Engine(), m_tempDirectory);
+    }
     if (!saved.isEmpty())
         ShowVideoNote(PlayerText(kPlayerTextSnapshotSaved) + QStringLiteral(u" \u00B7 ") + QFileInfo(saved).fileName());
 }
@@ -1010,7 +1033,31 @@ void CPlayerDlg::PrintFrame()
         return;
     if (m_session.IsRunning())
         m_session.Transport(kPause);
-    PrintCommand(this, Engine(), m_tempDirectory);
+    QImage picture;
+    if (m_session.Channels().IsActive() && m_session.GrabFrame(picture))
+        PrintCommand(this, picture, m_tempDirectory);
+    else
+        PrintCommand(this, Engine(), m_tempDirectory);
+}
+
+void CPlayerDlg::SaveCameraFrames()
+{
+    if (!Engine())
+        return;
+    const bool running = m_session.IsRunning();
+    m_session.Channels().PauseAll();
+    std::vector<std::pair<QString, QImage>> frames;
+    if (m_session.Channels().IsActive()) {
+        for (const ChannelGroup::NamedFrame& camera : m_session.Channels().NativeFrames())
+            frames.emplace_back(camera.word, camera.frame);
+    } else if (QImage frame; Engine()->GetCurrentImage(frame)) {
+        frames.emplace_back(ChannelRoleWord(ChannelRole::Front), frame);
+    }
+    const QStringList saved = SaveCameraFramesCommand(this, frames, QFileInfo(m_session.Path()).completeBaseName());
+    if (running)
+        m_session.Channels().RunInStep();
+    if (!saved.isEmpty())
+        ShowVideoNote(PlayerText(kPlayerTextFramesSaved) + QStringLiteral(u" \u00B7 ") + QFileInfo(saved.first()).absolutePath());
 }
 
 // ---- chrome ---------------------------------------------------------------
@@ -1090,14 +1137,30 @@ bool CPlayerDlg::eventFilter(QObject* watched, QEvent* event)
         switch (event->type()) {
         case QEvent::MouseButtonDblClick:
             if (static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {
+                // A double click is no click on an inset.
+                m_insetClick.stop();
                 ToggleFullScreen();
                 return true;
             }
             break;
         case QEvent::MouseButtonPress: {
             auto* mouse = static_cast<QMouseEvent*>(event);
-            if (mouse->button() == Qt::LeftButton && !FullScreenActive)
-                m_dragger.Press(mouse->globalPosition().toPoint());
+            if (mouse->button() == Qt::LeftButton) {
+                m_pressAt = mouse->position();
+                if (!FullScreenActive)
+                    m_dragger.Press(mouse->globalPosition().toPoint());
+            }
+            break;
+        }
+        case QEvent::MouseButtonRelease: {
+            // A click (not a drag) on an inset camera makes it the large one,
+            // once it is clear that no double click follows.
+            auto* mouse = static_cast<QMouseEvent*>(event);
+            if (mouse->button() == Qt::LeftButton && m_session.Channels().IsActive()
+                && (mouse->position() - m_pressAt).manhattanLength() < QApplication::startDragDistance()) {
+                m_clickAt = mouse->position();
+                m_insetClick.start();
+            }
             break;
         }
         case QEvent::MouseMove: {

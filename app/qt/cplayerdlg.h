@@ -72,6 +72,8 @@ public:
 
     void TakeSnapshot();
     void PrintFrame();
+    // Every camera's frame at its own size, a bitmap each (Shift+Ctrl+S).
+    void SaveCameraFrames();
     void ShowLanguageMenu();
     void ApplyLanguage();
     void ShowRecordPanel();
@@ -205,6 +207,13 @@ private:
     InputRouter* m_input = nullptr;
     RecordingOpener* m_opener = nullptr;
     mutable QPointer<VideoNote> m_note;
+
+    // A click on the picture, held back a double-click's time: on an inset
+    // camera it makes that camera large, unless the click was half of a
+    // double click (full screen).
+    QTimer m_insetClick;
+    QPointF m_pressAt;
+    QPointF m_clickAt;
 
     QFont m_font;
     QImage m_background;  // 202 with the gauge of the current unit

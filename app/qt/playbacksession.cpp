@@ -1,7 +1,9 @@
 #include "playbacksession.h"
 
 #include "appstate.h"
+#include "captureclock.h"
 #include "cdxgraph.h"
+#include "channeldeck.h"
 #include "keytable.h"
 #include "missingplugin.h"
 #include "playbackrate.h"
@@ -63,6 +65,7 @@ void PlaybackSession::Release()
     if (m_engines.empty())
         return;
     emit engineReleasing();
+    m_channels.End();
     for (const auto& engine : m_engines)
         engine->Stop();
     m_engines.clear();
@@ -70,8 +73,10 @@ void PlaybackSession::Release()
 
 bool PlaybackSession::Start(QWidget* display)
 {
-    // In a continuous drive the recording may wait opened and paused already.
-    std::unique_ptr<CDXGraph> prepared = m_preparedEngine.Take(m_path);
+    // In a continuous drive the recording may wait opened and paused already,
+    // with its other cameras.
+    std::vector<std::unique_ptr<CDXGraph>> preparedCameras;
+    std::unique_ptr<CDXGraph> prepared = m_preparedEngine.Take(m_path, &preparedCameras);
     const bool opened = prepared != nullptr;
     Release();
     m_engines.push_back(opened ? std::move(prepared) : std::make_unique<CDXGraph>());
@@ -87,14 +92,39 @@ bool PlaybackSession::Start(QWidget* display)
             qCInfo(lcSession) << "could not render" << m_path << "- it ends at the first display tick";
     }
     ReportMissingDecoder();
-    lead.SetDisplayWindow(display);
+
+    // The row's other cameras follow the lead; one that does not open is
+    // left out, the others play on.
+    std::vector<CaptureChannel> channels = ChannelsOfRecording(m_path);
+    std::vector<CaptureChannel> playing{channels.front()};
+    for (std::size_t i = 1; i < channels.size(); ++i) {
+        std::unique_ptr<CDXGraph> camera = i - 1 < preparedCameras.size() ? std::move(preparedCameras[i - 1]) : nullptr;
+        if (!camera) {
+            camera = std::make_unique<CDXGraph>();
+            camera->SetAudioEnabled(false);
+            if (!camera->Create() || !camera->RenderFile(channels[i].file)) {
+                qCInfo(lcSession) << "the camera" << channels[i].file << "does not play; the others do";
+                continue;
+            }
+        }
+        m_engines.push_back(std::move(camera));
+        playing.push_back(channels[i]);
+    }
+    std::vector<CDXGraph*> engines;
+    for (const auto& engine : m_engines)
+        engines.push_back(engine.get());
+    m_channels.Begin(playing, CaptureStartOffsets(playing), engines, display);
+    if (!m_channels.IsActive())
+        lead.SetDisplayWindow(display);
     // A drive watched full screen goes on full screen: the new engine's
     // surface takes the place of the one that went with the ended recording.
     if (m_fullScreen)
-        lead.SetFullScreen(true);
-    if (lead.PlaybackRate() != m_playbackRate)
-        lead.SetPlaybackRate(m_playbackRate);
-    lead.Run();
+        SetFullScreen(true);
+    for (const auto& engine : m_engines) {
+        if (engine->PlaybackRate() != m_playbackRate)
+            engine->SetPlaybackRate(m_playbackRate);
+    }
+    m_channels.Align(true);
     emit playLooksChanged(true, false);
 
     CurrentRecordName = m_path;
@@ -123,7 +153,7 @@ int PlaybackSession::RestorePosition()
     CDXGraph* lead = Engine();
     if (!lead)
         return -1;
-    lead->Pause();
+    m_channels.PauseAll();
     int shown = -1;
     if (m_startPosition > 0) {
         LastSliderPosition = m_startPosition;
@@ -135,7 +165,7 @@ int PlaybackSession::RestorePosition()
         LastSliderPosition = m_savedPosition;
         lead->SetCurrentPosition(m_savedPosition * m_durationSeconds / 1000.0, CDXGraph::SeekMode::Accurate);
     }
-    lead->Run();
+    m_channels.Align(true);
     // Running again: the looks say playing, as the play command's do.
     emit playLooksChanged(true, false);
     return shown;
@@ -151,7 +181,7 @@ PlaybackSession::Tick PlaybackSession::FollowSlider(int v, bool dragging)
     if (m_dragSeekInexact && !dragging) {
         m_dragSeekInexact = false;
         if (lead && v == LastSliderPosition)
-            lead->SetCurrentPosition(m_dragTargetSeconds, CDXGraph::SeekMode::Accurate);
+            SeekAll(m_dragTargetSeconds, true);
     }
     if (v != LastSliderPosition) {
         tick.seeked = true;
@@ -160,8 +190,15 @@ PlaybackSession::Tick PlaybackSession::FollowSlider(int v, bool dragging)
             // Key frames keep a drag quick; a click, a key or the drag's end
             // lands exactly. A seek keeps a running engine running.
             m_dragTargetSeconds = SecondsForSliderPosition(v, m_durationSeconds);
-            lead->SetCurrentPosition(m_dragTargetSeconds,
-                                     dragging ? CDXGraph::SeekMode::KeyFrame : CDXGraph::SeekMode::Accurate);
+            if (!m_channels.IsActive()) {
+                lead->SetCurrentPosition(m_dragTargetSeconds,
+                                         dragging ? CDXGraph::SeekMode::KeyFrame : CDXGraph::SeekMode::Accurate);
+            } else if (dragging) {
+                lead->SetCurrentPosition(m_dragTargetSeconds, CDXGraph::SeekMode::KeyFrame);
+                m_channels.FollowKeyFrames(m_dragTargetSeconds);
+            } else {
+                SeekAll(m_dragTargetSeconds, true);
+            }
             m_dragSeekInexact = dragging;
             if (lead->IsRunning())
                 emit playLooksChanged(true, false);
@@ -173,6 +210,7 @@ PlaybackSession::Tick PlaybackSession::FollowSlider(int v, bool dragging)
         tick.ended = true;
         return tick;
     }
+    m_channels.UpdateStates();
     PrepareNextRecording(tick.currentSeconds);
     const int p = SliderPositionFor(tick.currentSeconds, m_durationSeconds);
     if (p != v) {
@@ -190,7 +228,7 @@ bool PlaybackSession::Transport(int id)
     switch (id) {
     case kPlay:
         emit playLooksChanged(true, false);
-        lead->Run();
+        m_channels.RunInStep();
         return true;
     case kStop:
         Release();
@@ -198,12 +236,14 @@ bool PlaybackSession::Transport(int id)
         emit playLooksChanged(false, false);
         return true;
     case kPause:
-        lead->Pause();
+        m_channels.PauseAll();
         break;
     case kFrameForward:
         if (lead->IsRunning())
-            lead->Pause();
+            m_channels.PauseAll();
         lead->StepOneFrame();
+        if (m_channels.IsActive())
+            m_channels.Align(false);
         break;
     default: {
         // The seeking commands: a target, then the paused look. A read that
@@ -230,10 +270,14 @@ bool PlaybackSession::Transport(int id)
         default: return false;
         }
         // Frame back shows exactly the frame before; the skips land exactly
-        // three seconds away, not on the key frame before.
+        // three seconds away, not on the key frame before. Paused first, so
+        // that a running picture does not go on past the frame it lands on.
+        m_channels.PauseAll();
         if (id != kFrameBack || !lead->StepBackOneFrame())
             lead->SetCurrentPosition(target, CDXGraph::SeekMode::Accurate);
         lead->Pause();
+        if (m_channels.IsActive())
+            m_channels.Align(false);
         break;
     }
     }
@@ -241,10 +285,26 @@ bool PlaybackSession::Transport(int id)
     return true;
 }
 
+void PlaybackSession::SeekAll(double seconds, bool exact)
+{
+    CDXGraph* lead = Engine();
+    if (!lead)
+        return;
+    const CDXGraph::SeekMode mode = exact ? CDXGraph::SeekMode::Accurate : CDXGraph::SeekMode::KeyFrame;
+    if (!m_channels.IsActive()) {
+        lead->SetCurrentPosition(seconds, mode);
+        return;
+    }
+    // The cameras are stopped together, moved together and started together.
+    const bool running = lead->IsRunning();
+    m_channels.PauseAll();
+    lead->SetCurrentPosition(seconds, mode);
+    m_channels.Align(running);
+}
+
 void PlaybackSession::SeekTo(double seconds, int sliderPosition)
 {
-    if (CDXGraph* lead = Engine())
-        lead->SetCurrentPosition(seconds, CDXGraph::SeekMode::Accurate);
+    SeekAll(seconds, true);
     // The display tick then follows the engine instead of taking the slider's
     // new place for a seek of the user's.
     LastSliderPosition = sliderPosition;
@@ -259,7 +319,7 @@ PlaybackSession::RouteJump PlaybackSession::SeekToRoute(const QString& recordPat
             return {RouteJump::StartAgain};
         }
         // As a move of the slider, but at once; the play state stays.
-        Engine()->SetCurrentPosition(SecondsForSliderPosition(sliderPosition, m_durationSeconds));
+        SeekAll(SecondsForSliderPosition(sliderPosition, m_durationSeconds), false);
         LastSliderPosition = sliderPosition;
         return {RouteJump::Seeked};
     }
@@ -333,7 +393,12 @@ void PlaybackSession::PrepareNextRecording(double currentSeconds)
     if (!m_continuousPlay.ShouldPrepare(playing, rows.rowCount(), currentSeconds, m_durationSeconds, m_playbackRate))
         return;
     const int next = m_continuousPlay.NextRow(playing, rows.rowCount());
-    m_preparedEngine.Prepare(RecordFolder + rows.cell(next, RecordRowStore::kFileNameColumn));
+    const QString path = RecordFolder + rows.cell(next, RecordRowStore::kFileNameColumn);
+    const std::vector<CaptureChannel> channels = ChannelsOfRecording(path);
+    QStringList otherCameras;
+    for (std::size_t i = 1; i < channels.size(); ++i)
+        otherCameras << channels[i].file;
+    m_preparedEngine.Prepare(path, otherCameras);
 }
 
 bool PlaybackSession::DriveContinues()
@@ -365,10 +430,17 @@ void PlaybackSession::ChangePlaybackRate(int command)
     case PlayerKeyCommand::kSlowerRate: m_playbackRate = SlowerPlaybackRate(m_playbackRate); break;
     default: m_playbackRate = kNormalPlaybackRate; break;
     }
+    // The cameras change speed together: stopped, each at its new rate, and
+    // started again in step.
+    const bool running = IsRunning();
+    if (m_channels.IsActive())
+        m_channels.PauseAll();
     for (const auto& engine : m_engines) {
         if (engine->PlaybackRate() != m_playbackRate)
             engine->SetPlaybackRate(m_playbackRate);
     }
+    if (m_channels.IsActive())
+        m_channels.Align(running);
     // Any speed but normal stays on screen; the return to normal shows briefly.
     emit noteRequested(PlaybackRateNote(), m_playbackRate != kNormalPlaybackRate);
 }
@@ -381,8 +453,27 @@ QString PlaybackSession::PlaybackRateNote() const
 void PlaybackSession::SetFullScreen(bool on)
 {
     m_fullScreen = on;
-    if (CDXGraph* lead = Engine())
+    if (m_channels.Deck())
+        m_channels.SetFullScreen(on);
+    else if (CDXGraph* lead = Engine())
         lead->SetFullScreen(on);
+}
+
+QWidget* PlaybackSession::FullScreenPicture() const
+{
+    if (ChannelDeck* deck = m_channels.Deck())
+        return deck;
+    return Engine() ? Engine()->SurfaceWidget() : nullptr;
+}
+
+CDXGraph* PlaybackSession::ChannelEngine(int channel) const
+{
+    return channel >= 0 && channel < int(m_engines.size()) ? m_engines[std::size_t(channel)].get() : nullptr;
+}
+
+bool PlaybackSession::ClickOnPicture(QPointF areaPoint, QSize areaSize)
+{
+    return m_channels.ClickAt(areaPoint, areaSize);
 }
 
 void PlaybackSession::SetAudioVolume(long hundredthsDb)
@@ -393,5 +484,12 @@ void PlaybackSession::SetAudioVolume(long hundredthsDb)
 
 bool PlaybackSession::GrabFrame(QImage& frame) const
 {
+    if (m_channels.IsActive()) {
+        const QImage composed = m_channels.Composed();
+        if (!composed.isNull()) {
+            frame = composed;
+            return true;
+        }
+    }
     return Engine() && Engine()->GetCurrentImage(frame);
 }

@@ -8,9 +8,10 @@
 // and signals.
 //
 // The engines form a list whose first member leads: the position, the end and
-// the transport are the lead's. Further engines (other cameras of the same
-// drive) are to follow the lead's clock; the session, not the window, owns
-// every one of them.
+// the transport are the lead's. Further engines (the other cameras of the
+// row's capture) follow the lead's clock through ChannelGroup; the session,
+// not the window, owns every one of them.
+#include "channelgroup.h"
 #include "continuousplay.h"
 #include "preparedengine.h"
 
@@ -113,8 +114,21 @@ public:
 
     void SetFullScreen(bool on);
     void SetAudioVolume(long hundredthsDb);
-    // The lead's frame on screen; false without one.
+    // What the video area shows: the lead's frame, or every camera's
+    // composed as laid out; false without one.
     bool GrabFrame(QImage& frame) const;
+
+    // The cameras of the playing row (the lead and those that follow it).
+    const ChannelGroup& Channels() const { return m_channels; }
+    ChannelGroup& Channels() { return m_channels; }
+    // The engine of a camera of the row (0 is the lead); null outside.
+    CDXGraph* ChannelEngine(int channel) const;
+    // The widget the picture is on while full screen: the lead's surface, or
+    // the deck of the row's cameras; null without one.
+    QWidget* FullScreenPicture() const;
+    // A click on the video area (not a drag): an inset camera becomes the
+    // large one. True when it did.
+    bool ClickOnPicture(QPointF areaPoint, QSize areaSize);
 
 signals:
     // The pushed looks of play (1007) and pause (1006).
@@ -128,6 +142,9 @@ signals:
 
 private:
     void PrepareNextRecording(double currentSeconds);
+    // A seek of the lead to seconds that keeps the play state, the other
+    // cameras brought along.
+    void SeekAll(double seconds, bool exact);
     bool RowPlays(int row) const;
     int FindPlayingRow() const;
     void ReportMissingDecoder();
@@ -145,6 +162,7 @@ private:
     double m_dragTargetSeconds = 0.0;
 
     std::vector<std::unique_ptr<CDXGraph>> m_engines;  // [0] leads
+    ChannelGroup m_channels;
     PreparedEngine m_preparedEngine;
     ContinuousPlay m_continuousPlay;
     int m_playingRow = -1;

@@ -154,3 +154,23 @@ bool WriteContinuousPlay(bool on)
 {
     return write(kContinuousPlayKey, on ? QStringLiteral("1") : QStringLiteral("0"));
 }
+
+int ReadChannelLayout()
+{
+    return readInt(kChannelLayoutKey, 0);
+}
+
+bool WriteChannelLayout(int layout)
+{
+    return write(kChannelLayoutKey, QString::number(layout));
+}
+
+bool ReadMirrorRear()
+{
+    return readInt(kMirrorRearKey, 0) != 0;
+}
+
+bool WriteMirrorRear(bool on)
+{
+    return write(kMirrorRearKey, on ? QStringLiteral("1") : QStringLiteral("0"));
+}

@@ -20,6 +20,8 @@ inline constexpr char kHelpFileKey[] = "HelpFile";
 inline constexpr char kContinuousPlayKey[] = "ContinuousPlay";
 inline constexpr char kExportFolderKey[] = "ExportFolder";
 inline constexpr char kExportExaminerKey[] = "ExportExaminer";
+inline constexpr char kChannelLayoutKey[] = "ChannelLayout";
+inline constexpr char kMirrorRearKey[] = "MirrorRear";
 
 inline constexpr int kDefaultLangValue = 3;  // German
 inline constexpr int kDefaultLangLimit = 27;  // valid languages are 0..26
@@ -78,3 +80,12 @@ bool WriteExportFolder(const QString& folder);
 QString ReadExportExaminer();
 // Writes "ExportExaminer"; line breaks become spaces.
 bool WriteExportExaminer(const QString& name);
+
+// "ChannelLayout", default 0: how the cameras of a drive share the video area
+// (0 front with insets, 1 side by side, 2 another camera large, 3 front alone).
+int ReadChannelLayout();
+bool WriteChannelLayout(int layout);
+
+// "MirrorRear", default 0; nonzero: the rear camera's picture shows mirrored.
+bool ReadMirrorRear();
+bool WriteMirrorRear(bool on);

@@ -51,6 +51,23 @@ enum PlayerTextId : int {
     // "The start time of this recording is unknown (no creation time, no date in
     // its name, no camera clock), so the track cannot be placed."
     kPlayerTextGpsTrackNoStart,
+    kPlayerTextChannelType,         // "Type" (the record list's column of a capture's cameras, "F R I")
+    kPlayerTextFrontCamera,         // "Front" (a camera of a drive; its name on a picture still black)
+    kPlayerTextRearCamera,          // "Rear"
+    kPlayerTextInteriorCamera,      // "Interior"
+    kPlayerTextTelephotoCamera,     // "Telephoto"
+    kPlayerTextOtherCamera,         // "Camera"
+    kPlayerTextLeftRepeaterCamera,  // "Left repeater" (a car's side camera)
+    kPlayerTextRightRepeaterCamera, // "Right repeater"
+    kPlayerTextLeftPillarCamera,    // "Left pillar"
+    kPlayerTextRightPillarCamera,   // "Right pillar"
+    kPlayerTextPictureInPicture,    // "Picture in picture" (the note on V)
+    kPlayerTextSideBySide,          // "Side by side"
+    kPlayerTextCameraLarge,         // "%1 large" (%1 a camera's name: that camera fills the area)
+    kPlayerTextFrontOnly,           // "Front only"
+    kPlayerTextMirrored,            // "%1 mirrored" (the note on H; %1 a camera's name)
+    kPlayerTextAsRecorded,          // "%1 as recorded"
+    kPlayerTextFramesSaved,         // "Frames saved" (every camera's frame, the note names the folder after it)
     kPlayerTextCount,
 };
 

@@ -11,10 +11,10 @@
 class MemoryRecordRowStore final : public RecordRowStore {
 public:
     void clearRows() override;
-    void appendRow(const QString& number, const QString& fileName, const QString& event) override;
+    void appendRow(const QString& number, const QString& fileName, const QString& event, const QString& type) override;
     int rowCount() const override;
     QString cell(int row, int column) const override;
 
 private:
-    QList<std::array<QString, 3>> m_rows;
+    QList<std::array<QString, kColumnCount>> m_rows;
 };

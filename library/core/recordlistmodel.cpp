@@ -15,6 +15,8 @@ QString CurrentRecordNumber;
 namespace {
 
 RecordRowStore* g_activeStore = nullptr;
+// The capture of each row the model appended, in row order.
+std::vector<RecordCapture> g_rowCaptures;
 
 MemoryRecordRowStore& builtInStore()
 {
@@ -25,7 +27,40 @@ MemoryRecordRowStore& builtInStore()
 void clearModelRows()
 {
     ActiveRecordRowStore().clearRows();
+    g_rowCaptures.clear();
     RecordCount = 0;
+}
+
+// The recordings of the folders beside a "Front" folder that hold the other
+// channels, relative to it ("../Back/NAME.mp4"). The camera's own ASF has
+// one channel only, so only the other containers are looked for.
+QStringList partnerFiles(const QString& folder, const QStringList& extensions)
+{
+    const QStringList wanted = PartnerFolderNames(folder);
+    if (wanted.isEmpty())
+        return {};
+    QStringList others;
+    for (const QString& extension : extensions) {
+        if (extension != QLatin1String(kRecordingExtension))
+            others << extension;
+    }
+    QDir parent(folder);
+    if (others.isEmpty() || !parent.cdUp())
+        return {};
+    QStringList files;
+    for (const QString& sibling : parent.entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name)) {
+        if (!wanted.contains(sibling.toLower()))
+            continue;
+        for (const QString& name : ScanRecordFolder(parent.filePath(sibling), others))
+            files << QStringLiteral("../") + sibling + u'/' + name;
+    }
+    return files;
+}
+
+void appendCaptures(const QStringList& names, const QStringList& partners)
+{
+    for (const RecordCapture& capture : PairChannels(names, partners))
+        AppendCaptureRow(capture);
 }
 
 } // namespace
@@ -38,8 +73,31 @@ QString RecordNumberText(int oneBasedRow) { return QString::asprintf("  %.4d", o
 
 void AppendRecordRow(const QString& fileName)
 {
-    ActiveRecordRowStore().appendRow(RecordNumberText(RecordCount + 1), fileName, QString());
+    AppendCaptureRow(RecordCapture{{{fileName, ChannelRole::Front}}});
+}
+
+void AppendCaptureRow(const RecordCapture& capture)
+{
+    if (capture.channels.empty())
+        return;
+    ActiveRecordRowStore().appendRow(RecordNumberText(RecordCount + 1), capture.channels.front().file, QString(),
+                                     capture.TypeText());
+    g_rowCaptures.push_back(capture);
     ++RecordCount;
+}
+
+std::vector<CaptureChannel> ChannelsOfRecording(const QString& path)
+{
+    for (const RecordCapture& capture : g_rowCaptures) {
+        if (RecordFolder + capture.channels.front().file != path)
+            continue;
+        std::vector<CaptureChannel> channels = capture.channels;
+        for (CaptureChannel& channel : channels)
+            channel.file = QDir::cleanPath(RecordFolder + channel.file);
+        channels.front().file = path;
+        return channels;
+    }
+    return {{path, ChannelRole::Front}};
 }
 
 int LoadRecordFolderModel(const QString& path, const QString& extension)
@@ -51,8 +109,7 @@ int LoadRecordFolderModel(const QString& path, const QStringList& extensions)
 {
     clearModelRows();
     RecordFolder = path.endsWith(u'/') ? path : path + u'/';
-    for (const QString& name : ScanRecordFolder(RecordFolder, extensions))
-        AppendRecordRow(name);
+    appendCaptures(ScanRecordFolder(RecordFolder, extensions), partnerFiles(RecordFolder, extensions));
     // An empty list has no current row; an index left from the previous list
     // would point past its end.
     if (RecordCount == 0)
@@ -76,8 +133,10 @@ void FillRecordListFromFiles(const QStringList& chosenFullPaths)
         const QString current = QDir::currentPath();
         RecordFolder = current.endsWith(u'/') ? current : current + u'/';
     }
+    QStringList names;
     for (const QString& path : chosenFullPaths)
-        AppendRecordRow(path.mid(path.lastIndexOf(u'/') + 1));
+        names << path.mid(path.lastIndexOf(u'/') + 1);
+    appendCaptures(names, {});
 }
 
 void SaveRecordFolder()

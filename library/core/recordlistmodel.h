@@ -3,8 +3,12 @@
 // current record. Program-wide values of the UI thread; the record list panel,
 // the open-file command and the information panel share them.
 
+#include "capturepairing.h"
+
 #include <QString>
 #include <QStringList>
+
+#include <vector>
 
 class RecordRowStore;
 
@@ -36,9 +40,19 @@ QString RecordNumberText(int oneBasedRow);
 
 // Appends a row for `fileName` (no folder part) numbered RecordCount + 1.
 void AppendRecordRow(const QString& fileName);
+// Appends a row for a capture: its first channel's file, its other channels
+// in the Type column (and kept for ChannelsOfRecording).
+void AppendCaptureRow(const RecordCapture& capture);
+
+// The channels of the listed row whose file is `path` (a full path), their
+// files as full paths, the row's own first; the path alone (as a front) when
+// no row lists it. What plays together when the row plays.
+std::vector<CaptureChannel> ChannelsOfRecording(const QString& path);
 
 // Replaces all rows by the recordings of `path` (which gets a trailing '/' and
-// becomes RecordFolder) and returns the new RecordCount. When nothing was found
+// becomes RecordFolder) and returns the new RecordCount. The channels of one
+// capture (capturepairing.h) are one row, also those kept in the folders
+// beside a "Front" folder. When nothing was found
 // CurrentRecordIndex becomes -1; selecting row 0 is the panel's part.
 int LoadRecordFolderModel(const QString& path, const QString& extension);
 // The same for several extensions (see ScanRecordFolder): the player lists
@@ -51,7 +65,7 @@ int LoadRecordFolderModel(const QString& path, const QStringList& extensions);
 void SaveRecordFolder();
 
 // The open-file command's part: replaces all rows by the chosen files in their
-// order and sets RecordFolder to their folder (with a trailing '/'). No row is
+// order (channels of one capture among them paired into one row) and sets RecordFolder to their folder (with a trailing '/'). No row is
 // current afterwards (CurrentRecordIndex -1); the caller saves the folder. An
 // empty choice only clears the rows.
 void FillRecordListFromFiles(const QStringList& chosenFullPaths);

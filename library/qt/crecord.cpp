@@ -4,6 +4,7 @@
 #include "cdxgraph.h"
 #include "controlid.h"
 #include "paneloutline.h"
+#include "playertexts.h"
 #include "recordingevents.h"
 #include "recordingfiles.h"
 #include "recordlistmodel.h"
@@ -24,6 +25,8 @@
 #include <QToolTip>
 #include <QTreeWidget>
 
+#include <utility>
+
 namespace {
 
 struct Place {
@@ -40,12 +43,14 @@ constexpr Place kPlaces[] = {
 };
 
 constexpr QSize kPanelSize(316, 521);
-constexpr int kColumnWidths[3] = {60, 145, 50};
+// The Type column takes what the design's three leave of the list's width.
+constexpr int kColumnWidths[RecordRowStore::kColumnCount] = {60, 145, 50, 34};
 // The painted column labels: x of each, all at y = 30.
 constexpr int kLabelTop = 30;
 constexpr int kNumberLabelX = 10;
 constexpr int kFileNameLabelX = 70;
 constexpr int kEventLabelX = 200;
+constexpr int kTypeLabelX = 265;
 
 const QColor kListBackground(51, 65, 89);
 const QColor kListText(211, 211, 211);
@@ -85,9 +90,10 @@ void CRecord::createControls()
 
     m_list = new QTreeWidget(this);
     SetControlId(m_list, kRecordList);
-    m_list->setColumnCount(3);
+    m_list->setColumnCount(kColumnCount);
     // Titles for the record only: the list shows no header, the panel paints its own labels.
-    m_list->setHeaderLabels({QStringLiteral("NO."), QStringLiteral("File Name"), UiTextIn(kLanguageEnglish, kTextEvent)});
+    m_list->setHeaderLabels({QStringLiteral("NO."), QStringLiteral("File Name"), UiTextIn(kLanguageEnglish, kTextEvent),
+                             QStringLiteral("Type")});
     m_list->setHeaderHidden(true);
     m_list->setRootIsDecorated(false);
     m_list->setIndentation(0);
@@ -97,7 +103,7 @@ void CRecord::createControls()
     m_list->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_list->setFrameShape(QFrame::NoFrame);
     m_list->setAllColumnsShowFocus(true);
-    for (int c = 0; c < 3; ++c)
+    for (int c = 0; c < kColumnCount; ++c)
         m_list->setColumnWidth(c, kColumnWidths[c]);
     QPalette palette = m_list->palette();
     palette.setColor(QPalette::Base, kListBackground);
@@ -170,14 +176,20 @@ void CRecord::clearRows()
     m_list->clear();
     m_clearing = false;
     m_focusBeforeChange = -1;
+    if (std::exchange(m_hasCaptures, false))
+        update();
     // OPEN is only of use while there is a row to open.
     SetOpenEnabled(false);
     m_eventCounter.Cancel();
 }
 
-void CRecord::appendRow(const QString& number, const QString& fileName, const QString& event)
+void CRecord::appendRow(const QString& number, const QString& fileName, const QString& event, const QString& type)
 {
-    auto* item = new QTreeWidgetItem({number, fileName, event});
+    auto* item = new QTreeWidgetItem({number, fileName, event, type});
+    if (!type.isEmpty() && !m_hasCaptures) {
+        m_hasCaptures = true;
+        update();
+    }
     m_list->addTopLevelItem(item);
     SetOpenEnabled(true);
     scheduleEventCount();
@@ -191,7 +203,7 @@ int CRecord::rowCount() const
 QString CRecord::cell(int row, int column) const
 {
     const QTreeWidgetItem* item = row >= 0 ? m_list->topLevelItem(row) : nullptr;
-    return item && column >= 0 && column < 3 ? item->text(column) : QString();
+    return item && column >= 0 && column < kColumnCount ? item->text(column) : QString();
 }
 
 // ---------------------------------------------------------------- events
@@ -505,6 +517,11 @@ void CRecord::paintEvent(QPaintEvent*)
         const QRect area(QPoint(label.x, kLabelTop), rect().bottomRight());
         painter.drawText(area, Qt::AlignLeft | Qt::AlignTop, label.text);
     }
+    // A folder of one camera lists as it always has; the Type column is
+    // named once a row holds several channels.
+    if (m_hasCaptures)
+        painter.drawText(QRect(QPoint(kTypeLabelX, kLabelTop), rect().bottomRight()), Qt::AlignLeft | Qt::AlignTop,
+                         PlayerText(kPlayerTextChannelType));
 }
 
 void CRecord::resizeEvent(QResizeEvent* event)

@@ -76,10 +76,12 @@ public:
     // Whether the Event column is still being counted in the background.
     bool IsCountingEvents() const { return m_eventCountPending || m_eventCounter.IsCounting(); }
     bool HasPreview() const { return m_preview != nullptr; }
+    // Whether a row of the list holds several channels (the Type column is named).
+    bool ListsCaptures() const { return m_hasCaptures; }
 
     // RecordRowStore: the list control's rows.
     void clearRows() override;
-    void appendRow(const QString& number, const QString& fileName, const QString& event) override;
+    void appendRow(const QString& number, const QString& fileName, const QString& event, const QString& type) override;
     int rowCount() const override;
     QString cell(int row, int column) const override;
 
@@ -138,6 +140,8 @@ private:
     bool m_focusInPick = false;
     // The button of the list's last double click.
     bool m_leftDoubleClick = false;
+    // A row holds several channels: the Type column's label shows.
+    bool m_hasCaptures = false;
 
     // The Event column is counted after the rows are listed, never while.
     RecordEventCounter m_eventCounter;

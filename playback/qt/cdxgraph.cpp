@@ -23,6 +23,7 @@
 #include <gst/pbutils/pbutils.h>
 #include <gst/video/video.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cmath>
@@ -53,6 +54,9 @@ constexpr auto kPrerollTimeout = std::chrono::seconds(8);
 constexpr GstClockTime kPauseSettleTimeout = 2 * GST_SECOND;
 constexpr GstClockTime kConvertTimeout = 2 * GST_SECOND;
 constexpr long kSilenceHundredthsDb = -10000;
+// How far before the end a seek to the end lands: inside the last frame of
+// any recording up to 200 frames a second.
+constexpr gint64 kLastFrameUnits = 50'000;
 constexpr double kMinRate = 0.25;
 constexpr double kMaxRate = 4.0;
 
@@ -66,6 +70,10 @@ constexpr guint kPlayFlags = 0x1 | 0x2 | 0x200;
 // The shared owning wrappers (gstrefs.h) under the names this file uses.
 using SampleRef = GstSampleRef;
 using CapsRef = GstCapsRef;
+struct EventUnref {
+    void operator()(GstEvent* event) const { gst_event_unref(event); }
+};
+using EventRef = std::unique_ptr<GstEvent, EventUnref>;
 
 // Takes ownership of a floating or full reference from a factory.
 GstElement* makeElement(const char* factory)
@@ -197,6 +205,23 @@ VideoFrame yuvFrameFromSample(SampleRef sample)
                                 colour, mapped);
 }
 
+// How long a sample's frame lasts: its own duration, else one frame of the
+// stream's rate; 0 when neither is known. A decoder clips the first frame
+// after an accurate seek, so its own duration may be shorter than a frame:
+// `nominal` asks for the stream's frame length first.
+GstClockTime frameDurationOf(GstSample* sample, bool nominal = false)
+{
+    GstBuffer* buffer = sample ? gst_sample_get_buffer(sample) : nullptr;
+    const GstClockTime own = buffer ? GST_BUFFER_DURATION(buffer) : GST_CLOCK_TIME_NONE;
+    if (!nominal && GST_CLOCK_TIME_IS_VALID(own))
+        return own;
+    GstVideoInfo info;
+    GstCaps* caps = sample ? gst_sample_get_caps(sample) : nullptr;
+    if (caps && gst_video_info_from_caps(&info, caps) && GST_VIDEO_INFO_FPS_N(&info) > 0)
+        return gst_util_uint64_scale_int(GST_SECOND, GST_VIDEO_INFO_FPS_D(&info), GST_VIDEO_INFO_FPS_N(&info));
+    return GST_CLOCK_TIME_IS_VALID(own) ? own : 0;
+}
+
 struct RequiredElement {
     const char* factory;
     const char* package;
@@ -248,6 +273,9 @@ struct CDXGraph::Impl {
     // new preroll or a stop starts a segment at rate 1).
     double rate = 1.0;
     bool rateApplied = true;
+    // Files rendered from now on get a sound chain (SetAudioEnabled).
+    bool audioEnabled = true;
+    bool mirrored = false;
 
     // Shared. Written by the bus handler, read by the UI thread.
     std::mutex mutex;
@@ -256,6 +284,7 @@ struct CDXGraph::Impl {
     bool failed = false;          // guarded by mutex: an error was posted
     std::atomic<bool> atEnd{false};        // end of stream reached (or error after preroll)
     std::atomic<bool> seekPending{false};  // a seek has not settled yet
+    bool stepPending = false;              // guarded by mutex: a frame step has not landed yet
     std::atomic<gint64> seekTargetUnits{0};
 
     // Shared. Written by the appsink thread, taken by the UI thread.
@@ -264,9 +293,10 @@ struct CDXGraph::Impl {
     // Shared. The two newest decoded frames before scaling, written by the
     // streaming thread, read by GetCurrentImage; owned references.
     GstSample* nativeSamples[2] = {nullptr, nullptr}; // guarded by mutex; [0] is the newest
-    // Shared. The times of the latest frames going into the video decoder, as
-    // the file has them (a decoder clips the first frame after a seek to the
-    // seek's target); written by the streaming thread, read by StepBackOneFrame.
+    // Shared. The stream times of the frames that went into the video decoder
+    // since the last flushing seek, as the file has them (a decoder clips the
+    // first frame after a seek to the seek's target); written by the streaming
+    // thread, read by StepBackOneFrame.
     std::deque<GstClockTime> frameTimes; // guarded by mutex; newest at the back
     // Shared. The first decoder or demuxer this file needed and GStreamer
     // lacks, from the bus handler; empty when none.
@@ -287,6 +317,8 @@ struct CDXGraph::Impl {
     bool seekTo(gint64 units, SeekMode mode);
     void dropNativeSamples();
     bool nativeVideo(GstVideoInfo& info) const;
+    bool waitSettled(GstClockTime timeout);
+    SampleRef shownSample() const;
     void fitPictureToSurface();
     gint64 positionUnits();
 };
@@ -308,6 +340,12 @@ GstBusSyncReply CDXGraph::Impl::onBusMessage(GstBus*, GstMessage* message, gpoin
         if (fromPipeline)
             d->atEnd = true;
         break;
+    case GST_MESSAGE_STEP_DONE: {
+        std::lock_guard lock(d->mutex);
+        d->stepPending = false;
+        d->changed.notify_all();
+        break;
+    }
     case GST_MESSAGE_ELEMENT:
         // Without it the picture just stays black: the owner tells the user
         // which package to install. A data track (an action camera's GPMF,
@@ -383,15 +421,35 @@ GstPadProbeReturn CDXGraph::Impl::onNativeFrame(GstPad* pad, GstPadProbeInfo* in
     return GST_PAD_PROBE_OK;
 }
 
-GstPadProbeReturn CDXGraph::Impl::onCodedFrame(GstPad*, GstPadProbeInfo* info, gpointer self)
+GstPadProbeReturn CDXGraph::Impl::onCodedFrame(GstPad* pad, GstPadProbeInfo* info, gpointer self)
 {
     auto* d = static_cast<Impl*>(self);
+    if (GST_PAD_PROBE_INFO_TYPE(info) & GST_PAD_PROBE_TYPE_EVENT_FLUSH) {
+        // A flushing seek: what comes next is decoded from a key frame on,
+        // and the frames before it here are of another place.
+        if (GST_EVENT_TYPE(GST_PAD_PROBE_INFO_EVENT(info)) == GST_EVENT_FLUSH_STOP) {
+            std::lock_guard lock(d->mutex);
+            d->frameTimes.clear();
+        }
+        return GST_PAD_PROBE_OK;
+    }
     GstBuffer* buffer = GST_PAD_PROBE_INFO_BUFFER(info);
     if (!buffer || !GST_BUFFER_PTS_IS_VALID(buffer))
         return GST_PAD_PROBE_OK;
+    // In stream time, as the frame on screen is measured: a file's own times
+    // may start elsewhere (an edit list, a transport stream's clock).
+    EventRef segmentEvent(gst_pad_get_sticky_event(pad, GST_EVENT_SEGMENT, 0));
+    const GstSegment* segment = nullptr;
+    if (segmentEvent)
+        gst_event_parse_segment(segmentEvent.get(), &segment);
+    const GstClockTime time = segment && segment->format == GST_FORMAT_TIME
+                                  ? gst_segment_to_stream_time(segment, GST_FORMAT_TIME, GST_BUFFER_PTS(buffer))
+                                  : GST_BUFFER_PTS(buffer);
+    if (!GST_CLOCK_TIME_IS_VALID(time))
+        return GST_PAD_PROBE_OK;
     constexpr size_t kKeptTimes = 256;
     std::lock_guard lock(d->mutex);
-    d->frameTimes.push_back(GST_BUFFER_PTS(buffer));
+    d->frameTimes.push_back(time);
     if (d->frameTimes.size() > kKeptTimes)
         d->frameTimes.pop_front();
     return GST_PAD_PROBE_OK;
@@ -406,7 +464,8 @@ void CDXGraph::Impl::onElementSetup(GstElement*, GstElement* element, gpointer s
     if (!klass || !strstr(klass, "Decoder") || !strstr(klass, "Video"))
         return;
     if (GstRef<GstPad> pad{gst_element_get_static_pad(element, "sink")})
-        gst_pad_add_probe(pad.get(), GST_PAD_PROBE_TYPE_BUFFER, &Impl::onCodedFrame, self, nullptr);
+        gst_pad_add_probe(pad.get(), GstPadProbeType(GST_PAD_PROBE_TYPE_BUFFER | GST_PAD_PROBE_TYPE_EVENT_FLUSH),
+                          &Impl::onCodedFrame, self, nullptr);
 }
 
 void CDXGraph::Impl::dropNativeSamples()
@@ -513,6 +572,7 @@ void CDXGraph::Impl::resetStreamFlags()
     failed = false;
     atEnd = false;
     seekPending = false;
+    stepPending = false;
 }
 
 void CDXGraph::Impl::knowDuration()
@@ -534,7 +594,33 @@ bool CDXGraph::Impl::seekTo(gint64 units, SeekMode mode)
     rateApplied = true;
     seekTargetUnits = units;
     seekPending = true;
+    // A flushing seek ends a step on its way: no done message comes for it.
+    std::lock_guard lock(mutex);
+    stepPending = false;
     return true;
+}
+
+// UI thread. Waits until the pipeline has no change of state in progress (a
+// flushing seek or step re-prerolls: its frame is on the sink then).
+bool CDXGraph::Impl::waitSettled(GstClockTime timeout)
+{
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::nanoseconds(timeout);
+    const GstStateChangeReturn result = gst_element_get_state(playbin.get(), nullptr, nullptr, timeout);
+    if (result == GST_STATE_CHANGE_ASYNC || result == GST_STATE_CHANGE_FAILURE)
+        return false;
+    seekPending = false;
+    // A frame step lands without a change of state: its done message tells.
+    std::unique_lock lock(mutex);
+    return changed.wait_until(lock, deadline, [this] { return !stepPending || failed; });
+}
+
+// The sample the video sink holds now: the frame on screen.
+SampleRef CDXGraph::Impl::shownSample() const
+{
+    GstSample* raw = nullptr;
+    if (videoSink)
+        g_object_get(videoSink.get(), "last-sample", &raw, nullptr);
+    return SampleRef(raw);
 }
 
 // The place shown now, in media units; -1 when it cannot be read.
@@ -727,6 +813,11 @@ bool CDXGraph::RenderFile(const QString& path)
         d->missing = MissingPlugin();
     }
     g_object_set(d->playbin.get(), "uri", uri.get(), nullptr);
+    guint flags = 0;
+    g_object_get(d->playbin.get(), "flags", &flags, nullptr);
+    constexpr guint kAudioFlag = 0x2;
+    flags = d->audioEnabled ? (flags | kAudioFlag) : (flags & ~kAudioFlag);
+    g_object_set(d->playbin.get(), "flags", flags, nullptr);
 
     // Preroll now, as the design's graph is complete when the file is rendered:
     // size, duration and the first frame are known when this returns.
@@ -767,6 +858,7 @@ bool CDXGraph::SetDisplayWindow(QWidget* target)
     d->surface = new VideoSurface(target, d->path == VideoPath::Gl); // owned by target from here on
     QObject::connect(d->surface, &VideoSurface::resized, d->relay.get(), [this] { d->fitPictureToSurface(); });
     d->fitPictureToSurface();
+    d->surface->setMirrored(d->mirrored);
     d->surface->setFrame(d->lastFrame);
     d->surface->show();
     return true;
@@ -874,8 +966,10 @@ bool CDXGraph::SetCurrentPosition(double seconds, SeekMode mode)
         units = 0;
     d->knowDuration();
     const bool toEnd = d->durationUnits >= 0 && units >= d->durationUnits;
+    // At the end the last frame shows: a seek to the very end finds no frame
+    // to show there, and a demuxer may then start over from the first.
     if (toEnd)
-        units = d->durationUnits;
+        units = std::max<gint64>(0, d->durationUnits - kLastFrameUnits);
     if (!d->seekTo(units, mode))
         return false;
     // A seek to the end is at the end at once, as on the design's platform.
@@ -933,25 +1027,40 @@ bool CDXGraph::StepOneFrame()
     }
     if (!IsPaused() || d->atEnd)
         return false;
+    // A step sent while a seek still prerolls is lost with that preroll: the
+    // seek's frame first, then the one after it.
+    if (d->seekPending)
+        d->waitSettled(kPauseSettleTimeout);
     d->seekPending = false;
+    {
+        std::lock_guard lock(d->mutex);
+        d->stepPending = true;
+    }
     // One buffer, at normal rate, flushing the prerolled one: the sink shows the
     // next frame and prerolls on it.
-    return gst_element_send_event(d->playbin.get(), gst_event_new_step(GST_FORMAT_BUFFERS, 1, 1.0, TRUE, FALSE));
+    if (gst_element_send_event(d->playbin.get(), gst_event_new_step(GST_FORMAT_BUFFERS, 1, 1.0, TRUE, FALSE)))
+        return true;
+    std::lock_guard lock(d->mutex);
+    d->stepPending = false;
+    return false;
 }
 
 bool CDXGraph::StepBackOneFrame()
 {
     if (!d->playbin || !d->videoSink)
         return false;
-    // Media time of the frame shown (or, while a step is still on its way, of
-    // the place it goes to), in nanoseconds.
+    // A seek still settling has not yet sent the frames around its target
+    // through the decoder: the times known would be those of the place before,
+    // and the step would land there. Its frame is waited for; only a seek that
+    // does not land in time is stepped from its target.
     gint64 shown = 0;
-    if (d->seekPending) {
+    gint64 shownDuration = 0;
+    if (d->seekPending && !d->waitSettled(kPauseSettleTimeout)) {
         shown = d->seekTargetUnits * kNanosecondsPerUnit;
     } else {
-        GstSample* raw = nullptr;
-        g_object_get(d->videoSink.get(), "last-sample", &raw, nullptr);
-        SampleRef sample(raw);
+        // Media time of the frame shown, in nanoseconds.
+        SampleRef sample = d->shownSample();
+        shownDuration = gint64(frameDurationOf(sample.get(), true));
         GstBuffer* buffer = sample ? gst_sample_get_buffer(sample.get()) : nullptr;
         const GstSegment* segment = sample ? gst_sample_get_segment(sample.get()) : nullptr;
         if (!buffer || !segment || !GST_BUFFER_PTS_IS_VALID(buffer) || segment->format != GST_FORMAT_TIME)
@@ -974,17 +1083,27 @@ bool CDXGraph::StepBackOneFrame()
             const auto t = gint64(time);
             if (t < current && t > previous)
                 previous = t;
-            if (t > current && (spacing < 0 || t - current < spacing))
+            if (current >= 0 && t > current && (spacing < 0 || t - current < spacing))
                 spacing = t - current;
         }
     }
-    if (current < 0)
-        return false;
+    if (spacing <= 0)
+        spacing = shownDuration;
+    // A frame time is of the frame on screen only within a frame's length of
+    // it: a demuxer may resume a seek at a key frame past the target (frames
+    // reordered by the encoder), so the frame shown was decoded from another
+    // run than the times known.
+    const bool currentKnown = current >= 0 && (spacing <= 0 || shown - current < spacing);
     gint64 target = 0;
-    if (previous >= 0)
+    if (currentKnown && previous >= 0)
         target = (previous + current) / 2;
-    else if (spacing > 0)
+    else if (currentKnown && spacing > 0)
         target = current - spacing / 2; // the frame before was not decoded since the last seek
+    else if (shownDuration > 0)
+        // A frame's length back from any moment of the frame shown lies in
+        // the frame before (frames of one length); a microsecond more keeps
+        // rounding of the times from reaching two frames back.
+        target = shown - shownDuration + 1000;
     else
         return false;
     if (target < 0 || current == 0)
@@ -993,6 +1112,93 @@ bool CDXGraph::StepBackOneFrame()
         return false;
     d->atEnd = false;
     return true;
+}
+
+bool CDXGraph::WaitUntilSettled(int timeoutMs)
+{
+    return d->playbin && d->waitSettled(GstClockTime(std::max(timeoutMs, 0)) * GST_MSECOND);
+}
+
+bool CDXGraph::GetShownFrame(double& startSeconds, double& durationSeconds)
+{
+    if (!d->playbin)
+        return false;
+    SampleRef sample = d->shownSample();
+    GstBuffer* buffer = sample ? gst_sample_get_buffer(sample.get()) : nullptr;
+    const GstSegment* segment = sample ? gst_sample_get_segment(sample.get()) : nullptr;
+    if (!buffer || !segment || !GST_BUFFER_PTS_IS_VALID(buffer) || segment->format != GST_FORMAT_TIME)
+        return false;
+    const guint64 start = gst_segment_to_stream_time(segment, GST_FORMAT_TIME, GST_BUFFER_PTS(buffer));
+    if (start == GST_CLOCK_TIME_NONE)
+        return false;
+    const GstClockTime duration = frameDurationOf(sample.get());
+    startSeconds = double(start) / double(GST_SECOND);
+    durationSeconds = double(duration) / double(GST_SECOND);
+    return true;
+}
+
+void CDXGraph::UseCommonClock()
+{
+    if (!d->playbin)
+        return;
+    GstRef<GstClock> clock(gst_system_clock_obtain());
+    gst_pipeline_use_clock(GST_PIPELINE(d->playbin.get()), clock.get());
+}
+
+void CDXGraph::SetAudioEnabled(bool on)
+{
+    d->audioEnabled = on;
+}
+
+bool CDXGraph::RunInStepWith(CDXGraph& lead, double offsetSeconds)
+{
+    if (!d->playbin || !lead.d->playbin || !std::isfinite(offsetSeconds) || !lead.IsRunning())
+        return false;
+    // Each pipeline shows a frame when the clock reaches its base time plus the
+    // frame's running time (from its segment). The lead's frame of media time
+    // s shows at leadBase + leadRunning(s); this engine's frame of time t must
+    // show then too, for s = t + offset: its base time follows from one frame
+    // of each.
+    SampleRef own = d->shownSample();
+    SampleRef leading = lead.d->shownSample();
+    GstBuffer* ownBuffer = own ? gst_sample_get_buffer(own.get()) : nullptr;
+    const GstSegment* ownSegment = own ? gst_sample_get_segment(own.get()) : nullptr;
+    const GstSegment* leadSegment = leading ? gst_sample_get_segment(leading.get()) : nullptr;
+    if (!ownBuffer || !ownSegment || !leadSegment || !GST_BUFFER_PTS_IS_VALID(ownBuffer)
+        || ownSegment->format != GST_FORMAT_TIME || leadSegment->format != GST_FORMAT_TIME)
+        return false;
+    // Playback segments run forwards from their start: running time = base +
+    // (position - start) / rate, and stream time = position - start + time.
+    // Kept signed, for a moment before a segment's start.
+    const gint64 pts = gint64(GST_BUFFER_PTS(ownBuffer));
+    const gint64 ownRunning = gint64(ownSegment->base) + gint64((pts - gint64(ownSegment->start)) / ownSegment->rate);
+    const gint64 ownStream = pts - gint64(ownSegment->start) + gint64(ownSegment->time);
+    const gint64 leadStream = ownStream + gint64(std::llround(offsetSeconds * double(GST_SECOND)));
+    const gint64 leadRunning =
+        gint64(leadSegment->base) + gint64((leadStream - gint64(leadSegment->time)) / leadSegment->rate);
+    GstRef<GstClock> clock(gst_element_get_clock(lead.d->playbin.get()));
+    if (!clock)
+        return false;
+    const gint64 base = gint64(gst_element_get_base_time(lead.d->playbin.get())) + leadRunning - gint64(ownRunning);
+    gst_pipeline_use_clock(GST_PIPELINE(d->playbin.get()), clock.get());
+    // This pipeline's base time is ours to set from now on: a resume must
+    // not move it to "now".
+    gst_element_set_start_time(d->playbin.get(), GST_CLOCK_TIME_NONE);
+    gst_element_set_base_time(d->playbin.get(), GstClockTime(std::max<gint64>(base, 0)));
+    d->seekPending = false;
+    return gst_element_set_state(d->playbin.get(), GST_STATE_PLAYING) != GST_STATE_CHANGE_FAILURE;
+}
+
+void CDXGraph::SetMirrored(bool on)
+{
+    d->mirrored = on;
+    if (d->surface)
+        d->surface->setMirrored(on);
+}
+
+bool CDXGraph::IsMirrored() const
+{
+    return d->mirrored;
 }
 
 bool CDXGraph::GetVideoSize(long& width, long& height)

@@ -67,6 +67,33 @@ public:
     // playback rate); at the first frame it stays there. Presses that come
     // before the last one has landed each go one frame further.
     bool StepBackOneFrame();
+    // Waits, at most timeoutMs, until a seek, step or change of state in
+    // progress has landed and its frame is on the sink; false when it has not.
+    bool WaitUntilSettled(int timeoutMs);
+    // The media time at which the frame on screen starts, and how long it
+    // lasts; false without a frame. A decoder clips the first frame after an
+    // accurate seek to the seek's target, so that frame starts there.
+    bool GetShownFrame(double& startSeconds, double& durationSeconds);
+
+    // The cameras of one drive play side by side, an engine each. Engines
+    // that play together share one clock, the system's monotonic one, instead
+    // of each following its sound card. Call before the first Run.
+    void UseCommonClock();
+    // Leaves the sound out of the files rendered from now on (a second camera
+    // of a drive: the lead's sound is the drive's, and decoding this one's
+    // would only cost).
+    void SetAudioEnabled(bool on);
+    // Runs in step with lead, which runs on the common clock: this engine's
+    // media time t is shown when the lead shows t + offsetSeconds, also when
+    // that moment lies ahead (the picture then waits on its frame). This
+    // engine must be paused on a frame, its last seek settled. False, and
+    // nothing done, when either engine lacks a frame or the lead is not running.
+    bool RunInStepWith(CDXGraph& lead, double offsetSeconds);
+    // Shows the picture mirrored left to right (some rear cameras record it
+    // so); the current image and the snapshot stay as decoded.
+    void SetMirrored(bool on);
+    bool IsMirrored() const;
+
     // Native video size; 0 x 0 (and true) when the size is not known.
     bool GetVideoSize(long& width, long& height);
     // On: the surface becomes a frameless full-screen window that passes mouse

@@ -84,6 +84,14 @@ void GlVideoView::setFrame(const VideoFrame& frame, QRect picture)
     update();
 }
 
+void GlVideoView::setMirrored(bool on)
+{
+    if (on == m_mirrored)
+        return;
+    m_mirrored = on;
+    update();
+}
+
 void GlVideoView::setPictureRect(QRect picture)
 {
     if (picture == m_picture)
@@ -185,6 +193,7 @@ void GlVideoView::paintGL()
 
     static const GLfloat kPositions[] = {-1, -1, 1, -1, -1, 1, 1, 1};
     static const GLfloat kTexCoords[] = {0, 1, 1, 1, 0, 0, 1, 0};
+    static const GLfloat kMirroredTexCoords[] = {1, 1, 0, 1, 1, 0, 0, 0};
     m_program->bind();
     for (int i = 0; i < 3; ++i) {
         glActiveTexture(GL_TEXTURE0 + i);
@@ -200,7 +209,7 @@ void GlVideoView::paintGL()
     m_program->enableAttributeArray(0);
     m_program->enableAttributeArray(1);
     m_program->setAttributeArray(0, GL_FLOAT, kPositions, 2);
-    m_program->setAttributeArray(1, GL_FLOAT, kTexCoords, 2);
+    m_program->setAttributeArray(1, GL_FLOAT, m_mirrored ? kMirroredTexCoords : kTexCoords, 2);
     glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
     m_program->disableAttributeArray(0);
     m_program->disableAttributeArray(1);

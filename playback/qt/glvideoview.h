@@ -24,6 +24,8 @@ public:
     // draws black.
     void setFrame(const VideoFrame& frame, QRect picture);
     void setPictureRect(QRect picture);
+    // Draws the picture mirrored left to right.
+    void setMirrored(bool on);
 
 signals:
     // A frame (not only black) was drawn.
@@ -39,6 +41,7 @@ private:
 
     VideoFrame m_frame;
     QRect m_picture;
+    bool m_mirrored = false;
     bool m_dirty = false;       // m_frame is not in the textures yet
     QSize m_textureSize;        // size the textures were made for
     unsigned m_textures[3] = {0, 0, 0};

@@ -9,10 +9,9 @@
 #include "videoframe.h"
 
 #include <QImage>
-#include <QPointer>
-#include <QElapsedTimer>
 #include <QWidget>
 
+class FullScreenHost;
 class GlVideoView;
 
 class VideoSurface : public QWidget {
@@ -27,6 +26,9 @@ public:
     void setFrame(const VideoFrame& frame);
     // The video's native size and pixel aspect, which give the picture's place.
     void setVideoGeometry(QSize native, int parNumerator, int parDenominator);
+    // Shows the picture mirrored left to right.
+    void setMirrored(bool on);
+    bool isMirrored() const { return m_mirrored; }
     // Where the picture goes on the surface; the rest is black.
     QRect pictureRect() const;
     const VideoFrame& frame() const { return m_frame; }
@@ -36,10 +38,10 @@ public:
     quint64 framesPainted() const { return m_framesPainted; }
     quint64 framesShown() const { return m_framesShown; }
 
-    QWidget* target() const { return m_target; }
+    QWidget* target() const;
     void enterFullScreen();
     void leaveFullScreen();
-    bool isFullScreenSurface() const { return m_fullScreen; }
+    bool isFullScreenSurface() const;
 
 signals:
     void resized();
@@ -47,20 +49,11 @@ signals:
 protected:
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
-    void mousePressEvent(QMouseEvent* event) override;
-    void mouseReleaseEvent(QMouseEvent* event) override;
-    void mouseDoubleClickEvent(QMouseEvent* event) override;
-    void keyPressEvent(QKeyEvent* event) override;
-    void keyReleaseEvent(QKeyEvent* event) override;
-    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    void fillTarget();
-    void forwardMouse(QMouseEvent* event);
-    void forwardKey(QKeyEvent* event);
     void countPaint();
 
-    QPointer<QWidget> m_target;
+    FullScreenHost* m_host = nullptr; // child object: full screen and the input it passes on
     GlVideoView* m_gl = nullptr; // child, GL path only
     VideoFrame m_frame;
     QSize m_nativeSize;
@@ -70,9 +63,5 @@ private:
     quint64 m_framesShown = 0;
     quint64 m_frameSerial = 0;
     quint64 m_paintedSerial = 0;
-    bool m_fullScreen = false;
-    // The last press while full screen, to tell a double click ourselves.
-    QElapsedTimer m_lastPress;
-    QPointF m_lastPressAt;
-    bool m_madeDoubleClick = false;
+    bool m_mirrored = false;
 };

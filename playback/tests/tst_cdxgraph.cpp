@@ -2,6 +2,7 @@
 // time. Skips (with the reason) when a GStreamer element is missing; under
 // CI=true, where every element is installed, that fails instead.
 #include "cdxgraph.h"
+#include "codedvideo.h"
 #include "gstcomplaints.h"
 #include "gstobjectcensus.h"
 #include "hiddendecoders.h"
@@ -95,6 +96,19 @@ private:
     QTemporaryDir m_dir;
     QString m_recording;
     QString m_truncated;
+    // Coded recordings (every frame shows its number): a front of 6 s and a
+    // rear that starts 1 s after it and ends 3 s before it. Empty, with the
+    // reason in m_codedWhy, where ffmpeg cannot make them.
+    QString m_codedFront;
+    QString m_codedRear;
+    QString m_codedWhy;
+
+    // The number of the frame an engine shows; -1 without one.
+    static int shownCode(CDXGraph& engine)
+    {
+        QImage frame;
+        return engine.GetCurrentImage(frame) ? CodedVideo::Read(frame) : -1;
+    }
 
     std::unique_ptr<CDXGraph> openRecording(const QString& path)
     {
@@ -143,6 +157,18 @@ private slots:
         QFile cut(m_truncated);
         QVERIFY(cut.open(QIODevice::WriteOnly));
         cut.write(bytes.left(bytes.size() / 2));
+
+        CodedVideo::Spec front;
+        front.seconds = 6;
+        CodedVideo::Spec rear = front;
+        rear.seconds = 2;
+        rear.firstCode = front.fps;
+        rear.label = QStringLiteral("R");
+        m_codedFront = m_dir.filePath(QStringLiteral("FRONT.mp4"));
+        m_codedRear = m_dir.filePath(QStringLiteral("REAR.mp4"));
+        m_codedWhy = CodedVideo::Make(m_codedFront, front);
+        if (m_codedWhy.isEmpty())
+            m_codedWhy = CodedVideo::Make(m_codedRear, rear);
     }
 
     // Any GStreamer or GObject warning or critical during a test fails it.
@@ -725,6 +751,104 @@ private slots:
                      qPrintable(QStringLiteral("%1 -> %2").arg(before).arg(after)));
             before = after;
         }
+    }
+
+    // A frame back pressed while a seek still settles goes from the seek's
+    // frame, not from the place the engine showed before the seek; presses
+    // that follow each other go one frame further each.
+    void stepBackGoesFromTheFrameOfTheSeek_data()
+    {
+        QTest::addColumn<bool>("waitForTheSeek");
+        QTest::addColumn<int>("presses");
+        QTest::newRow("right after the seek") << false << 1;
+        QTest::newRow("once the seek's frame is shown") << true << 1;
+        QTest::newRow("three presses right after the seek") << false << 3;
+    }
+
+    void stepBackGoesFromTheFrameOfTheSeek()
+    {
+        QFETCH(bool, waitForTheSeek);
+        QFETCH(int, presses);
+        if (!m_codedWhy.isEmpty())
+            QSKIP(qPrintable(m_codedWhy));
+        auto engine = openRecording(m_codedFront);
+        QVERIFY(engine);
+        // Played for a while first: the engine knows the frames of that place.
+        QVERIFY(engine->Run());
+        double position = 0;
+        QTRY_VERIFY_WITH_TIMEOUT(engine->GetCurrentPosition(position) && position > 1.0, 10000);
+        QVERIFY(engine->Pause());
+        QVERIFY(settle(*engine, position));
+        const int seekFrame = 3 * 25;
+        QVERIFY(engine->SetCurrentPosition(3.0, CDXGraph::SeekMode::Accurate));
+        if (waitForTheSeek)
+            QTRY_COMPARE_WITH_TIMEOUT(shownCode(*engine), seekFrame, kSettleMs);
+        for (int press = 0; press < presses; ++press)
+            QVERIFY(engine->StepBackOneFrame());
+        QVERIFY(engine->WaitUntilSettled(kSettleMs));
+        QCOMPARE(shownCode(*engine), seekFrame - presses);
+        double start = -1;
+        double duration = 0;
+        QVERIFY(engine->GetShownFrame(start, duration));
+        QVERIFY2(std::fabs(start + duration / 2 - (seekFrame - presses + 0.5) / 25.0) < 0.5 / 25,
+                 qPrintable(QStringLiteral("frame from %1 s for %2 s").arg(start).arg(duration)));
+    }
+
+    // A second camera follows the lead's clock with its offset: while both
+    // run, and after a pause, a rate change and a resume, the two show the
+    // frame of one moment; before the second camera's start it waits on its
+    // first frame, after its end it keeps its last.
+    void aFollowerRunsInStepWithItsLead()
+    {
+        if (!m_codedWhy.isEmpty())
+            QSKIP(qPrintable(m_codedWhy));
+        auto lead = openRecording(m_codedFront);
+        auto follower = std::make_unique<CDXGraph>();
+        QVERIFY(lead && follower->Create());
+        follower->SetAudioEnabled(false);
+        QVERIFY(follower->RenderFile(m_codedRear));
+        lead->UseCommonClock();
+        QVERIFY(!follower->RunInStepWith(*lead, 1.0));  // the lead is not running
+        QVERIFY(lead->Run());
+        QVERIFY(follower->RunInStepWith(*lead, 1.0));
+        // Waiting: the rear's first frame until the front reaches its start.
+        double position = 0;
+        QVERIFY(lead->GetCurrentPosition(position));
+        QVERIFY2(position < 0.8, "the machine took too long to start");
+        QCOMPARE(shownCode(*follower), 25);
+        int compared = 0;
+        auto compareWhileRunning = [&](double until) {
+            while (lead->GetCurrentPosition(position) && position < until) {
+                const int a = shownCode(*lead);
+                const int b = shownCode(*follower);
+                if (a >= 26 && a <= 74) {
+                    QVERIFY2(std::abs(a - b) <= 1, qPrintable(QStringLiteral("front %1, rear %2").arg(a).arg(b)));
+                    ++compared;
+                }
+                QTest::qWait(37);
+            }
+        };
+        compareWhileRunning(1.8);
+        QVERIFY(lead->Pause());
+        QVERIFY(follower->Pause());
+        QVERIFY(lead->WaitUntilSettled(kSettleMs) && follower->WaitUntilSettled(kSettleMs));
+        QVERIFY(std::abs(shownCode(*lead) - shownCode(*follower)) <= 1);
+        // Twice the speed, resumed from where each stands.
+        QVERIFY(lead->SetPlaybackRate(2.0) && follower->SetPlaybackRate(2.0));
+        QVERIFY(lead->WaitUntilSettled(kSettleMs) && follower->WaitUntilSettled(kSettleMs));
+        QVERIFY(lead->Run());
+        QVERIFY(lead->WaitUntilSettled(kSettleMs));
+        double start = 0;
+        double duration = 0;
+        QVERIFY(lead->GetShownFrame(start, duration));
+        QVERIFY(follower->SetCurrentPosition(start + duration / 2 - 1.0, CDXGraph::SeekMode::Accurate));
+        QVERIFY(follower->WaitUntilSettled(kSettleMs));
+        QVERIFY(follower->RunInStepWith(*lead, 1.0));
+        compareWhileRunning(2.8);
+        QVERIFY2(compared >= 10, qPrintable(QString::number(compared)));
+        // Past the rear's end: its last frame stays.
+        QTRY_VERIFY_WITH_TIMEOUT(lead->GetCurrentPosition(position) && position > 3.5, 10000);
+        QCOMPARE(shownCode(*follower), 74);
     }
 
     void stepOneFramePausesARunningEngineFirst()

@@ -1,0 +1,487 @@
+// Every camera of a drive in step. Channel sets are made at test time by
+// ffmpeg, each frame showing its number as a code along its top (codedvideo.h),
+// the rear starting a second after the front and ending three seconds before
+// it. The session plays them into a bare video area: after seeks, frame
+// steps, speed changes and a continuous drive's hand-over, every camera's
+// engine shows the frame of the front's moment (within one frame), and so does
+// the picture on screen; before its start the rear is black, after its end
+// dimmed. The main window's keys lay the cameras out and save their frames.
+#include "appmediafixture.h"
+#include "controlid.h"
+#include "appstate.h"
+#include "capturepairing.h"
+#include "cbitmapslider.h"
+#include "cdxgraph.h"
+#include "channeldeck.h"
+#include "codedvideo.h"
+#include "cplayerdlg.h"
+#include "keytable.h"
+#include "playbacksession.h"
+#include "playerids.h"
+#include "playersettings.h"
+#include "recordingfiles.h"
+#include "recordlistmodel.h"
+#include "recordrowstore.h"
+#include "skiporfail.h"
+#include "snapshotprint.h"
+#include "videonote.h"
+
+#include <QApplication>
+#include <QFileInfo>
+#include <QSettings>
+#include <QDateTime>
+#include <QDir>
+#include <QImage>
+#include <QTest>
+#include <QWidget>
+
+#include <cmath>
+#include <memory>
+
+using namespace PlayerId;
+
+namespace {
+
+constexpr int kFps = 25;
+constexpr double kFrontSeconds = 6.0;
+// The rear begins a second after the front and ends three before it.
+constexpr double kRearOffset = 1.0;
+constexpr double kRearSeconds = kFrontSeconds - kRearOffset - 3.0;
+constexpr int kRearFirst = int(kRearOffset * kFps);
+constexpr int kRearLast = kRearFirst + int(kRearSeconds * kFps) - 1;
+const QDateTime kStart(QDate(2026, 12, 1), QTime(10, 15, 0), Qt::UTC);
+
+struct Camera {
+    const char* name;
+    const char* label;
+    const char* colour;
+    double offset;
+    double seconds;
+    bool created = true;  // the container holds its creation time
+};
+
+// A capture of three cameras in one folder, named as the family names them.
+QString makeCapture(const QString& folder, const std::vector<Camera>& cameras)
+{
+    QDir().mkpath(folder);
+    for (const Camera& camera : cameras) {
+        CodedVideo::Spec spec;
+        spec.seconds = camera.seconds;
+        spec.firstCode = int(std::lround(camera.offset * kFps));
+        spec.label = QString::fromLatin1(camera.label);
+        spec.colour = QString::fromLatin1(camera.colour);
+        if (camera.created)
+            spec.created = kStart.addSecs(qint64(camera.offset));
+        const QString file = QDir::cleanPath(QDir(folder).filePath(QString::fromLatin1(camera.name)));
+        QDir().mkpath(QFileInfo(file).absolutePath());
+        const QString why = CodedVideo::Make(file, spec);
+        if (!why.isEmpty())
+            return why;
+    }
+    return {};
+}
+
+// The number each camera's engine shows (-1 without a frame).
+std::vector<int> engineCodes(const PlaybackSession& session)
+{
+    std::vector<int> codes;
+    for (int i = 0; i < session.Channels().Count(); ++i) {
+        QImage frame;
+        codes.push_back(session.ChannelEngine(i)->GetCurrentImage(frame) ? CodedVideo::Read(frame) : -1);
+    }
+    return codes;
+}
+
+// The number each camera's picture on screen shows, read from a grab of the
+// video area at its tile (-1: black, dimmed or not shown).
+std::vector<int> screenCodes(QWidget& area, const PlaybackSession& session)
+{
+    ChannelDeck* deck = session.Channels().Deck();
+    std::vector<int> codes(std::size_t(session.Channels().Count()), -1);
+    if (!deck)
+        return codes;
+    const QImage shot = area.grab().toImage();
+    if (qEnvironmentVariableIsSet("KESTREL_DUMP"))
+        shot.save(QStringLiteral("/tmp/channels-grab.png"));
+    for (const ChannelTile& tile : deck->Tiles())
+        codes[std::size_t(tile.channel)] =
+            CodedVideo::Read(shot, tile.PictureRect(), deck->IsMirrored(tile.channel));
+    return codes;
+}
+
+QString describe(const std::vector<int>& codes)
+{
+    QStringList text;
+    for (int code : codes)
+        text << QString::number(code);
+    return text.join(u' ');
+}
+
+}  // namespace
+
+class ChannelsTest : public QObject {
+    Q_OBJECT
+
+private:
+    AppMediaFixture m_media;
+    QString m_why;
+    QString m_drive;   // two captures of front, rear, interior, one after the other
+    QString m_first;   // the first capture's front
+
+    // The list of the drive's folder, as LOAD leaves it, the first row current.
+    void listDrive()
+    {
+        SetRecordRowStore(nullptr);
+        LoadRecordFolderModel(m_drive, RecordingExtensions());
+        CurrentRecordIndex = 0;
+    }
+
+    // Every camera that shows a picture shows the front's frame (within one);
+    // one not yet begun waits on its first frame, black on screen; one that
+    // has ended keeps its last, dimmed.
+    static void verifyInStep(QWidget& area, const PlaybackSession& session, const char* after)
+    {
+        const std::vector<int> engines = engineCodes(session);
+        const std::vector<int> screen = screenCodes(area, session);
+        const QString seen = QStringLiteral("%1: engines %2, screen %3").arg(QLatin1String(after), describe(engines),
+                                                                             describe(screen));
+        QVERIFY2(engines[0] >= 0, qPrintable(seen));
+        ChannelDeck* deck = session.Channels().Deck();
+        QVERIFY(deck);
+        for (int i = 0; i < session.Channels().Count(); ++i) {
+            const int first = int(std::lround(session.Channels().OffsetSeconds(i) * kFps));
+            const int last = i == 1 ? kRearLast : int(kFrontSeconds * kFps) - 1;
+            const auto state = deck->State(i);
+            if (engines[0] < first) {
+                QVERIFY2(state == ChannelDeck::ChannelState::Waiting, qPrintable(seen));
+                QVERIFY2(engines[std::size_t(i)] == first, qPrintable(seen));
+                QVERIFY2(screen[std::size_t(i)] == -1, qPrintable(seen));
+            } else if (engines[0] > last) {
+                QVERIFY2(state == ChannelDeck::ChannelState::Ended, qPrintable(seen));
+                QVERIFY2(engines[std::size_t(i)] == last, qPrintable(seen));
+            } else {
+                QVERIFY2(std::abs(engines[std::size_t(i)] - engines[0]) <= 1, qPrintable(seen));
+                QVERIFY2(std::abs(screen[std::size_t(i)] - screen[0]) <= 1, qPrintable(seen));
+            }
+        }
+    }
+
+private slots:
+    void initTestCase()
+    {
+        m_why = m_media.Prepare();
+        m_drive = m_media.CardDir() + QStringLiteral("Record/");
+        m_first = m_drive + QStringLiteral("20261201_101500_NF.mp4");
+        if (m_why.isEmpty())
+            m_why = makeCapture(m_drive, {{"20261201_101500_NF.mp4", "F", "0x1f4e79", 0.0, kFrontSeconds},
+                                          {"20261201_101501_NR.mp4", "R", "0x7a2e1f", kRearOffset, kRearSeconds},
+                                          {"20261201_101500_NI.mp4", "I", "0x2f6b3a", 0.0, kFrontSeconds}});
+        // The next capture of the drive: its cameras start together.
+        if (m_why.isEmpty())
+            m_why = makeCapture(m_drive, {{"20261201_101506_NF.mp4", "F", "0x1f4e79", 0.0, 2.0},
+                                          {"20261201_101506_NR.mp4", "R", "0x7a2e1f", 0.0, 2.0}});
+    }
+
+    void init()
+    {
+        if (!m_why.isEmpty())
+            KESTREL_QSKIP_OR_FAIL(m_why);
+        m_media.Reset();
+        PlayerSettingsPath = m_media.SettingsPath();
+    }
+
+    void theDrivesCapturesAreOneRowEach()
+    {
+        listDrive();
+        QCOMPARE(RecordCount, 2);
+        const RecordRowStore& rows = ActiveRecordRowStore();
+        QCOMPARE(rows.cell(0, RecordRowStore::kFileNameColumn), QStringLiteral("20261201_101500_NF.mp4"));
+        QCOMPARE(rows.cell(0, RecordRowStore::kTypeColumn), QStringLiteral("F R I"));
+        QCOMPARE(rows.cell(1, RecordRowStore::kTypeColumn), QStringLiteral("F R"));
+    }
+
+    // One capture of each naming family: listed as one row, its cameras on
+    // one clock by the containers' times or, without them, the names'.
+    void everyFamilyPlaysInStep_data()
+    {
+        QTest::addColumn<QString>("folder");
+        QTest::addColumn<QString>("front");
+        QTest::addColumn<QString>("rear");
+        QTest::addColumn<double>("offset");
+        QTest::addColumn<bool>("created");
+        QTest::newRow("Viofo, the rear named a second later") << "viofo" << "2026_1201_101500_0001F.MP4"
+                                                               << "2026_1201_101501_0001R.MP4" << 1.0 << true;
+        QTest::newRow("Viofo stamped, by the names alone") << "stamped" << "20261201101500_000001A.MP4"
+                                                            << "20261201101501_000002B.MP4" << 1.0 << false;
+        QTest::newRow("Vantrue") << "vantrue" << "2026_1201_101500_001A.MP4" << "2026_1201_101500_001B.MP4" << 0.0
+                                 << true;
+        QTest::newRow("70mai, each camera in its folder") << "70mai/Normal/Front" << "NO20261201-101500-000123F.mp4"
+                                                          << "../Back/NO20261201-101500-000123B.mp4" << 0.0 << true;
+        QTest::newRow("Tesla") << "tesla" << "2026-12-01_10-15-00-front.mp4" << "2026-12-01_10-15-00-back.mp4" << 0.0
+                               << false;
+        QTest::newRow("INNOVV, a plain front and its rear") << "innovv" << "FILE0001.mp4" << "FILE0001_R.mp4" << 0.0
+                                                            << false;
+    }
+
+    void everyFamilyPlaysInStep()
+    {
+        QFETCH(QString, folder);
+        QFETCH(QString, front);
+        QFETCH(QString, rear);
+        QFETCH(double, offset);
+        QFETCH(bool, created);
+        const QString path = m_media.CardDir() + QStringLiteral("families/") + folder + u'/';
+        const QString made = makeCapture(path, {{qPrintable(front), "F", "0x1f4e79", 0.0, 3.0, created},
+                                                {qPrintable(rear), "R", "0x7a2e1f", offset, 3.0 - offset, created}});
+        if (!made.isEmpty())
+            KESTREL_QSKIP_OR_FAIL(made);
+        SetRecordRowStore(nullptr);
+        QCOMPARE(LoadRecordFolderModel(path, RecordingExtensions()), 1);
+        QCOMPARE(ActiveRecordRowStore().cell(0, RecordRowStore::kFileNameColumn), front);
+        QCOMPARE(ActiveRecordRowStore().cell(0, RecordRowStore::kTypeColumn), QStringLiteral("F R"));
+        CurrentRecordIndex = 0;
+        QWidget area;
+        area.resize(605, 382);
+        area.show();
+        PlaybackSession session;
+        session.SetPath(RecordFolder + front);
+        QVERIFY(session.Start(&area));
+        QCOMPARE(session.Channels().Count(), 2);
+        QCOMPARE(session.Channels().OffsetSeconds(1), offset);
+        session.Transport(kPause);
+        session.SeekTo(1.5, 0);
+        const std::vector<int> codes = engineCodes(session);
+        QCOMPARE(codes, (std::vector<int>{37, 37}));
+    }
+
+    void camerasStayInStep_data()
+    {
+        QTest::addColumn<QString>("steps");
+        // Each step, then a check that every camera shows the front's moment.
+        QTest::newRow("while the rear waits") << QStringLiteral("seek 0.4");
+        QTest::newRow("paused seeks") << QStringLiteral("seek 2.0,seek 1.3,seek 4.6");
+        QTest::newRow("seeks while playing") << QStringLiteral("play,seek 1.5,wait,seek 3.2,wait");
+        QTest::newRow("frame steps") << QStringLiteral("seek 2.0,forward,forward,forward,back,back");
+        QTest::newRow("frame back right after a seek") << QStringLiteral("seek 3.0,back");
+        QTest::newRow("steps across the rear's start") << QStringLiteral("seek 1.0,back,forward,forward");
+        QTest::newRow("the skips") << QStringLiteral("seek 1.5,skipforward,skipback,tostart,toend");
+        QTest::newRow("twice the speed") << QStringLiteral("seek 1.2,faster,play,wait,wait,pause");
+        QTest::newRow("half the speed") << QStringLiteral("seek 1.6,slower,play,wait,pause,normal,play,wait");
+        QTest::newRow("pause and play") << QStringLiteral("play,wait,pause,play,wait,pause");
+    }
+
+    void camerasStayInStep()
+    {
+        QFETCH(QString, steps);
+        listDrive();
+        QWidget area;
+        area.resize(605, 382);
+        area.show();
+        PlaybackSession session;
+        session.SetPath(m_first);
+        QVERIFY(session.Start(&area));
+        QCOMPARE(session.Channels().Count(), 3);
+        QCOMPARE(session.Channels().OffsetSeconds(1), kRearOffset);
+        QCOMPARE(session.Channels().OffsetSeconds(2), 0.0);
+        QVERIFY(session.Transport(kPause));
+        for (const QString& step : steps.split(u',')) {
+            const QStringList words = step.split(u' ');
+            const QString& what = words.first();
+            if (what == u"seek")
+                session.SeekTo(words.at(1).toDouble(), 0);
+            else if (what == u"play")
+                session.Transport(kPlay);
+            else if (what == u"pause")
+                session.Transport(kPause);
+            else if (what == u"forward")
+                session.Transport(kFrameForward);
+            else if (what == u"back")
+                session.Transport(kFrameBack);
+            else if (what == u"skipforward")
+                session.Transport(kSkipForward);
+            else if (what == u"skipback")
+                session.Transport(kSkipBack);
+            else if (what == u"tostart")
+                session.Transport(kToStart);
+            else if (what == u"toend")
+                session.Transport(kToEnd);
+            else if (what == u"faster")
+                session.ChangePlaybackRate(PlayerKeyCommand::kFasterRate);
+            else if (what == u"slower")
+                session.ChangePlaybackRate(PlayerKeyCommand::kSlowerRate);
+            else if (what == u"normal")
+                session.ChangePlaybackRate(PlayerKeyCommand::kNormalRate);
+            else if (what == u"wait")
+                QTest::qWait(400);
+            // The picture on screen catches up with the engines at the next paint.
+            QTest::qWait(60);
+            if (session.IsRunning()) {
+                // While they play, look at a few moments.
+                for (int look = 0; look < 3; ++look) {
+                    session.FollowSlider(LastSliderPosition, false);
+                    verifyInStep(area, session, qPrintable(step));
+                    QTest::qWait(70);
+                }
+            } else {
+                session.FollowSlider(LastSliderPosition, false);
+                QTRY_VERIFY_WITH_TIMEOUT(engineCodes(session)[0] >= 0, 5000);
+                verifyInStep(area, session, qPrintable(step));
+            }
+            if (QTest::currentTestFailed())
+                return;
+        }
+    }
+
+    // The window's keys: V lays the cameras out anew, H mirrors the rear, a
+    // click on an inset makes it large, F shows them full screen; the layout
+    // and the mirror are remembered. The snapshot is the composed picture,
+    // Shift+Ctrl+S saves each camera's frame at its own size.
+    void theWindowLaysOutSnapsAndSavesTheCameras()
+    {
+        QDir pictures(m_media.CardDir() + QStringLiteral("Pictures"));
+        QVERIFY(pictures.mkpath(QStringLiteral(".")));
+        QFile settings(m_media.SettingsPath());
+        QVERIFY(settings.open(QIODevice::WriteOnly));
+        settings.write("[VEXORAPLAYER]\nDefaultLang=0\n");
+        settings.close();
+        auto window = std::make_unique<CPlayerDlg>(m_media.ProgramPath());
+        window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+        window->OpenPaths({m_first});
+        QTRY_VERIFY_WITH_TIMEOUT(window->IsDisplayTimerActive(), 10000);
+        PlaybackSession& session = window->Session();
+        QCOMPARE(session.Channels().Count(), 3);
+        ChannelDeck* deck = session.Channels().Deck();
+        QVERIFY(deck && deck->isVisible());
+        QWidget* area = FindControl(window.get(), kVideoArea);
+        QCOMPARE(deck->size(), area->size());
+        window->OnCommand(kPause);
+        // As the events' keys move it: the slider shows the place, so the
+        // display tick takes it for no move of the user's.
+        FindControl<CBitmapSlider>(window.get(), kPositionSlider)->SetPos(333);
+        session.SeekTo(2.0, 333);
+
+        const auto press = [&](QWidget* where, Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+            QTest::keyClick(where, key, modifiers);
+        };
+        using M = ChannelLayoutMode;
+        press(window.get(), Qt::Key_V);
+        QCOMPARE(deck->Layout(), (ChannelLayout{M::SideBySide, 0}));
+        QCOMPARE(window->Note()->NoteText(), QStringLiteral("Side by side"));
+        press(window.get(), Qt::Key_V);
+        QCOMPARE(deck->Layout(), (ChannelLayout{M::PictureInPicture, 1}));
+        QCOMPARE(window->Note()->NoteText(), QStringLiteral("Rear large"));
+        QCOMPARE(QSettings(m_media.SettingsPath(), QSettings::IniFormat).value("VEXORAPLAYER/ChannelLayout").toInt(), 2);
+        press(window.get(), Qt::Key_V);
+        press(window.get(), Qt::Key_V);
+        press(window.get(), Qt::Key_V);
+        QCOMPARE(deck->Layout(), (ChannelLayout{M::PictureInPicture, 0}));
+        // The interior's inset, clicked once: it becomes the large one.
+        const QRect inset = deck->Tiles().back().rect;
+        QCOMPARE(deck->Tiles().back().channel, 2);
+        QTest::mouseClick(area, Qt::LeftButton, Qt::NoModifier, inset.center());
+        QTRY_COMPARE_WITH_TIMEOUT(deck->Layout(), (ChannelLayout{M::PictureInPicture, 2}), 3000);
+        // Half of a double click is no click: full screen, the layout stays.
+        press(window.get(), Qt::Key_V);
+        QCOMPARE(deck->Layout(), (ChannelLayout{M::FrontOnly, 0}));
+        press(window.get(), Qt::Key_V);
+        QTest::mouseDClick(area, Qt::LeftButton, Qt::NoModifier, deck->Tiles().back().rect.center());
+        QVERIFY(FullScreenActive);
+        QVERIFY(deck->isWindow() && deck->IsFullScreen());
+        QCOMPARE(window->Note()->parentWidget(), static_cast<QWidget*>(deck));
+        QTest::qWait(QApplication::doubleClickInterval() + 100);
+        QCOMPARE(deck->Layout(), (ChannelLayout{M::PictureInPicture, 0}));
+        press(deck, Qt::Key_Escape);
+        QVERIFY(!FullScreenActive);
+        QVERIFY(!deck->isWindow());
+        QCOMPARE(deck->size(), area->size());
+
+        press(window.get(), Qt::Key_H);
+        QVERIFY(session.ChannelEngine(1)->IsMirrored());
+        QVERIFY(deck->IsMirrored(1));
+        QVERIFY(!session.ChannelEngine(0)->IsMirrored());
+        QCOMPARE(window->Note()->NoteText(), QStringLiteral("Rear mirrored"));
+        QCOMPARE(QSettings(m_media.SettingsPath(), QSettings::IniFormat).value("VEXORAPLAYER/MirrorRear").toInt(), 1);
+
+        // What the area shows, as one picture.
+        const QString snapshot = pictures.filePath(QStringLiteral("area.bmp"));
+        UiSeam::saveHook = [&](QWidget*, const SaveFileRequest&) { return snapshot; };
+        window->OnCommand(kSnapshot);
+        const QImage composed(snapshot);
+        QCOMPARE(composed.size(), area->size());
+        for (const ChannelTile& tile : deck->Tiles())
+            QCOMPARE(CodedVideo::Read(composed, tile.PictureRect(), tile.channel == 1), 50);
+
+        // Each camera's frame at its size, named after the camera.
+        QString proposed;
+        UiSeam::saveHook = [&](QWidget*, const SaveFileRequest& request) {
+            proposed = request.directory;
+            return pictures.filePath(QStringLiteral("drive.bmp"));
+        };
+        QFile kept(pictures.filePath(QStringLiteral("drive-rear.bmp")));
+        QVERIFY(kept.open(QIODevice::WriteOnly));
+        kept.write("a file of the user's");
+        kept.close();
+        press(window.get(), Qt::Key_S, Qt::ControlModifier | Qt::ShiftModifier);
+        QVERIFY2(proposed.endsWith(QStringLiteral("/20261201_101500_NF")), qPrintable(proposed));
+        const struct {
+            const char* file;
+            bool mirrored;
+        } saved[] = {{"drive-front.bmp", false}, {"drive-rear (2).bmp", true}, {"drive-interior.bmp", false}};
+        for (const auto& camera : saved) {
+            const QImage frame(pictures.filePath(QLatin1String(camera.file)));
+            QCOMPARE(frame.size(), QSize(192, 108));
+            QCOMPARE(CodedVideo::Read(frame, frame.rect(), camera.mirrored), 50);
+        }
+        QVERIFY(kept.open(QIODevice::ReadOnly));
+        QCOMPARE(kept.readAll(), QByteArray("a file of the user's"));
+        UiSeam::saveHook = nullptr;
+        window->OnCommand(kStop);
+        QVERIFY(!deck->isVisible());
+    }
+
+    void aContinuousDriveHandsOverEveryCamera()
+    {
+        listDrive();
+        QWidget area;
+        area.resize(605, 382);
+        area.show();
+        PlaybackSession session;
+        session.SetContinuousPlay(true);
+        session.SetPath(m_first);
+        QVERIFY(session.Start(&area));
+        session.SeekTo(kFrontSeconds - 1.5, 0);
+        int slider = 0;
+        // The next row waits opened, with its rear.
+        QVERIFY(QTest::qWaitFor([&] {
+            const PlaybackSession::Tick tick = session.FollowSlider(slider, false);
+            if (tick.sliderPosition >= 0)
+                slider = tick.sliderPosition;
+            return tick.ended;
+        }, 15000));
+        QVERIFY(session.NextEngine().IsReady());
+        const CDXGraph* prepared = session.NextEngine().Engine();
+        QVERIFY(session.DriveContinues());
+        session.AdvanceDrive();
+        CurrentRecordIndex = 1;
+        session.SetPath(RecordFolder + ActiveRecordRowStore().cell(1, RecordRowStore::kFileNameColumn));
+        QVERIFY(session.Start(&area));
+        QCOMPARE(session.Engine(), prepared);
+        QCOMPARE(session.Channels().Count(), 2);
+        QVERIFY(session.Channels().Deck()->isVisible());
+        for (int look = 0; look < 4; ++look) {
+            QTest::qWait(150);
+            const std::vector<int> codes = engineCodes(session);
+            QVERIFY2(codes[0] >= 0 && std::abs(codes[1] - codes[0]) <= 1, qPrintable(describe(codes)));
+        }
+    }
+};
+
+int main(int argc, char** argv)
+{
+    QApplication application(argc, argv);
+    ChannelsTest test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "tst_channels.moc"

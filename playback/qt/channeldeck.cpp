@@ -1,0 +1,275 @@
+#include "channeldeck.h"
+
+#include "fullscreenhost.h"
+#include "videofit.h"
+
+#include <QPaintEvent>
+#include <QPainter>
+
+#include <algorithm>
+
+namespace {
+
+const QColor kInsetFrameColour(200, 208, 218);
+const QColor kNameColour(216, 221, 227);
+// The dimming of a camera that has ended, over its last frame.
+constexpr int kEndedDimAlpha = 140;
+
+QFont nameFont(int areaHeight)
+{
+    QFont font(QStringLiteral("Arial"));
+    font.setPixelSize(std::clamp(areaHeight / 7, 10, 40));
+    font.setBold(true);
+    return font;
+}
+
+// What lies over a camera's picture: its name on black until it begins, a
+// dimming after it ends. Shared by the curtain on screen and the composed
+// picture, so both look alike.
+void paintCurtain(QPainter& painter, const QRect& picture, ChannelDeck::ChannelState state, const QString& name)
+{
+    switch (state) {
+    case ChannelDeck::ChannelState::Waiting:
+        painter.fillRect(picture, Qt::black);
+        painter.setPen(kNameColour);
+        painter.setFont(nameFont(picture.height()));
+        painter.drawText(picture, Qt::AlignCenter, name);
+        break;
+    case ChannelDeck::ChannelState::Ended:
+        painter.fillRect(picture, QColor(0, 0, 0, kEndedDimAlpha));
+        break;
+    case ChannelDeck::ChannelState::Showing:
+        break;
+    }
+}
+
+void paintInsetFrame(QPainter& painter, const QRect& tile)
+{
+    painter.setPen(kInsetFrameColour);
+    painter.setBrush(Qt::NoBrush);
+    painter.drawRect(tile.adjusted(0, 0, -1, -1));
+}
+
+}  // namespace
+
+// Over a camera's picture: paints the curtain of its state, lets all input through.
+class ChannelCurtain : public QWidget {
+public:
+    explicit ChannelCurtain(QWidget* parent) : QWidget(parent)
+    {
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+        setFocusPolicy(Qt::NoFocus);
+        hide();
+    }
+    void set(ChannelDeck::ChannelState state, const QString& name)
+    {
+        m_state = state;
+        m_name = name;
+        setVisible(state != ChannelDeck::ChannelState::Showing);
+        raise();
+        update();
+    }
+    ChannelDeck::ChannelState state() const { return m_state; }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter painter(this);
+        paintCurtain(painter, rect(), m_state, m_name);
+    }
+
+private:
+    ChannelDeck::ChannelState m_state = ChannelDeck::ChannelState::Showing;
+    QString m_name;
+};
+
+// One camera's place: its frame when it is an inset, the target its engine
+// draws into inside it, and the curtain over that.
+class ChannelPane : public QWidget {
+public:
+    ChannelPane(QWidget* deck, const QString& name) : QWidget(deck), m_name(name)
+    {
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+        setAttribute(Qt::WA_OpaquePaintEvent);
+        setFocusPolicy(Qt::NoFocus);
+        m_target = new QWidget(this);
+        m_target->setAttribute(Qt::WA_TransparentForMouseEvents);
+        m_target->setAutoFillBackground(true);
+        QPalette black = m_target->palette();
+        black.setColor(QPalette::Window, Qt::black);
+        m_target->setPalette(black);
+        m_curtain = new ChannelCurtain(this);
+    }
+    void place(const ChannelTile& tile)
+    {
+        m_inset = tile.inset;
+        setGeometry(tile.rect);
+        const QRect picture = tile.PictureRect().translated(-tile.rect.topLeft());
+        m_target->setGeometry(picture);
+        m_curtain->setGeometry(picture);
+        update();
+    }
+    QWidget* target() const { return m_target; }
+    ChannelCurtain* curtain() const { return m_curtain; }
+    const QString& name() const { return m_name; }
+    bool inset() const { return m_inset && isVisible(); }
+    bool mirrored = false;
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter painter(this);
+        if (m_inset)
+            paintInsetFrame(painter, rect());
+        else
+            painter.fillRect(rect(), Qt::black);
+    }
+
+private:
+    QString m_name;
+    QWidget* m_target = nullptr;
+    ChannelCurtain* m_curtain = nullptr;
+    bool m_inset = false;
+};
+
+ChannelDeck::ChannelDeck(QWidget* videoArea) : QWidget(videoArea)
+{
+    setAttribute(Qt::WA_OpaquePaintEvent);
+    m_host = new FullScreenHost(this, videoArea);
+    hide();
+}
+
+ChannelDeck::~ChannelDeck() = default;
+
+void ChannelDeck::SetChannels(const QStringList& names, const std::vector<QSize>& pictureSizes)
+{
+    for (ChannelPane* pane : m_panes)
+        delete pane;
+    m_panes.clear();
+    m_pictureSizes = pictureSizes;
+    m_pictureSizes.resize(std::size_t(names.size()));
+    for (const QString& name : names)
+        m_panes.push_back(new ChannelPane(this, name));
+    layOut();
+}
+
+QString ChannelDeck::ChannelName(int channel) const
+{
+    return channel >= 0 && channel < ChannelCount() ? m_panes[std::size_t(channel)]->name() : QString();
+}
+
+QWidget* ChannelDeck::PaneTarget(int channel) const
+{
+    return channel >= 0 && channel < ChannelCount() ? m_panes[std::size_t(channel)]->target() : nullptr;
+}
+
+void ChannelDeck::SetChannelLayout(ChannelLayout layout)
+{
+    m_layout = layout;
+    layOut();
+}
+
+void ChannelDeck::layOut()
+{
+    m_tiles = LayOutChannels(size(), m_pictureSizes, m_layout);
+    for (ChannelPane* pane : m_panes)
+        pane->hide();
+    // In painting order: the insets come last and lie on top.
+    for (const ChannelTile& tile : m_tiles) {
+        ChannelPane* pane = m_panes[std::size_t(tile.channel)];
+        pane->place(tile);
+        pane->raise();
+        pane->show();
+    }
+    update();
+}
+
+int ChannelDeck::ChannelAt(QPointF areaPoint, QSize areaSize) const
+{
+    if (areaSize.isEmpty())
+        return -1;
+    const QPoint point(int(areaPoint.x() * width() / areaSize.width()), int(areaPoint.y() * height() / areaSize.height()));
+    return ::ChannelAt(m_tiles, point);
+}
+
+bool ChannelDeck::IsInset(int channel) const
+{
+    return std::any_of(m_tiles.begin(), m_tiles.end(),
+                       [channel](const ChannelTile& tile) { return tile.channel == channel && tile.inset; });
+}
+
+void ChannelDeck::SetChannelState(int channel, ChannelState state)
+{
+    if (channel < 0 || channel >= ChannelCount())
+        return;
+    ChannelPane* pane = m_panes[std::size_t(channel)];
+    if (pane->curtain()->state() != state || (state != ChannelState::Showing) != pane->curtain()->isVisible())
+        pane->curtain()->set(state, pane->name());
+}
+
+ChannelDeck::ChannelState ChannelDeck::State(int channel) const
+{
+    return channel >= 0 && channel < ChannelCount() ? m_panes[std::size_t(channel)]->curtain()->state()
+                                                    : ChannelState::Showing;
+}
+
+void ChannelDeck::SetMirrored(int channel, bool on)
+{
+    if (channel >= 0 && channel < ChannelCount())
+        m_panes[std::size_t(channel)]->mirrored = on;
+}
+
+bool ChannelDeck::IsMirrored(int channel) const
+{
+    return channel >= 0 && channel < ChannelCount() && m_panes[std::size_t(channel)]->mirrored;
+}
+
+void ChannelDeck::EnterFullScreen()
+{
+    m_host->Enter();
+}
+
+void ChannelDeck::LeaveFullScreen()
+{
+    m_host->Leave();
+}
+
+bool ChannelDeck::IsFullScreen() const
+{
+    return m_host->IsActive();
+}
+
+QImage ChannelDeck::Compose(const std::vector<QImage>& frames, QSize size) const
+{
+    QImage picture(size, QImage::Format_RGB32);
+    picture.fill(Qt::black);
+    QPainter painter(&picture);
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    for (const ChannelTile& tile : LayOutChannels(size, m_pictureSizes, m_layout)) {
+        const auto channel = std::size_t(tile.channel);
+        const QRect place = tile.PictureRect();
+        const QImage frame = channel < frames.size() ? frames[channel] : QImage();
+        const ChannelState state = State(tile.channel);
+        if (!frame.isNull() && state != ChannelState::Waiting) {
+            // Whole and undistorted in its place, as the engine draws it.
+            const QRect fitted = FitVideo(place.size(), frame.size()).translated(place.topLeft());
+            painter.drawImage(fitted, IsMirrored(tile.channel) ? frame.mirrored(true, false) : frame);
+        }
+        paintCurtain(painter, place, state, ChannelName(tile.channel));
+        if (tile.inset)
+            paintInsetFrame(painter, tile.rect);
+    }
+    return picture;
+}
+
+void ChannelDeck::paintEvent(QPaintEvent* event)
+{
+    QPainter painter(this);
+    painter.fillRect(event->rect(), Qt::black);
+}
+
+void ChannelDeck::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    layOut();
+}
