@@ -386,7 +386,9 @@ bool WriteClipReport(const ClipReportData& data, QByteArray* pdf, std::string* e
 
     // Frame, and beside it the moment's facts: what, when, where.
     double y = 32;
-    const double frameWidth = 104;
+    // With other cameras the front's frame gives up a third of its width, so their row under it
+    // keeps the page's height.
+    const double frameWidth = data.channels.empty() ? 104 : 76;
     double frameHeight = 78;
     if (!data.frame.isNull())
         frameHeight = std::min(84.0, frameWidth * data.frame.height() / std::max(1, data.frame.width()));
