@@ -310,6 +310,7 @@ void CPlayerDlg::WireCommands()
     connect(m_information, &CInformation::nextRequested, m_record, &CRecord::SelectNextRecord);
     connect(m_telemetryPanel, &TelemetryPanel::surfacePicked, this, &CPlayerDlg::SeekFromStrip);
     connect(m_information, &CInformation::RouteSampleClicked, this, &CPlayerDlg::SeekToRouteSample);
+    connect(m_information, &CInformation::TimedRouteSampleClicked, this, &CPlayerDlg::SeekToTimedRouteSample);
     // A folder loaded while the information panel is in front (Ctrl+L) shows.
     m_record->SetSaveFolderCallback([this] {
         SaveRecordFolder();
@@ -605,7 +606,14 @@ void CPlayerDlg::StartPlayback()
 void CPlayerDlg::TelemetryChanged()
 {
     const RecordingTelemetry* telemetry = m_telemetry.Telemetry();
-    if (!telemetry || telemetry->log || m_telemetry.Path() != m_session.Path())
+    if (!telemetry || m_telemetry.Path() != m_session.Path())
+        return;
+    // The map's route: an added track's over everything, the camera's timed
+    // track where there is no log; a log's own comes from the panel's loader.
+    const TimedTrack* positions = m_telemetry.PositionTrack();
+    if (positions && (!telemetry->log || m_telemetry.HasAddedTrack()))
+        m_information->ShowTimedRoute(m_telemetry.Path(), *positions);
+    if (telemetry->log)
         return;  // a camera log's events were found at the start
     const TimedTrack* camera = m_telemetry.TimedCameraTrack();
     if (camera)
@@ -763,6 +771,21 @@ void CPlayerDlg::SeekToRouteSample(const QString& recordPath, int sampleIndex, i
     }
 }
 
+void CPlayerDlg::SeekToTimedRouteSample(const QString& recordPath, int sampleIndex)
+{
+    // The route came from this telemetry; one of a recording since left names nothing here.
+    if (recordPath != m_telemetry.Path())
+        return;
+    const int position = m_telemetry.FirstPositionShowing(sampleIndex);
+    if (position < 0)
+        return;
+    const PlaybackSession::RouteJump jump = m_session.SeekToRoute(recordPath, position);
+    if (jump.kind == PlaybackSession::RouteJump::Seeked)
+        m_positionSlider->SetPos(position);
+    else if (jump.kind == PlaybackSession::RouteJump::StartAgain)
+        StartPlayback();
+}
+
 void CPlayerDlg::SeekFromStrip(int surfaceX)
 {
     // A user move of the slider: the next display tick seeks there.
@@ -847,6 +870,9 @@ void CPlayerDlg::FeedTimedPosition(int position)
     const TimedSample* sample = m_telemetry.SampleAt(position, TimedSample::Position);
     if (sample && m_session.IsRunning())
         m_information->UpdateMapPosition(sample->latitude, sample->longitude);
+    // The route's marker, as a log's: paused too, and without the tile host.
+    if (const int index = m_telemetry.PositionIndexAt(position); index >= 0)
+        m_information->UpdateRouteMarker(index, 0, ShowKMHMode);
 }
 
 // ---- an added GPS track ---------------------------------------------------------

@@ -62,6 +62,7 @@ public:
     // A click on a route of the map: seeks the playing recording to the
     // sample, or opens the neighbour recording there.
     void SeekToRouteSample(const QString& recordPath, int sampleIndex, int sampleCount);
+    void SeekToTimedRouteSample(const QString& recordPath, int sampleIndex);
     // "Load GPS track…": the open dialog, then the track placed on the
     // playing recording and remembered for it.
     void LoadGpsTrack();
