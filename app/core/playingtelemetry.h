@@ -78,6 +78,8 @@ public:
     AddedTrackResult AddTrack(const QString& trackPath);
     bool HasAddedTrack() const { return !m_added.empty(); }
     const TimedTrack& AddedTrack() const { return m_added; }
+    // The file the added track was read from; empty without one.
+    QString AddedTrackPath() const { return HasAddedTrack() ? m_addedPath : QString(); }
     double TrackOffsetSeconds() const { return m_offsetSeconds; }
     // Moves the added track by deltaSeconds (later on the picture for a
     // positive delta) and remembers the offset; false without an added track.

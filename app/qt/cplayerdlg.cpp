@@ -68,7 +68,7 @@ constexpr long kSilence = -10000;  // hundredths of a decibel
 }  // namespace
 
 CPlayerDlg::CPlayerDlg(const QString& argv0, QWidget* parent)
-    : QDialog(parent), m_clipExport(m_session, m_incidents), m_timed(m_session)
+    : QDialog(parent), m_timed(m_session), m_clipExport(m_session, m_incidents, m_timed.Telemetry())
 {
     setWindowFlags(Qt::Window | Qt::FramelessWindowHint);
     setWindowTitle(QStringLiteral("Dashtrail"));

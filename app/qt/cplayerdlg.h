@@ -174,8 +174,8 @@ private:
 
     PlaybackSession m_session;
     IncidentNavigator m_incidents;
-    ClipExportController m_clipExport;
     TimedTelemetryView m_timed;
+    ClipExportController m_clipExport;  // reads m_timed's telemetry
     QTimer m_startTimer;
     QTimer m_displayTimer;
 

@@ -37,6 +37,10 @@ struct ClipExportRequest {
     std::string programVersion;
     std::string examiner;             // who examined the recording, named in the report; may be empty
     std::vector<ClipExportChannel> channels;  // the capture's other cameras; recording is the front
+    // A GPS track the user added (GPX or NMEA, path as bytes), placed by its UTC on the recording's
+    // start and moved by the offset, as the player places it; empty: none.
+    std::string addedTrack;
+    double addedTrackOffsetSeconds = 0;
 };
 
 // Exit codes, as kestrelexport returns them.
