@@ -57,6 +57,10 @@ public:
     // The index of SampleAt(k, Position) in the track it comes from (the
     // route the map draws), -1 for none.
     int PositionIndexAt(int k) const;
+    // The first slider position that shows the position sample index (or a
+    // later one) of PositionTrack(): where a click on its route seeks to. -1
+    // for an index the track does not hold.
+    int FirstPositionShowing(int index) const;
     // The track the map's route and marker come from: the added one, else the
     // camera's timed track; null when neither has a position.
     const TimedTrack* PositionTrack() const;

@@ -5,6 +5,7 @@
 #include "playersettings.h"
 #include "playertexts.h"
 
+#include <QEvent>
 #include <QLoggingCategory>
 #include <QWidget>
 
@@ -82,6 +83,7 @@ void ChannelGroup::Begin(const std::vector<CaptureChannel>& channels, const std:
         if (!m_deck || m_deck->parentWidget() != display) {
             delete m_deck.data();
             m_deck = new ChannelDeck(display);
+            m_deck->installEventFilter(this);
         }
         QStringList names;
         std::vector<QSize> sizes;
@@ -239,6 +241,7 @@ QString ChannelGroup::CycleLayout()
     WriteChannelLayout(ChannelLayoutCode(m_layout));
     if (m_deck)
         m_deck->SetChannelLayout(m_layout);
+    redrawPausedStills();
     switch (m_layout.mode) {
     case ChannelLayoutMode::PictureInPicture:
         return m_layout.large == 0 ? PlayerText(kPlayerTextPictureInPicture)
@@ -260,6 +263,7 @@ bool ChannelGroup::ClickAt(QPointF areaPoint, QSize areaSize)
     m_layout = ChannelMadeLarge(channel, Count());
     WriteChannelLayout(ChannelLayoutCode(m_layout));
     m_deck->SetChannelLayout(m_layout);
+    redrawPausedStills();
     return true;
 }
 
@@ -290,6 +294,35 @@ void ChannelGroup::SetFullScreen(bool on)
     if (!m_deck || !IsActive())
         return;
     on ? m_deck->EnterFullScreen() : m_deck->LeaveFullScreen();
+    // The full-screen window takes its size from the window manager later; its resize redraws.
+}
+
+void ChannelGroup::redrawPausedStills()
+{
+    if (!IsActive() || !m_engines.front()->IsPaused())
+        return;
+    // A paused engine keeps the frame it was given at its pane's old size, which scaled up to
+    // a larger pane (an inset made large, full screen) is blurred: each camera decodes its frame
+    // again at the new size, the lead at the middle of the frame it shows.
+    CDXGraph& lead = *m_engines.front();
+    double start = 0.0;
+    double length = 0.0;
+    if (lead.GetShownFrame(start, length))
+        lead.SetCurrentPosition(start + length / 2, CDXGraph::SeekMode::Accurate);
+    Align(false);
+}
+
+bool ChannelGroup::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == m_deck && event->type() == QEvent::Resize && !m_redrawQueued) {
+        // Once for a burst of resizes, after the panes have their new sizes.
+        m_redrawQueued = true;
+        QTimer::singleShot(0, this, [this] {
+            m_redrawQueued = false;
+            redrawPausedStills();
+        });
+    }
+    return QObject::eventFilter(watched, event);
 }
 
 ChannelDeck* ChannelGroup::Deck() const

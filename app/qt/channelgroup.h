@@ -79,7 +79,11 @@ public:
     };
     std::vector<NamedFrame> NativeFrames() const;
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
+    void redrawPausedStills();
     std::vector<QImage> currentFrames(bool mirrored) const;
     void applyMirror();
     void armStateTimer(double leadSeconds, bool running);
@@ -91,5 +95,6 @@ private:
     QPointer<ChannelDeck> m_deck;        // child of the display it was made for
     QTimer m_stateTimer;                 // the next camera to begin or end
     bool m_mirrorRear = false;
+    bool m_redrawQueued = false;
     ChannelLayout m_layout;
 };

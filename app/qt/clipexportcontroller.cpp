@@ -1,5 +1,6 @@
 #include "clipexportcontroller.h"
 
+#include "captureclock.h"
 #include "cdxgraph.h"
 #include "clipexportdialog.h"
 #include "filenamecodec.h"
@@ -11,6 +12,7 @@
 #include "playersettings.h"
 #include "playertexts.h"
 #include "positionmath.h"
+#include "recordlistmodel.h"
 #include "uitexttable.h"
 
 #include <QCoreApplication>
@@ -112,6 +114,12 @@ void ClipExportController::Export(QWidget* parent)
     request.recordAsMile = ReadRecordAsMile();
     request.language = MapLanguageCode(CurrentLanguage);
     request.programVersion = QCoreApplication::applicationVersion().toStdString();
+    // Every camera of the row goes with the front, over the same span of the front's clock.
+    const std::vector<CaptureChannel> channels = ChannelsOfRecording(path);
+    const std::vector<ChannelOffset> offsets = CaptureStartOffsets(channels);
+    for (std::size_t i = 1; i < channels.size(); ++i)
+        request.channels.push_back({EncodeFileName(channels[i].file).toStdString(),
+                                    ChannelRoleWord(channels[i].role).toStdString(), offsets[i].seconds});
 
     QString basis;
     switch (choice.basis) {

@@ -311,6 +311,9 @@ void ClipExportDialog::showResult(const ClipExportResult& result)
         if (!result.phoneCopyError.empty())
             text += QLatin1Char('\n') + PlayerText(kPlayerTextPhoneCopyFailed) + QStringLiteral(": ")
                 + QString::fromStdString(result.phoneCopyError);
+        // A camera of the capture that recorded only part of the span, or none of it.
+        for (const std::string& note : result.channelNotes)
+            text += QLatin1Char('\n') + QString::fromStdString(note);
         showStatus(text, !result.phoneCopyError.empty());
         m_export->hide();
         m_openFolder->show();

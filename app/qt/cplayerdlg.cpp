@@ -19,6 +19,7 @@
 #include "keyoverlay.h"
 #include "keytable.h"
 #include "paneloutline.h"
+#include "picturemouse.h"
 #include "playbackrate.h"
 #include "playerids.h"
 #include "playerlayout.h"
@@ -67,7 +68,7 @@ constexpr long kSilence = -10000;  // hundredths of a decibel
 }  // namespace
 
 CPlayerDlg::CPlayerDlg(const QString& argv0, QWidget* parent)
-    : QDialog(parent), m_clipExport(m_session, m_incidents), m_telemetry(TrackOffsetStore::UserFilePath())
+    : QDialog(parent), m_clipExport(m_session, m_incidents), m_timed(m_session)
 {
     setWindowFlags(Qt::Window | Qt::FramelessWindowHint);
     setWindowTitle(QStringLiteral("Dashtrail"));
@@ -85,11 +86,7 @@ CPlayerDlg::CPlayerDlg(const QString& argv0, QWidget* parent)
     m_displayTimer.setInterval(kDisplayTimerMs);
     connect(&m_startTimer, &QTimer::timeout, this, &CPlayerDlg::StartTick);
     connect(&m_displayTimer, &QTimer::timeout, this, &CPlayerDlg::DisplayTick);
-    m_telemetry.SetChangedCallback([this] { TelemetryChanged(); });
-    m_insetClick.setSingleShot(true);
-    m_insetClick.setInterval(QApplication::doubleClickInterval());
-    connect(&m_insetClick, &QTimer::timeout, this,
-            [this] { m_session.ClickOnPicture(m_clickAt, m_videoArea->size()); });
+    m_timed.Telemetry().SetChangedCallback([this] { TelemetryChanged(); });
 
     CreateChildren();
 
@@ -144,7 +141,9 @@ void CPlayerDlg::CreateChildren()
     QPalette videoPalette = m_videoArea->palette();
     videoPalette.setColor(QPalette::Window, Qt::black);
     m_videoArea->setPalette(videoPalette);
-    m_videoArea->installEventFilter(this);
+    m_mouse = new PictureMouse(m_videoArea, this, m_dragger, m_session);
+    m_mouse->SetFullScreenQuery([] { return FullScreenActive; });
+    connect(m_mouse, &PictureMouse::fullScreenToggled, this, &CPlayerDlg::ToggleFullScreen);
     m_still = new FrameStill(m_videoArea);
     m_note = new VideoNote(m_videoArea);
 
@@ -168,6 +167,7 @@ void CPlayerDlg::CreateChildren()
     m_keyOverlay = new KeyOverlay(this);
     m_input = new InputRouter(this, m_videoArea, m_positionSlider, m_volumeSlider);
     m_opener = new RecordingOpener(this, m_record, m_session);
+    m_timed.SetParts(m_telemetryPanel, m_information, m_speedText);
 }
 
 void CPlayerDlg::PlaceChildren()
@@ -310,6 +310,7 @@ void CPlayerDlg::WireCommands()
     connect(m_information, &CInformation::nextRequested, m_record, &CRecord::SelectNextRecord);
     connect(m_telemetryPanel, &TelemetryPanel::surfacePicked, this, &CPlayerDlg::SeekFromStrip);
     connect(m_information, &CInformation::RouteSampleClicked, this, &CPlayerDlg::SeekToRouteSample);
+    connect(m_information, &CInformation::TimedRouteSampleClicked, this, &CPlayerDlg::SeekToTimedRouteSample);
     // A folder loaded while the information panel is in front (Ctrl+L) shows.
     m_record->SetSaveFolderCallback([this] {
         SaveRecordFolder();
@@ -388,10 +389,10 @@ void CPlayerDlg::OnCommand(int id)
             ShowVideoNote(note);
         break;
     case PlayerKeyCommand::kExportClip: m_clipExport.Export(this); break;
-    case PlayerKeyCommand::kTrackEarlier: NudgeGpsTrack(-1.0); break;
-    case PlayerKeyCommand::kTrackLater: NudgeGpsTrack(+1.0); break;
-    case PlayerKeyCommand::kTrackTenthEarlier: NudgeGpsTrack(-0.1); break;
-    case PlayerKeyCommand::kTrackTenthLater: NudgeGpsTrack(+0.1); break;
+    case PlayerKeyCommand::kTrackEarlier: ShowVideoNote(m_timed.NudgeTrack(-1.0)); break;
+    case PlayerKeyCommand::kTrackLater: ShowVideoNote(m_timed.NudgeTrack(+1.0)); break;
+    case PlayerKeyCommand::kTrackTenthEarlier: ShowVideoNote(m_timed.NudgeTrack(-0.1)); break;
+    case PlayerKeyCommand::kTrackTenthLater: ShowVideoNote(m_timed.NudgeTrack(+0.1)); break;
     case PlayerKeyCommand::kCycleCameraLayout: ShowVideoNote(m_session.Channels().CycleLayout()); break;
     case PlayerKeyCommand::kMirrorRearCamera: ShowVideoNote(m_session.Channels().ToggleMirror()); break;
     case PlayerKeyCommand::kSaveCameraFrames: SaveCameraFrames(); break;
@@ -598,18 +599,26 @@ void CPlayerDlg::StartPlayback()
     m_positionSlider->SetMarks(QVector<int>(marks.begin(), marks.end()));
     m_clipExport.RecordingStarted();
     // Every other source is read off this thread; it arrives in TelemetryChanged.
-    m_telemetry.Start(m_session.Path(), m_session.DurationSeconds());
+    m_timed.Telemetry().Start(m_session.Path(), m_session.DurationSeconds());
     m_information->ShowPlayingClock(QString());
 }
 
 void CPlayerDlg::TelemetryChanged()
 {
-    const RecordingTelemetry* telemetry = m_telemetry.Telemetry();
-    if (!telemetry || telemetry->log || m_telemetry.Path() != m_session.Path())
+    const PlayingTelemetry& playing = m_timed.Telemetry();
+    const RecordingTelemetry* telemetry = playing.Telemetry();
+    if (!telemetry || playing.Path() != m_session.Path())
+        return;
+    // The map's route: an added track's over everything, the camera's timed
+    // track where there is no log; a log's own comes from the panel's loader.
+    const TimedTrack* positions = playing.PositionTrack();
+    if (positions && (!telemetry->log || playing.HasAddedTrack()))
+        m_information->ShowTimedRoute(playing.Path(), *positions);
+    if (telemetry->log)
         return;  // a camera log's events were found at the start
-    const TimedTrack* camera = m_telemetry.TimedCameraTrack();
+    const TimedTrack* camera = playing.TimedCameraTrack();
     if (camera)
-        m_incidents.LoadTimed(m_telemetry.Path(), *camera, m_telemetry.DurationSeconds());
+        m_incidents.LoadTimed(playing.Path(), *camera, playing.DurationSeconds());
     else
         m_incidents.Reset({}, 0);
     const std::vector<int> marks = m_incidents.MarkPositions();
@@ -660,15 +669,7 @@ void CPlayerDlg::DisplayTick()
     }
     if (tick.sliderPosition >= 0)
         m_positionSlider->SetPos(tick.sliderPosition);
-    ShowPlayingClock(tick.currentSeconds);
-}
-
-void CPlayerDlg::ShowPlayingClock(double seconds)
-{
-    const PlayingClock clock = m_telemetry.ClockAt(seconds);
-    m_information->ShowPlayingClock(clock.dateTime.isValid()
-                                        ? clock.dateTime.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"))
-                                        : QString());
+    m_information->ShowPlayingClock(m_timed.ClockText(tick.currentSeconds));
 }
 
 void CPlayerDlg::EndOfRecording()
@@ -773,6 +774,21 @@ void CPlayerDlg::SeekToRouteSample(const QString& recordPath, int sampleIndex, i
     }
 }
 
+void CPlayerDlg::SeekToTimedRouteSample(const QString& recordPath, int sampleIndex)
+{
+    // The route came from this telemetry; one of a recording since left names nothing here.
+    if (recordPath != m_timed.Telemetry().Path())
+        return;
+    const int position = m_timed.Telemetry().FirstPositionShowing(sampleIndex);
+    if (position < 0)
+        return;
+    const PlaybackSession::RouteJump jump = m_session.SeekToRoute(recordPath, position);
+    if (jump.kind == PlaybackSession::RouteJump::Seeked)
+        m_positionSlider->SetPos(position);
+    else if (jump.kind == PlaybackSession::RouteJump::StartAgain)
+        StartPlayback();
+}
+
 void CPlayerDlg::SeekFromStrip(int surfaceX)
 {
     // A user move of the slider: the next display tick seeks there.
@@ -796,7 +812,7 @@ void CPlayerDlg::DrawTelemetry(QImage& surface)
     // Without a log (none, an unreadable one, or one in which nothing
     // converted), what the loader found in or beside the recording shows.
     if (!TheTelemetryTrack().holdsTelemetry) {
-        DrawTimedTelemetry(surface, m_positionSlider->GetPos());
+        m_timed.Draw(surface, CurrentRecordName, m_positionSlider->GetPos(), m_font);
         return;
     }
     m_telemetryPanel->ShowAbsence(TelemetryPanel::Absence::None);
@@ -805,15 +821,15 @@ void CPlayerDlg::DrawTelemetry(QImage& surface)
     const int b = StripPainter().Paint(surface, track, m_positionSlider->GetPos(), m_font);
     if (b < 0) {
         m_speedText->setText(QString());
-        FeedTimedPosition(m_positionSlider->GetPos());
+        m_timed.FeedPosition(CurrentRecordName, m_positionSlider->GetPos());
         return;
     }
     const int recordAsMile = ReadRecordAsMile();
     const double shown = DisplayedSpeed(track.speed[b], recordAsMile, ShowKMHMode);
     m_speedText->setText(QString::asprintf("%.1f", shown));
     // A track the user added stands in for the log's positions.
-    if (m_telemetry.Path() == CurrentRecordName && m_telemetry.HasAddedTrack()) {
-        FeedTimedPosition(m_positionSlider->GetPos());
+    if (m_timed.Telemetry().Path() == CurrentRecordName && m_timed.Telemetry().HasAddedTrack()) {
+        m_timed.FeedPosition(CurrentRecordName, m_positionSlider->GetPos());
         return;
     }
     m_information->UpdateRouteMarker(b, recordAsMile, ShowKMHMode);
@@ -821,82 +837,6 @@ void CPlayerDlg::DrawTelemetry(QImage& surface)
         const int m = MapSampleIndex(b, track.sampleCount);
         m_information->UpdateMapPosition(track.latitude[m], track.longitude[m]);
     }
-}
-
-void CPlayerDlg::DrawTimedTelemetry(QImage& surface, int position)
-{
-    // Only the telemetry the loader read for this very recording; a speed
-    // left from the recording before would be wrong here.
-    if (m_telemetry.Path() != CurrentRecordName) {
-        m_speedText->setText(QString());
-        m_telemetryPanel->ShowAbsence(TelemetryPanel::Absence::Telemetry);
-        m_information->ShowNoPosition(true);
-        return;
-    }
-    // Said once the loader has its last word, in the strip's place; with
-    // nothing the map could place, the map says so too.
-    const PlayingTelemetry::Lack lack = m_telemetry.Missing();
-    m_telemetryPanel->ShowAbsence(lack == PlayingTelemetry::Lack::Telemetry ? TelemetryPanel::Absence::Telemetry
-                                  : lack == PlayingTelemetry::Lack::GSensor ? TelemetryPanel::Absence::GSensor
-                                                                            : TelemetryPanel::Absence::None);
-    m_information->ShowNoPosition(m_telemetry.IsFinal() && !m_telemetry.PositionTrack());
-    if (const TimedTrack* camera = m_telemetry.TimedCameraTrack(); camera && !m_telemetry.StripSamples().empty())
-        StripPainter().Paint(surface, *camera, m_telemetry.StripSamples(), position, m_font);
-    // Speeds inside are km/h: the log's unit setting is the log's alone.
-    const TimedSample* speed = m_telemetry.SampleAt(position, TimedSample::Speed);
-    m_speedText->setText(speed ? QString::asprintf("%.1f", DisplayedSpeed(speed->speed, 0, ShowKMHMode)) : QString());
-    FeedTimedPosition(position);
-}
-
-void CPlayerDlg::FeedTimedPosition(int position)
-{
-    if (m_telemetry.Path() != CurrentRecordName)
-        return;
-    // A timed sample is where the car was at its time: the map shows the
-    // playing moment's, without the log's lead of 40 samples.
-    const TimedSample* sample = m_telemetry.SampleAt(position, TimedSample::Position);
-    if (sample && m_session.IsRunning())
-        m_information->UpdateMapPosition(sample->latitude, sample->longitude);
-}
-
-// ---- an added GPS track ---------------------------------------------------------
-
-void CPlayerDlg::LoadGpsTrack()
-{
-    if (!m_session.HasEngine())
-        return;
-    OpenFileRequest request;
-    request.caption = PlayerText(kPlayerTextLoadGpsTrack);
-    request.caption.remove(QChar(0x2026));
-    request.directory = QFileInfo(m_session.Path()).absolutePath();
-    // Read by content: a logger's file may carry any extension.
-    request.filter = PlayerText(kPlayerTextGpsTrackFiles)
-                     + QStringLiteral(" (*.gpx *.GPX *.nmea *.NMEA *.nma *.txt *.log);;* (*)");
-    const QStringList chosen = UiSeam::OpenFiles(this, request);
-    if (chosen.isEmpty())
-        return;
-    switch (m_telemetry.AddTrack(chosen.first())) {
-    case AddedTrackResult::Placed:
-        ShowVideoNote(PlayerText(kPlayerTextGpsTrack) + QStringLiteral(u" \u00B7 ") + QFileInfo(chosen.first()).fileName());
-        break;
-    case AddedTrackResult::Unreadable:
-        UiSeam::Warn(this, QStringLiteral("Kestrelview"), PlayerText(kPlayerTextGpsTrackUnreadable));
-        break;
-    case AddedTrackResult::NoStart:
-        UiSeam::Warn(this, QStringLiteral("Kestrelview"), PlayerText(kPlayerTextGpsTrackNoStart));
-        break;
-    }
-}
-
-void CPlayerDlg::NudgeGpsTrack(double deltaSeconds)
-{
-    if (!m_telemetry.NudgeTrackOffset(deltaSeconds))
-        return;
-    // "+1.5 s": a true minus sign below zero, one decimal.
-    const double offset = m_telemetry.TrackOffsetSeconds();
-    QString value = QString::asprintf("%+.1f", offset);
-    value.replace(QLatin1Char('-'), QChar(0x2212));
-    ShowVideoNote(PlayerText(kPlayerTextGpsTrackOffset) + QLatin1Char(' ') + value + QStringLiteral(" s"));
 }
 
 // ---- full screen and the note on the picture ----------------------------------
@@ -1126,7 +1066,7 @@ void CPlayerDlg::contextMenuEvent(QContextMenuEvent* event)
     drive->setCheckable(true);
     drive->setChecked(m_session.IsContinuousPlayOn());
     connect(drive, &QAction::triggered, this, [this] { OnCommand(PlayerKeyCommand::kToggleContinuousPlay); });
-    QAction* track = menu.addAction(PlayerText(kPlayerTextLoadGpsTrack), this, [this] { LoadGpsTrack(); });
+    QAction* track = menu.addAction(PlayerText(kPlayerTextLoadGpsTrack), this, [this] { ShowVideoNote(m_timed.LoadTrack(this)); });
     track->setEnabled(m_session.HasEngine());
     m_clipExport.AddMenuItems(menu);
     menu.exec(event->globalPos());
@@ -1137,53 +1077,6 @@ QUrl HelpDocumentUrl(const QString& path)
     // The desktop resolves no relative file URL ("./help.html" when started
     // as ./kestrelview): the document leaves with its full path.
     return QUrl::fromLocalFile(QFileInfo(path).absoluteFilePath());
-}
-
-bool CPlayerDlg::eventFilter(QObject* watched, QEvent* event)
-{
-    // The video area is the window's surface too: a double click toggles full
-    // screen, a drag moves the window. Its keys and wheel are InputRouter's.
-    if (watched == m_videoArea) {
-        switch (event->type()) {
-        case QEvent::MouseButtonDblClick:
-            if (static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {
-                // A double click is no click on an inset.
-                m_insetClick.stop();
-                ToggleFullScreen();
-                return true;
-            }
-            break;
-        case QEvent::MouseButtonPress: {
-            auto* mouse = static_cast<QMouseEvent*>(event);
-            if (mouse->button() == Qt::LeftButton) {
-                m_pressAt = mouse->position();
-                if (!FullScreenActive)
-                    m_dragger.Press(mouse->globalPosition().toPoint());
-            }
-            break;
-        }
-        case QEvent::MouseButtonRelease: {
-            // A click (not a drag) on an inset camera makes it the large one,
-            // once it is clear that no double click follows.
-            auto* mouse = static_cast<QMouseEvent*>(event);
-            if (mouse->button() == Qt::LeftButton && m_session.Channels().IsActive()
-                && (mouse->position() - m_pressAt).manhattanLength() < QApplication::startDragDistance()) {
-                m_clickAt = mouse->position();
-                m_insetClick.start();
-            }
-            break;
-        }
-        case QEvent::MouseMove: {
-            auto* mouse = static_cast<QMouseEvent*>(event);
-            if (!FullScreenActive && m_dragger.Move(this, mouse->globalPosition().toPoint(), mouse->buttons()))
-                return true;
-            break;
-        }
-        default:
-            break;
-        }
-    }
-    return QDialog::eventFilter(watched, event);
 }
 
 bool CPlayerDlg::event(QEvent* event)

@@ -4,13 +4,14 @@
 // 200 ms start tick and the 150 ms display tick, and OnCommand, the one router
 // of every command: buttons, menus, keys, the wheel and drops meet there.
 // What plays belongs to PlaybackSession, the G-sensor events to
-// IncidentNavigator, the clip span to ClipExportController and the keys to
-// InputRouter; the window shows what they report. UI thread only.
+// IncidentNavigator, the clip span to ClipExportController, the keys to
+// InputRouter and the telemetry of a recording without a camera log to
+// TimedTelemetryView; the window shows what they report. UI thread only.
 #include "clipexportcontroller.h"
 #include "incidentnavigator.h"
 #include "playbacksession.h"
-#include "playingtelemetry.h"
 #include "qtdialogtranslation.h"
+#include "timedtelemetryview.h"
 #include "windowdragger.h"
 
 #include <QDialog>
@@ -31,6 +32,7 @@ class FrameStill;
 class InputRouter;
 class KeyOverlay;
 class QRadioButton;
+class PictureMouse;
 class QUrl;
 class RecordingOpener;
 class TelemetryPanel;
@@ -62,11 +64,7 @@ public:
     // A click on a route of the map: seeks the playing recording to the
     // sample, or opens the neighbour recording there.
     void SeekToRouteSample(const QString& recordPath, int sampleIndex, int sampleCount);
-    // "Load GPS track…": the open dialog, then the track placed on the
-    // playing recording and remembered for it.
-    void LoadGpsTrack();
-    // Alt+[ / Alt+] and with Shift: the added track moved by deltaSeconds.
-    void NudgeGpsTrack(double deltaSeconds);
+    void SeekToTimedRouteSample(const QString& recordPath, int sampleIndex);
     // Telemetry strip: draws the whole strip into the surface.
     void DrawTelemetry(QImage& surface);
 
@@ -88,7 +86,7 @@ public:
     PlaybackSession& Session() { return m_session; }
     const IncidentNavigator& Incidents() const { return m_incidents; }
     // The playing recording's telemetry, whatever its source, and its added GPS track.
-    const PlayingTelemetry& Telemetry() const { return m_telemetry; }
+    const PlayingTelemetry& Telemetry() const { return m_timed.Telemetry(); }
     CDXGraph* Engine() const { return m_session.Engine(); }
     CRecord* RecordPanel() const { return m_record; }
     TelemetryPanel* TelemetryStrip() const { return m_telemetryPanel; }
@@ -129,7 +127,6 @@ public:
 
 protected:
     bool event(QEvent* event) override;
-    bool eventFilter(QObject* watched, QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
@@ -169,11 +166,6 @@ private:
     void SeekFromStrip(int surfaceX);
     // The loader delivered, or the added track changed: events and marks of a timed track.
     void TelemetryChanged();
-    // The strip, readouts, speed and map feed of a recording without a log.
-    void DrawTimedTelemetry(QImage& surface, int position);
-    // The map follows an added or timed track's position at slider position k.
-    void FeedTimedPosition(int position);
-    void ShowPlayingClock(double seconds);
     void ApplyVolume();
 
     // Paths prepared at construction.
@@ -183,7 +175,7 @@ private:
     PlaybackSession m_session;
     IncidentNavigator m_incidents;
     ClipExportController m_clipExport;
-    PlayingTelemetry m_telemetry;
+    TimedTelemetryView m_timed;
     QTimer m_startTimer;
     QTimer m_displayTimer;
 
@@ -206,14 +198,9 @@ private:
     KeyOverlay* m_keyOverlay = nullptr;
     InputRouter* m_input = nullptr;
     RecordingOpener* m_opener = nullptr;
+    PictureMouse* m_mouse = nullptr;
     mutable QPointer<VideoNote> m_note;
 
-    // A click on the picture, held back a double-click's time: on an inset
-    // camera it makes that camera large, unless the click was half of a
-    // double click (full screen).
-    QTimer m_insetClick;
-    QPointF m_pressAt;
-    QPointF m_clickAt;
 
     QFont m_font;
     QImage m_background;  // 202 with the gauge of the current unit

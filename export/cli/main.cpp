@@ -3,10 +3,14 @@
 // a phone copy with the readouts burned in, and a PDF report), through export_core's
 // RunClipExport. Links Qt Gui for the report's fonts, no widgets.
 
+#include "captureclock.h"
 #include "clipexport.h"
+#include "filenamecodec.h"
 #include "maplanguage.h"
 #include "playersettings.h"
 #include "programpaths.h"
+#include "recordingfiles.h"
+#include "recordlistmodel.h"
 
 #include <QElapsedTimer>
 #include <QFileInfo>
@@ -20,6 +24,7 @@
 #include <regex>
 #include <string>
 #include <string_view>
+#include <vector>
 #include <unistd.h>
 
 namespace {
@@ -43,6 +48,8 @@ const char kUsage[] =
     "                   G, position and date and time burned in\n"
     "  --mph            speeds in that copy in mph (default km/h)\n"
     "  --no-report      leave out the PDF report\n"
+    "  --front-only     only this recording, not the other cameras of its capture (by default\n"
+    "                   the rear's, interior's... clips over the same span go with it)\n"
     "  --examiner NAME  the person examining the recording, named in the report\n"
     "  --language CODE  language of the report's texts (en, de, fr, ...; default: the player's)\n"
     "  --quiet          no progress line\n"
@@ -141,6 +148,24 @@ private:
     bool m_shown = false;
 };
 
+// The other cameras of the recording's capture, paired as the player's list pairs them, each
+// with its start after the front's. Empty for a recording of one camera.
+std::vector<ClipExportChannel> captureChannels(const std::string& recording)
+{
+    const QFileInfo file(DecodeFileName(QByteArray::fromStdString(recording)));
+    if (!file.isFile())
+        return {};
+    const QString path = file.absoluteFilePath();
+    LoadRecordFolderModel(file.absolutePath(), RecordingExtensions());
+    const std::vector<CaptureChannel> channels = ChannelsOfRecording(path);
+    const std::vector<ChannelOffset> offsets = CaptureStartOffsets(channels);
+    std::vector<ClipExportChannel> others;
+    for (std::size_t i = 1; i < channels.size(); ++i)
+        others.push_back({EncodeFileName(channels[i].file).toStdString(),
+                          ChannelRoleWord(channels[i].role).toStdString(), offsets[i].seconds});
+    return others;
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
@@ -159,6 +184,7 @@ int main(int argc, char** argv)
     ClipExportRequest request;
     request.programVersion = KESTREL_VERSION;
     bool quiet = false;
+    bool frontOnly = false;
     bool options = true;
     std::optional<std::string> language;
     for (int i = 1; i < argc; ++i) {
@@ -180,6 +206,8 @@ int main(int argc, char** argv)
             request.miles = true;
         } else if (options && arg == "--no-report") {
             request.report = false;
+        } else if (options && arg == "--front-only") {
+            frontOnly = true;
         } else if (options && (arg == "--from" || arg == "--to" || arg == "--before" || arg == "--after")) {
             const char* text = value();
             const auto seconds = text ? parseSeconds(text) : std::nullopt;
@@ -224,6 +252,8 @@ int main(int argc, char** argv)
     }
     if (request.recording.empty())
         return usage("name the recording to export");
+    if (!frontOnly)
+        request.channels = captureChannels(request.recording);
     if (request.event && (request.from || request.to))
         return usage("give either --from/--to or --event, not both");
     if (!request.event && (!request.from || !request.to))
@@ -268,6 +298,8 @@ int main(int argc, char** argv)
                      result.from - result.cutStart, result.cutStart);
     for (const std::string& file : result.files)
         std::printf("%s\n", file.c_str());
+    for (const std::string& note : result.channelNotes)
+        std::fprintf(stderr, "kestrelexport: %s\n", note.c_str());
     if (!result.phoneCopyError.empty()) {
         std::fprintf(stderr, "kestrelexport: the phone copy was not made: %s\n", sentence(result.phoneCopyError).c_str());
         return kExitWithoutPhoneCopy;

@@ -2,6 +2,7 @@
 
 #include "burnedinmp4.h"
 #include "carddestination.h"
+#include "channelclip.h"
 #include "clipcutter.h"
 #include "clipreport.h"
 #include "cliptelemetry.h"
@@ -43,7 +44,7 @@ constexpr qint64 kSettingsFileLimit = 1 << 20;
 
 // Shares of the whole job, for one progress fraction across the steps.
 struct Weights {
-    double scan = 0.08, cut = 0.42, log = 0.05, mp4 = 0.0, report = 0.15;
+    double scan = 0.08, cut = 0.42, channels = 0.0, log = 0.05, mp4 = 0.0, report = 0.15;
 };
 
 QByteArray bytes(const std::string& text) { return QByteArray::fromStdString(text); }
@@ -141,6 +142,8 @@ private:
     bool scanSpan();
     bool placeFiles();
     bool cutVideo();
+    bool cutChannels();
+    void describeChannels(ClipReportData& data);
     bool writeTelemetry();
     void writePhoneCopy();
     bool writeReport();
@@ -179,6 +182,9 @@ private:
     bool m_ownFolder = false;  // the clip gets a folder of its own (default location)
     StagingFolder m_staging;
     QList<QByteArray> m_files;  // file names in staging, in the order written
+    // The other cameras' clips: their names in staging (in the request's order) and what was cut.
+    QList<QByteArray> m_channelNames;
+    std::vector<ChannelClipResult> m_channelClips;
     double m_clipSeconds = 0;
 };
 
@@ -346,6 +352,17 @@ int Job::namingEvent() const
 bool Job::placeFiles()
 {
     m_clipName = bytes(ClipName(m_recording.toStdString(), m_result.from, m_result.to));
+    // Two cameras of one role get their clips numbered.
+    m_channelNames.clear();
+    for (const ClipExportChannel& channel : m_request.channels) {
+        QByteArray name = ChannelClipName(m_clipName, channel);
+        const QByteArray plain = name;
+        for (int n = 2; m_channelNames.contains(name) || name == m_clipName + "." + m_suffix; ++n) {
+            const qsizetype dot = plain.lastIndexOf('.');
+            name = plain.left(dot) + "-" + QByteArray::number(n) + plain.mid(dot);
+        }
+        m_channelNames << name;
+    }
     const QByteArray parent = m_destination;
     if (!makePath(parent))
         return fail(kClipExportFailed, "The folder " + parent.toStdString() + " cannot be made: "
@@ -358,6 +375,7 @@ bool Job::placeFiles()
             names << m_clipName + "-overlay.mp4";
         if (m_request.report)
             names << m_clipName + "-report.pdf";
+        names << m_channelNames;
         for (const QByteArray& name : names) {
             struct stat st {};
             if (::lstat(filebytes::Join(parent, name).constData(), &st) == 0)
@@ -404,6 +422,29 @@ bool Job::cutVideo()
     m_clipSeconds = clip->durationSeconds > 0 ? clip->durationSeconds : clip->videoEndSeconds;
     m_files << name;
     m_at += m_weights.cut;
+    return step(m_at, 0, 0, "log");
+}
+
+bool Job::cutChannels()
+{
+    const double share = m_weights.channels / std::max<std::size_t>(1, m_request.channels.size());
+    for (std::size_t i = 0; i < m_request.channels.size(); ++i) {
+        const double at = m_at;
+        ChannelClipResult clip = CutChannelClip(m_request.channels[i], m_result.from, m_result.to,
+                                                m_channelNames[qsizetype(i)], m_staging,
+                                                [&](double f) { return step(at, share, f, "cut"); });
+        // A cancel comes through step(), which has said so already.
+        if (clip.cancelled || m_cancelled)
+            return false;
+        if (clip.written)
+            m_files << m_channelNames[qsizetype(i)];
+        if (!clip.note.empty())
+            m_result.channelNotes.push_back(clip.note);
+        m_channelClips.push_back(std::move(clip));
+        m_at += share;
+        if (!step(m_at, 0, 0, "cut"))
+            return false;
+    }
     return step(m_at, 0, 0, "log");
 }
 
@@ -457,6 +498,37 @@ void Job::writePhoneCopy()
         m_result.phoneCopyError = sentence(why.empty() ? "The phone copy could not be written" : why);
     }
     m_at += m_weights.mp4;
+}
+
+// Each other camera's source, and its frame at the report's moment (on its own time line), or
+// why there is none.
+void Job::describeChannels(ClipReportData& data)
+{
+    for (std::size_t i = 0; i < m_request.channels.size() && i < m_channelClips.size(); ++i) {
+        const ClipExportChannel& channel = m_request.channels[i];
+        const ChannelClipResult& clip = m_channelClips[i];
+        const QByteArray source = filebytes::Absolute(bytes(channel.recording));
+        const QString word = QString::fromStdString(channel.word);
+        if (filebytes::Size(source) >= 0)
+            data.sources.push_back({"Video (" + word + ")", DecodeFileName(filebytes::FileName(source)),
+                                    filebytes::Size(source), QString::fromLatin1(filebytes::Sha256(source))});
+        ClipReportChannel shown;
+        shown.word = word;
+        shown.seconds = m_moment - channel.offsetSeconds;
+        if (!clip.written) {
+            shown.why = "no clip";
+        } else if (m_moment < clip.from - 1e-6 || m_moment > clip.to + 1e-6) {
+            shown.why = "not recording at this moment";
+        } else {
+            std::string why;
+            shown.frame = FrameGrabber::Grab(channel.recording, std::max(0.0, shown.seconds), 640, &why);
+            if (shown.frame.isNull())
+                shown.why = "the frame could not be decoded";
+        }
+        data.channels.push_back(shown);
+    }
+    for (const std::string& note : m_result.channelNotes)
+        data.channelNotes << QString::fromStdString(note);
 }
 
 bool Job::writeReport()
@@ -530,6 +602,8 @@ bool Job::writeReport()
         QString role = "Camera settings";
         if (name == m_clipName + "." + m_suffix)
             role = "Evidence clip";
+        else if (const qsizetype channel = m_channelNames.indexOf(name); channel >= 0)
+            role = "Clip (" + QString::fromStdString(m_request.channels[std::size_t(channel)].word) + ")";
         else if (name.endsWith("-overlay.mp4"))
             role = "Phone copy";
         else if (name.endsWith(".LOG"))
@@ -541,6 +615,7 @@ bool Job::writeReport()
         data.exported.push_back(describe(role, m_staging.FilePath(name)));
     }
     data.phoneCopyNote = QString::fromStdString(m_result.phoneCopyError);
+    describeChannels(data);
     if (!step(m_at, m_weights.report, 0.8, "report"))
         return false;
     QByteArray pdf;
@@ -581,10 +656,13 @@ ClipExportResult Job::run()
         return m_result;
     m_weights.mp4 = m_request.mp4 ? 0.35 : 0.0;
     m_weights.report = m_request.report ? 0.15 : 0.0;
-    const double total = m_weights.scan + m_weights.cut + m_weights.log + m_weights.mp4 + m_weights.report;
-    for (double* w : {&m_weights.scan, &m_weights.cut, &m_weights.log, &m_weights.mp4, &m_weights.report})
+    m_weights.channels = m_weights.cut * 0.8 * double(m_request.channels.size());
+    const double total = m_weights.scan + m_weights.cut + m_weights.channels + m_weights.log + m_weights.mp4
+        + m_weights.report;
+    for (double* w : {&m_weights.scan, &m_weights.cut, &m_weights.channels, &m_weights.log, &m_weights.mp4,
+                      &m_weights.report})
         *w /= total;
-    if (!step(0, 0, 0, "scan") || !scanSpan() || !placeFiles() || !cutVideo() || !writeTelemetry())
+    if (!step(0, 0, 0, "scan") || !scanSpan() || !placeFiles() || !cutVideo() || !cutChannels() || !writeTelemetry())
         return m_result;
     if (m_request.mp4) {
         writePhoneCopy();
@@ -608,6 +686,7 @@ ClipExportResult finished(ClipExportResult result)
         result.files.clear();
         result.folder.clear();
         result.phoneCopyError.clear();
+        result.channelNotes.clear();
     }
     return result;
 }

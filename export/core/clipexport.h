@@ -14,6 +14,14 @@
 
 class ClipTelemetry;
 
+// Another camera of the same capture (rear, interior, ...): its clip covers the same span of the
+// front's clock, stream-copied like the front's.
+struct ClipExportChannel {
+    std::string recording;      // path of its video as bytes
+    std::string word;           // its role for the file name and the report: "rear", "interior"
+    double offsetSeconds = 0;   // its start after the front's (negative: before)
+};
+
 struct ClipExportRequest {
     std::string recording;            // path of the video as bytes (.asf, or .mp4/.mov/.mkv/.ts)
     std::optional<double> from, to;   // seconds into the recording
@@ -28,6 +36,7 @@ struct ClipExportRequest {
     std::string language;             // UI language code for the report's texts; empty: English
     std::string programVersion;
     std::string examiner;             // who examined the recording, named in the report; may be empty
+    std::vector<ClipExportChannel> channels;  // the capture's other cameras; recording is the front
 };
 
 // Exit codes, as kestrelexport returns them.
@@ -46,6 +55,8 @@ struct ClipExportResult {
     double cutStart = 0;              // where the cut really starts (key frame at or before from)
     // The phone copy asked for could not be made: why. The other files are complete and in place.
     std::string phoneCopyError;
+    // Cameras of the capture whose clip is shorter than the span or left out: one sentence each.
+    std::vector<std::string> channelNotes;
 };
 
 // stage is a short English word ("scan", "cut", "log", "mp4", "report"); fraction 0..1 over the whole

@@ -386,7 +386,9 @@ bool WriteClipReport(const ClipReportData& data, QByteArray* pdf, std::string* e
 
     // Frame, and beside it the moment's facts: what, when, where.
     double y = 32;
-    const double frameWidth = 104;
+    // With other cameras the front's frame gives up a third of its width, so their row under it
+    // keeps the page's height.
+    const double frameWidth = data.channels.empty() ? 104 : 76;
     double frameHeight = 78;
     if (!data.frame.isNull())
         frameHeight = std::min(84.0, frameWidth * data.frame.height() / std::max(1, data.frame.width()));
@@ -403,6 +405,43 @@ bool WriteClipReport(const ClipReportData& data, QByteArray* pdf, std::string* e
     painter.drawRect(frameBox);
     page.text(left, y + frameHeight + 1, "Frame at " + FormatSeconds(data.momentSeconds) + " s of " + data.recordingName,
               page.font(6.5), kLabel, Qt::AlignLeft | Qt::AlignTop, frameWidth, 4);
+    // The other cameras at the same moment, in a row under the front's frame.
+    double leftColumn = frameHeight + 6.5;
+    if (!data.channels.empty()) {
+        const int n = int(data.channels.size());
+        const double gap = 3;
+        const double tw = std::min(frameWidth / 2, (frameWidth - gap * (n - 1)) / n);
+        const double ty = y + frameHeight + 6;
+        double th = 0;
+        for (const ClipReportChannel& c : data.channels)
+            if (!c.frame.isNull())
+                th = std::max(th, std::min(tw, tw * c.frame.height() / std::max(1, c.frame.width())));
+        if (th <= 0)
+            th = tw * 9 / 16;
+        for (int i = 0; i < n; ++i) {
+            const ClipReportChannel& c = data.channels[std::size_t(i)];
+            const double tx = left + i * (tw + gap);
+            const QRectF box = mmRect(tx, ty, tw, th);
+            if (!c.frame.isNull()) {
+                // In its own proportions, centred in the box.
+                const QSizeF fitted = QSizeF(c.frame.size()).scaled(box.size(), Qt::KeepAspectRatio);
+                painter.fillRect(box, QColor(0x10, 0x12, 0x16));
+                painter.drawImage(QRectF(box.center() - QPointF(fitted.width() / 2, fitted.height() / 2), fitted),
+                                  c.frame);
+            } else {
+                painter.fillRect(box, QColor(0xf0, 0xf2, 0xf4));
+                page.text(tx, ty + th / 2 - 2, c.why, page.font(6.5), kLabel, Qt::AlignHCenter | Qt::AlignTop, tw, 4);
+            }
+            painter.setPen(QPen(kRule, mm(0.2)));
+            painter.setBrush(Qt::NoBrush);
+            painter.drawRect(box);
+            const QString word = c.word.isEmpty() ? QString("Camera") : c.word.left(1).toUpper() + c.word.mid(1);
+            page.text(tx, ty + th + 1, word + (c.seconds >= 0 ? " at " + FormatSeconds(c.seconds) + " s of its recording"
+                                                               : QString(" before its recording began")),
+                      page.font(6.5), kLabel, Qt::AlignLeft | Qt::AlignTop, tw, 4);
+        }
+        leftColumn = frameHeight + 6 + th + 6;
+    }
 
     const double fx = left + frameWidth + 7;
     const double fw = width - frameWidth - 7;
@@ -457,7 +496,7 @@ bool WriteClipReport(const ClipReportData& data, QByteArray* pdf, std::string* e
                  + " s early)"
              : "video from " + FormatSeconds(data.cutStart) + " s (key frame)");
 
-    y += std::max(frameHeight + 6.5, fy - y + 1.5);
+    y += std::max(leftColumn, fy - y + 1.5);
     const double sx = left + 59;
     const double sw = width - 59;
     if (data.hasTelemetry) {
@@ -521,6 +560,12 @@ bool WriteClipReport(const ClipReportData& data, QByteArray* pdf, std::string* e
         y += 1.5;
         page.text(left + 1, y, "The phone copy asked for was not made: " + data.phoneCopyNote, page.font(7), kLabel,
                   Qt::AlignLeft | Qt::AlignTop, width - 2, 4.5);
+        y += 4.5;
+    }
+    for (const QString& note : data.channelNotes) {
+        y += 1.5;
+        page.text(left + 1, y, note, page.font(7), kLabel, Qt::AlignLeft | Qt::AlignTop, width - 2, 4.5);
+        y += 3;
     }
 
     // Footer.

@@ -11,6 +11,7 @@
 #include <QDateTime>
 #include <QImage>
 #include <QString>
+#include <QStringList>
 
 #include <string>
 #include <vector>
@@ -28,6 +29,14 @@ struct ClipReportPoint {
     double latitude = 0, longitude = 0;
     double speedKmh = 0;
     bool hasFix = false;
+};
+
+// Another camera of the capture, at the report's moment.
+struct ClipReportChannel {
+    QString word;        // its role: "rear", "interior"
+    double seconds = 0;  // the moment on its own time line
+    QImage frame;        // null: why says why
+    QString why;
 };
 
 struct ClipReportData {
@@ -48,6 +57,8 @@ struct ClipReportData {
     std::vector<ClipReportFile> sources;
     std::vector<ClipReportFile> exported;
     QString phoneCopyNote;    // why the phone copy asked for is missing, or empty
+    std::vector<ClipReportChannel> channels;  // the capture's other cameras, beside the frame
+    QStringList channelNotes; // cameras whose clip is shorter than the span or left out
     QString programVersion;
     QDateTime exportTime;
     QString computer;         // the computer's name

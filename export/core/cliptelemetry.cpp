@@ -4,6 +4,7 @@
 #include "filebytes.h"
 #include "filenamecodec.h"
 #include "telemetrylogpath.h"
+#include "timedcliptelemetry.h"
 
 #include <cerrno>
 #include <unistd.h>
@@ -12,8 +13,9 @@
 std::unique_ptr<ClipTelemetry> OpenClipTelemetry(const QByteArray& recording, int recordAsMile, std::string* error)
 {
     const QByteArray logPath = EncodeFileName(TelemetryLogPath(DecodeFileName(recording)));
+    // Without the camera's log, what the player shows instead: a sidecar, else the recording's own.
     if (::access(logPath.constData(), F_OK) != 0 && errno == ENOENT)
-        return nullptr;
+        return TimedClipTelemetry::Open(recording);
     auto log = std::make_unique<CameraLogTelemetry>();
     if (!log->Read(logPath, recordAsMile)) {
         *error = "The telemetry log " + logPath.toStdString() + " cannot be read: " + filebytes::Reason(errno) + ".";

@@ -2,7 +2,7 @@
 // A recording's telemetry as the clip export uses it: its samples on the video's time line, its
 // G-sensor events, and the span's own copy in the source's form. The export takes one or none:
 // a recording without telemetry still hands over its clip, the hashes and a report without
-// curves. Each telemetry source implements it (CameraLogTelemetry reads the camera's ".LOG");
+// curves. CameraLogTelemetry reads the camera's ".LOG", TimedClipTelemetry every other source;
 // OpenClipTelemetry finds the one a recording has. Used on the export's thread only.
 
 #include "gsensorevents.h"

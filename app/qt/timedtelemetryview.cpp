@@ -1,0 +1,108 @@
+#include "timedtelemetryview.h"
+
+#include "appstate.h"
+#include "cinformation.h"
+#include "creadout.h"
+#include "playbacksession.h"
+#include "playersettings.h"
+#include "playertexts.h"
+#include "telemetrypanel.h"
+#include "telemetrystrip.h"
+#include "trackoffsetstore.h"
+#include "uiseam.h"
+
+#include <QFileInfo>
+
+TimedTelemetryView::TimedTelemetryView(const PlaybackSession& session)
+    : m_session(session), m_telemetry(TrackOffsetStore::UserFilePath())
+{
+}
+
+void TimedTelemetryView::SetParts(TelemetryPanel* strip, CInformation* information, CReadout* speed)
+{
+    m_strip = strip;
+    m_information = information;
+    m_speed = speed;
+}
+
+void TimedTelemetryView::Draw(QImage& surface, const QString& recordPath, int position, const QFont& font)
+{
+    // Only the telemetry the loader read for this very recording; a speed
+    // left from the recording before would be wrong here.
+    if (m_telemetry.Path() != recordPath) {
+        m_speed->setText(QString());
+        m_strip->ShowAbsence(TelemetryPanel::Absence::Telemetry);
+        m_information->ShowNoPosition(true);
+        return;
+    }
+    // Said once the loader has its last word, in the strip's place; with
+    // nothing the map could place, the map says so too.
+    const PlayingTelemetry::Lack lack = m_telemetry.Missing();
+    m_strip->ShowAbsence(lack == PlayingTelemetry::Lack::Telemetry ? TelemetryPanel::Absence::Telemetry
+                         : lack == PlayingTelemetry::Lack::GSensor ? TelemetryPanel::Absence::GSensor
+                                                                   : TelemetryPanel::Absence::None);
+    m_information->ShowNoPosition(m_telemetry.IsFinal() && !m_telemetry.PositionTrack());
+    if (const TimedTrack* camera = m_telemetry.TimedCameraTrack(); camera && !m_telemetry.StripSamples().empty())
+        m_painter.Paint(surface, *camera, m_telemetry.StripSamples(), position, font);
+    // Speeds inside are km/h: the log's unit setting is the log's alone.
+    const TimedSample* speed = m_telemetry.SampleAt(position, TimedSample::Speed);
+    m_speed->setText(speed ? QString::asprintf("%.1f", DisplayedSpeed(speed->speed, 0, ShowKMHMode)) : QString());
+    FeedPosition(recordPath, position);
+}
+
+void TimedTelemetryView::FeedPosition(const QString& recordPath, int position)
+{
+    if (m_telemetry.Path() != recordPath)
+        return;
+    // A timed sample is where the car was at its time: the map shows the
+    // playing moment's, without the log's lead of 40 samples.
+    const TimedSample* sample = m_telemetry.SampleAt(position, TimedSample::Position);
+    if (sample && m_session.IsRunning())
+        m_information->UpdateMapPosition(sample->latitude, sample->longitude);
+    // The route's marker, as a log's: paused too, and without the tile host.
+    if (const int index = m_telemetry.PositionIndexAt(position); index >= 0)
+        m_information->UpdateRouteMarker(index, 0, ShowKMHMode);
+}
+
+QString TimedTelemetryView::ClockText(double seconds) const
+{
+    const PlayingClock clock = m_telemetry.ClockAt(seconds);
+    return clock.dateTime.isValid() ? clock.dateTime.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")) : QString();
+}
+
+QString TimedTelemetryView::LoadTrack(QWidget* parent)
+{
+    if (!m_session.HasEngine())
+        return {};
+    OpenFileRequest request;
+    request.caption = PlayerText(kPlayerTextLoadGpsTrack);
+    request.caption.remove(QChar(0x2026));
+    request.directory = QFileInfo(m_session.Path()).absolutePath();
+    // Read by content: a logger's file may carry any extension.
+    request.filter = PlayerText(kPlayerTextGpsTrackFiles)
+                     + QStringLiteral(" (*.gpx *.GPX *.nmea *.NMEA *.nma *.txt *.log);;* (*)");
+    const QStringList chosen = UiSeam::OpenFiles(parent, request);
+    if (chosen.isEmpty())
+        return {};
+    switch (m_telemetry.AddTrack(chosen.first())) {
+    case AddedTrackResult::Placed:
+        return PlayerText(kPlayerTextGpsTrack) + QStringLiteral(u" \u00B7 ") + QFileInfo(chosen.first()).fileName();
+    case AddedTrackResult::Unreadable:
+        UiSeam::Warn(parent, QStringLiteral("Kestrelview"), PlayerText(kPlayerTextGpsTrackUnreadable));
+        break;
+    case AddedTrackResult::NoStart:
+        UiSeam::Warn(parent, QStringLiteral("Kestrelview"), PlayerText(kPlayerTextGpsTrackNoStart));
+        break;
+    }
+    return {};
+}
+
+QString TimedTelemetryView::NudgeTrack(double deltaSeconds)
+{
+    if (!m_telemetry.NudgeTrackOffset(deltaSeconds))
+        return {};
+    // "+1.5 s": a true minus sign below zero, one decimal.
+    QString value = QString::asprintf("%+.1f", m_telemetry.TrackOffsetSeconds());
+    value.replace(QLatin1Char('-'), QChar(0x2212));
+    return PlayerText(kPlayerTextGpsTrackOffset) + QLatin1Char(' ') + value + QStringLiteral(" s");
+}

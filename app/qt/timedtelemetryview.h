@@ -1,0 +1,53 @@
+#pragma once
+// What the strip, the speed box and the map show of a recording that has no
+// camera log (its telemetry read in or beside it by PlayingTelemetry), and of
+// a GPS track the user added to it: "Load GPS track…" and the nudges of its
+// offset. The window's display tick asks it to draw; it says what is missing
+// once the loader has its last word. UI thread only.
+#include "playingtelemetry.h"
+#include "telemetrystrippainter.h"
+
+#include <QString>
+
+class CInformation;
+class CReadout;
+class PlaybackSession;
+class QFont;
+class QImage;
+class QWidget;
+class TelemetryPanel;
+
+class TimedTelemetryView {
+public:
+    explicit TimedTelemetryView(const PlaybackSession& session);
+
+    // The window's parts it shows in, once they are built.
+    void SetParts(TelemetryPanel* strip, CInformation* information, CReadout* speed);
+
+    PlayingTelemetry& Telemetry() { return m_telemetry; }
+    const PlayingTelemetry& Telemetry() const { return m_telemetry; }
+
+    // The strip's curves, the speed and the map's marker at slider position
+    // (0..1000) for the recording named by recordPath; nothing of another
+    // recording's telemetry is ever shown.
+    void Draw(QImage& surface, const QString& recordPath, int position, const QFont& font);
+    // The map follows the added or timed track's position at slider position.
+    void FeedPosition(const QString& recordPath, int position);
+    // The playing moment's date and time, empty when no clock is known.
+    QString ClockText(double seconds) const;
+
+    // "Load GPS track…": the open dialog, then the track placed on the playing
+    // recording and remembered for it. Returns the note to show, or empty.
+    QString LoadTrack(QWidget* parent);
+    // The added track moved by deltaSeconds; returns the note, or empty
+    // without an added track.
+    QString NudgeTrack(double deltaSeconds);
+
+private:
+    const PlaybackSession& m_session;
+    PlayingTelemetry m_telemetry;
+    TelemetryStripPainter m_painter;
+    TelemetryPanel* m_strip = nullptr;
+    CInformation* m_information = nullptr;
+    CReadout* m_speed = nullptr;
+};

@@ -1,0 +1,105 @@
+#include "channelclip.h"
+
+#include "clipcutter.h"
+#include "clipreport.h"
+#include "filebytes.h"
+#include "stagingfolder.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cmath>
+
+namespace {
+
+// Less of the span than this is nothing worth a file (as the shortest span asked for).
+constexpr double kMinimumPart = 0.1;
+// How far a clip's video may end short of its part's end: the last frame's own length.
+constexpr double kEndTolerance = 0.1;
+
+std::string seconds(double value) { return FormatSeconds(value).toStdString(); }
+
+std::string sentence(std::string text)
+{
+    while (!text.empty() && (text.back() == '.' || text.back() == ' '))
+        text.pop_back();
+    return text + ".";
+}
+
+}  // namespace
+
+QByteArray ChannelClipName(const QByteArray& clipName, const ClipExportChannel& channel)
+{
+    QByteArray word;
+    for (const char c : channel.word) {
+        const unsigned char u = static_cast<unsigned char>(c);
+        if (std::isalnum(u) || c == '-')
+            word += char(std::tolower(u));
+    }
+    if (word.isEmpty())
+        word = "camera";
+    const QByteArray file = filebytes::FileName(QByteArray::fromStdString(channel.recording));
+    const qsizetype dot = file.lastIndexOf('.');
+    return clipName + "-" + word + (dot >= 0 ? file.mid(dot) : QByteArray());
+}
+
+ChannelClipResult CutChannelClip(const ClipExportChannel& channel, double from, double to, const QByteArray& name,
+                                 StagingFolder& staging, const std::function<bool(double)>& progress)
+{
+    ChannelClipResult result;
+    const std::string who = "The " + (channel.word.empty() ? std::string("other") : channel.word) + " camera";
+    const std::string source = filebytes::Absolute(QByteArray::fromStdString(channel.recording)).toStdString();
+    const auto leftOut = [&](const std::string& why) {
+        staging.Discard(name);
+        result.written = false;
+        result.note = sentence(who + "'s clip is left out: " + why);
+        return result;
+    };
+    if (!ClipCutter::SupportsContainer(source))
+        return leftOut("its recording is no .asf, .mp4, .mov, .mkv or .ts file");
+    std::string why;
+    const auto probe = ClipCutter::Scan(source, 0, 0, {}, &why);
+    if (!probe || !probe->hasVideo || probe->durationSeconds <= 0)
+        return leftOut(probe ? std::string("its recording holds no video it can read") : why);
+    result.duration = probe->durationSeconds;
+
+    // The span on the camera's own time line, held to what it recorded.
+    const double offset = channel.offsetSeconds;
+    double partFrom = std::max(0.0, from - offset);
+    double partTo = std::min(probe->durationSeconds, to - offset);
+    if (partTo - partFrom < kMinimumPart)
+        return leftOut("it recorded nothing between " + seconds(from) + " and " + seconds(to) + " s");
+    bool cancelled = false;
+    const auto scan = ClipCutter::Scan(source, partFrom, partTo, {}, &why);
+    if (!scan)
+        return leftOut(why);
+    // A recording cut short holds less video than its header says.
+    if (scan->endOfData && scan->videoEndSeconds < partTo - kEndTolerance) {
+        partTo = std::floor(scan->videoEndSeconds * 10) / 10;
+        if (partTo - partFrom < kMinimumPart)
+            return leftOut("its video ends at " + seconds(scan->videoEndSeconds) + " s of its own recording");
+    }
+    result.from = partFrom + offset;
+    result.to = partTo + offset;
+    result.cutStart = scan->keyFrameSeconds;
+    if (!ClipCutter::Cut(source, *scan, partTo, staging.FilePath(name).toStdString(), progress, &why, &cancelled)) {
+        if (cancelled) {
+            staging.Discard(name);
+            result.cancelled = true;
+            return result;
+        }
+        return leftOut(why);
+    }
+    if (!staging.Seal(name, &why))
+        return leftOut(why);
+    const auto clip = ClipCutter::Scan(staging.FilePath(name).toStdString(), 0, 1e9, {}, &why);
+    if (!clip || clip->videoFrames == 0)
+        return leftOut("its cut holds no video");
+    if (result.cutStart + clip->videoEndSeconds < partTo - kEndTolerance)
+        return leftOut("its cut ends short of its part of the span");
+    result.written = true;
+    if (result.from > from + 0.05 || result.to < to - 0.05)
+        result.note = sentence(who + " recorded only " + seconds(result.from) + "\u2013" + seconds(result.to)
+                               + " s of the span " + seconds(from) + "\u2013" + seconds(to)
+                               + " s (the front's clock); its clip holds that part");
+    return result;
+}
