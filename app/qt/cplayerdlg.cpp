@@ -737,12 +737,22 @@ void CPlayerDlg::TransportCommand(int id)
 
 void CPlayerDlg::StepToEvent(int direction)
 {
-    if (!m_session.HasEngine())
+    // An ended recording keeps its events (its last frame is still shown):
+    // the keys step from its end, as they would from its last frame.
+    if (!m_session.HasEngine() && !m_ended)
         return;
-    const auto jump = m_incidents.Step(direction, m_session.CurrentSeconds(), m_session.KnownDurationSeconds());
+    const double now = m_ended ? m_session.KnownDurationSeconds() : m_session.CurrentSeconds();
+    const auto jump = m_incidents.Step(direction, now, m_session.KnownDurationSeconds());
     if (!jump) {
         // Past the last (or before the first) event the key still answers.
         ShowVideoNote(PlayerText(kPlayerTextNoFurtherEvent));
+        return;
+    }
+    if (m_ended) {
+        // It starts again at the event, as a click on its route does.
+        if (m_session.SeekToRoute(m_session.Path(), jump->sliderPosition).kind == PlaybackSession::RouteJump::StartAgain)
+            StartPlayback();
+        ShowVideoNote(jump->note);
         return;
     }
     // The seek keeps the engine's state: playing plays on, paused stays

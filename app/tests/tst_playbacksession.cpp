@@ -14,6 +14,7 @@
 #include "skiporfail.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QFile>
 #include <QImage>
 #include <QSignalSpy>
@@ -32,6 +33,10 @@ private:
     QString m_why;  // why the recordings could not be made
     QString m_long;
 
+    static int openDescriptors()
+    {
+        return int(QDir(QStringLiteral("/proc/self/fd")).entryList(QDir::Files | QDir::System).size());
+    }
     static double position(PlaybackSession& session)
     {
         double seconds = -1.0;
@@ -114,6 +119,65 @@ private slots:
             QVERIFY(session.Start(nullptr));
             QCOMPARE(session.Engine(), prepared);
         }
+    }
+
+    void changesOfRecordingLeaveNoDescriptorBehind()
+    {
+        // A day of changes as users make them: a drive handed over to the
+        // engine opened ahead, and a jump elsewhere that throws the waiting
+        // one away, each showing frames and giving its picture. The first
+        // rounds make what a process keeps once; after them nothing may grow.
+        listCard();
+        QWidget area;
+        area.resize(320, 240);
+        area.show();
+        PlaybackSession session;
+        session.SetContinuousPlay(true);
+        const auto playRow = [&](int index, bool handOver) {
+            CurrentRecordIndex = index;
+            session.SetPath(row(index));
+            QVERIFY(session.Start(&area));
+            QImage frame;
+            QTRY_VERIFY_WITH_TIMEOUT(session.GrabFrame(frame), 10000);
+            // Ticks open the next row ahead, as the window's display timer does.
+            int slider = 0;
+            QVERIFY2(QTest::qWaitFor([&] {
+                const PlaybackSession::Tick tick = session.FollowSlider(slider, false);
+                if (tick.sliderPosition >= 0)
+                    slider = tick.sliderPosition;
+                return session.NextEngine().IsReady() || tick.ended;
+            }, 20000), qPrintable(row(index)));
+            QVERIFY(session.NextEngine().IsReady());
+            if (handOver) {
+                QVERIFY(playToTheEnd(session, &slider));
+                QVERIFY(session.DriveContinues());
+                session.AdvanceDrive();
+            } else {
+                session.Release();
+                session.DiscardPreparedEngine();
+            }
+            // The display's surfaces go later, as in the player's event loop.
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        };
+        const auto round = [&] {
+            playRow(0, true);
+            playRow(1, false);
+        };
+        for (int i = 0; i < 2; ++i)
+            round();
+        if (QTest::currentTestFailed())
+            return;
+        const int descriptors = openDescriptors();
+        for (int i = 0; i < 8; ++i) {
+            round();
+            if (QTest::currentTestFailed())
+                return;
+        }
+        session.Release();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        // Not one more (a few the first ones opened may have gone since).
+        QVERIFY2(openDescriptors() <= descriptors,
+                 qPrintable(QStringLiteral("%1 open, %2 before").arg(openDescriptors()).arg(descriptors)));
     }
 
     void transportTable_data()

@@ -183,6 +183,32 @@ private slots:
         window->OnCommand(kStop);
     }
 
+    void afterTheEndThePageKeysStillAnswer()
+    {
+        auto window = openWindow(m_recording);
+        QTRY_VERIFY_WITH_TIMEOUT(window->IsDisplayTimerActive(), kWaitMs);
+        // Played to its end: its engine goes, its last frame stays.
+        window->OnCommand(kToEnd);
+        window->OnCommand(kPlay);
+        QTRY_VERIFY_WITH_TIMEOUT(!window->Engine(), kWaitMs);
+        // Nothing lies after the end.
+        QTest::keyClick(window.get(), Qt::Key_PageDown);
+        QCOMPARE(window->Note()->NoteText(), QStringLiteral("No further event"));
+        QVERIFY(window->Note()->isVisible());
+        QVERIFY(!window->Engine());
+        // Page Up goes back to the last event: the recording plays again from there.
+        QTest::keyClick(window.get(), Qt::Key_PageUp);
+        QCOMPARE(window->Note()->NoteText(), QStringLiteral(u"Event 2/2 \u00B7 Y +1.30 g"));
+        QVERIFY(window->Engine());
+        // The start's first tick puts it at the event's place, 2 s before it.
+        QTRY_VERIFY_WITH_TIMEOUT(position(window.get()) >= 6.02 - 0.1, kWaitMs);
+        QVERIFY2(position(window.get()) < 8.02, qPrintable(QString::number(position(window.get()))));
+        QTRY_VERIFY_WITH_TIMEOUT(window->Engine() && window->Engine()->IsRunning(), kWaitMs);
+        QVERIFY(slider(window.get())->isVisible());
+        QCOMPARE(slider(window.get())->Marks(), (QVector<int>{406, 802}));
+        window->OnCommand(kStop);
+    }
+
     void focusedSliderStepsBetweenMarksOnlyWhenThereAreAny()
     {
         {
