@@ -116,6 +116,25 @@ int PlayingTelemetry::PositionIndexAt(int k) const
     return track ? TrackSampleAtPosition(*track, k, DurationSeconds(), TimedSample::Position) : -1;
 }
 
+int PlayingTelemetry::FirstPositionShowing(int index) const
+{
+    const TimedTrack* track = PositionTrack();
+    if (!track || index < 0 || static_cast<std::size_t>(index) >= track->size())
+        return -1;
+    // The index shown never falls as the position grows.
+    int low = 0, high = 1000;
+    if (PositionIndexAt(high) < index)
+        return high;
+    while (low < high) {
+        const int middle = (low + high) / 2;
+        if (PositionIndexAt(middle) >= index)
+            high = middle;
+        else
+            low = middle + 1;
+    }
+    return low;
+}
+
 const TimedSample* PlayingTelemetry::SampleAt(int k, TimedSample::Field field) const
 {
     const TimedTrack* track = nullptr;

@@ -57,6 +57,10 @@ public:
     // The index of SampleAt(k, Position) in the track it comes from (the
     // route the map draws), -1 for none.
     int PositionIndexAt(int k) const;
+    // The first slider position that shows the position sample index (or a
+    // later one) of PositionTrack(): where a click on its route seeks to. -1
+    // for an index the track does not hold.
+    int FirstPositionShowing(int index) const;
     // The track the map's route and marker come from: the added one, else the
     // camera's timed track; null when neither has a position.
     const TimedTrack* PositionTrack() const;
@@ -74,6 +78,8 @@ public:
     AddedTrackResult AddTrack(const QString& trackPath);
     bool HasAddedTrack() const { return !m_added.empty(); }
     const TimedTrack& AddedTrack() const { return m_added; }
+    // The file the added track was read from; empty without one.
+    QString AddedTrackPath() const { return HasAddedTrack() ? m_addedPath : QString(); }
     double TrackOffsetSeconds() const { return m_offsetSeconds; }
     // Moves the added track by deltaSeconds (later on the picture for a
     // positive delta) and remembers the offset; false without an added track.

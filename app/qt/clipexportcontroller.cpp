@@ -10,6 +10,7 @@
 #include "maplanguage.h"
 #include "playbacksession.h"
 #include "playersettings.h"
+#include "playingtelemetry.h"
 #include "playertexts.h"
 #include "positionmath.h"
 #include "recordlistmodel.h"
@@ -29,8 +30,8 @@ QString ClockText(double seconds)
 }  // namespace
 
 ClipExportController::ClipExportController(const PlaybackSession& session, const IncidentNavigator& incidents,
-                                           QObject* parent)
-    : QObject(parent), m_session(session), m_incidents(incidents)
+                                           const PlayingTelemetry& telemetry, QObject* parent)
+    : QObject(parent), m_session(session), m_incidents(incidents), m_telemetry(telemetry)
 {
 }
 
@@ -114,6 +115,11 @@ void ClipExportController::Export(QWidget* parent)
     request.recordAsMile = ReadRecordAsMile();
     request.language = MapLanguageCode(CurrentLanguage);
     request.programVersion = QCoreApplication::applicationVersion().toStdString();
+    // The clip shows the places the player shows: the track the user added, at its offset.
+    if (m_telemetry.Path() == path && m_telemetry.HasAddedTrack()) {
+        request.addedTrack = EncodeFileName(m_telemetry.AddedTrackPath()).toStdString();
+        request.addedTrackOffsetSeconds = m_telemetry.TrackOffsetSeconds();
+    }
     // Every camera of the row goes with the front, over the same span of the front's clock.
     const std::vector<CaptureChannel> channels = ChannelsOfRecording(path);
     const std::vector<ChannelOffset> offsets = CaptureStartOffsets(channels);

@@ -2,7 +2,7 @@
 // The clip export beside the main window: the span I and O mark on the
 // playing recording and the recording it belongs to, the export dialog that
 // takes the span (or the event or moment around the playing position), and
-// the window menu's item. It reads the session and the events, tells the
+// the window menu's item. It reads the session, the events and the added GPS track, tells the
 // window through signals which marks to draw and which command a menu click
 // gives, and never calls into the window. UI thread; owned by the main window.
 #include "clipspan.h"
@@ -14,14 +14,16 @@
 class ClipExportDialog;
 class IncidentNavigator;
 class PlaybackSession;
+class PlayingTelemetry;
 class QMenu;
 class QWidget;
 
 class ClipExportController : public QObject {
     Q_OBJECT
 public:
+    // telemetry: the playing recording's, whose added GPS track goes with its clips.
     ClipExportController(const PlaybackSession& session, const IncidentNavigator& incidents,
-                         QObject* parent = nullptr);
+                         const PlayingTelemetry& telemetry, QObject* parent = nullptr);
 
     // A recording has taken over the engine: a new one starts without marks,
     // the same one started again keeps them.
@@ -51,6 +53,7 @@ private:
 
     const PlaybackSession& m_session;
     const IncidentNavigator& m_incidents;
+    const PlayingTelemetry& m_telemetry;
     ClipSpan m_span;
     QString m_spanPath;  // the recording the marks belong to
     QPointer<ClipExportDialog> m_dialog;

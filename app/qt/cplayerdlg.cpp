@@ -68,7 +68,7 @@ constexpr long kSilence = -10000;  // hundredths of a decibel
 }  // namespace
 
 CPlayerDlg::CPlayerDlg(const QString& argv0, QWidget* parent)
-    : QDialog(parent), m_clipExport(m_session, m_incidents), m_timed(m_session)
+    : QDialog(parent), m_timed(m_session), m_clipExport(m_session, m_incidents, m_timed.Telemetry())
 {
     setWindowFlags(Qt::Window | Qt::FramelessWindowHint);
     setWindowTitle(QStringLiteral("Dashtrail"));
@@ -310,6 +310,7 @@ void CPlayerDlg::WireCommands()
     connect(m_information, &CInformation::nextRequested, m_record, &CRecord::SelectNextRecord);
     connect(m_telemetryPanel, &TelemetryPanel::surfacePicked, this, &CPlayerDlg::SeekFromStrip);
     connect(m_information, &CInformation::RouteSampleClicked, this, &CPlayerDlg::SeekToRouteSample);
+    connect(m_information, &CInformation::TimedRouteSampleClicked, this, &CPlayerDlg::SeekToTimedRouteSample);
     // A folder loaded while the information panel is in front (Ctrl+L) shows.
     m_record->SetSaveFolderCallback([this] {
         SaveRecordFolder();
@@ -606,7 +607,14 @@ void CPlayerDlg::TelemetryChanged()
 {
     const PlayingTelemetry& playing = m_timed.Telemetry();
     const RecordingTelemetry* telemetry = playing.Telemetry();
-    if (!telemetry || telemetry->log || playing.Path() != m_session.Path())
+    if (!telemetry || playing.Path() != m_session.Path())
+        return;
+    // The map's route: an added track's over everything, the camera's timed
+    // track where there is no log; a log's own comes from the panel's loader.
+    const TimedTrack* positions = playing.PositionTrack();
+    if (positions && (!telemetry->log || playing.HasAddedTrack()))
+        m_information->ShowTimedRoute(playing.Path(), *positions);
+    if (telemetry->log)
         return;  // a camera log's events were found at the start
     const TimedTrack* camera = playing.TimedCameraTrack();
     if (camera)
@@ -754,6 +762,21 @@ void CPlayerDlg::SeekToRouteSample(const QString& recordPath, int sampleIndex, i
     case PlaybackSession::RouteJump::OpenRow: m_record->SelectRecord(jump.row); break;
     case PlaybackSession::RouteJump::None: break;
     }
+}
+
+void CPlayerDlg::SeekToTimedRouteSample(const QString& recordPath, int sampleIndex)
+{
+    // The route came from this telemetry; one of a recording since left names nothing here.
+    if (recordPath != m_timed.Telemetry().Path())
+        return;
+    const int position = m_timed.Telemetry().FirstPositionShowing(sampleIndex);
+    if (position < 0)
+        return;
+    const PlaybackSession::RouteJump jump = m_session.SeekToRoute(recordPath, position);
+    if (jump.kind == PlaybackSession::RouteJump::Seeked)
+        m_positionSlider->SetPos(position);
+    else if (jump.kind == PlaybackSession::RouteJump::StartAgain)
+        StartPlayback();
 }
 
 void CPlayerDlg::SeekFromStrip(int surfaceX)

@@ -64,6 +64,7 @@ public:
     // A click on a route of the map: seeks the playing recording to the
     // sample, or opens the neighbour recording there.
     void SeekToRouteSample(const QString& recordPath, int sampleIndex, int sampleCount);
+    void SeekToTimedRouteSample(const QString& recordPath, int sampleIndex);
     // Telemetry strip: draws the whole strip into the surface.
     void DrawTelemetry(QImage& surface);
 
@@ -173,8 +174,8 @@ private:
 
     PlaybackSession m_session;
     IncidentNavigator m_incidents;
-    ClipExportController m_clipExport;
     TimedTelemetryView m_timed;
+    ClipExportController m_clipExport;  // reads m_timed's telemetry
     QTimer m_startTimer;
     QTimer m_displayTimer;
 

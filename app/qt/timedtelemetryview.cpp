@@ -59,6 +59,9 @@ void TimedTelemetryView::FeedPosition(const QString& recordPath, int position)
     const TimedSample* sample = m_telemetry.SampleAt(position, TimedSample::Position);
     if (sample && m_session.IsRunning())
         m_information->UpdateMapPosition(sample->latitude, sample->longitude);
+    // The route's marker, as a log's: paused too, and without the tile host.
+    if (const int index = m_telemetry.PositionIndexAt(position); index >= 0)
+        m_information->UpdateRouteMarker(index, 0, ShowKMHMode);
 }
 
 QString TimedTelemetryView::ClockText(double seconds) const

@@ -12,6 +12,8 @@
 #include "keytable.h"
 #include "playerids.h"
 #include "playersettings.h"
+#include "playertexts.h"
+#include "playingtelemetry.h"
 #include "recordlistmodel.h"
 #include "skincheckbox.h"
 #include "skiporfail.h"
@@ -175,6 +177,8 @@ private slots:
     {
         QVERIFY(m_dir.isValid());
         qputenv("XDG_RUNTIME_DIR", m_dir.filePath(QStringLiteral("runtime")).toLocal8Bit());
+        // The added GPS tracks the player remembers stay in the test's folder.
+        qputenv("XDG_CONFIG_HOME", m_dir.filePath(QStringLiteral("config")).toLocal8Bit());
         for (const char* folder : {"runtime", "program", "card", "out"})
             QVERIFY(QDir().mkpath(m_dir.filePath(QLatin1String(folder))));
         m_programDir = m_dir.filePath(QStringLiteral("program")) + QLatin1Char('/');
@@ -599,6 +603,84 @@ private slots:
         QCOMPARE(files.size(), 2);
         QVERIFY(files.filter(QStringLiteral(".asf")).size() == 1);
         QVERIFY(files.filter(QStringLiteral("-report.pdf")).size() == 1);
+        dialog->reject();
+        window->OnCommand(kStop);
+    }
+
+    void anAddedGpsTrackGoesWithTheClipAtItsOffset()
+    {
+        // A recording without a log, its start in its name, and a phone's GPX of the same drive:
+        // north by 0.0001 degrees a second.
+        const QString dated = m_card + QStringLiteral("2024_0501_120000_0001F.asf");
+        QVERIFY(QFile::exists(dated) || QFile::copy(m_quiet, dated));
+        const QDateTime start(QDate(2024, 5, 1), QTime(12, 0, 0), Qt::LocalTime);
+        QByteArray gpx = "<?xml version=\"1.0\"?>\n<gpx version=\"1.1\" xmlns=\"http://www.topografix.com/GPX/1/1\">"
+                         "<trk><trkseg>\n";
+        for (int i = -2; i <= kSeconds + 2; ++i)
+            gpx += QStringLiteral("<trkpt lat=\"%1\" lon=\"2.300000\"><time>%2</time></trkpt>\n")
+                       .arg(48.0 + i * 0.0001, 0, 'f', 6)
+                       .arg(start.addSecs(i).toUTC().toString(Qt::ISODate))
+                       .toUtf8();
+        gpx += "</trkseg></trk></gpx>\n";
+        const QString track = m_dir.filePath(QStringLiteral("phone.gpx"));
+        writeFile(track, gpx);
+
+        auto window = openWindow(dated);
+        QTRY_VERIFY_WITH_TIMEOUT(window->Telemetry().IsFinal(), 10000);
+        QVERIFY(seekTo(window.get(), 5.0));
+        window->OnCommand(PlayerKeyCommand::kExportClip);
+        QPointer<ClipExportDialog> dialog = window->ExportDialog();
+        QVERIFY(dialog);
+        QVERIFY(dialog->Request().addedTrack.empty());
+        dialog->reject();
+        QTRY_VERIFY(!dialog);
+
+        UiSeam::openHook = [&](QWidget*, const OpenFileRequest&) { return QStringList{track}; };
+        const bool loaded = triggerMenuItem(window.get(), PlayerText(kPlayerTextLoadGpsTrack));
+        UiSeam::openHook = nullptr;
+        QVERIFY(loaded);
+        QVERIFY(window->Telemetry().HasAddedTrack());
+        // Alt+] a second later on the picture, Shift+Alt+[ a tenth back.
+        QTest::keyClick(window.get(), Qt::Key_BracketRight, Qt::AltModifier);
+        QTest::keyClick(window.get(), Qt::Key_BracketLeft, Qt::ShiftModifier | Qt::AltModifier);
+        QCOMPARE(window->Telemetry().TrackOffsetSeconds(), 0.9);
+
+        window->OnCommand(PlayerKeyCommand::kExportClip);
+        dialog = window->ExportDialog();
+        QVERIFY(dialog);
+        QCOMPARE(dialog->Request().addedTrack, QFile::encodeName(track).toStdString());
+        QCOMPARE(dialog->Request().addedTrackOffsetSeconds, 0.9);
+        const QString out = m_dir.filePath(QStringLiteral("out/track"));
+        QVERIFY(QDir().mkpath(out));
+        UiSeam::folderHook = [&](QWidget*, const QString&, const QString&) { return out; };
+        QTest::mouseClick(dialog->ChooseFolderButton(), Qt::LeftButton);
+        dialog->ReportChoice()->setChecked(false);
+        QSignalSpy finished(dialog.data(), &ClipExportDialog::exportFinished);
+        QTest::mouseClick(dialog->ExportButton(), Qt::LeftButton);
+        QTRY_COMPARE_WITH_TIMEOUT(finished.size(), 1, 60000);
+        QCOMPARE(finished.first().first().toInt(), 0);
+
+        // The clip's samples are the phone's points where the player showed them: the point of
+        // second i at i + 0.9 s of the recording.
+        const ClipExportResult result = dialog->Result();
+        QString csv;
+        for (const std::string& file : result.files)
+            if (QString::fromStdString(file).endsWith(QStringLiteral(".csv")))
+                csv = QString::fromStdString(file);
+        QFile csvFile(csv);
+        QVERIFY2(csvFile.open(QIODevice::ReadOnly), qPrintable(csv));
+        const QList<QByteArray> rows = csvFile.readAll().split('\n');
+        int positions = 0;
+        for (const QByteArray& row : rows.mid(1)) {
+            const QList<QByteArray> cells = row.split(',');
+            if (cells.size() < 3 || cells[1].isEmpty())
+                continue;
+            const double logged = result.cutStart + cells[0].toDouble() - 0.9;
+            QVERIFY2(std::fabs(logged - std::round(logged)) < 0.002, row.constData());
+            QVERIFY2(std::fabs(cells[1].toDouble() - (48.0 + std::round(logged) * 0.0001)) < 1e-7, row.constData());
+            ++positions;
+        }
+        QVERIFY(positions >= int(result.to - result.cutStart) - 1);
         dialog->reject();
         window->OnCommand(kStop);
     }

@@ -27,6 +27,8 @@
 #include <QDateTime>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
 #include <QMenu>
 #include <QTcpServer>
 #include <QTest>
@@ -124,14 +126,15 @@ private:
         return run.Succeeded() && QFile::exists(out) ? out : QString();
     }
 
-    std::unique_ptr<CPlayerDlg> playWindow(const QString& recording)
+    // tileHostPort: where the map's probe goes (the local listener unless told).
+    std::unique_ptr<CPlayerDlg> playWindow(const QString& recording, int tileHostPort = -1)
     {
         auto window = std::make_unique<CPlayerDlg>(m_fixture.ProgramPath());
         window->show();
         // The map's probe reaches a local listener, so positions reach the page.
         ProbeTarget tileHost;
         tileHost.host = "127.0.0.1";
-        tileHost.port = m_tileHost.serverPort();
+        tileHost.port = tileHostPort >= 0 ? tileHostPort : m_tileHost.serverPort();
         window->InformationPanel()->SetProbeTarget(tileHost);
         window->InformationPanel()->GenerateMapPage(CurrentLanguage);
         m_fixture.openAnswer = {recording};
@@ -156,6 +159,32 @@ private:
                 return true;
         }
         return false;
+    }
+
+    // The playing recording's route on the page ([lat,lon,speed,sample] each),
+    // once it holds `points` of them.
+    static QJsonArray routeOnPage(CInformation* panel, qsizetype points)
+    {
+        QJsonArray route;
+        QTest::qWaitFor(
+            [&] {
+                if (!panel->browser()->HasDocument())
+                    return false;
+                route = QJsonDocument::fromJson(
+                            evaluate(panel->browser(), QStringLiteral("JSON.stringify(R.p)")).toString().toUtf8())
+                            .array();
+                return route.size() == points;
+            },
+            60000);
+        return route;
+    }
+
+    // Where the route's marker stands, or nothing while it is off the map.
+    static QVariantList routeMarker(CInformation* panel)
+    {
+        return evaluate(panel->browser(),
+                        QStringLiteral("KV.map.hasLayer(R.mk) ? [R.mk.getLatLng().lat, R.mk.getLatLng().lng] : []"))
+            .toList();
     }
 
     static CBitmapSlider* slider(CPlayerDlg* window) { return FindControl<CBitmapSlider>(window, kPositionSlider); }
@@ -331,6 +360,66 @@ private slots:
         window->OnCommand(kStop);
     }
 
+    // Without the tile host the page still draws the drive: its whole route
+    // from the recording's own track, and the marker on the playing moment's
+    // position, as a camera log's route and marker.
+    void theMapDrawsTheRouteAndItsMarkerWithoutTheTileHost_data()
+    {
+        QTest::addColumn<QString>("source");
+        QTest::newRow("action camera's GPMF track") << QStringLiteral("gpmf");
+        QTest::newRow("car's SEI messages") << QStringLiteral("sei");
+        QTest::newRow("freeGPS records") << QStringLiteral("novatek-a119s");
+    }
+
+    void theMapDrawsTheRouteAndItsMarkerWithoutTheTileHost()
+    {
+        QFETCH(QString, source);
+        const QString recording = makeTelemetry(source, source + QStringLiteral("-offline.mp4"));
+        if (recording.isEmpty())
+            KESTREL_QSKIP_OR_FAIL("make-telemetry could not make its recording (ffmpeg with libx264 missing?)");
+        Expected expected;
+        QVERIFY(expected.Read(m_fixture.CardPath(source + QStringLiteral("-offline.expected.csv"))));
+        std::vector<const Expected::Row*> fixes;
+        for (const Expected::Row& row : expected.rows)
+            if (row.latitude)
+                fixes.push_back(&row);
+        QVERIFY(fixes.size() > 2);
+
+        QTcpServer closed;
+        QVERIFY(closed.listen(QHostAddress::LocalHost));
+        const int nobody = closed.serverPort();
+        closed.close();
+        auto window = playWindow(recording, nobody);
+        QVERIFY(window->Engine());
+        QTRY_VERIFY_WITH_TIMEOUT(window->IsDisplayTimerActive() && window->Telemetry().IsFinal(), 10000);
+        CInformation* panel = window->InformationPanel();
+
+        // Every fix of the drive, in its order.
+        const QJsonArray route = routeOnPage(panel, qsizetype(fixes.size()));
+        QCOMPARE(route.size(), qsizetype(fixes.size()));
+        for (qsizetype i = 0; i < route.size(); ++i) {
+            const QJsonArray point = route[i].toArray();
+            QVERIFY2(std::fabs(point[0].toDouble() - *fixes[std::size_t(i)]->latitude) < 2e-5
+                         && std::fabs(point[1].toDouble() - *fixes[std::size_t(i)]->longitude) < 2e-5,
+                     qPrintable(QStringLiteral("point %1 at %2,%3").arg(i).arg(point[0].toDouble()).arg(point[1].toDouble())));
+        }
+
+        // Paused at two moments: the marker on the drive's position of each.
+        for (const int k : {250, 800}) {
+            QVERIFY(!stripAt(window.get(), k).isNull());
+            const Expected::Row* due = expected.At(secondsAt(k), &Expected::Row::latitude);
+            QVERIFY(due);
+            QVariantList marker;
+            QTRY_VERIFY_WITH_TIMEOUT((marker = routeMarker(panel)).size() == 2
+                                         && std::fabs(marker[0].toDouble() - *due->latitude) < 2e-5
+                                         && std::fabs(marker[1].toDouble() - *due->longitude) < 2e-5,
+                                     10000);
+        }
+        // Nothing went the tile host's way.
+        QVERIFY(evaluate(panel->browser(), QStringLiteral("window.lastLocation === null")).toBool());
+        window->OnCommand(kStop);
+    }
+
     void anAddedTrackIsPlacedNudgedAndRemembered()
     {
         const QString recording = makeTelemetry(QStringLiteral("gpx"), QStringLiteral("logger.mp4"));
@@ -362,6 +451,15 @@ private slots:
         QVERIFY(window->Telemetry().HasAddedTrack());
         QCOMPARE(window->Note()->NoteText(), QStringLiteral(u"GPS track \u00B7 logger.gpx"));
         QCOMPARE(window->Telemetry().Missing(), PlayingTelemetry::Lack::GSensor);
+        // The map draws the added track's route.
+        qsizetype fixes = 0;
+        for (const Expected::Row& row : expected.rows)
+            fixes += row.latitude ? 1 : 0;
+        const QJsonArray route = routeOnPage(window->InformationPanel(), fixes);
+        QCOMPARE(route.size(), fixes);
+        const Expected::Row* first = expected.At(0, &Expected::Row::latitude);
+        QVERIFY(first);
+        QVERIFY(std::fabs(route[0].toArray()[0].toDouble() - *first->latitude) < 2e-5);
         const auto positionShown = [&] {
             stripAt(window.get(), k);
             const TimedSample* s = window->Telemetry().SampleAt(k, TimedSample::Position);
@@ -379,6 +477,10 @@ private slots:
         QTest::keyClick(window.get(), Qt::Key_BracketLeft, Qt::ShiftModifier | Qt::AltModifier);
         QCOMPARE(window->Note()->NoteText(), QStringLiteral("GPS track offset +0.8 s"));
         QCOMPARE(positionShown(), *expected.At(secondsAt(k) - 0.8, &Expected::Row::latitude)->latitude);
+        // The route's marker moved with it.
+        const double nudged = *expected.At(secondsAt(k) - 0.8, &Expected::Row::latitude)->latitude;
+        QTRY_VERIFY_WITH_TIMEOUT(std::fabs(routeMarker(window->InformationPanel()).value(0).toDouble() - nudged) < 2e-5,
+                                 10000);
         // The plain [ is still the rate's.
         QCOMPARE(window->PlaybackRate(), 1.0);
 

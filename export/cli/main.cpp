@@ -53,6 +53,11 @@ const char kUsage[] =
     "  --layout N       how the phone copy shows the other cameras: 0 insets in the front's\n"
     "                   top-right corner, 1 side by side, 2 the next camera large with the front\n"
     "                   as the inset, 3 the front alone (default: the player's layout)\n"
+    "  --track FILE     a GPS track (GPX or NMEA) placed on the recording by its UTC times, as\n"
+    "                   the player's \"Load GPS track\u2026\" places it: its positions (and its speeds\n"
+    "                   where the camera logs none) go into the route files, the report and the\n"
+    "                   phone copy\n"
+    "  --track-offset S moves the track S seconds later on the picture (negative: earlier)\n"
     "  --examiner NAME  the person examining the recording, named in the report\n"
     "  --language CODE  language of the report's texts (en, de, fr, ...; default: the player's)\n"
     "  --quiet          no progress line\n"
@@ -189,6 +194,7 @@ int main(int argc, char** argv)
     bool quiet = false;
     bool frontOnly = false;
     std::optional<int> layout;
+    bool trackOffset = false;
     bool options = true;
     std::optional<std::string> language;
     for (int i = 1; i < argc; ++i) {
@@ -242,6 +248,18 @@ int main(int argc, char** argv)
             if (!text || !*text)
                 return usage("--out needs a folder");
             request.outDir = text;
+        } else if (options && arg == "--track") {
+            const char* text = value();
+            if (!text || !*text)
+                return usage("--track needs a GPX or NMEA file");
+            request.addedTrack = text;
+        } else if (options && arg == "--track-offset") {
+            const char* text = value();
+            const auto seconds = text ? parseSeconds(text) : std::nullopt;
+            if (!seconds)
+                return usage("--track-offset needs a number of seconds, such as -2 or 1.5");
+            request.addedTrackOffsetSeconds = *seconds;
+            trackOffset = true;
         } else if (options && arg == "--examiner") {
             const char* text = value();
             if (!text || !*text)
@@ -264,6 +282,8 @@ int main(int argc, char** argv)
         return usage("name the recording to export");
     if (!frontOnly)
         request.channels = captureChannels(request.recording);
+    if (trackOffset && request.addedTrack.empty())
+        return usage("--track-offset goes with --track");
     if (request.event && (request.from || request.to))
         return usage("give either --from/--to or --event, not both");
     if (!request.event && (!request.from || !request.to))

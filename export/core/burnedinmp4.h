@@ -15,6 +15,7 @@ struct BurnInSample {
     double speed;                     // km/h
     bool hasFix;
     std::string clock;                // the recording's date and time ("2024-05-01T12:00:07"), or empty
+    bool clockIsUtc = false;          // clock is UTC (a GPS time), not the camera's own clock
 };
 
 // Another camera of the capture, composed into the copy.

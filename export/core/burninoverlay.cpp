@@ -88,7 +88,10 @@ QString BurnInOverlay::ClockText(const BurnInSample* sample)
     QString text = QString::fromStdString(sample->clock);
     text.replace(QLatin1Char('T'), QLatin1Char(' '));
     const qsizetype fraction = text.indexOf(QLatin1Char('.'), text.lastIndexOf(QLatin1Char(':')));
-    return fraction > 0 ? text.left(fraction) : text;
+    if (fraction > 0)
+        text.truncate(fraction);
+    // A GPS time is not the wall clock the camera burns in along the bottom; say so, as the report does.
+    return sample->clockIsUtc ? text + QStringLiteral(" UTC") : text;
 }
 
 QString BurnInOverlay::TimeText(double recordingSeconds)

@@ -1,5 +1,6 @@
 #include "clipexport.h"
 
+#include "addedtrackcliptelemetry.h"
 #include "burnedinmp4.h"
 #include "carddestination.h"
 #include "channelclip.h"
@@ -165,6 +166,7 @@ private:
     const ClipTelemetry* m_telemetry = nullptr;
     bool m_findTelemetry = true;
     std::unique_ptr<ClipTelemetry> m_ownTelemetry;
+    std::unique_ptr<AddedTrackClipTelemetry> m_addedTelemetry;  // over m_ownTelemetry or the caller's
     std::vector<ClipSample> m_samples;
     std::vector<ClipEvent> m_events;
     QByteArray m_settingsPath;  // the card's setup.ini (or setup.bak), if any
@@ -213,6 +215,14 @@ bool Job::prepare()
         if (!why.empty())
             return fail(kClipExportMissing, why);
         m_telemetry = m_ownTelemetry.get();
+    }
+    if (!m_request.addedTrack.empty()) {
+        std::string why;
+        m_addedTelemetry = AddedTrackClipTelemetry::Open(m_telemetry, m_recording, bytes(m_request.addedTrack),
+                                                         m_request.addedTrackOffsetSeconds, &why);
+        if (!m_addedTelemetry)
+            return fail(kClipExportMissing, why);
+        m_telemetry = m_addedTelemetry.get();
     }
     // The camera's settings: its event limits, and a copy goes with the clip.
     m_settingsPath = filebytes::FindCameraSettings(filebytes::Folder(m_recording));
@@ -474,7 +484,7 @@ void Job::writePhoneCopy()
 {
     std::vector<BurnInSample> samples;
     for (const ClipSample& s : m_samples)
-        samples.push_back({s.seconds, s.x, s.y, s.z, s.latitude, s.longitude, s.speedKmh, s.hasFix, s.clock});
+        samples.push_back({s.seconds, s.x, s.y, s.z, s.latitude, s.longitude, s.speedKmh, s.hasFix, s.clock, s.clockIsUtc});
     const QByteArray name = m_clipName + "-overlay.mp4";
     std::string why;
     const double at = m_at;
@@ -608,7 +618,9 @@ bool Job::writeReport()
     data.sources.push_back(describe(videoRole.isEmpty() ? QString("Video file") : videoRole, m_recording));
     if (m_telemetry)
         for (const QByteArray& source : m_telemetry->SourceFiles())
-            data.sources.push_back(describe("Telemetry log", source));
+            data.sources.push_back(describe(m_addedTelemetry && source == m_addedTelemetry->TrackPath()
+                                                ? "GPS track (added)" : "Telemetry log",
+                                            source));
     if (!m_settingsPath.isEmpty())
         data.sources.push_back(describe("Camera settings", m_settingsPath));
     for (const QByteArray& name : m_files) {

@@ -6,6 +6,7 @@
 // OpenClipTelemetry finds the one a recording has. Used on the export's thread only.
 
 #include "gsensorevents.h"
+#include "timedtrack.h"
 
 #include <QByteArray>
 #include <QList>
@@ -56,6 +57,10 @@ public:
     virtual bool WriteSpan(double cutStartSeconds, double clipSeconds, double durationSeconds,
                            const QByteArray& baseName, const ClipFileWriter& write, QList<QByteArray>* names,
                            std::string* error) const = 0;
+
+    // The samples with their own times and fields, for a source that has them; null for a
+    // camera's log, which is spread over the recording instead.
+    virtual const TimedTrack* Timed() const { return nullptr; }
 };
 
 // The telemetry of the recording at path (bytes): nothing when it has none. recordAsMile: the

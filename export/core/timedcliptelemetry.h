@@ -21,6 +21,7 @@ public:
     std::vector<ClipEvent> Events(double durationSeconds, const GSensorLimits& limits) const override;
     bool WriteSpan(double cutStartSeconds, double clipSeconds, double durationSeconds, const QByteArray& baseName,
                    const ClipFileWriter& write, QList<QByteArray>* names, std::string* error) const override;
+    const TimedTrack* Timed() const override { return &m_track; }
 
 private:
     TimedTrack m_track;

@@ -91,6 +91,11 @@ TEST(BurnInOverlay, ShowsSpeedInTheChosenUnitAndSignedForces)
     EXPECT_EQ(BurnInOverlay::PositionText(&noFix), QStringLiteral("GPS: no fix"));
     EXPECT_EQ(BurnInOverlay::TimeText(3725.44), QStringLiteral("01:02:05.4"));
     EXPECT_EQ(BurnInOverlay::ClockText(&sample), QStringLiteral("2024-05-01 12:00:07"));
+    // A GPS time says so: the camera burns its own wall clock along the bottom.
+    BurnInSample utc = sample;
+    utc.clock = "2024-05-01T10:00:07.250";
+    utc.clockIsUtc = true;
+    EXPECT_EQ(BurnInOverlay::ClockText(&utc), QStringLiteral("2024-05-01 10:00:07 UTC"));
     BurnInSample noClock = sample;
     noClock.clock.clear();
     EXPECT_EQ(BurnInOverlay::ClockText(&noClock), QString());

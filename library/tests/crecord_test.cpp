@@ -293,8 +293,14 @@ private slots:
         // The preview on screen now is counted: one is on screen at the end too.
         const QMap<QString, int> objects = census.Live();
         step(20);
-        const QStringList grown = GstObjectCensus::Grown(objects, census.Live());
-        QVERIFY2(grown.isEmpty(), qPrintable(grown.join(QStringLiteral(", "))));
+        // A released pipeline's last objects (a buffer pool) may be finalised
+        // on a streaming thread a moment later: a leak is one that stays.
+        QStringList grown;
+        const bool gone = QTest::qWaitFor([&] {
+            grown = GstObjectCensus::Grown(objects, census.Live());
+            return grown.isEmpty();
+        }, 5000);
+        QVERIFY2(gone, qPrintable(grown.join(QStringLiteral(", "))));
         // Not one more (a few the first ones opened may have gone since).
         QVERIFY2(openDescriptors() <= descriptors,
                  qPrintable(QStringLiteral("%1 open, %2 before").arg(openDescriptors()).arg(descriptors)));

@@ -1,9 +1,19 @@
 #include "maproute.h"
 
 #include "telemetrytrack.h"
+#include "timedtrack.h"
 
 #include <algorithm>
 #include <cmath>
+
+namespace {
+
+double routeSpeed(double speed)
+{
+    return std::isfinite(speed) ? std::clamp(speed, 0.0, kMaxRouteSpeed) : 0.0;
+}
+
+}  // namespace
 
 bool IsRouteFix(double latitude, double longitude)
 {
@@ -21,12 +31,29 @@ std::vector<RoutePoint> ExtractRoute(const TelemetryTrack& track)
     for (int i = 0; i < count; ++i) {
         if (!IsRouteFix(track.latitude[i], track.longitude[i]))
             continue;
-        const double speed = track.speed[i];
         RoutePoint point;
         point.sampleIndex = i;
         point.latitude = track.latitude[i];
         point.longitude = track.longitude[i];
-        point.speed = std::isfinite(speed) ? std::clamp(speed, 0.0, kMaxRouteSpeed) : 0.0;
+        point.speed = routeSpeed(track.speed[i]);
+        route.push_back(point);
+    }
+    return route;
+}
+
+std::vector<RoutePoint> ExtractTimedRoute(const TimedTrack& track)
+{
+    std::vector<RoutePoint> route;
+    const std::vector<TimedSample>& samples = track.samples();
+    for (std::size_t i = 0; i < samples.size(); ++i) {
+        const TimedSample& s = samples[i];
+        if (!s.has(TimedSample::Position) || !IsRouteFix(s.latitude, s.longitude))
+            continue;
+        RoutePoint point;
+        point.sampleIndex = static_cast<int>(i);
+        point.latitude = s.latitude;
+        point.longitude = s.longitude;
+        point.speed = s.has(TimedSample::Speed) ? routeSpeed(s.speed) : 0.0;
         route.push_back(point);
     }
     return route;

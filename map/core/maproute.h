@@ -6,12 +6,15 @@
 #include <vector>
 
 struct TelemetryTrack;
+class TimedTrack;
 
 struct RoutePoint {
     int sampleIndex = 0;   // index into the recording's track
     double latitude = 0;   // decimal degrees, south negative
     double longitude = 0;  // decimal degrees, west negative
     double speed = 0;      // as written in the log, never negative
+
+    bool operator==(const RoutePoint&) const = default;
 };
 
 // Whether a logged position is a fix: finite, within the globe, and not the
@@ -23,6 +26,12 @@ bool IsRouteFix(double latitude, double longitude);
 // kMaxRouteSpeed are held there, so no logged value can spoil the scale.
 inline constexpr double kMaxRouteSpeed = 1000.0;
 std::vector<RoutePoint> ExtractRoute(const TelemetryTrack& track);
+
+// The same for a timed track (any source but a camera log, or a GPS track the
+// user added): its samples that carry a position that is a fix, each with its
+// index in the track, which is what the marker is moved by. Speeds are km/h;
+// a sample without one counts as 0.
+std::vector<RoutePoint> ExtractTimedRoute(const TimedTrack& track);
 
 // At most maxPoints of the route, evenly spread over it, the first and the
 // last always kept (maxPoints below 2 keeps both ends all the same).

@@ -14,6 +14,7 @@
 #include "recordrowstore.h"
 #include "skin.h"
 #include "telemetrystrip.h"
+#include "timedtrack.h"
 #include "uiseam.h"
 #include "uitexttable.h"
 
@@ -329,6 +330,7 @@ void CInformation::ShowRecordingRoute(const QString& recordPath)
     m_currentRoute = LoadedRoute();
     m_currentRoute.recordPath = recordPath;
     m_currentRouteLoaded = false;
+    m_timedRoute = false;
     m_neighbourRoutes.clear();
     m_routeSample = -1;
     // At once, before any position of the new recording reaches the page.
@@ -354,6 +356,24 @@ void CInformation::ShowRecordingRoute(const QString& recordPath)
     m_routeGeneration = m_routeLoader->Load(std::move(requests));
 }
 
+void CInformation::ShowTimedRoute(const QString& recordPath, const TimedTrack& track)
+{
+    if (recordPath.isEmpty() || recordPath != m_currentRoute.recordPath)
+        return;  // a recording that no longer plays
+    std::vector<RoutePoint> points = ThinRoute(ExtractTimedRoute(track), kTimedRoutePoints);
+    // Every delivery and every nudge of an added track asks again; the page
+    // redraws and refits only for a route that changed.
+    if (m_timedRoute && points == m_currentRoute.points)
+        return;
+    m_timedRoute = true;
+    m_currentRouteLoaded = true;
+    m_currentRoute.logRead = false;
+    m_currentRoute.sampleCount = static_cast<int>(track.size());
+    m_currentRoute.points = std::move(points);
+    // SetRoute drops the page's neighbours as well: they go again.
+    sendWholeRouteState();
+}
+
 void CInformation::UpdateRouteMarker(int sampleIndex, int recordAsMile, int showKmh)
 {
     const QString unitScript =
@@ -377,6 +397,9 @@ void CInformation::onRoutesLoaded(std::uint64_t generation, const std::vector<Lo
     const std::size_t firstNew = m_neighbourRoutes.size();
     for (const LoadedRoute& route : batch) {
         if (route.routeId == 0) {
+            // The log's route, empty without one, never covers a timed route.
+            if (m_timedRoute)
+                continue;
             m_currentRoute = route;
             m_currentRouteLoaded = true;
             sendRouteScript(SetRouteScript(0, route.points));
@@ -403,6 +426,10 @@ void CInformation::onRouteClicked(int routeId, int sampleIndex)
     // The page is ours, but what it sends is checked all the same.
     if (!route || sampleIndex < 0 || sampleIndex >= route->sampleCount)
         return;
+    if (route == &m_currentRoute && m_timedRoute) {
+        emit TimedRouteSampleClicked(route->recordPath, sampleIndex);
+        return;
+    }
     emit RouteSampleClicked(route->recordPath, sampleIndex, route->sampleCount);
 }
 

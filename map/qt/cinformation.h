@@ -21,6 +21,7 @@ class CWebBrowser2;
 class QLabel;
 class QLineEdit;
 class QTextEdit;
+class TimedTrack;
 
 // True while one map position update runs; an update that arrives meanwhile
 // is dropped. Program-wide, user-interface thread.
@@ -77,6 +78,15 @@ public:
     // neighbours in the record list are read in the background and drawn as
     // they arrive, whether or not the tile host can be reached.
     void ShowRecordingRoute(const QString& recordPath);
+    // The playing recording's route from a timed track: the camera's own
+    // when it keeps no log, or a GPS track the user added. It stands in for
+    // the log's route until the next ShowRecordingRoute, whichever of the two
+    // arrives first; a track that changes replaces it. Ignored unless
+    // recordPath is the one ShowRecordingRoute named last. The marker then moves
+    // by the track's sample indices (UpdateRouteMarker), speeds are km/h.
+    void ShowTimedRoute(const QString& recordPath, const TimedTrack& track);
+    // Points of a timed route at most; a log never holds more.
+    static constexpr int kTimedRoutePoints = 10000;
     // The sample the display shows, and the unit of its speed box (as the
     // display computes it); the route's marker and legend follow.
     void UpdateRouteMarker(int sampleIndex, int recordAsMile, int showKmh);
@@ -111,6 +121,8 @@ signals:
     // The user clicked a route on the map: the recording and its sample
     // nearest to the click, with the sample count of its log (for the slider).
     void RouteSampleClicked(const QString& recordPath, int sampleIndex, int sampleCount);
+    // The same on a timed route (ShowTimedRoute): the sample's index in its track.
+    void TimedRouteSampleClicked(const QString& recordPath, int sampleIndex);
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -147,6 +159,7 @@ private:
     std::uint64_t m_routeGeneration = 0;
     LoadedRoute m_currentRoute;
     bool m_currentRouteLoaded = false;
+    bool m_timedRoute = false;  // m_currentRoute came from ShowTimedRoute
     std::vector<LoadedRoute> m_neighbourRoutes;
     QString m_routeUnitScript;
     int m_routeSample = -1;

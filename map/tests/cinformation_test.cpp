@@ -9,6 +9,7 @@
 #include "cwebbrowser2.h"
 #include "recordlistmodel.h"
 #include "telemetryrecordformat.h"
+#include "timedtrack.h"
 #include "uiseam.h"
 #include "uitexttable.h"
 
@@ -557,6 +558,104 @@ private slots:
             QCOMPARE(clicked.first().at(1).toInt(), c.sample);
             QCOMPARE(clicked.first().at(2).toInt(), c.count);
         }
+    }
+
+    // A recording whose positions come with times (from inside the MP4, a
+    // sidecar, or a track the user added): its route is drawn without the
+    // tile host whether the loader's log route (empty without a log) comes
+    // before it or after, and the neighbours stay.
+    void aTimedRouteStandsWhicheverComesFirst_data()
+    {
+        QTest::addColumn<bool>("ownLog");
+        QTest::addColumn<bool>("timedFirst");
+        QTest::newRow("no log, the timed route first") << false << true;
+        QTest::newRow("no log, the loader's empty route first") << false << false;
+        QTest::newRow("a track added over the log's route, before it came") << true << true;
+        QTest::newRow("a track added over the log's route, after it drew") << true << false;
+    }
+
+    void aTimedRouteStandsWhicheverComesFirst()
+    {
+        QFETCH(bool, ownLog);
+        QFETCH(bool, timedFirst);
+        QTemporaryDir card;
+        const QString folder = card.path() + u'/';
+        writeRecording(folder, QStringLiteral("REC0001"), 60, 48.860);
+        QString playing = folder + QStringLiteral("REC0002.asf");
+        if (ownLog)
+            playing = writeRecording(folder, QStringLiteral("REC0002"), 80, 48.861);
+        else
+            QVERIFY(writeFile(playing, QByteArray()));
+        QCOMPARE(LoadRecordFolderModel(folder, QStringLiteral(".asf")), 2);
+
+        // 10 Hz, a fix on every other sample (the others carry the G-sensor only).
+        TimedTrack track;
+        for (int i = 0; i < 30; ++i) {
+            TimedSample s;
+            s.seconds = i * 0.1;
+            s.fields = TimedSample::Accel;
+            if (i % 2 == 0) {
+                s.latitude = 50.0 + i * 1e-4;
+                s.longitude = 8.0;
+                s.speed = 36.0;
+                s.fields |= TimedSample::Position | TimedSample::Speed;
+            }
+            QVERIFY(track.add(s));
+        }
+
+        auto panel = makePanel();
+        ProbeTarget unreachable;
+        unreachable.host = "127.0.0.1";
+        unreachable.port = closedPort();
+        panel->SetProbeTarget(unreachable);
+        QSignalSpy complete(panel->browser(), &CWebBrowser2::DocumentComplete);
+        panel->GenerateMapPage(kLanguageEnglish);
+        QVERIFY(complete.wait(60000) || complete.count() > 0);
+
+        const auto js = [&](const char* script) { return evaluate(panel->browser(), QString::fromLatin1(script)); };
+        // The playing route alone goes before the neighbours: once the
+        // neighbour is on the page, the loader's own route has come too.
+        const auto neighbourArrived = [&] {
+            return QTest::qWaitFor([&] { return js("R.n.length").toInt() == 1; }, 30000);
+        };
+        panel->ShowRecordingRoute(playing);
+        if (timedFirst) {
+            panel->ShowTimedRoute(playing, track);
+            QVERIFY(neighbourArrived());
+        } else {
+            QVERIFY(neighbourArrived());
+            QCOMPARE(js("R.p.length").toInt(), ownLog ? 80 : 0);
+            panel->ShowTimedRoute(playing, track);
+        }
+        // A track of another recording has no place here.
+        TimedTrack stray = track;
+        stray.samples().resize(4);
+        panel->ShowTimedRoute(folder + QStringLiteral("REC0001.asf"), stray);
+
+        QCOMPARE(js("[R.p.length, R.p[0][0], R.p[0][2], R.p[1][3], R.p[14][0], R.n.length].join()").toString(),
+                 QStringLiteral("15,50,36,2,50.0028,1"));
+        // Sample 11 carries no fix: the marker stands on the last one before it.
+        panel->UpdateRouteMarker(11, 0, 1);
+        QCOMPARE(js("KV.map.hasLayer(R.mk) && R.mk.getLatLng().lat").toDouble(), 50.001);
+        QCOMPARE(js("[R.u, R.f].join()").toString(), QStringLiteral("km/h,1"));
+        QCOMPARE(panel->mapReachable(), 0);
+
+        // A click on it names the track's sample, not a log's.
+        QTRY_VERIFY_WITH_TIMEOUT(js("KV.host !== null").toBool(), 30000);
+        QSignalSpy timedClick(panel.get(), &CInformation::TimedRouteSampleClicked);
+        QSignalSpy logClick(panel.get(), &CInformation::RouteSampleClicked);
+        panel->browser()->ExecScript(QStringLiteral("KV.host.routeClicked(0, 30)"));  // past the track
+        panel->browser()->ExecScript(QStringLiteral("KV.host.routeClicked(0, 12)"));
+        QTRY_COMPARE_WITH_TIMEOUT(timedClick.count(), 1, 30000);
+        QCOMPARE(timedClick.first().at(0).toString(), playing);
+        QCOMPARE(timedClick.first().at(1).toInt(), 12);
+        QCOMPARE(logClick.count(), 0);
+
+        // The next recording drops it at once; a late delivery for the last is ignored.
+        panel->ShowRecordingRoute(folder + QStringLiteral("REC0001.asf"));
+        panel->ShowTimedRoute(playing, track);
+        QCOMPARE(js("R.p.length").toInt(), 0);
+        QTRY_COMPARE_WITH_TIMEOUT(js("R.p.length").toInt(), 60, 30000);
     }
 
     void aNewPageForgetsTheEarlierReachability()

@@ -4,6 +4,7 @@
 #include "maproute.h"
 #include "mapscript.h"
 #include "telemetrytrack.h"
+#include "timedtrack.h"
 
 #include <gtest/gtest.h>
 
@@ -102,6 +103,50 @@ TEST(RouteExtraction, SpeedsThatCannotBeShownAreHeldInRange)
     EXPECT_EQ(route[1].speed, 0.0);
     EXPECT_EQ(route[2].speed, kMaxRouteSpeed);
     EXPECT_EQ(route[3].speed, 0.0);
+}
+
+TEST(TimedRouteExtraction, KeepsPositionedFixesWithTheirTrackIndex)
+{
+    // A GPS chip at a lower rate than the accelerometer: most samples carry
+    // no position; one says it has one but writes the 0/0 of no fix, one lies
+    // off the globe. The index is the sample's place in the track, which the
+    // marker is moved by.
+    struct Sample {
+        double latitude, longitude, speed;
+        std::uint8_t fields;
+    };
+    constexpr std::uint8_t kAccel = TimedSample::Accel;
+    constexpr std::uint8_t kFix = TimedSample::Position | TimedSample::Speed;
+    const Sample samples[] = {
+        {0, 0, 0, kAccel},
+        {48.8660, 2.3125, 12.5, kFix},
+        {0, 0, 0, kAccel},
+        {48.8661, 2.3127, 0, TimedSample::Position},  // a position without a speed
+        {0, 0, 13.0, kFix},
+        {95.0, 2.3, 13.0, kFix},
+        {48.8664, 2.3131, kNaN, kFix},
+        {48.9, 2.4, 30.0, TimedSample::Speed},  // no position: its values mean nothing
+    };
+    TimedTrack track;
+    double seconds = 0;
+    for (const Sample& s : samples) {
+        TimedSample sample;
+        sample.seconds = seconds += 0.1;
+        sample.latitude = s.latitude;
+        sample.longitude = s.longitude;
+        sample.speed = s.speed;
+        sample.fields = s.fields;
+        ASSERT_TRUE(track.add(sample));
+    }
+    const std::vector<RoutePoint> route = ExtractTimedRoute(track);
+    EXPECT_EQ(indicesOf(route), (std::vector<int>{1, 3, 6}));
+    ASSERT_EQ(route.size(), 3u);
+    EXPECT_DOUBLE_EQ(route[0].latitude, 48.8660);
+    EXPECT_DOUBLE_EQ(route[0].longitude, 2.3125);
+    EXPECT_DOUBLE_EQ(route[0].speed, 12.5);
+    EXPECT_EQ(route[1].speed, 0.0);
+    EXPECT_EQ(route[2].speed, 0.0);
+    EXPECT_TRUE(ExtractTimedRoute(TimedTrack()).empty());
 }
 
 TEST(RouteThinning, KeepsBothEndsAndSpreadsTheRest)

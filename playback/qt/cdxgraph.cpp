@@ -222,6 +222,16 @@ GstClockTime frameDurationOf(GstSample* sample, bool nominal = false)
     return GST_CLOCK_TIME_IS_VALID(own) ? own : 0;
 }
 
+// Stream time of a sample's frame; GST_CLOCK_TIME_NONE when unknown.
+GstClockTime streamStartOf(GstSample* sample)
+{
+    GstBuffer* buffer = sample ? gst_sample_get_buffer(sample) : nullptr;
+    const GstSegment* segment = sample ? gst_sample_get_segment(sample) : nullptr;
+    if (!buffer || !segment || !GST_BUFFER_PTS_IS_VALID(buffer) || segment->format != GST_FORMAT_TIME)
+        return GST_CLOCK_TIME_NONE;
+    return gst_segment_to_stream_time(segment, GST_FORMAT_TIME, GST_BUFFER_PTS(buffer));
+}
+
 struct RequiredElement {
     const char* factory;
     const char* package;
@@ -318,6 +328,7 @@ struct CDXGraph::Impl {
     void dropNativeSamples();
     bool nativeVideo(GstVideoInfo& info) const;
     bool waitSettled(GstClockTime timeout);
+    bool sendStep();
     SampleRef shownSample() const;
     void fitPictureToSurface();
     gint64 positionUnits();
@@ -621,6 +632,21 @@ SampleRef CDXGraph::Impl::shownSample() const
     if (videoSink)
         g_object_get(videoSink.get(), "last-sample", &raw, nullptr);
     return SampleRef(raw);
+}
+
+// One buffer, at normal rate, flushing the prerolled one: the sink shows the
+// next frame and prerolls on it.
+bool CDXGraph::Impl::sendStep()
+{
+    {
+        std::lock_guard lock(mutex);
+        stepPending = true;
+    }
+    if (gst_element_send_event(playbin.get(), gst_event_new_step(GST_FORMAT_BUFFERS, 1, 1.0, TRUE, FALSE)))
+        return true;
+    std::lock_guard lock(mutex);
+    stepPending = false;
+    return false;
 }
 
 // The place shown now, in media units; -1 when it cannot be read.
@@ -1032,17 +1058,21 @@ bool CDXGraph::StepOneFrame()
     if (d->seekPending)
         d->waitSettled(kPauseSettleTimeout);
     d->seekPending = false;
-    {
-        std::lock_guard lock(d->mutex);
-        d->stepPending = true;
-    }
-    // One buffer, at normal rate, flushing the prerolled one: the sink shows the
-    // next frame and prerolls on it.
-    if (gst_element_send_event(d->playbin.get(), gst_event_new_step(GST_FORMAT_BUFFERS, 1, 1.0, TRUE, FALSE)))
+    const GstClockTime before = streamStartOf(d->shownSample().get());
+    if (!d->sendStep())
+        return false;
+    // A decoder times its frames by the stream's declared rate. Where that is
+    // below the real one (a header saying 25 for 30 frames a second), a frame
+    // outlasts its successor's start, and an exact seek to a frame's time
+    // shows the tail of the frame before, clipped to the target: the next
+    // frame starts at the same moment. A step moves time on, so it goes one
+    // frame further then.
+    if (!GST_CLOCK_TIME_IS_VALID(before) || !d->waitSettled(kPauseSettleTimeout) || d->atEnd)
         return true;
-    std::lock_guard lock(d->mutex);
-    d->stepPending = false;
-    return false;
+    const GstClockTime after = streamStartOf(d->shownSample().get());
+    if (GST_CLOCK_TIME_IS_VALID(after) && after <= before)
+        return d->sendStep();
+    return true;
 }
 
 bool CDXGraph::StepBackOneFrame()
@@ -1124,12 +1154,8 @@ bool CDXGraph::GetShownFrame(double& startSeconds, double& durationSeconds)
     if (!d->playbin)
         return false;
     SampleRef sample = d->shownSample();
-    GstBuffer* buffer = sample ? gst_sample_get_buffer(sample.get()) : nullptr;
-    const GstSegment* segment = sample ? gst_sample_get_segment(sample.get()) : nullptr;
-    if (!buffer || !segment || !GST_BUFFER_PTS_IS_VALID(buffer) || segment->format != GST_FORMAT_TIME)
-        return false;
-    const guint64 start = gst_segment_to_stream_time(segment, GST_FORMAT_TIME, GST_BUFFER_PTS(buffer));
-    if (start == GST_CLOCK_TIME_NONE)
+    const GstClockTime start = streamStartOf(sample.get());
+    if (!GST_CLOCK_TIME_IS_VALID(start))
         return false;
     const GstClockTime duration = frameDurationOf(sample.get());
     startSeconds = double(start) / double(GST_SECOND);

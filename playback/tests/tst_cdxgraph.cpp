@@ -753,6 +753,34 @@ private slots:
         }
     }
 
+    // The recorder's header says 25 frames a second for its 30: each decoded
+    // frame is taken to last 40 ms, so an exact seek to a frame's time shows
+    // the tail of the frame before, clipped to the target. A step from there
+    // still moves the time on by one frame.
+    void stepAfterAnExactSeekMovesOnWhereTheHeaderUnderstatesTheRate()
+    {
+        constexpr int kRealFps = 30;
+        const QString path = m_dir.filePath(QStringLiteral("FAST0001.asf"));
+        const std::string notMade = TestSupport::MakeRecording(
+            QFile::encodeName(path).toStdString(),
+            {"--seconds", "3", "--width", std::to_string(kWidth), "--height", std::to_string(kHeight), "--fps",
+             std::to_string(kRealFps), "--no-log"});
+        if (!notMade.empty())
+            KESTREL_QSKIP_OR_FAIL(notMade);
+        auto engine = openRecording(path);
+        QVERIFY(engine);
+        for (const double target : {1.0, 2.0}) {
+            QVERIFY(engine->SetCurrentPosition(target, CDXGraph::SeekMode::Accurate));
+            double before = -1;
+            QVERIFY(settle(*engine, before));
+            QVERIFY(engine->StepOneFrame());
+            double after = -1;
+            QVERIFY(settle(*engine, after));
+            QVERIFY2(after - before > 0.25 / kRealFps && after - before < 1.5 / kRealFps,
+                     qPrintable(QStringLiteral("%1 -> %2").arg(before).arg(after)));
+        }
+    }
+
     // A frame back pressed while a seek still settles goes from the seek's
     // frame, not from the place the engine showed before the seek; presses
     // that follow each other go one frame further each.

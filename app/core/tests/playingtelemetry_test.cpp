@@ -240,6 +240,37 @@ TEST_F(PlayingTelemetryTest, AnAddedTrackIsPlacedNudgedAndFoundAgainAtTheNextSta
     EXPECT_DOUBLE_EQ(again.TrackOffsetSeconds(), 0.0);
 }
 
+TEST_F(PlayingTelemetryTest, AClickOnTheRouteSeeksToTheFirstPositionShowingItsSample)
+{
+    write(path("drive.mp4"), "");
+    write(path("drive.NMEA"), cameraNmea(false));
+    write(path("logger.gpx"), loggerGpx());
+    PlayingTelemetry playing(storePath());
+    playing.Start(path("drive.mp4"), kDuration);
+    ASSERT_TRUE(waitFinal(playing));
+    // The camera's fixes, then the added track's four points (the last at the very end).
+    for (const bool added : {false, true}) {
+        SCOPED_TRACE(added ? "added track" : "camera");
+        if (added)
+            ASSERT_EQ(playing.AddTrack(path("logger.gpx")), AddedTrackResult::Placed);
+        const TimedTrack* track = playing.PositionTrack();
+        ASSERT_NE(track, nullptr);
+        ASSERT_GE(track->size(), 3u);
+        for (int i = 0; i < static_cast<int>(track->size()); ++i) {
+            const int k = playing.FirstPositionShowing(i);
+            ASSERT_GE(k, 0) << i;
+            EXPECT_EQ(playing.PositionIndexAt(k), i) << "at " << k;
+            if (k > 0) {
+                EXPECT_LT(playing.PositionIndexAt(k - 1), i) << "at " << k - 1;
+            }
+        }
+        EXPECT_EQ(playing.FirstPositionShowing(-1), -1);
+        EXPECT_EQ(playing.FirstPositionShowing(static_cast<int>(track->size())), -1);
+    }
+    playing.Start(path("none.mp4"), kDuration);
+    EXPECT_EQ(playing.FirstPositionShowing(0), -1);
+}
+
 TEST_F(PlayingTelemetryTest, ATrackWithoutTimesOrAPlaceInTimeIsRefused)
 {
     write(path("logger.gpx"), loggerGpx());
