@@ -126,6 +126,7 @@ void ClipExportController::Export(QWidget* parent)
     for (std::size_t i = 1; i < channels.size(); ++i)
         request.channels.push_back({EncodeFileName(channels[i].file).toStdString(),
                                     ChannelRoleWord(channels[i].role).toStdString(), offsets[i].seconds});
+    request.channelLayout = ReadChannelLayout();
 
     QString basis;
     switch (choice.basis) {

@@ -50,6 +50,9 @@ const char kUsage[] =
     "  --no-report      leave out the PDF report\n"
     "  --front-only     only this recording, not the other cameras of its capture (by default\n"
     "                   the rear's, interior's... clips over the same span go with it)\n"
+    "  --layout N       how the phone copy shows the other cameras: 0 insets in the front's\n"
+    "                   top-right corner, 1 side by side, 2 the next camera large with the front\n"
+    "                   as the inset, 3 the front alone (default: the player's layout)\n"
     "  --track FILE     a GPS track (GPX or NMEA) placed on the recording by its UTC times, as\n"
     "                   the player's \"Load GPS track\u2026\" places it: its positions (and its speeds\n"
     "                   where the camera logs none) go into the route files, the report and the\n"
@@ -190,6 +193,7 @@ int main(int argc, char** argv)
     request.programVersion = KESTREL_VERSION;
     bool quiet = false;
     bool frontOnly = false;
+    std::optional<int> layout;
     bool trackOffset = false;
     bool options = true;
     std::optional<std::string> language;
@@ -214,6 +218,12 @@ int main(int argc, char** argv)
             request.report = false;
         } else if (options && arg == "--front-only") {
             frontOnly = true;
+        } else if (options && arg == "--layout") {
+            const char* text = value();
+            const std::string_view code = text ? text : "";
+            if (code.size() != 1 || code[0] < '0' || code[0] > '3')
+                return usage("--layout needs 0, 1, 2 or 3");
+            layout = code[0] - '0';
         } else if (options && (arg == "--from" || arg == "--to" || arg == "--before" || arg == "--after")) {
             const char* text = value();
             const auto seconds = text ? parseSeconds(text) : std::nullopt;
@@ -284,6 +294,7 @@ int main(int argc, char** argv)
     // use when the player has stored one.
     PlayerSettingsPath = SettingsPathInUse(ProgramDirectory());
     request.recordAsMile = ReadRecordAsMile();
+    request.channelLayout = layout ? *layout : ReadChannelLayout();
     if (language)
         request.language = *language;
     else if (QFileInfo::exists(PlayerSettingsPath))

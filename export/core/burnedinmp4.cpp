@@ -1,9 +1,11 @@
 #include "burnedinmp4.h"
 
 #include "burninoverlay.h"
+#include "cameraframes.h"
 #include "gstrefs.h"
 
 #include <QImage>
+#include <QPainter>
 
 #include <gst/app/gstappsink.h>
 #include <gst/app/gstappsrc.h>
@@ -26,7 +28,9 @@
 //   appsrc(video) ! videoconvert ! I420 ! x264enc ! h264parse ! queue ─┐        │
 //   appsrc(audio) ! audioconvert ! aac encoder ! aacparse ! queue ─────┴ mp4mux ! filesink
 //
-// Without an audio stream the audio appsrc gets silence, so every phone plays the file.
+// Without an audio stream the audio appsrc gets silence, so every phone plays the file. The
+// capture's other cameras, each decoded by a CameraFrames of its own, are painted around the
+// front's frame before the readouts go on.
 
 namespace {
 
@@ -242,6 +246,13 @@ bool WriteBurnedInMp4(const std::string& source, double from, double to,
                       const std::vector<BurnInSample>& samples, bool miles, const std::string& outPath,
                       const std::function<bool(double)>& progress, std::string* error)
 {
+    return WriteBurnedInMp4(source, {}, {}, from, to, samples, miles, outPath, progress, error);
+}
+
+bool WriteBurnedInMp4(const std::string& source, const std::vector<BurnInCamera>& others, ChannelLayout layout,
+                      double from, double to, const std::vector<BurnInSample>& samples, bool miles,
+                      const std::string& outPath, const std::function<bool(double)>& progress, std::string* error)
+{
     if (!(to > from) || from < 0) {
         SetError(error, "The span to write is empty.");
         return false;
@@ -416,6 +427,23 @@ bool WriteBurnedInMp4(const std::string& source, double from, double to,
         return GST_BUFFER_PTS(gst_sample_get_buffer(sample.get())) / double(GST_SECOND);
     };
 
+    // The other cameras, when the layout shows them, and every camera's picture size.
+    std::vector<std::unique_ptr<CameraFrames>> cameras;
+    std::vector<QSize> pictureSizes;
+    const auto compose = [&](const QImage& front, double seconds) {
+        QImage picture(frameSize, QImage::Format_RGBX8888);
+        picture.fill(Qt::black);
+        std::vector<ChannelPicture> pictures{{front, ChannelState::Showing, {}, false}};
+        for (std::size_t i = 0; i < cameras.size(); ++i) {
+            const CameraFrames::Shown shown = cameras[i]->At(seconds - others[i].offsetSeconds);
+            pictures.push_back({shown.frame ? *shown.frame : QImage(), shown.state,
+                                QString::fromStdString(others[i].name), false});
+        }
+        QPainter painter(&picture);
+        PaintChannels(painter, frameSize, pictureSizes, layout, pictures);
+        return picture;
+    };
+
     std::deque<GstSampleRef> ahead;
     if (GstSampleRef first = takeFrame()) {
         if (!gst_video_info_from_caps(&info, gst_sample_get_caps(first.get()))) {
@@ -455,6 +483,15 @@ bool WriteBurnedInMp4(const std::string& source, double from, double to,
             return false;
         frameSize = QSize(width, height);
         overlay = std::make_unique<BurnInOverlay>(frameSize, miles);
+        if (layout.mode != ChannelLayoutMode::FrontOnly) {
+            pictureSizes.push_back(frameSize);
+            for (const BurnInCamera& camera : others) {
+                cameras.push_back(std::make_unique<CameraFrames>(camera.recording, start - camera.offsetSeconds,
+                                                                 to - camera.offsetSeconds,
+                                                                 [&] { return cancelled(lastFrameEnd / span * 0.98); }));
+                pictureSizes.push_back(cameras.back()->PictureSize());
+            }
+        }
     }
     for (;;) {
         GstSampleRef sample;
@@ -478,7 +515,11 @@ bool WriteBurnedInMp4(const std::string& source, double from, double to,
         const QImage view(static_cast<const uchar*>(GST_VIDEO_FRAME_PLANE_DATA(&mapped, 0)),
                           GST_VIDEO_FRAME_WIDTH(&mapped), GST_VIDEO_FRAME_HEIGHT(&mapped),
                           GST_VIDEO_FRAME_PLANE_STRIDE(&mapped, 0), QImage::Format_RGBX8888);
-        auto frame = std::make_unique<QImage>(view.copy(QRect(QPoint(0, 0), frameSize)));
+        auto frame = std::make_unique<QImage>(cameras.empty() ? view.copy(QRect(QPoint(0, 0), frameSize))
+                                                              : compose(QImage(view.constBits(), frameSize.width(),
+                                                                               frameSize.height(), view.bytesPerLine(),
+                                                                               view.format()),
+                                                                        seconds));
         gst_video_frame_unmap(&mapped);
         overlay->Draw(*frame, BurnInSampleAt(samples, seconds), seconds);
 

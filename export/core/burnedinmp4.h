@@ -2,6 +2,8 @@
 // Writes a span of a recording as an H.264 + AAC MP4 with the player's readouts drawn on every
 // frame. Runs on the caller's thread; GStreamer stays inside the implementation file.
 
+#include "channellayout.h"
+
 #include <functional>
 #include <string>
 #include <vector>
@@ -16,6 +18,13 @@ struct BurnInSample {
     bool clockIsUtc = false;          // clock is UTC (a GPS time), not the camera's own clock
 };
 
+// Another camera of the capture, composed into the copy.
+struct BurnInCamera {
+    std::string recording;
+    std::string name;          // shown on black while it has no picture
+    double offsetSeconds = 0;  // its start after the front's (negative: before)
+};
+
 // Decodes [from, to] of source, draws the speed, the G values, the position and the date and time
 // on every frame as the player's readouts look, encodes H.264 + AAC into outPath (MP4): its first
 // frame is the first one at or after from, at time 0, and its frames follow at the source's frame
@@ -24,3 +33,11 @@ struct BurnInSample {
 bool WriteBurnedInMp4(const std::string& source, double from, double to,
                       const std::vector<BurnInSample>& samples, bool miles, const std::string& outPath,
                       const std::function<bool(double)>& progress, std::string* error);
+
+// The same with the capture's other cameras in the picture as the player lays them out in
+// layout, each at its own start offset on the front's clock, black with its name where it has
+// no picture and dimmed after its end; the picture keeps the front's size. A camera that cannot
+// be read stays black with its name.
+bool WriteBurnedInMp4(const std::string& source, const std::vector<BurnInCamera>& others, ChannelLayout layout,
+                      double from, double to, const std::vector<BurnInSample>& samples, bool miles,
+                      const std::string& outPath, const std::function<bool(double)>& progress, std::string* error);

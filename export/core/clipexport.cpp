@@ -488,8 +488,21 @@ void Job::writePhoneCopy()
     const QByteArray name = m_clipName + "-overlay.mp4";
     std::string why;
     const double at = m_at;
-    const bool written = WriteBurnedInMp4(m_recording.toStdString(), m_result.from, m_result.to, samples,
-                                          m_request.miles, m_staging.FilePath(name).toStdString(),
+    // The cameras whose clips go with the front's, composed as the player shows them.
+    std::vector<BurnInCamera> cameras;
+    for (std::size_t i = 0; i < m_request.channels.size() && i < m_channelClips.size(); ++i) {
+        if (!m_channelClips[i].written)
+            continue;
+        const ClipExportChannel& channel = m_request.channels[i];
+        QString title = QString::fromStdString(channel.word).replace(u'-', u' ');
+        if (!title.isEmpty())
+            title[0] = title[0].toUpper();
+        cameras.push_back({filebytes::Absolute(bytes(channel.recording)).toStdString(), title.toStdString(),
+                           channel.offsetSeconds});
+    }
+    const ChannelLayout layout = ChannelLayoutFromCode(m_request.channelLayout, int(cameras.size()) + 1);
+    const bool written = WriteBurnedInMp4(m_recording.toStdString(), cameras, layout, m_result.from, m_result.to,
+                                          samples, m_request.miles, m_staging.FilePath(name).toStdString(),
                                           [&](double f) { return step(at, m_weights.mp4, f, "mp4"); }, &why)
         && m_staging.Seal(name, &why);
     if (m_cancelled)

@@ -37,6 +37,9 @@ struct ClipExportRequest {
     std::string programVersion;
     std::string examiner;             // who examined the recording, named in the report; may be empty
     std::vector<ClipExportChannel> channels;  // the capture's other cameras; recording is the front
+    // How the phone copy lays the cameras out, as the player's "ChannelLayout" keeps it: 0 the
+    // front with the others as insets, 1 side by side, 2 another camera large, 3 the front alone.
+    int channelLayout = 0;
     // A GPS track the user added (GPX or NMEA, path as bytes), placed by its UTC on the recording's
     // start and moved by the offset, as the player places it; empty: none.
     std::string addedTrack;

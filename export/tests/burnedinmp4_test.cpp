@@ -286,6 +286,44 @@ TEST_F(BurnedInMp4, CancelAndFailureLeaveNothingBehind)
     EXPECT_TRUE(left.isEmpty()) << left.join(QLatin1Char(' ')).toStdString();
 }
 
+TEST_F(BurnedInMp4, ACameraThatDoesNotDecodeStaysBlackWithItsName)
+{
+    if (!s_ffmpeg)
+        GTEST_SKIP() << "ffmpeg is needed to read the copy back";
+    const QString junk = s_dir->filePath(QStringLiteral("junk_R.mp4"));
+    QFile file(junk);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(QByteArray(65536, '\x5a'));
+    file.close();
+    const std::vector<BurnInCamera> others{{junk.toStdString(), "Rear", 0.0},
+                                           {s_dir->filePath(QStringLiteral("gone_I.mp4")).toStdString(), "Interior", 0.5}};
+    const QString out = s_dir->filePath(QStringLiteral("others.mp4"));
+    std::string error;
+    ASSERT_TRUE(WriteBurnedInMp4(s_recording.toStdString(), others, ChannelLayout{}, 1.0, 3.0, Drive(), false,
+                                 out.toStdString(), {}, &error))
+        << error;
+    const QImage burned = FrameAt(out, 1.0, s_dir->filePath(QStringLiteral("others.png")));
+    const QImage original = FrameAt(s_recording, 2.0, s_dir->filePath(QStringLiteral("others-original.png")));
+    ASSERT_EQ(burned.size(), QSize(320, 240));
+    // Two insets of unknown proportions (16:9) stacked in the top-right corner: black, each with
+    // its name in light letters.
+    for (const QRect& inset : {QRect(209, 7, 104, 59), QRect(209, 74, 104, 59)}) {
+        int light = 0, dark = 0;
+        for (int y = inset.top() + 2; y < inset.bottom() - 1; ++y) {
+            for (int x = inset.left() + 2; x < inset.right() - 1; ++x) {
+                const int grey = qGray(burned.pixel(x, y));
+                light += grey > 150;
+                dark += grey < 30;
+            }
+        }
+        EXPECT_GT(light, 20) << inset.y();
+        EXPECT_GT(dark, 100 * 55 * 8 / 10) << inset.y();
+    }
+    // The front as it was below the panel and beside the insets.
+    const QRect panel = BurnInOverlay(burned.size(), false).PanelRect();
+    EXPECT_LT(MeanDifference(burned, original, QRect(0, panel.bottom() + 1, 200, 240 - panel.bottom() - 1)), 8.0);
+}
+
 int main(int argc, char** argv)
 {
     // The readouts' text needs a font database, which a QGuiApplication brings.

@@ -164,4 +164,95 @@ TEST_F(ChannelExport, TheRearAloneIsExportedAsItself)
     EXPECT_EQ(entries(m_out), std::vector<std::string>{"2026_1201_101501_0001R_1.0-3.0.MP4"});
 }
 
+// The phone copy of a front and rear in each layout: where the cameras' pictures lie in the
+// 320 x 180 copy, read where the readouts' panel (upper left) leaves their codes clear.
+struct LayoutCase {
+    const char* name;
+    const char* layout;
+    QRect rear;   // the rear's picture when it lies clear of the panel, else empty
+    QRect front;  // the front's picture when it lies clear of the panel, else empty
+    bool rearShown;
+};
+
+const QRect kInset(209, 7, 104, 59);
+
+const LayoutCase kLayouts[] = {
+    // A third of the width (106) in its 1-px frame, 6 px from the top and right edges, 16:9.
+    {"Insets", "0", kInset, {}, true},
+    // Two equal columns, each picture whole in its half.
+    {"SideBySide", "1", QRect(160, 45, 160, 90), {}, true},
+    {"RearLarge", "2", {}, kInset, true},
+    {"FrontAlone", "3", {}, {}, false},
+};
+
+class ChannelPhoneCopy : public ChannelExport, public testing::WithParamInterface<LayoutCase> {
+protected:
+    // The copy's frame number `frame` (counted from the clip's start), as ffmpeg decodes it; its
+    // seek keeps the first frame at or after the time asked.
+    QImage frameAt(const fs::path& mp4, int frame)
+    {
+        const fs::path png = m_out / ("frame-" + std::to_string(frame) + ".png");
+        const ToolRun run = spawn({"ffmpeg", "-v", "error", "-y", "-ss", std::to_string((frame - 0.2) / kFps), "-i",
+                                   mp4.string(), "-frames:v", "1", png.string()},
+                                  s_dir);
+        EXPECT_EQ(run.status, 0) << run.err;
+        return QImage(QString::fromStdString(png.string())).convertToFormat(QImage::Format_RGB32);
+    }
+};
+
+// The grey level of the code's first slot (always white in a picture) in rect.
+int markerLevel(const QImage& image, QRect rect)
+{
+    return qGray(image.pixel(rect.left() + rect.width() / 32, rect.top() + rect.height() / 16));
+}
+
+TEST_P(ChannelPhoneCopy, ShowsTheRearAtItsPlaceOnTheFrontsClock)
+{
+    const LayoutCase& c = GetParam();
+    if (!onPath("ffmpeg"))
+        KESTREL_GTEST_SKIP_OR_FAIL("ffmpeg (Debian package ffmpeg) is needed.");
+    const ToolRun run = exportSpan("0", "9", {"--mp4", "--no-report", "--layout", c.layout});
+    ASSERT_EQ(run.status, 0) << run.err;
+    const fs::path mp4 = m_out / "2026_1201_101500_0001F_0.0-9.0-overlay.mp4";
+    ASSERT_TRUE(fs::exists(mp4)) << run.out;
+
+    // The rear records frames 25 to 174 of the front's clock: black with its name before, its
+    // last frame dimmed after; in between the frame of the front's moment.
+    for (const int code : {12, 25, 75, 135, 174, 200}) {
+        SCOPED_TRACE(code);
+        const QImage frame = frameAt(mp4, code);
+        ASSERT_EQ(frame.size(), QSize(320, 180));
+        if (!c.front.isEmpty()) {
+            EXPECT_EQ(CodedVideo::Read(frame, c.front), code);
+        }
+        if (!c.rearShown) {
+            // The front alone: its own colour, unframed, where an inset would lie.
+            EXPECT_EQ(CodedVideo::Read(frame, kInset), -1);
+            EXPECT_GT(qBlue(frame.pixel(260, 40)), 80);
+            EXPECT_LT(qGray(frame.pixel(208, 30)), 100);
+            continue;
+        }
+        if (c.rear.isEmpty())
+            continue;
+        if (code < 25) {
+            EXPECT_LT(markerLevel(frame, c.rear), 40);
+        } else if (code <= 174) {
+            EXPECT_EQ(CodedVideo::Read(frame, c.rear), code);
+        } else {
+            EXPECT_EQ(CodedVideo::Read(frame, c.rear), -1);
+            EXPECT_GT(markerLevel(frame, c.rear), 60);
+            EXPECT_LT(markerLevel(frame, c.rear), 170);
+        }
+    }
+    if (c.rear == kInset || c.front == kInset) {
+        // The inset's light frame, one pixel around its picture.
+        const QImage frame = frameAt(mp4, 75);
+        for (const QPoint& point : {QPoint(208, 30), QPoint(313, 30), QPoint(260, 6), QPoint(260, 66)})
+            EXPECT_GT(qGray(frame.pixel(point)), 150) << point.x() << "," << point.y();
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Layouts, ChannelPhoneCopy, testing::ValuesIn(kLayouts),
+                         [](const testing::TestParamInfo<LayoutCase>& info) { return std::string(info.param.name); });
+
 }  // namespace

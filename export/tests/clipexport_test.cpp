@@ -308,6 +308,8 @@ const BadInput kBadInputs[] = {
     {"NoSpan", {"--from", "3"}, 1, "give the span"},
     {"NotANumber", {"--from", "abc", "--to", "4"}, 1, "needs a number"},
     {"UnknownOption", {"--from", "1", "--to", "2", "--fast"}, 1, "unknown option"},
+    {"LayoutOutOfRange", {"--from", "1", "--to", "2", "--layout", "4"}, 1, "--layout needs 0, 1, 2 or 3"},
+    {"LayoutWithoutValue", {"--from", "1", "--to", "2", "--layout"}, 1, "--layout needs 0, 1, 2 or 3"},
     // Seconds are decimal seconds: no hexadecimal, no exponent, no infinity.
     {"HexadecimalSeconds", {"--from", "0x2", "--to", "4"}, 1, "needs a number"},
     {"ExponentSeconds", {"--from", "1", "--to", "1e308"}, 1, "needs a number"},

@@ -1,5 +1,6 @@
 #include "channeldeck.h"
 
+#include "channelpainting.h"
 #include "fullscreenhost.h"
 #include "videofit.h"
 
@@ -7,50 +8,6 @@
 #include <QPainter>
 
 #include <algorithm>
-
-namespace {
-
-const QColor kInsetFrameColour(200, 208, 218);
-const QColor kNameColour(216, 221, 227);
-// The dimming of a camera that has ended, over its last frame.
-constexpr int kEndedDimAlpha = 140;
-
-QFont nameFont(int areaHeight)
-{
-    QFont font(QStringLiteral("Arial"));
-    font.setPixelSize(std::clamp(areaHeight / 7, 10, 40));
-    font.setBold(true);
-    return font;
-}
-
-// What lies over a camera's picture: its name on black until it begins, a
-// dimming after it ends. Shared by the curtain on screen and the composed
-// picture, so both look alike.
-void paintCurtain(QPainter& painter, const QRect& picture, ChannelDeck::ChannelState state, const QString& name)
-{
-    switch (state) {
-    case ChannelDeck::ChannelState::Waiting:
-        painter.fillRect(picture, Qt::black);
-        painter.setPen(kNameColour);
-        painter.setFont(nameFont(picture.height()));
-        painter.drawText(picture, Qt::AlignCenter, name);
-        break;
-    case ChannelDeck::ChannelState::Ended:
-        painter.fillRect(picture, QColor(0, 0, 0, kEndedDimAlpha));
-        break;
-    case ChannelDeck::ChannelState::Showing:
-        break;
-    }
-}
-
-void paintInsetFrame(QPainter& painter, const QRect& tile)
-{
-    painter.setPen(kInsetFrameColour);
-    painter.setBrush(Qt::NoBrush);
-    painter.drawRect(tile.adjusted(0, 0, -1, -1));
-}
-
-}  // namespace
 
 // Over a camera's picture: paints the curtain of its state, lets all input through.
 class ChannelCurtain : public QWidget {
@@ -75,7 +32,7 @@ protected:
     void paintEvent(QPaintEvent*) override
     {
         QPainter painter(this);
-        paintCurtain(painter, rect(), m_state, m_name);
+        PaintChannelCurtain(painter, rect(), m_state, m_name);
     }
 
 private:
@@ -120,7 +77,7 @@ protected:
     {
         QPainter painter(this);
         if (m_inset)
-            paintInsetFrame(painter, rect());
+            PaintInsetFrame(painter, rect());
         else
             painter.fillRect(rect(), Qt::black);
     }
@@ -243,22 +200,12 @@ QImage ChannelDeck::Compose(const std::vector<QImage>& frames, QSize size) const
 {
     QImage picture(size, QImage::Format_RGB32);
     picture.fill(Qt::black);
+    std::vector<ChannelPicture> pictures;
+    for (int channel = 0; channel < ChannelCount(); ++channel)
+        pictures.push_back({std::size_t(channel) < frames.size() ? frames[std::size_t(channel)] : QImage(),
+                            State(channel), ChannelName(channel), IsMirrored(channel)});
     QPainter painter(&picture);
-    painter.setRenderHint(QPainter::SmoothPixmapTransform);
-    for (const ChannelTile& tile : LayOutChannels(size, m_pictureSizes, m_layout)) {
-        const auto channel = std::size_t(tile.channel);
-        const QRect place = tile.PictureRect();
-        const QImage frame = channel < frames.size() ? frames[channel] : QImage();
-        const ChannelState state = State(tile.channel);
-        if (!frame.isNull() && state != ChannelState::Waiting) {
-            // Whole and undistorted in its place, as the engine draws it.
-            const QRect fitted = FitVideo(place.size(), frame.size()).translated(place.topLeft());
-            painter.drawImage(fitted, IsMirrored(tile.channel) ? frame.mirrored(true, false) : frame);
-        }
-        paintCurtain(painter, place, state, ChannelName(tile.channel));
-        if (tile.inset)
-            paintInsetFrame(painter, tile.rect);
-    }
+    PaintChannels(painter, size, m_pictureSizes, m_layout, pictures);
     return picture;
 }
 

@@ -8,6 +8,7 @@
 // video area, and laid over it; it only paints, clicks go through to the
 // area. UI thread only.
 #include "channellayout.h"
+#include "channelpainting.h"
 
 #include <QImage>
 #include <QStringList>
@@ -21,11 +22,7 @@ class ChannelPane;
 class ChannelDeck : public QWidget {
     Q_OBJECT
 public:
-    enum class ChannelState {
-        Waiting,  // the camera begins later: black with its name
-        Showing,
-        Ended,    // its last frame, dimmed
-    };
+    using ChannelState = ::ChannelState;
 
     explicit ChannelDeck(QWidget* videoArea);
     ~ChannelDeck() override;
