@@ -30,6 +30,7 @@
 #include "recordlistmodel.h"
 #include "skin.h"
 #include "snapshotprint.h"
+#include "soundcontrol.h"
 #include "telemetrypanel.h"
 #include "telemetrystrip.h"
 #include "telemetrystrippainter.h"
@@ -63,8 +64,6 @@ using namespace PlayerLayout;
 
 namespace {
 // The volume slider runs 0..1000 (−10 dB .. 0 dB): twenty steps of a key or a notch.
-constexpr int kVolumeStep = 50;
-constexpr long kSilence = -10000;  // hundredths of a decibel
 }  // namespace
 
 CPlayerDlg::CPlayerDlg(const QString& argv0, QWidget* parent)
@@ -258,6 +257,8 @@ void CPlayerDlg::SetUpSliders()
     m_speakerOff->setGeometry(m_volumeSlider->x() - 24, m_volumeSlider->y() - 1, 20, 20);
     m_speakerOff->setAttribute(Qt::WA_TransparentForMouseEvents);
     m_speakerOff->hide();
+    m_sound.SetParts(m_volumeSlider, m_speakerOff);
+    m_sound.SetNoteSink([this](const QString& note) { ShowVideoNote(note); });
     m_positionSlider->SetMarkRow(kMarkRowTop, kMarkRowHeight);
 }
 
@@ -371,9 +372,9 @@ void CPlayerDlg::OnCommand(int id)
     case PlayerKeyCommand::kPreviousEvent: StepToEvent(-1); break;
     case PlayerKeyCommand::kPlayPause: TransportCommand(m_session.IsRunning() ? kPause : kPlay); break;
     case PlayerKeyCommand::kToggleFullScreen: ToggleFullScreen(); break;
-    case PlayerKeyCommand::kToggleMute: ToggleMute(); break;
-    case PlayerKeyCommand::kVolumeUp: StepVolume(+1); break;
-    case PlayerKeyCommand::kVolumeDown: StepVolume(-1); break;
+    case PlayerKeyCommand::kToggleMute: m_sound.ToggleMute(); break;
+    case PlayerKeyCommand::kVolumeUp: m_sound.Step(+1); break;
+    case PlayerKeyCommand::kVolumeDown: m_sound.Step(-1); break;
     case PlayerKeyCommand::kNextRecording: m_record->SelectNextRecord(); break;
     case PlayerKeyCommand::kPreviousRecording: m_record->SelectPreviousRecord(); break;
     case PlayerKeyCommand::kLoadFolder: FindControl<QAbstractButton>(m_record, CRecord::kLoadButton)->click(); break;
@@ -654,7 +655,7 @@ void CPlayerDlg::DisplayTick()
     m_telemetryPanel->SetSurface(surface);
 
     // 2. Volume.
-    ApplyVolume();
+    m_sound.Apply();
 
     // 3. Position, or a seek the user made with the slider.
     const PlaybackSession::Tick tick =
@@ -894,46 +895,6 @@ void CPlayerDlg::KeepRateNote()
 }
 
 // ---- sound --------------------------------------------------------------------
-
-int CPlayerDlg::VolumeStep() const
-{
-    return kVolumeStep;
-}
-
-void CPlayerDlg::ApplyVolume()
-{
-    // Slider 0..1000 is −10 dB .. 0 dB; silence while muted.
-    m_session.SetAudioVolume(m_muted ? kSilence : m_volumeSlider->GetPos() - 1000);
-}
-
-void CPlayerDlg::ToggleMute()
-{
-    m_muted = !m_muted;
-    ApplyVolume();
-    ShowSoundLook();
-    ShowVideoNote(PlayerText(m_muted ? kPlayerTextSoundOff : kPlayerTextSoundOn));
-}
-
-void CPlayerDlg::StepVolume(int steps)
-{
-    // Turning the sound up or down is also the way back from mute.
-    const bool wasMuted = std::exchange(m_muted, false);
-    m_volumeSlider->SetPos(m_volumeSlider->GetPos() + steps * kVolumeStep);
-    ApplyVolume();
-    if (wasMuted) {
-        ShowSoundLook();
-        ShowVideoNote(PlayerText(kPlayerTextSoundOn));
-    }
-}
-
-void CPlayerDlg::ShowSoundLook()
-{
-    // While the sound is off the speaker is crossed out and no bar of the
-    // volume is lit; the level stays where it was for the way back.
-    m_speakerOff->setVisible(m_muted);
-    m_volumeSlider->SetChannelBitmaps(163, m_muted ? 163 : 164);
-    m_volumeSlider->update();
-}
 
 // ---- opening recordings -------------------------------------------------------
 

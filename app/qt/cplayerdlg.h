@@ -11,6 +11,7 @@
 #include "incidentnavigator.h"
 #include "playbacksession.h"
 #include "qtdialogtranslation.h"
+#include "soundcontrol.h"
 #include "timedtelemetryview.h"
 #include "windowdragger.h"
 
@@ -118,12 +119,10 @@ public:
     bool RunKeyCommand(int command);
     KeyOverlay* KeysOverlay() const { return m_keyOverlay; }
     void ToggleFullScreen();
-    void ToggleMute();
-    bool IsMuted() const { return m_muted; }
-    void StepVolume(int steps);
-    // The speaker's and the volume's look follow whether the sound is off.
-    void ShowSoundLook();
-    int VolumeStep() const;
+    void ToggleMute() { m_sound.ToggleMute(); }
+    bool IsMuted() const { return m_sound.IsMuted(); }
+    void StepVolume(int steps) { m_sound.Step(steps); }
+    int VolumeStep() const { return SoundControl::kStep; }
 
 protected:
     bool event(QEvent* event) override;
@@ -166,7 +165,6 @@ private:
     void SeekFromStrip(int surfaceX);
     // The loader delivered, or the added track changed: events and marks of a timed track.
     void TelemetryChanged();
-    void ApplyVolume();
 
     // Paths prepared at construction.
     QString m_moduleDirectory;
@@ -176,6 +174,7 @@ private:
     IncidentNavigator m_incidents;
     TimedTelemetryView m_timed;
     ClipExportController m_clipExport;  // reads m_timed's telemetry
+    SoundControl m_sound{m_session};
     QTimer m_startTimer;
     QTimer m_displayTimer;
 
@@ -206,7 +205,6 @@ private:
     QImage m_background;  // 202 with the gauge of the current unit
     int m_backgroundUnit = -1;
     bool m_exitConfirmed = false;
-    bool m_muted = false;
     // The last recording has ended: its last frame, time and speed stay shown
     // until a recording starts.
     bool m_ended = false;
