@@ -65,16 +65,16 @@ QString makeCapture(const QString& folder, const std::vector<Camera>& cameras)
 {
     QDir().mkpath(folder);
     for (const Camera& camera : cameras) {
-        CodedVideo::Spec spec;
-        spec.seconds = camera.seconds;
-        spec.firstCode = int(std::lround(camera.offset * kFps));
-        spec.label = QString::fromLatin1(camera.label);
-        spec.colour = QString::fromLatin1(camera.colour);
+        CodedVideo::Recipe recipe;
+        recipe.seconds = camera.seconds;
+        recipe.firstCode = int(std::lround(camera.offset * kFps));
+        recipe.label = QString::fromLatin1(camera.label);
+        recipe.colour = QString::fromLatin1(camera.colour);
         if (camera.created)
-            spec.created = kStart.addSecs(qint64(camera.offset));
+            recipe.created = kStart.addSecs(qint64(camera.offset));
         const QString file = QDir::cleanPath(QDir(folder).filePath(QString::fromLatin1(camera.name)));
         QDir().mkpath(QFileInfo(file).absolutePath());
-        const QString why = CodedVideo::Make(file, spec);
+        const QString why = CodedVideo::Make(file, recipe);
         if (!why.isEmpty())
             return why;
     }

@@ -33,15 +33,15 @@ protected:
             double offset, seconds;
         } const cameras[] = {{kFront, "F", 0, 10}, {kRear, "R", 1, 6}};
         for (const auto& camera : cameras) {
-            CodedVideo::Spec spec;
-            spec.seconds = camera.seconds;
-            spec.fps = kFps;
-            spec.width = 320;
-            spec.height = 180;
-            spec.firstCode = int(std::lround(camera.offset * kFps));
-            spec.label = QString::fromLatin1(camera.label);
-            spec.created = start.addSecs(qint64(camera.offset));
-            s_why = CodedVideo::Make(QString::fromStdString((s_dir / "card" / camera.name).string()), spec);
+            CodedVideo::Recipe recipe;
+            recipe.seconds = camera.seconds;
+            recipe.fps = kFps;
+            recipe.width = 320;
+            recipe.height = 180;
+            recipe.firstCode = int(std::lround(camera.offset * kFps));
+            recipe.label = QString::fromLatin1(camera.label);
+            recipe.created = start.addSecs(qint64(camera.offset));
+            s_why = CodedVideo::Make(QString::fromStdString((s_dir / "card" / camera.name).string()), recipe);
             if (!s_why.isEmpty())
                 return;
         }

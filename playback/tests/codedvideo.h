@@ -21,7 +21,7 @@ namespace CodedVideo {
 // The slots that carry the code: the marker and nine bits.
 inline constexpr int kSlots = 10;
 
-struct Spec {
+struct Recipe {
     double seconds = 4.0;
     int fps = 25;
     int width = 192;
@@ -37,41 +37,41 @@ struct Spec {
 
 // Writes an H.264 recording (the container follows the path's extension).
 // Empty when made, else one sentence saying why not.
-inline QString Make(const QString& path, const Spec& spec)
+inline QString Make(const QString& path, const Recipe& recipe)
 {
     const QString ffmpeg = QStandardPaths::findExecutable(QStringLiteral("ffmpeg"));
     if (ffmpeg.isEmpty())
         return QStringLiteral("ffmpeg is not installed, so no coded recordings can be made");
-    const int band = spec.height / 8;
+    const int band = recipe.height / 8;
     const QString source = QStringLiteral("color=c=%1:size=%2x%3:rate=%4:duration=%5")
-                               .arg(spec.colour)
-                               .arg(spec.width)
-                               .arg(spec.height)
-                               .arg(spec.fps)
-                               .arg(spec.seconds);
+                               .arg(recipe.colour)
+                               .arg(recipe.width)
+                               .arg(recipe.height)
+                               .arg(recipe.fps)
+                               .arg(recipe.seconds);
     const QString text = QStringLiteral("drawtext=text='%1 %{eif\\:n+%2\\:d}':fontcolor=white:fontsize=%3:"
                                         "x=(w-tw)/2:y=%4+(h-%4-th)/2")
-                             .arg(spec.label)
-                             .arg(spec.firstCode)
-                             .arg(spec.height / 4)
+                             .arg(recipe.label)
+                             .arg(recipe.firstCode)
+                             .arg(recipe.height / 4)
                              .arg(band);
     // Slot s (0..15) holds bit s of 2 * number + 1, for s < kSlots.
     const QString code = QStringLiteral("geq=lum='if(lt(Y,%1),if(lt(X*16/W,%3)*bitand((N+%2)*2+1,pow(2,floor(X*16/W))),"
                                         "235,16),lum(X,Y))':cb='if(lt(Y,%1/2),128,cb(X,Y))':cr='if(lt(Y,%1/2),128,"
                                         "cr(X,Y))'")
                              .arg(band)
-                             .arg(spec.firstCode)
+                             .arg(recipe.firstCode)
                              .arg(kSlots);
     QStringList arguments{QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-y"),
                           QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"), source,
                           QStringLiteral("-vf"), text + u',' + code,
                           QStringLiteral("-c:v"), QStringLiteral("libx264"), QStringLiteral("-preset"),
                           QStringLiteral("veryfast"), QStringLiteral("-qp"), QStringLiteral("12"),
-                          QStringLiteral("-g"), QString::number(spec.fps), QStringLiteral("-pix_fmt"),
+                          QStringLiteral("-g"), QString::number(recipe.fps), QStringLiteral("-pix_fmt"),
                           QStringLiteral("yuv420p")};
-    if (spec.created.isValid())
+    if (recipe.created.isValid())
         arguments << QStringLiteral("-metadata")
-                  << QStringLiteral("creation_time=") + spec.created.toUTC().toString(Qt::ISODate);
+                  << QStringLiteral("creation_time=") + recipe.created.toUTC().toString(Qt::ISODate);
     arguments << path;
     QProcess run;
     run.start(ffmpeg, arguments);

@@ -158,9 +158,9 @@ private slots:
         QVERIFY(cut.open(QIODevice::WriteOnly));
         cut.write(bytes.left(bytes.size() / 2));
 
-        CodedVideo::Spec front;
+        CodedVideo::Recipe front;
         front.seconds = 6;
-        CodedVideo::Spec rear = front;
+        CodedVideo::Recipe rear = front;
         rear.seconds = 2;
         rear.firstCode = front.fps;
         rear.label = QStringLiteral("R");
