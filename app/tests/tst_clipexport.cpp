@@ -223,6 +223,30 @@ private slots:
             });
         };
     }
+    // Exports into out/<name> of the test's folder, chosen with the dialog's Choose… button (the
+    // report left out unless asked for), and waits for the end; the folder, or empty when the
+    // export did not end with 0.
+    QString exportInto(ClipExportDialog* dialog, const QString& name, bool report)
+    {
+        const QString out = m_dir.filePath(QStringLiteral("out/") + name);
+        if (!QDir().mkpath(out))
+            return {};
+        UiSeam::folderHook = [out](QWidget*, const QString&, const QString&) { return out; };
+        QTest::mouseClick(dialog->ChooseFolderButton(), Qt::LeftButton);
+        if (!report)
+            dialog->ReportChoice()->setChecked(false);
+        QSignalSpy finished(dialog, &ClipExportDialog::exportFinished);
+        QTest::mouseClick(dialog->ExportButton(), Qt::LeftButton);
+        if (!QTest::qWaitFor([&] { return finished.size() == 1; }, 60000))
+            return {};
+        const int status = finished.first().first().toInt();
+        if (status != 0) {
+            qWarning("the export into %s ended with %d", qPrintable(name), status);
+            return {};
+        }
+        return out;
+    }
+
     static QStringList entriesOf(const QString& folder)
     {
         return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
@@ -588,14 +612,8 @@ private slots:
         window->OnCommand(PlayerKeyCommand::kExportClip);
         QPointer<ClipExportDialog> dialog = window->ExportDialog();
         QVERIFY(dialog);
-        const QString out = m_dir.filePath(QStringLiteral("out/nolog"));
-        QVERIFY(QDir().mkpath(out));
-        UiSeam::folderHook = [&](QWidget*, const QString&, const QString&) { return out; };
-        QTest::mouseClick(dialog->ChooseFolderButton(), Qt::LeftButton);
-        QSignalSpy finished(dialog.data(), &ClipExportDialog::exportFinished);
-        QTest::mouseClick(dialog->ExportButton(), Qt::LeftButton);
-        QTRY_COMPARE_WITH_TIMEOUT(finished.size(), 1, 60000);
-        QCOMPARE(finished.first().first().toInt(), 0);
+        const QString out = exportInto(dialog, QStringLiteral("nolog"), true);
+        QVERIFY(!out.isEmpty());
         // A folder of the clip's own in the folder chosen.
         QCOMPARE(entriesOf(out).size(), 1);
         const QStringList files = entriesOf(QString::fromStdString(dialog->Result().folder));
@@ -650,15 +668,7 @@ private slots:
         QVERIFY(dialog);
         QCOMPARE(dialog->Request().addedTrack, QFile::encodeName(track).toStdString());
         QCOMPARE(dialog->Request().addedTrackOffsetSeconds, 0.9);
-        const QString out = m_dir.filePath(QStringLiteral("out/track"));
-        QVERIFY(QDir().mkpath(out));
-        UiSeam::folderHook = [&](QWidget*, const QString&, const QString&) { return out; };
-        QTest::mouseClick(dialog->ChooseFolderButton(), Qt::LeftButton);
-        dialog->ReportChoice()->setChecked(false);
-        QSignalSpy finished(dialog.data(), &ClipExportDialog::exportFinished);
-        QTest::mouseClick(dialog->ExportButton(), Qt::LeftButton);
-        QTRY_COMPARE_WITH_TIMEOUT(finished.size(), 1, 60000);
-        QCOMPARE(finished.first().first().toInt(), 0);
+        QVERIFY(!exportInto(dialog, QStringLiteral("track"), false).isEmpty());
 
         // The clip's samples are the phone's points where the player showed them: the point of
         // second i at i + 0.9 s of the recording.
@@ -705,15 +715,7 @@ private slots:
         QVERIFY(dialog->Request().event);
         const QString shown = dialog->DestinationText().section(QLatin1Char('/'), -1);
         QCOMPARE(shown, QStringLiteral("LONG_5.0-25.0"));
-        const QString out = m_dir.filePath(QStringLiteral("out/event"));
-        QVERIFY(QDir().mkpath(out));
-        UiSeam::folderHook = [&](QWidget*, const QString&, const QString&) { return out; };
-        QTest::mouseClick(dialog->ChooseFolderButton(), Qt::LeftButton);
-        dialog->ReportChoice()->setChecked(false);
-        QSignalSpy finished(dialog.data(), &ClipExportDialog::exportFinished);
-        QTest::mouseClick(dialog->ExportButton(), Qt::LeftButton);
-        QTRY_COMPARE_WITH_TIMEOUT(finished.size(), 1, 60000);
-        QCOMPARE(finished.first().first().toInt(), 0);
+        QVERIFY(!exportInto(dialog, QStringLiteral("event"), false).isEmpty());
         QVERIFY(!dialog->Result().files.empty());
         QCOMPARE(QFileInfo(QString::fromStdString(dialog->Result().files.front())).completeBaseName(), shown);
         dialog->reject();

@@ -25,17 +25,7 @@ struct Fix {
 std::vector<Fix> fixes(const std::string& csv)
 {
     std::vector<Fix> rows;
-    std::istringstream in(csv);
-    std::string line;
-    std::getline(in, line);
-    while (std::getline(in, line)) {
-        std::vector<std::string> f(1);
-        for (const char c : line) {
-            if (c == ',')
-                f.emplace_back();
-            else
-                f.back() += c;
-        }
+    for (const std::vector<std::string>& f : csvRows(csv)) {
         if (f.size() < 3)
             continue;
         Fix fix;

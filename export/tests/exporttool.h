@@ -14,6 +14,7 @@
 #include <fstream>
 #include <grp.h>
 #include <iterator>
+#include <sstream>
 #include <string>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -37,6 +38,27 @@ inline std::string readAll(const fs::path& path)
 {
     std::ifstream in(path, std::ios::binary);
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// The cells of each line of a CSV without quoting (the samples CSV of kestreltrack, kestrelexport
+// and make-telemetry), its header line left out.
+inline std::vector<std::vector<std::string>> csvRows(const std::string& csv)
+{
+    std::vector<std::vector<std::string>> rows;
+    std::istringstream in(csv);
+    std::string line;
+    std::getline(in, line);
+    while (std::getline(in, line)) {
+        std::vector<std::string> cells(1);
+        for (const char c : line) {
+            if (c == ',')
+                cells.emplace_back();
+            else
+                cells.back() += c;
+        }
+        rows.push_back(std::move(cells));
+    }
+    return rows;
 }
 
 inline void writeAll(const fs::path& path, const std::string& bytes)

@@ -33,17 +33,7 @@ std::optional<double> cell(const std::string& text)
 std::vector<Row> samplesCsv(const std::string& csv)
 {
     std::vector<Row> rows;
-    std::istringstream in(csv);
-    std::string line;
-    std::getline(in, line);
-    while (std::getline(in, line)) {
-        std::vector<std::string> f(1);
-        for (const char c : line) {
-            if (c == ',')
-                f.emplace_back();
-            else
-                f.back() += c;
-        }
+    for (const std::vector<std::string>& f : csvRows(csv)) {
         if (f.size() < 8)
             continue;
         rows.push_back({std::stod(f[0]), cell(f[1]), cell(f[2]), cell(f[3]), f[7]});
