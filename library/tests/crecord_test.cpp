@@ -23,6 +23,7 @@
 #include <QtTest>
 
 #include <memory>
+#include <utility>
 
 namespace {
 
@@ -287,24 +288,37 @@ private slots:
                 QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
             }
         };
+        // Measured with no preview on screen: a live preview's buffer pools
+        // and descriptors vary with how far its pipeline has got.
+        const auto released = [&] {
+            panel.StopPreview();
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        };
         step(4);
-        const int descriptors = openDescriptors();
+        released();
         GstObjectCensus& census = GstObjectCensus::Instance();
-        // The preview on screen now is counted: one is on screen at the end too.
-        const QMap<QString, int> objects = census.Live();
+        QMap<QString, int> objects = census.Live();
+        // The stopped preview's last objects may be finalised on a streaming
+        // thread a moment later: counted once the census stands still.
+        QTest::qWaitFor([&] {
+            QTest::qWait(250);
+            const QMap<QString, int> now = census.Live();
+            return std::exchange(objects, now) == now;
+        }, 5000);
+        const int descriptors = openDescriptors();
         step(20);
-        // A released pipeline's last objects (a buffer pool) may be finalised
-        // on a streaming thread a moment later: a leak is one that stays.
+        QCOMPARE(surfaces(panel), 1);
+        released();
+        // A leak is what stays once the same moment has been reached again.
         QStringList grown;
         const bool gone = QTest::qWaitFor([&] {
             grown = GstObjectCensus::Grown(objects, census.Live());
-            return grown.isEmpty();
+            return grown.isEmpty() && openDescriptors() <= descriptors;
         }, 5000);
         QVERIFY2(gone, qPrintable(grown.join(QStringLiteral(", "))));
         // Not one more (a few the first ones opened may have gone since).
         QVERIFY2(openDescriptors() <= descriptors,
                  qPrintable(QStringLiteral("%1 open, %2 before").arg(openDescriptors()).arg(descriptors)));
-        QCOMPARE(surfaces(panel), 1);
     }
 
     void returnOnASelectedRowOpensItElseLoadAndEscapeGoesToTheMainWindow()
