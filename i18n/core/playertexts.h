@@ -68,6 +68,11 @@ enum PlayerTextId : int {
     kPlayerTextMirrored,            // "%1 mirrored" (the note on H; %1 a camera's name)
     kPlayerTextAsRecorded,          // "%1 as recorded"
     kPlayerTextFramesSaved,         // "Frames saved" (every camera's frame, the note names the folder after it)
+    kPlayerTextGpsTrackTooLarge,    // "This file is larger than 64 MB, too large for a GPS track."
+    // "This GPS track holds more than 1,200,000 points, more than the player reads."
+    kPlayerTextGpsTrackTooManyPoints,
+    // "exiftool gave no answer within 20 s: no telemetry read" (the note in the G-sensor strip's place)
+    kPlayerTextExiftoolTimedOut,
     kPlayerTextCount,
 };
 

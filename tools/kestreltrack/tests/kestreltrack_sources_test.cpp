@@ -8,13 +8,19 @@
 #include "skiporfail.h"
 #include "toolrun.h"
 
+#include <QDateTime>
 #include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QStringList>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
+#include <cstdlib>
 #include <cmath>
 #include <map>
 #include <optional>
@@ -269,6 +275,104 @@ TEST_P(RealRecordings, GiveThePositionsExiftoolFinds)
 
 INSTANTIATE_TEST_SUITE_P(GoPro, RealRecordings, testing::Values("karma.mp4", "max-heromode.mp4"),
                          [](const testing::TestParamInfo<const char*>& info) { return TestSupport::CaseName(info.param); });
+
+// What exiftool -ee -n reads of a real recording, document after document: every GPS date and
+// time (GPSU, or the drone's fixes timed by its clock pairs) and every accelerometer triple as
+// the file holds it, in the camera's own axis order and m/s².
+struct ExiftoolReading {
+    std::vector<std::string> utc;  // "2017-04-17T19:27:57.526"
+    std::vector<std::array<double, 3>> accel;
+};
+
+ExiftoolReading exiftoolReading(const QString& path)
+{
+    ExiftoolReading reading;
+    const ToolRun docs = run("exiftool", {"-j", "-n", "-ee", "-b", "-G3", "-GPSDateTime", "-Accelerometer", path});
+    const QJsonArray files = QJsonDocument::fromJson(docs.out).array();
+    if (files.isEmpty())
+        return reading;
+    const QJsonObject tags = files.first().toObject();
+    std::map<int, QJsonObject> byDoc;
+    for (auto it = tags.begin(); it != tags.end(); ++it) {
+        if (it.key().startsWith("Doc"))
+            byDoc[it.key().mid(3, it.key().indexOf(':') - 3).toInt()][it.key().section(':', 1)] = it.value();
+    }
+    for (const auto& [n, doc] : byDoc) {
+        // "2017:04:17 19:27:57.52602", one or several (one a fix) in a document.
+        const QJsonValue times = doc.value("GPSDateTime");
+        for (const QJsonValue& t : times.isArray() ? times.toArray() : QJsonArray{times}) {
+            if (t.isString())
+                reading.utc.push_back(QString(t.toString()).replace(4, 1, '-').replace(7, 1, '-').replace(10, 1, 'T').toStdString());
+        }
+        const QStringList values = doc.value("Accelerometer").toString().split(' ', Qt::SkipEmptyParts);
+        for (int i = 0; i + 2 < values.size(); i += 3)
+            reading.accel.push_back({values[i].toDouble(), values[i + 1].toDouble(), values[i + 2].toDouble()});
+    }
+    return reading;
+}
+
+struct RealAxes {
+    const char* file;
+    // For the car's X (forward), Y (left) and Z (up): which of exiftool's values of a triple it is
+    // and with which sign. karma's HERO5 writes Z, X, Y (its stream says so); the MAX states XzY.
+    int from[3];
+    double sign[3];
+};
+
+class RealAxesAndClock : public testing::TestWithParam<RealAxes> {};
+
+TEST_P(RealAxesAndClock, EveryFixCarriesExiftoolsUtcAndTheAccelerometerComesInTheCarsAxes)
+{
+    const RealAxes& c = GetParam();
+    const QString path = QStringLiteral(KESTREL_SHARED_DIR "/samples/gopro/") + QString::fromLatin1(c.file);
+    ASSERT_TRUE(QFile::exists(path)) << path.toStdString();
+    if (!TestSupport::OnPath("exiftool"))
+        KESTREL_GTEST_SKIP_OR_FAIL("exiftool is not installed, so the real recordings cannot be compared with it.");
+    const ToolRun got = run(KESTRELTRACK_PATH, {"--format", "samples", "--no-exiftool", path});
+    ASSERT_EQ(got.status, 0) << got.err.constData();
+    const ExiftoolReading theirs = exiftoolReading(path);
+    ASSERT_FALSE(theirs.utc.empty());
+    ASSERT_FALSE(theirs.accel.empty());
+
+    std::vector<std::string> fixTimes;
+    std::vector<const Row*> accel;
+    const std::vector<Row> rows = parseCsv(got.out);
+    for (const Row& r : rows) {
+        if (r.lat) {
+            EXPECT_FALSE(r.utc.empty()) << "the fix at " << r.t << " s has no UTC";
+            fixTimes.push_back(r.utc);
+        }
+        if (r.ax)
+            accel.push_back(&r);
+    }
+    // Every time exiftool gives is the UTC of one of our fixes, to the millisecond.
+    const auto ms = [](const std::string& iso) {
+        return QDateTime::fromString(QString::fromStdString(iso).remove('Z').left(23), Qt::ISODateWithMs).toMSecsSinceEpoch();
+    };
+    for (const std::string& t : theirs.utc) {
+        const qint64 want = ms(t);
+        const bool found = std::any_of(fixTimes.begin(), fixTimes.end(), [&](const std::string& ours) {
+            return std::llabs(ms(ours) - want) <= 1;
+        });
+        EXPECT_TRUE(found) << "no fix of ours at exiftool's " << t;
+    }
+    // The same triples, turned into the car's axes: gravity on Z.
+    ASSERT_EQ(accel.size(), theirs.accel.size());
+    double z = 0;
+    for (std::size_t i = 0; i < accel.size(); ++i) {
+        const double car[3] = {*accel[i]->ax, *accel[i]->ay, *accel[i]->az};
+        for (int axis = 0; axis < 3; ++axis)
+            EXPECT_NEAR(car[axis], c.sign[axis] * theirs.accel[i][std::size_t(c.from[axis])] / 9.80665, 1e-3)
+                << "sample " << i << " axis " << "XYZ"[axis];
+        z += car[2];
+    }
+    EXPECT_GT(z / double(accel.size()), 0.8) << "gravity is not on Z";
+}
+
+INSTANTIATE_TEST_SUITE_P(GoPro, RealAxesAndClock,
+                         testing::Values(RealAxes{"karma.mp4", {2, 1, 0}, {1, -1, 1}},
+                                         RealAxes{"max-heromode.mp4", {2, 0, 1}, {1, -1, -1}}),
+                         [](const testing::TestParamInfo<RealAxes>& info) { return TestSupport::CaseName(info.param.file); });
 #endif
 
 
