@@ -275,8 +275,8 @@ int runRecording(const char* path, const RecordingRequest& request)
                      track.skippedBlocks);
     if (track.damagedSamples > 0)
         std::fprintf(stderr,
-                     "kestreltrack: %s: left out %d damaged samples (a malformed message or sentence, or values no "
-                     "sensor gives)\n",
+                     "kestreltrack: %s: left out what is damaged in %d samples (a malformed message or sentence, "
+                     "or a value no sensor gives)\n",
                      path, track.damagedSamples);
     if (track.truncated())
         std::fprintf(stderr, "kestreltrack: %s: read only the first %zu samples\n", path, TimedTrack::kMaxSamples);

@@ -244,6 +244,63 @@ TEST(NoTelemetry, ARecordingWithoutAnyGivesTheHeaderAndNoError)
     EXPECT_TRUE(got.err.isEmpty()) << got.err.constData();
 }
 
+// Damage in a recording's telemetry is left out and said: a sentence whose checksum is not two
+// hex digits, and a speed no car reaches; the good fixes stay.
+TEST(Damage, IsLeftOutAndCounted)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString video = dir.filePath("FILE240501-120000F.MP4");
+    QFile(video).open(QIODevice::WriteOnly);
+    QFile nmea(dir.filePath("FILE240501-120000F.NMEA"));
+    ASSERT_TRUE(nmea.open(QIODevice::WriteOnly));
+    nmea.write("$GNRMC,120000.00,A,4025.0000,N,00342.0000,W,10.0,0.0,010524,,,A\r\n"
+               "$GNRMC,120001.00,A,4025.0100,N,00342.0000,W,10.0,0.0,010524,,,A*4ZZ\r\n"
+               "$GNRMC,120002.00,A,4025.0200,N,00342.0000,W,9999.0,0.0,010524,,,A\r\n");
+    nmea.close();
+    const ToolRun got = run(KESTRELTRACK_PATH, {"--format", "samples", "--no-exiftool", video});
+    ASSERT_EQ(got.status, 0) << got.err.constData();
+    const std::vector<Row> rows = parseCsv(got.out);
+    ASSERT_EQ(rows.size(), 2u);
+    EXPECT_TRUE(rows[1].lat.has_value());
+    EXPECT_FALSE(rows[1].speed.has_value());  // 18,518 km/h
+    EXPECT_TRUE(got.err.contains("left out what is damaged in 2 samples")) << got.err.constData();
+}
+
+// exiftool, asked for what our readers do not know, that gives no answer: kestreltrack says so
+// and exits with a status of its own instead of passing the silence off as no telemetry.
+TEST(Exiftool, ThatGivesNoAnswerInTimeIsSaidWithAStatusOfItsOwn)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    // An MP4 whose "gps " index names a block that is not one: telemetry we do not decode.
+    const auto be32 = [](quint32 v) {
+        const char bytes[4] = {char(v >> 24), char(v >> 16), char(v >> 8), char(v)};
+        return QByteArray(bytes, 4);
+    };
+    const auto box = [&](const char* type, const QByteArray& payload) {
+        return be32(quint32(payload.size() + 8)) + QByteArray(type, 4) + payload;
+    };
+    QFile odd(dir.filePath("odd.mp4"));
+    ASSERT_TRUE(odd.open(QIODevice::WriteOnly));
+    odd.write(box("ftyp", "isom") + box("moov", box("mvhd", QByteArray(100, '\0')) + box("gps ", be32(0) + be32(1) + be32(24) + be32(64)))
+              + box("free", QByteArray(56, 'x')));
+    odd.close();
+    QFile fake(dir.filePath("exiftool"));
+    ASSERT_TRUE(fake.open(QIODevice::WriteOnly));
+    fake.write("#!/bin/sh\nexec sleep 120\n");
+    fake.close();
+    fake.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    std::vector<std::string> argv{KESTRELTRACK_PATH, "--format", "samples", QFile::encodeName(dir.filePath("odd.mp4")).toStdString()};
+    TestSupport::ToolOptions options;
+    options.environment = {"PATH=" + QFile::encodeName(dir.path()).toStdString() + ":" + qgetenv("PATH").toStdString()};
+    const TestSupport::ToolRun got = TestSupport::RunTool(argv, options);
+    ASSERT_TRUE(got.started && !got.timedOut) << got.Summary();
+    EXPECT_EQ(got.exitCode, 3) << got.err;
+    EXPECT_NE(got.err.find("exiftool gave no answer within 20 s"), std::string::npos) << got.err;
+    EXPECT_EQ(got.out, "");
+}
+
 #if KESTREL_HAVE_SHARED_SAMPLES
 // The real recordings of an action camera (one of them on a drone, whose
 // positions come from the drone), beside exiftool's reading of them.
