@@ -267,8 +267,12 @@ ContainerTimes readMatroska(QIODevice& device)
         std::optional<double> ticks;
         for (qint64 in = child->bodyStart; in < childEnd;) {
             const std::optional<Element> field = readElement(device, in);
-            if (!field || field->size == kUnknownSize || field->size > 8)
+            if (!field || field->size == kUnknownSize)
                 break;
+            in = endOf(*field, childEnd);
+            // Names, the segment's UID and the like: not a number.
+            if (field->size > 8)
+                continue;
             uchar bytes[8] = {};
             if (!readAt(device, field->bodyStart, bytes, qint64(field->size)))
                 break;
@@ -290,7 +294,6 @@ ContainerTimes readMatroska(QIODevice& device)
                 const qint64 nanoseconds = qint64(number);
                 times.creationSeconds = plausibleCreation(nanoseconds / 1000000000 + kSecondsFrom1970To2001);
             }
-            in = field->bodyStart + qint64(field->size);
         }
         if (ticks)
             times.durationSeconds = plausibleDuration(*ticks * double(scale) / 1e9);
@@ -372,17 +375,28 @@ ContainerTimes readTransportStream(QIODevice& device, int packetSize)
         const qint64 since = qint64((pts + kPtsWrap - first) % kPtsWrap);
         return since > qint64(kPtsWrap / 2) ? since - qint64(kPtsWrap) : since;
     };
-    std::optional<qint64> earliest, latest;
+    std::optional<qint64> earliest;
     for (const auto& [p, pts] : head) {
         if (p == pid)
             earliest = std::min(earliest.value_or(0), offset(pts));
     }
+    std::vector<qint64> ends;
     for (const auto& [p, pts] : tail) {
         if (p == pid)
-            latest = std::max(latest.value_or(0), offset(pts));
+            ends.push_back(offset(pts));
     }
-    if (earliest && latest)
-        times.durationSeconds = plausibleDuration(double(*latest - *earliest) / 90000.0);
+    if (!earliest || ends.empty())
+        return times;
+    // The last picture shows for one frame period: the smallest step between
+    // the stamps, which B-frames send out of order.
+    std::sort(ends.begin(), ends.end());
+    qint64 period = 0;
+    for (std::size_t i = 1; i < ends.size(); ++i) {
+        const qint64 step = ends[i] - ends[i - 1];
+        if (step > 0 && (period == 0 || step < period))
+            period = step;
+    }
+    times.durationSeconds = plausibleDuration(double(ends.back() + period - *earliest) / 90000.0);
     return times;
 }
 

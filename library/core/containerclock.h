@@ -19,8 +19,8 @@ struct ContainerTimes {
     std::optional<qint64> creationSeconds;
     // How long the recording plays; nothing where the header does not say
     // (an ASF written as a broadcast, a Matroska file without a Duration) or
-    // the file is damaged. An MPEG-TS stream's is from its first to its last
-    // time stamp, so it is short by about one frame.
+    // the file is damaged. An MPEG-TS stream's is from its first picture's
+    // time stamp to its last one's, and one frame period on.
     std::optional<double> durationSeconds;
 };
 

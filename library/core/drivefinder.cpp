@@ -78,22 +78,50 @@ Drive DriveAroundRow(const QString& folder, const std::vector<RecordCapture>& ca
     return MakeDrive(folder, captures, timings, {first, last - first + 1});
 }
 
+namespace {
+
+// The folders whose listing may hold the file: its own, and for a file of a
+// camera kept in a folder beside the front's ("Back", "R", ...), the front's.
+QStringList listingFolders(const QString& folder)
+{
+    QStringList folders{folder};
+    QString path = folder;
+    while (path.endsWith(u'/'))
+        path.chop(1);
+    const QString own = path.mid(path.lastIndexOf(u'/') + 1).toLower();
+    const QString parent = path.left(path.lastIndexOf(u'/') + 1);
+    for (const QString& front : {QStringLiteral("Front"), QStringLiteral("F")}) {
+        if (!PartnerFolderNames(parent + front).contains(own))
+            continue;
+        const QDir dir(parent);
+        for (const QString& sibling : dir.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+            if (sibling.compare(front, Qt::CaseInsensitive) == 0)
+                folders.prepend(parent + sibling + u'/');
+        }
+    }
+    return folders;
+}
+
+}  // namespace
+
 Drive FindDrive(const QString& path, const DigestOptions& options)
 {
     const QFileInfo info(path);
     if (!info.isFile())
         return {};
     const QString full = QDir::cleanPath(info.absoluteFilePath());
-    QString folder = info.absolutePath();
-    if (!folder.endsWith(u'/'))
-        folder += u'/';
-    const std::vector<RecordCapture> captures = ScanRecordCaptures(folder, RecordingExtensions());
-    for (int row = 0; row < int(captures.size()); ++row) {
-        for (const CaptureChannel& channel : captures[std::size_t(row)].channels) {
-            if (QDir::cleanPath(folder + channel.file) == full)
-                return DriveAroundRow(folder, captures, row, options);
+    QString own = info.absolutePath();
+    if (!own.endsWith(u'/'))
+        own += u'/';
+    for (const QString& folder : listingFolders(own)) {
+        const std::vector<RecordCapture> captures = ScanRecordCaptures(folder, RecordingExtensions());
+        for (int row = 0; row < int(captures.size()); ++row) {
+            for (const CaptureChannel& channel : captures[std::size_t(row)].channels) {
+                if (QDir::cleanPath(folder + channel.file) == full)
+                    return DriveAroundRow(folder, captures, row, options);
+            }
         }
     }
     // Not listed (a name the list does not take): a drive of it alone.
-    return DriveAroundRow(folder, {RecordCapture{{{info.fileName(), ChannelRole::Front}}}}, 0, options);
+    return DriveAroundRow(own, {RecordCapture{{{info.fileName(), ChannelRole::Front}}}}, 0, options);
 }
