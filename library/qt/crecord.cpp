@@ -304,8 +304,11 @@ void CRecord::summarizeDrive(int drive)
     const DriveSummary summary = SummarizeDrive(
         std::vector<RecordingTiming>(m_timings.begin() + from, m_timings.begin() + to),
         std::vector<std::optional<RecordingDigest>>(m_digests.begin() + from, m_digests.begin() + to));
-    if (QTreeWidgetItem* item = m_list->topLevelItem(span.firstRow))
+    if (QTreeWidgetItem* item = m_list->topLevelItem(span.firstRow)) {
         item->setData(0, DriveRowDelegate::kDriveSummaryRole, QVariant::fromValue(summary));
+        // The line runs across every cell of the row, not only the one whose data changed.
+        m_list->viewport()->update(m_list->visualItemRect(item));
+    }
 }
 
 DriveSpan CRecord::DriveOfRow(int row) const

@@ -8,6 +8,8 @@
 #include <QPainter>
 #include <QTreeView>
 
+#include <optional>
+
 namespace {
 
 // The list's blue is RGB(51, 65, 89); every other drive lies a shade lighter.
@@ -18,6 +20,8 @@ const QColor kDriveHairline(36, 46, 64);
 // and the cyan clip marks.
 const QColor kBracket(98, 160, 222);
 const QColor kSummary(158, 178, 206);
+// The events as the slider marks them.
+const QColor kEvents(255, 176, 32);
 constexpr int kBracketWidth = 3;
 constexpr int kBracketInset = 3;  // from the drive's first row's top and last row's bottom
 
@@ -26,15 +30,16 @@ int flagsOf(const QModelIndex& index)
     return index.siblingAtColumn(0).data(DriveRowDelegate::kDriveFlagsRole).toInt();
 }
 
-// The line under the first row of a drive of several recordings.
-QString summaryOf(const QModelIndex& index)
+// The summary shown under the first row of a drive of several recordings.
+std::optional<DriveSummary> summaryOf(const QModelIndex& index)
 {
     const QModelIndex first = index.siblingAtColumn(0);
     if (!(first.data(DriveRowDelegate::kDriveFlagsRole).toInt() & DriveRowDelegate::SeveralRecordings))
-        return {};
+        return std::nullopt;
     const QVariant summary = first.data(DriveRowDelegate::kDriveSummaryRole);
-    return summary.canConvert<DriveSummary>() ? DriveSummaryLine(summary.value<DriveSummary>(), ShowKMHMode != 0)
-                                              : QString();
+    if (!summary.canConvert<DriveSummary>())
+        return std::nullopt;
+    return summary.value<DriveSummary>();
 }
 
 QFont summaryFont(const QFont& rowFont)
@@ -66,7 +71,7 @@ QColor DriveRowDelegate::SummaryColour()
 QSize DriveRowDelegate::sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const
 {
     QSize size = QStyledItemDelegate::sizeHint(option, index);
-    if (!summaryOf(index).isEmpty())
+    if (summaryOf(index))
         size.rheight() += QFontMetrics(summaryFont(option.font)).height() + 2;
     return size;
 }
@@ -74,7 +79,7 @@ QSize DriveRowDelegate::sizeHint(const QStyleOptionViewItem& option, const QMode
 void DriveRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const
 {
     const int flags = flagsOf(index);
-    const QString summary = summaryOf(index);
+    const std::optional<DriveSummary> summary = summaryOf(index);
     const bool selected = option.state & QStyle::State_Selected;
     const QRect row = option.rect;
     painter->save();
@@ -84,25 +89,44 @@ void DriveRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opti
     // The row's own cells on its first line; the summary below them.
     QStyleOptionViewItem cells = option;
     int lineHeight = 0;
-    if (!summary.isEmpty()) {
+    if (summary) {
         lineHeight = QFontMetrics(summaryFont(option.font)).height() + 2;
         cells.rect.setHeight(row.height() - lineHeight);
     }
     QStyledItemDelegate::paint(painter, cells, index);
 
-    if (!summary.isEmpty()) {
+    if (summary) {
         const QRect line(row.left(), row.bottom() - lineHeight + 1, row.width(), lineHeight);
         if (selected)
             painter->fillRect(line, option.palette.brush(QPalette::Highlight));
         // One text across the cells, from the file name's column: each cell
-        // paints its piece.
+        // paints its piece. The figures, then the events in the slider's amber.
         int x = row.left();
         if (const auto* tree = qobject_cast<const QTreeView*>(option.widget))
             x = tree->header()->sectionViewportPosition(1) + 4;
+        const QFont font = summaryFont(option.font);
+        const QFontMetrics metrics(font);
+        const QColor text = selected ? option.palette.color(QPalette::HighlightedText) : kSummary;
+        const bool kmh = ShowKMHMode != 0;
+        const QString dot = QStringLiteral(" \u00b7 ");
+        const struct {
+            QString text;
+            QColor colour;
+        } pieces[] = {
+            {DriveSummaryFigures(*summary, kmh), text},
+            {DriveEventsMark(*summary).isEmpty() ? QString() : dot + DriveEventsMark(*summary), selected ? text : kEvents},
+            {summary->complete() ? QString() : dot + QStringLiteral("\u2026"), text},
+        };
         painter->setClipRect(line);
-        painter->setFont(summaryFont(option.font));
-        painter->setPen(selected ? option.palette.color(QPalette::HighlightedText) : kSummary);
-        painter->drawText(QRect(x, line.top(), 10000, line.height() - 2), Qt::AlignLeft | Qt::AlignVCenter, summary);
+        painter->setFont(font);
+        for (const auto& piece : pieces) {
+            if (piece.text.isEmpty())
+                continue;
+            painter->setPen(piece.colour);
+            painter->drawText(QRect(x, line.top(), 10000, line.height() - 2), Qt::AlignLeft | Qt::AlignVCenter,
+                              piece.text);
+            x += metrics.horizontalAdvance(piece.text);
+        }
         painter->setClipping(false);
     }
 

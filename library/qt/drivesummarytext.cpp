@@ -50,7 +50,7 @@ QString DriveSpeedText(double kmh, bool inKmh)
                  : QStringLiteral("%1 mph").arg(qint64(std::llround(kmh / kKmhPerMph)));
 }
 
-QString DriveSummaryLine(const DriveSummary& summary, bool kmh)
+QString DriveSummaryFigures(const DriveSummary& summary, bool kmh)
 {
     QStringList parts;
     const QDateTime start = DriveStartDateTime(summary);
@@ -61,11 +61,22 @@ QString DriveSummaryLine(const DriveSummary& summary, bool kmh)
         parts << DriveDistanceText(*summary.distanceMetres, kmh);
     if (summary.topSpeedKmh)
         parts << DriveSpeedText(*summary.topSpeedKmh, kmh);
-    if (summary.eventCount > 0)
-        parts << kEventMark + u' ' + QString::number(summary.eventCount);
-    if (!summary.complete())
-        parts << QStringLiteral("\u2026");
     return parts.join(kDot);
+}
+
+QString DriveEventsMark(const DriveSummary& summary)
+{
+    return summary.eventCount > 0 ? kEventMark + u' ' + QString::number(summary.eventCount) : QString();
+}
+
+QString DriveSummaryLine(const DriveSummary& summary, bool kmh)
+{
+    QString line = DriveSummaryFigures(summary, kmh);
+    if (const QString events = DriveEventsMark(summary); !events.isEmpty())
+        line += kDot + events;
+    if (!summary.complete())
+        line += kDot + QStringLiteral("\u2026");
+    return line;
 }
 
 QString DriveSummaryToolTip(const DriveSummary& summary, bool kmh)

@@ -19,5 +19,10 @@ QString DriveDistanceText(double metres, bool kmh);
 // "97 km/h" / "60 mph".
 QString DriveSpeedText(double kmh, bool inKmh);
 
+// The line without its events: start, duration, distance, top speed.
+QString DriveSummaryFigures(const DriveSummary& summary, bool kmh);
+// "▲ 2", empty without events.
+QString DriveEventsMark(const DriveSummary& summary);
+// The figures, the events and "…" while the drive is still being read.
 QString DriveSummaryLine(const DriveSummary& summary, bool kmh);
 QString DriveSummaryToolTip(const DriveSummary& summary, bool kmh);
