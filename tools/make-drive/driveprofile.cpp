@@ -5,7 +5,10 @@
 
 namespace {
 
-constexpr double kStep = 0.01;
+// The path is integrated on a grid this fine, coarser for drives of hours
+// (at most this many points).
+constexpr double kFinestStep = 0.01;
+constexpr double kMaxGridPoints = 200000;
 constexpr double kPi = 3.14159265358979323846;
 constexpr double kMetresPerDegree = 111320.0;
 constexpr double kGravity = 9.80665;
@@ -22,8 +25,10 @@ double DriveProfile::headingDegrees(double t)
     return 20.0 + 40.0 * std::sin(t / 23.0);
 }
 
-DriveProfile::DriveProfile(double seconds, std::vector<double> brakes) : m_seconds(seconds), m_brakes(std::move(brakes))
+DriveProfile::DriveProfile(double seconds, std::vector<double> brakes)
+    : m_seconds(seconds), m_step(std::max(kFinestStep, seconds / kMaxGridPoints)), m_brakes(std::move(brakes))
 {
+    const double kStep = m_step;
     const std::size_t n = std::size_t(seconds / kStep) + 2;
     m_latitude.resize(n);
     m_longitude.resize(n);
@@ -43,7 +48,7 @@ ProfileState DriveProfile::at(double t) const
 {
     ProfileState s;
     t = std::clamp(t, 0.0, m_seconds);
-    const double x = t / kStep;
+    const double x = t / m_step;
     const std::size_t i = std::min(std::size_t(x), m_latitude.size() - 2);
     const double f = x - double(i);
     s.latitude = m_latitude[i] + (m_latitude[i + 1] - m_latitude[i]) * f;

@@ -32,6 +32,7 @@ private:
     static double headingDegrees(double t);
 
     double m_seconds;
+    double m_step;  // of the grid, seconds
     std::vector<double> m_brakes;
-    std::vector<double> m_latitude, m_longitude;  // on a 10 ms grid
+    std::vector<double> m_latitude, m_longitude;  // on the grid
 };
