@@ -73,6 +73,13 @@ enum PlayerTextId : int {
     kPlayerTextGpsTrackTooManyPoints,
     // "exiftool gave no answer within 20 s: no telemetry read" (the note in the G-sensor strip's place)
     kPlayerTextExiftoolTimedOut,
+    kPlayerTextDriveOfRecordings,  // "Drive of %1 recordings" (the record list's tooltip of a drive; %1 a number)
+    kPlayerTextDriveStart,  // "Start" (when a drive began)
+    kPlayerTextDriveDuration,  // "Duration" (how long a drive lasted)
+    kPlayerTextDriveDistance,  // "Distance" (how far a drive went)
+    kPlayerTextDriveTopSpeed,  // "Top speed" (the highest speed of a drive)
+    kPlayerTextDriveEvents,  // "Events" (the G-sensor events of a drive)
+    kPlayerTextDriveReading,  // "Reading the telemetry…" (a drive's summary while it is being read)
     kPlayerTextCount,
 };
 
