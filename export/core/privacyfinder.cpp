@@ -31,6 +31,7 @@ constexpr double kTileShare = 0.6;
 // The number-plate cascade's window is 60x20 pixels; a plate 2:1 (American) or 1.5:1 becomes
 // about 4.5:1 when the picture is stretched this much sideways.
 constexpr double kPlateStretch = 2.2;
+constexpr double kPlateTallest = 0.2;
 
 std::string firstExisting(const std::vector<QString>& candidates)
 {
@@ -86,43 +87,44 @@ std::vector<PrivacyFinding> PrivacyFinder::Impl::faces(const cv::Mat& rgb)
                 views.push_back({cv::Rect(x, y, std::min(side, rgb.cols - x), std::min(side, rgb.rows - y)),
                                  double(kFaceInput) / side});
     }
-    const int sizes[] = {int(views.size()), kFaceInput, kFaceInput, 3};
-    cv::Mat batch(4, sizes, CV_32F, cv::Scalar(0));
+    // One view at a time: the model pads with a constant of batch one, so it takes no batches.
+    std::vector<std::vector<cv::Mat>> outputs(views.size());
+    const int sizes[] = {1, kFaceInput, kFaceInput, 3};
+    cv::Mat blob(4, sizes, CV_32F);
+    cv::Mat input(kFaceInput, kFaceInput, CV_32FC3, blob.ptr<float>());
     for (std::size_t i = 0; i < views.size(); ++i) {
-        cv::Mat input(kFaceInput, kFaceInput, CV_32FC3, batch.ptr<float>(int(i)));
-        const cv::Size scaled(std::max(1, int(std::lround(views[i].source.width * views[i].scale))),
-                              std::max(1, int(std::lround(views[i].source.height * views[i].scale))));
+        const cv::Size scaled(std::min(kFaceInput, std::max(1, int(std::lround(views[i].source.width * views[i].scale)))),
+                              std::min(kFaceInput, std::max(1, int(std::lround(views[i].source.height * views[i].scale)))));
+        input.setTo(cv::Scalar::all(0));
         cv::Mat small;
         cv::resize(rgb(views[i].source), small, scaled, 0, 0, cv::INTER_AREA);
-        small.convertTo(input(cv::Rect(0, 0, std::min(scaled.width, kFaceInput), std::min(scaled.height, kFaceInput))),
-                        CV_32FC3, 1.0 / 127.5, -1.0);
-    }
-    face.setInput(batch);
-    std::vector<cv::Mat> outputs;
-    face.forward(outputs, face.getUnconnectedOutLayersNames());
-    // Four outputs: scores and boxes of each grid, told apart by their shapes.
-    const cv::Mat* scores[2] = {nullptr, nullptr};
-    const cv::Mat* boxes[2] = {nullptr, nullptr};
-    for (const cv::Mat& out : outputs) {
-        if (out.dims != 3)
-            continue;
-        const int grid = out.size[1] == 512 ? 0 : out.size[1] == 384 ? 1 : -1;
-        if (grid < 0)
-            continue;
-        (out.size[2] == 1 ? scores : boxes)[grid] = &out;
+        cv::Mat target = input(cv::Rect(0, 0, scaled.width, scaled.height));
+        small.convertTo(target, CV_32FC3, 1.0 / 127.5, -1.0);
+        face.setInput(blob);
+        face.forward(outputs[i], face.getUnconnectedOutLayersNames());
     }
     std::vector<PrivacyFinding> found;
-    if (!scores[0] || !scores[1] || !boxes[0] || !boxes[1])
-        return found;
     std::vector<cv::Rect2d> rects;
     std::vector<float> confidences;
     for (std::size_t v = 0; v < views.size(); ++v) {
+        // Four outputs: scores and boxes of each grid, told apart by their shapes.
+        const cv::Mat* scores[2] = {nullptr, nullptr};
+        const cv::Mat* boxes[2] = {nullptr, nullptr};
+        for (const cv::Mat& out : outputs[v]) {
+            if (out.dims != 3)
+                continue;
+            const int grid = out.size[1] == 512 ? 0 : out.size[1] == 384 ? 1 : -1;
+            if (grid >= 0)
+                (out.size[2] == 1 ? scores : boxes)[grid] = &out;
+        }
+        if (!scores[0] || !scores[1] || !boxes[0] || !boxes[1])
+            return found;
         for (int grid = 0; grid < 2; ++grid) {
             const int cells = grid == 0 ? 16 : 8;
             const int perCell = grid == 0 ? 2 : 6;
             const int anchors = cells * cells * perCell;
-            const float* score = scores[grid]->ptr<float>(int(v));
-            const float* box = boxes[grid]->ptr<float>(int(v));
+            const float* score = scores[grid]->ptr<float>();
+            const float* box = boxes[grid]->ptr<float>();
             for (int a = 0; a < anchors; ++a) {
                 const float s = sigmoid(score[a]);
                 if (s < kFaceScore)
@@ -169,18 +171,29 @@ std::vector<PrivacyFinding> PrivacyFinder::Impl::plates(const cv::Mat& rgb)
         const int x = int(std::floor(r.x / kPlateStretch));
         rects.emplace_back(x, r.y, int(std::ceil((r.x + r.width) / kPlateStretch)) - x, r.height);
     }
-    // A plate found both ways (or twice at neighbouring scales) is one plate: the first box that
-    // covers half of the smaller one stays.
+    // A plate found both ways (or at neighbouring scales, or in parts) is one plate: boxes of
+    // about one height that overlap by a third of the smaller one are joined, so the plate's box is
+    // the whole of them.
     std::vector<PrivacyFinding> plates;
     for (const cv::Rect& r : rects) {
-        const QRectF rect(r.x, r.y, r.width, r.height);
-        const bool known = std::any_of(plates.begin(), plates.end(), [&](const PrivacyFinding& p) {
-            const QRectF common = p.rect.intersected(rect);
-            return common.width() * common.height()
-                > 0.5 * std::min(p.rect.width() * p.rect.height(), rect.width() * rect.height());
-        });
-        if (!known)
-            plates.push_back({PrivacyKind::Plate, rect, 1.0f});
+        // A plate fills a fifth of the picture's height only on the bonnet of the car in front;
+        // larger windows are rows of house windows and the like.
+        if (r.height > gray.rows * kPlateTallest)
+            continue;
+        QRectF rect(r.x, r.y, r.width, r.height);
+        for (auto it = plates.begin(); it != plates.end();) {
+            const QRectF common = it->rect.intersected(rect);
+            const double heights = it->rect.height() / rect.height();
+            if (heights < 1.5 && heights > 1 / 1.5
+                && common.width() * common.height()
+                    > std::min(it->rect.width() * it->rect.height(), rect.width() * rect.height()) / 3) {
+                rect |= it->rect;
+                it = plates.erase(it);
+            } else {
+                ++it;
+            }
+        }
+        plates.push_back({PrivacyKind::Plate, rect, 1.0f});
     }
     return plates;
 }

@@ -92,7 +92,8 @@ bool moveBox(const cv::Mat& from, const cv::Mat& to, cv::Rect2d& box)
                 ratios.push_back(cv::norm(moved[j] - moved[i]) / before);
         }
     }
-    const double grow = ratios.empty() ? 1.0 : std::clamp(median(ratios), 0.9, 1.1);
+    // Things near a camera grow a few per cent a frame at most; more is points slipping off.
+    const double grow = ratios.empty() ? 1.0 : std::clamp(median(ratios), 0.96, 1.04);
     const double cx = box.x + box.width / 2 + median(dx);
     const double cy = box.y + box.height / 2 + median(dy);
     box = cv::Rect2d(cx - box.width * grow / 2, cy - box.height * grow / 2, box.width * grow, box.height * grow);
@@ -150,6 +151,7 @@ struct PrivacyTracker::Impl {
         int id = 0;
         PrivacyKind kind = PrivacyKind::Face;
         cv::Rect2d box;
+        double foundArea = 0;  // of the box when it was last found
         int unseen = 0;      // finds since it was last found
         int lost = 0;        // frames in a row without grip
         bool ended = false;
@@ -198,7 +200,12 @@ void PrivacyTracker::Impl::find(const QImage& picture, const cv::Mat& gray)
             continue;
         matched[p.track] = used[p.find] = true;
         Followed& t = tracks[p.track];
-        t.box = toCv(found[p.find].rect);
+        // A find that is a part of the followed box (a plate's cascade window over half its
+        // characters) does not shrink it.
+        const cv::Rect2d find = toCv(found[p.find].rect);
+        if (!(find.area() < 0.6 * t.box.area() && (find & t.box).area() > 0.8 * find.area()))
+            t.box = find;
+        t.foundArea = t.box.area();
         t.unseen = 0;
         t.lost = 0;
         t.boxes[frame] = t.box;
@@ -214,6 +221,7 @@ void PrivacyTracker::Impl::find(const QImage& picture, const cv::Mat& gray)
         t.id = nextId++;
         t.kind = found[f].kind;
         t.box = toCv(found[f].rect);
+        t.foundArea = t.box.area();
         t.boxes[frame] = t.box;
         cv::Rect2d back = t.box;
         const cv::Mat* later = &gray;
@@ -249,7 +257,9 @@ void PrivacyTracker::Feed(const QImage& frame)
                 t.lost = 0;
             else if (++t.lost > kLostFrames)
                 t.ended = true;
-            if (insideShare(t.box, gray.size()) < kInsideShare)
+            // Out of the picture, or grown or shrunk past anything a few frames of approach explain.
+            if (insideShare(t.box, gray.size()) < kInsideShare || t.box.area() > 4 * t.foundArea
+                || t.box.area() < t.foundArea / 4)
                 t.ended = true;
             if (!t.ended)
                 t.boxes[m.frame] = t.box;

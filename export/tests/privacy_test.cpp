@@ -111,3 +111,109 @@ TEST(PrivacyPlan, RemovesAndAddsTracksAndCountsWhatItBlurs)
     EXPECT_EQ(counts.drawn, 1);
     EXPECT_TRUE(plan.BoxesAt(0, 8).empty());
 }
+
+namespace {
+
+// Faces and plates of one height, each moving its own way across a 1280x720 picture for 4 s.
+std::vector<SceneObject> ObjectsOfHeight(double h)
+{
+    // Each on a row of its own, as plates of cars in different lanes: none hides another.
+    return {
+        {SceneStyle::Face, h, {200, 170}, {90, 10}, 0.05},
+        {SceneStyle::FaceMirrored, h, {1050, 230}, {-70, 15}, 0.08},
+        {SceneStyle::PlateEu, h, {330, 420}, {80, 0}, 0.04},
+        {SceneStyle::PlateUk, h, {1000, 545}, {-110, 0}, 0.04},
+        {SceneStyle::PlateUs, h, {640, 660}, {40, 0}, 0.04},
+    };
+}
+
+struct SizeRow {
+    double height;
+    int objectFrames[2] = {0, 0};  // faces, plates
+    int found[2] = {0, 0};         // frames where a box touches the object
+    int readable[2] = {0, 0};      // frames where less than 95 % of it is covered
+};
+
+// What the tests of every size found, printed as one table at the end.
+std::map<double, SizeRow>& SizeTable()
+{
+    static std::map<double, SizeRow> table;
+    return table;
+}
+
+class PrivacyScanOfSizes : public testing::TestWithParam<double> {
+public:
+    static void TearDownTestSuite()
+    {
+        std::printf("\nheight px | faces found | faces left readable | plates found | plates left readable\n");
+        for (const auto& [h, row] : SizeTable()) {
+            const auto share = [](int n, int of) { return of ? 100.0 * n / of : 0.0; };
+            std::printf("%9.0f | %10.1f%% | %18.1f%% | %11.1f%% | %19.1f%%\n", h, share(row.found[0], row.objectFrames[0]),
+                        share(row.readable[0], row.objectFrames[0]), share(row.found[1], row.objectFrames[1]),
+                        share(row.readable[1], row.objectFrames[1]));
+        }
+    }
+};
+
+}  // namespace
+
+TEST_P(PrivacyScanOfSizes, CoversEveryFaceAndPlateOfFortyPixelsInEveryFrame)
+{
+    SKIP_WITHOUT_SCENE();
+    const double height = GetParam();
+    const PrivacyScene scene(QSize(1280, 720), 25, 4, ObjectsOfHeight(height));
+    QTemporaryDir dir;
+    const QString path = dir.filePath("street.mp4");
+    QString why;
+    ASSERT_TRUE(scene.WriteMp4(path, &why)) << why.toStdString();
+
+    PrivacyFinder finder;
+    std::string error;
+    const auto plan = ScanForPrivacy({{path.toStdString(), 0}}, 0, 4, finder, {}, {}, &error);
+    ASSERT_TRUE(plan) << error;
+    ASSERT_EQ(int(plan->cameras[0].frameSeconds.size()), scene.FrameCount())
+        << plan->cameras[0].frameSeconds.front() << " " << plan->cameras[0].frameSeconds.back();
+
+    SizeRow& row = SizeTable()[height];
+    row.height = height;
+    const QRectF picture(QPointF(0, 0), QSizeF(scene.Size()));
+    for (int f = 0; f < scene.FrameCount(); ++f) {
+        const std::vector<PrivacyBox> boxes = plan->BoxesAt(0, f);
+        for (std::size_t o = 0; o < scene.Objects().size(); ++o) {
+            const QRectF box = scene.TrueBox(o, f);
+            // Counted while wholly in the picture.
+            if (!picture.contains(box))
+                continue;
+            const int k = scene.KindOf(o) == PrivacyKind::Face ? 0 : 1;
+            ++row.objectFrames[k];
+            const double covered = CoveredShare(box, boxes, scene.Size());
+            row.found[k] += covered > 0 ? 1 : 0;
+            const bool readable = covered < 0.95;
+            row.readable[k] += readable ? 1 : 0;
+            if (readable && getenv("DEBUG_BOXES")) {
+                std::printf("f%d o%zu true %.0f,%.0f %.0fx%.0f:", f, o, box.x(), box.y(), box.width(), box.height());
+                for (const PrivacyBox& b : boxes) std::printf(" [%d%c %.0f,%.0f %.0fx%.0f]", b.track, b.kind == PrivacyKind::Face ? 70 : 80, b.rect.x(), b.rect.y(), b.rect.width(), b.rect.height());
+                std::printf("\n");
+            }
+            if (height >= 40)
+                EXPECT_FALSE(readable) << "object " << o << " frame " << f << " covered " << covered;
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Heights, PrivacyScanOfSizes, testing::Values(24.0, 32.0, 40.0, 56.0, 80.0),
+                         [](const testing::TestParamInfo<double>& info) {
+                             return "height_" + TestSupport::CaseNumber(info.param) + "_px";
+                         });
+TEST(PrivacyDebug, Finds)
+{
+    if (!getenv("DEBUG_BOXES")) GTEST_SKIP();
+    const PrivacyScene scene(QSize(1280, 720), 25, 4, ObjectsOfHeight(80));
+    PrivacyFinder finder;
+    for (int f : {0, 45, 50, 55}) {
+        const QImage w = PrivacyTracker::Scaled(scene.Frame(f), 0.75);
+        w.save(QString("/tmp/blur-f%1.png").arg(f));
+        for (const auto& x : finder.Find(w))
+            std::printf("f%d %c %.0f,%.0f %.0fx%.0f %.2f\n", f, x.kind == PrivacyKind::Face ? 'F' : 'P', x.rect.x(), x.rect.y(), x.rect.width(), x.rect.height(), x.score);
+    }
+}

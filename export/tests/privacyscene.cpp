@@ -177,7 +177,7 @@ bool PrivacyScene::WriteMp4(const QString& path, QString* error) const
     ffmpeg.start(QStringLiteral("ffmpeg"),
                  {"-v", "error", "-y", "-f", "rawvideo", "-pix_fmt", "rgb24", "-s",
                   QStringLiteral("%1x%2").arg(m_size.width()).arg(m_size.height()), "-r", QString::number(m_fps), "-i", "-",
-                  "-c:v", "libx264", "-preset", "veryfast", "-crf", "18", "-pix_fmt", "yuv420p", "-g", "25", path});
+                  "-c:v", "libx264", "-preset", "veryfast", "-crf", "18", "-pix_fmt", "yuv420p", "-g", "25", "-bf", "0", path});
     if (!ffmpeg.waitForStarted(30000)) {
         *error = QStringLiteral("ffmpeg did not start");
         return false;
