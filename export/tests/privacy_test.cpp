@@ -1,5 +1,6 @@
 // The shared copy's blur: the plan's arithmetic, the blur itself, and the finder and tracker on
 // made recordings with faces and plates at known places and sizes, moving across the picture.
+#include "burninoverlay.h"
 #include "privacyblur.h"
 #include "privacyfinder.h"
 #include "privacyplan.h"
@@ -13,12 +14,17 @@
 
 #include <gtest/gtest.h>
 
+#include <QCryptographicHash>
+#include <QDir>
+#include <QFile>
 #include <QPainter>
+#include <QProcess>
 #include <QTemporaryDir>
 
 #include <cmath>
 #include <cstdio>
 #include <map>
+#include <regex>
 
 namespace {
 
@@ -171,8 +177,7 @@ TEST_P(PrivacyScanOfSizes, CoversEveryFaceAndPlateOfFortyPixelsInEveryFrame)
     std::string error;
     const auto plan = ScanForPrivacy({{path.toStdString(), 0}}, 0, 4, finder, {}, {}, &error);
     ASSERT_TRUE(plan) << error;
-    ASSERT_EQ(int(plan->cameras[0].frameSeconds.size()), scene.FrameCount())
-        << plan->cameras[0].frameSeconds.front() << " " << plan->cameras[0].frameSeconds.back();
+    ASSERT_EQ(int(plan->cameras[0].frameSeconds.size()), scene.FrameCount());
 
     SizeRow& row = SizeTable()[height];
     row.height = height;
@@ -190,11 +195,6 @@ TEST_P(PrivacyScanOfSizes, CoversEveryFaceAndPlateOfFortyPixelsInEveryFrame)
             row.found[k] += covered > 0 ? 1 : 0;
             const bool readable = covered < 0.95;
             row.readable[k] += readable ? 1 : 0;
-            if (readable && getenv("DEBUG_BOXES")) {
-                std::printf("f%d o%zu true %.0f,%.0f %.0fx%.0f:", f, o, box.x(), box.y(), box.width(), box.height());
-                for (const PrivacyBox& b : boxes) std::printf(" [%d%c %.0f,%.0f %.0fx%.0f]", b.track, b.kind == PrivacyKind::Face ? 70 : 80, b.rect.x(), b.rect.y(), b.rect.width(), b.rect.height());
-                std::printf("\n");
-            }
             if (height >= 40)
                 EXPECT_FALSE(readable) << "object " << o << " frame " << f << " covered " << covered;
         }
@@ -205,15 +205,104 @@ INSTANTIATE_TEST_SUITE_P(Heights, PrivacyScanOfSizes, testing::Values(24.0, 32.0
                          [](const testing::TestParamInfo<double>& info) {
                              return "height_" + TestSupport::CaseNumber(info.param) + "_px";
                          });
-TEST(PrivacyDebug, Finds)
+
+namespace {
+
+QByteArray Sha256Of(const QString& path)
 {
-    if (!getenv("DEBUG_BOXES")) GTEST_SKIP();
-    const PrivacyScene scene(QSize(1280, 720), 25, 4, ObjectsOfHeight(80));
-    PrivacyFinder finder;
-    for (int f : {0, 45, 50, 55}) {
-        const QImage w = PrivacyTracker::Scaled(scene.Frame(f), 0.75);
-        w.save(QString("/tmp/blur-f%1.png").arg(f));
-        for (const auto& x : finder.Find(w))
-            std::printf("f%d %c %.0f,%.0f %.0fx%.0f %.2f\n", f, x.kind == PrivacyKind::Face ? 'F' : 'P', x.rect.x(), x.rect.y(), x.rect.width(), x.rect.height(), x.score);
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    QCryptographicHash hash(QCryptographicHash::Sha256);
+    hash.addData(&file);
+    return hash.result().toHex();
+}
+
+TestSupport::ToolRun Export(const QString& recording, const QString& out, const std::vector<std::string>& extra)
+{
+    std::vector<std::string> argv{KESTRELEXPORT_PATH, recording.toStdString(), "--from", "0", "--to", "4", "--out",
+                                  out.toStdString()};
+    argv.insert(argv.end(), extra.begin(), extra.end());
+    TestSupport::ToolOptions options;
+    options.timeoutSeconds = 500;
+    return TestSupport::RunTool(argv, options);
+}
+
+QImage FrameOf(const QString& file, double seconds, const QString& png)
+{
+    const TestSupport::ToolRun run = TestSupport::RunTool({"ffmpeg", "-v", "error", "-ss", std::to_string(seconds), "-i",
+                                                           file.toStdString(), "-frames:v", "1", "-y", png.toStdString()});
+    return run.Succeeded() ? QImage(png) : QImage();
+}
+
+}  // namespace
+
+TEST(BlurredExport, BlursThePhoneCopyAndLeavesTheEvidenceAsItWas)
+{
+    SKIP_WITHOUT_SCENE();
+    if (!TestSupport::OnPath("pdftotext"))
+        KESTREL_GTEST_SKIP_OR_FAIL("pdftotext is missing (install poppler-utils).");
+    const PrivacyScene scene(QSize(1280, 720), 25, 4, ObjectsOfHeight(48));
+    QTemporaryDir dir;
+    // The card's folder, and the exports beside it.
+    ASSERT_TRUE(QDir(dir.path()).mkpath("card"));
+    const QString recording = dir.filePath("card/REC0001.mp4");
+    QString why;
+    ASSERT_TRUE(scene.WriteMp4(recording, &why)) << why.toStdString();
+    const QByteArray source = Sha256Of(recording);
+
+    const TestSupport::ToolRun plain = Export(recording, dir.filePath("plain"), {"--mp4"});
+    ASSERT_TRUE(plain.Succeeded()) << plain.Summary();
+    const TestSupport::ToolRun blurred = Export(recording, dir.filePath("blurred"), {"--blur"});
+    ASSERT_TRUE(blurred.Succeeded()) << blurred.Summary();
+
+    // The recording byte for byte, and the evidence clip packet for packet as the export without
+    // blur cut it (the container's header carries the time it was written).
+    EXPECT_EQ(Sha256Of(recording), source);
+    const auto packets = [&](const QString& folder) {
+        const TestSupport::ToolRun run = TestSupport::RunTool({"ffmpeg", "-v", "error", "-i",
+                                                               dir.filePath(folder + "/REC0001_0.0-4.0.mp4").toStdString(),
+                                                               "-map", "0", "-c", "copy", "-f", "framemd5", "-"});
+        return run.Succeeded() ? run.out : std::string();
+    };
+    ASSERT_FALSE(packets("plain").empty());
+    EXPECT_EQ(packets("blurred"), packets("plain"));
+
+    // kestrelexport says what it blurred, and each face and plate it followed.
+    // (A face or plate followed in two stretches counts twice.)
+    std::smatch said;
+    ASSERT_TRUE(std::regex_search(blurred.err, said, std::regex("Faces and number plates blurred in the phone copy: "
+                                                                "([0-9]+) faces and ([0-9]+) number plates in 100 of "
+                                                                "100 frames[.]")))
+        << blurred.err;
+    EXPECT_GE(std::stoi(said[1]), 2);
+    EXPECT_GE(std::stoi(said[2]), 3);
+    EXPECT_TRUE(std::regex_search(blurred.err, std::regex("number plate [0-9]+ [(]front[)]: [0-9.]+-[0-9.]+ s")));
+
+    // The report names the blurred copy, with its hash, and what it covers.
+    const QString copy = dir.filePath("blurred/REC0001_0.0-4.0-overlay.mp4");
+    const TestSupport::ToolRun text = TestSupport::RunTool(
+        {"pdftotext", "-layout", dir.filePath("blurred/REC0001_0.0-4.0-report.pdf").toStdString(), "-"});
+    ASSERT_TRUE(text.Succeeded()) << text.Summary();
+    EXPECT_NE(text.out.find("Phone copy, blurred"), std::string::npos) << text.out;
+    EXPECT_NE(text.out.find(Sha256Of(copy).left(16).toStdString()), std::string::npos);
+    EXPECT_NE(text.out.find(said[0].str()), std::string::npos) << text.out;
+
+    // In the copy every plate and face has lost its edges; the street around them has not.
+    const QRect panel = BurnInOverlay(scene.Size(), false).PanelRect();
+    for (double seconds : {0.5, 2.0, 3.5}) {
+        const QImage sharp = FrameOf(dir.filePath("plain/REC0001_0.0-4.0-overlay.mp4"), seconds, dir.filePath("a.png"));
+        const QImage soft = FrameOf(copy, seconds, dir.filePath("b.png"));
+        ASSERT_FALSE(sharp.isNull() || soft.isNull());
+        const int frame = int(std::lround(seconds * 25));
+        for (std::size_t o = 0; o < scene.Objects().size(); ++o) {
+            const QRect box = scene.TrueBox(o, frame).toAlignedRect() & sharp.rect();
+            // The readouts are drawn over the blur.
+            if (box.intersects(panel))
+                continue;
+            EXPECT_LT(EdgeStrength(soft, box), 0.3 * EdgeStrength(sharp, box)) << "object " << o << " at " << seconds;
+        }
+        const QRect houses(600, 20, 200, 60);
+        EXPECT_NEAR(EdgeStrength(soft, houses), EdgeStrength(sharp, houses), 0.5);
     }
 }
