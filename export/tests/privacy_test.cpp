@@ -118,6 +118,58 @@ TEST(PrivacyPlan, RemovesAndAddsTracksAndCountsWhatItBlurs)
     EXPECT_TRUE(plan.BoxesAt(0, 8).empty());
 }
 
+TEST(PrivacyBlur, LeavesNoEdgeOfAPlateOrFaceAndTouchesNothingAroundThem)
+{
+    if (const QString why = PrivacyScene::Missing(); !why.isEmpty())
+        KESTREL_GTEST_SKIP_OR_FAIL(why);
+    const struct {
+        SceneStyle style;
+        PrivacyKind kind;
+        double height;
+    } cases[] = {{SceneStyle::PlateEu, PrivacyKind::Plate, 24}, {SceneStyle::PlateUk, PrivacyKind::Plate, 60},
+                 {SceneStyle::PlateUs, PrivacyKind::Plate, 40}, {SceneStyle::Face, PrivacyKind::Face, 40},
+                 {SceneStyle::Face, PrivacyKind::Face, 120}};
+    for (const auto& c : cases) {
+        const PrivacyScene scene(QSize(640, 360), 25, 1, {{c.style, c.height, {320, 180}, {0, 0}, 0}});
+        const QImage sharp = scene.Frame(0).convertToFormat(QImage::Format_RGBX8888);
+        QImage soft = sharp;
+        const QRectF box = PadPrivacyBox(scene.TrueBox(0, 0), c.kind);
+        BlurPrivacyBoxes(soft, {{1, c.kind, box, false}});
+        const QRect inside = scene.TrueBox(0, 0).toAlignedRect();
+        EXPECT_LT(EdgeStrength(soft, inside), 0.25 * EdgeStrength(sharp, inside)) << c.height;
+        const QRect outside = box.toAlignedRect().adjusted(-1, -1, 1, 1);
+        for (int y = 0; y < sharp.height(); y += 3)
+            for (int x = 0; x < sharp.width(); x += 3)
+                if (!outside.contains(x, y))
+                    ASSERT_EQ(soft.pixel(x, y), sharp.pixel(x, y)) << x << "," << y;
+    }
+}
+
+TEST(PrivacyTracker, FollowsABoxDrawnByHandThroughTheSpan)
+{
+    if (const QString why = PrivacyScene::Missing(); !why.isEmpty())
+        KESTREL_GTEST_SKIP_OR_FAIL(why);
+    // A two-line plate, which the finder does not know, crossing the picture and growing; the box
+    // is drawn on a frame in the middle, so it is followed both ways.
+    const PrivacyScene scene(QSize(960, 540), 25, 3,
+                             {{SceneStyle::PlateTwoLine, 40, {150, 330}, {180, -20}, 0.15}});
+    const double scale = 0.75;
+    std::vector<QImage> frames;
+    for (int i = 0; i < scene.FrameCount(); ++i)
+        frames.push_back(PrivacyTracker::Scaled(scene.Frame(i), scale));
+    const int start = 30;
+    const std::map<int, QRectF> boxes = PrivacyTracker::Follow([&](int i) { return frames[std::size_t(i)]; },
+                                                               scene.FrameCount(), start, scene.TrueBox(0, start)
+                                                                   .adjusted(-6, -6, 6, 6), scale, scene.Size());
+    ASSERT_EQ(int(boxes.size()), scene.FrameCount());
+    for (const auto& [frame, box] : boxes) {
+        const double covered = CoveredShare(scene.TrueBox(0, frame), {{1, PrivacyKind::Plate, box, true}}, scene.Size());
+        EXPECT_GE(covered, 0.95) << "frame " << frame;
+        // Followed, not grown over the picture.
+        EXPECT_LT(box.width() * box.height(), 3 * scene.TrueBox(0, frame).width() * scene.TrueBox(0, frame).height());
+    }
+}
+
 namespace {
 
 // Faces and plates of one height, each moving its own way across a 1280x720 picture for 4 s.
