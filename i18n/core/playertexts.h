@@ -68,6 +68,15 @@ enum PlayerTextId : int {
     kPlayerTextMirrored,            // "%1 mirrored" (the note on H; %1 a camera's name)
     kPlayerTextAsRecorded,          // "%1 as recorded"
     kPlayerTextFramesSaved,         // "Frames saved" (every camera's frame, the note names the folder after it)
+    kPlayerTextBlurFacesPlates,     // "Blur faces and plates" (the export dialog's choice and the review's title)
+    kPlayerTextFindingFacesPlates,  // "Finding faces and number plates…" (while the review's scan runs)
+    kPlayerTextFace,                // "Face" (what a box drawn by hand covers)
+    kPlayerTextNumberPlate,         // "Number plate"
+    kPlayerTextRemoveBox,           // "Remove box"
+    kPlayerTextShowBlurred,         // "Show blurred" (the review shows the picture as the copy will)
+    kPlayerTextUseBoxes,            // "Use these boxes" (the review's confirming button)
+    kPlayerTextBlurSummary,         // "%1 faces and %2 number plates in %3 frames" (what the blur covers)
+    kPlayerTextBlurHint,            // "Click a box to select it, Del removes it; drag to draw a box the search missed" (the review's hint)
     kPlayerTextCount,
 };
 
