@@ -345,6 +345,9 @@ TEST(BlurredExport, BlursThePhoneCopyAndLeavesTheEvidenceAsItWas)
     for (double seconds : {0.5, 2.0, 3.5}) {
         const QImage sharp = FrameOf(dir.filePath("plain/REC0001_0.0-4.0-overlay.mp4"), seconds, dir.filePath("a.png"));
         const QImage soft = FrameOf(copy, seconds, dir.filePath("b.png"));
+        // A look at the copy: KESTREL_SCREENSHOTS names a folder for its frames.
+        if (const QByteArray keep = qgetenv("KESTREL_SCREENSHOTS"); !keep.isEmpty())
+            soft.save(QDir(QString::fromLocal8Bit(keep)).filePath(QStringLiteral("blurred-copy-%1s.png").arg(seconds)));
         ASSERT_FALSE(sharp.isNull() || soft.isNull());
         const int frame = int(std::lround(seconds * 25));
         for (std::size_t o = 0; o < scene.Objects().size(); ++o) {
