@@ -217,14 +217,6 @@ void PrivacyTracker::Impl::find(const QImage& picture, const cv::Mat& gray)
     for (std::size_t f = 0; f < found.size(); ++f) {
         if (used[f])
             continue;
-        // A second find of a face or plate already followed (the whole picture's and a square's)
-        // is not another one.
-        const cv::Rect2d find = toCv(found[f].rect);
-        const cv::Point2d centre(find.x + find.width / 2, find.y + find.height / 2);
-        if (std::any_of(tracks.begin(), tracks.end(), [&](const Followed& t) {
-                return !t.ended && t.kind == found[f].kind && (overlap(t.box, find) >= kMatchOverlap || t.box.contains(centre));
-            }))
-            continue;
         Followed t;
         t.id = nextId++;
         t.kind = found[f].kind;
