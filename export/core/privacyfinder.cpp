@@ -31,7 +31,7 @@ constexpr double kTileShare = 0.6;
 // The number-plate cascade's window is 60x20 pixels; a plate 2:1 (American) or 1.5:1 becomes
 // about 4.5:1 when the picture is stretched this much sideways.
 constexpr double kPlateStretch = 2.2;
-constexpr double kPlateTallest = 0.2;
+constexpr double kPlateTallest = 0.4;
 
 std::string firstExisting(const std::vector<QString>& candidates)
 {
@@ -176,8 +176,8 @@ std::vector<PrivacyFinding> PrivacyFinder::Impl::plates(const cv::Mat& rgb)
     // the whole of them.
     std::vector<PrivacyFinding> plates;
     for (const cv::Rect& r : rects) {
-        // A plate fills a fifth of the picture's height only on the bonnet of the car in front;
-        // larger windows are rows of house windows and the like.
+        // Stretched, a long plate near the camera is found in a window some three times its
+        // height; windows taller than this share of the picture are rows of house windows.
         if (r.height > gray.rows * kPlateTallest)
             continue;
         QRectF rect(r.x, r.y, r.width, r.height);
