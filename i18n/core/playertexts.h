@@ -77,6 +77,13 @@ enum PlayerTextId : int {
     kPlayerTextUseBoxes,            // "Use these boxes" (the review's confirming button)
     kPlayerTextBlurSummary,         // "%1 faces and %2 number plates in %3 frames" (what the blur covers)
     kPlayerTextBlurHint,            // "Click a box to select it, Del removes it; drag to draw a box the search missed" (the review's hint)
+    kPlayerTextDriveOfRecordings,  // "Drive of %1 recordings" (the record list's tooltip of a drive; %1 a number)
+    kPlayerTextDriveStart,  // "Start" (when a drive began)
+    kPlayerTextDriveDuration,  // "Duration" (how long a drive lasted)
+    kPlayerTextDriveDistance,  // "Distance" (how far a drive went)
+    kPlayerTextDriveTopSpeed,  // "Top speed" (the highest speed of a drive)
+    kPlayerTextDriveEvents,  // "Events" (the G-sensor events of a drive)
+    kPlayerTextDriveReading,  // "Reading the telemetry…" (a drive's summary while it is being read)
     kPlayerTextCount,
 };
 
