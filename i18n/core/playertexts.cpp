@@ -1841,6 +1841,7 @@ constexpr PlayerTextEntry kPlayerTexts[] = {
       /* es */ u"Haga clic en un recuadro para elegirlo, Supr lo quita; arrastre para dibujar uno que falte",
       /* el */ u"Κάντε κλικ σε πλαίσιο για επιλογή, το Del το αφαιρεί· σύρετε για να σχεδιάσετε πλαίσιο που λείπει",
       /* it */ u"Clic su un riquadro per sceglierlo, Canc lo rimuove; trascina per disegnarne uno mancante",
+    }},
     {kPlayerTextDriveOfRecordings, {
       /* en */ u"Drive of %1 recordings",
       /* zh */ u"行程，共 %1 个录像",
