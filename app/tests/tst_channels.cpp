@@ -138,32 +138,60 @@ private:
 
     // Every camera that shows a picture shows the front's frame (within one);
     // one not yet begun waits on its first frame, black on screen; one that
-    // has ended keeps its last, dimmed.
+    // has ended keeps its last, dimmed. The engines are read at once; the
+    // picture on screen follows them at the next paint, so it is read until
+    // it shows the numbers of the engines of that moment (bounded): a screen
+    // that shows no picture never does.
     static void verifyInStep(QWidget& area, const PlaybackSession& session, const char* after)
     {
         const std::vector<int> engines = engineCodes(session);
-        const std::vector<int> screen = screenCodes(area, session);
-        const QString seen = QStringLiteral("%1: engines %2, screen %3").arg(QLatin1String(after), describe(engines),
-                                                                             describe(screen));
+        const QString seen = QStringLiteral("%1: engines %2").arg(QLatin1String(after), describe(engines));
         QVERIFY2(engines[0] >= 0, qPrintable(seen));
         ChannelDeck* deck = session.Channels().Deck();
         QVERIFY(deck);
         for (int i = 0; i < session.Channels().Count(); ++i) {
-            const int first = int(std::lround(session.Channels().OffsetSeconds(i) * kFps));
-            const int last = i == 1 ? kRearLast : int(kFrontSeconds * kFps) - 1;
             const auto state = deck->State(i);
-            if (engines[0] < first) {
+            if (engines[0] < firstCode(session, i)) {
                 QVERIFY2(state == ChannelDeck::ChannelState::Waiting, qPrintable(seen));
-                QVERIFY2(engines[std::size_t(i)] == first, qPrintable(seen));
-                QVERIFY2(screen[std::size_t(i)] == -1, qPrintable(seen));
-            } else if (engines[0] > last) {
+                QVERIFY2(engines[std::size_t(i)] == firstCode(session, i), qPrintable(seen));
+            } else if (engines[0] > lastCode(i)) {
                 QVERIFY2(state == ChannelDeck::ChannelState::Ended, qPrintable(seen));
-                QVERIFY2(engines[std::size_t(i)] == last, qPrintable(seen));
+                QVERIFY2(engines[std::size_t(i)] == lastCode(i), qPrintable(seen));
             } else {
                 QVERIFY2(std::abs(engines[std::size_t(i)] - engines[0]) <= 1, qPrintable(seen));
-                QVERIFY2(std::abs(screen[std::size_t(i)] - screen[0]) <= 1, qPrintable(seen));
             }
         }
+        QString screenSeen;
+        const bool shown = QTest::qWaitFor([&] { return screenProblem(area, session, screenSeen).isEmpty(); }, 5000);
+        QVERIFY2(shown, qPrintable(QStringLiteral("%1: %2").arg(QLatin1String(after), screenSeen)));
+    }
+
+    static int firstCode(const PlaybackSession& session, int channel)
+    {
+        return int(std::lround(session.Channels().OffsetSeconds(channel) * kFps));
+    }
+    static int lastCode(int channel) { return channel == 1 ? kRearLast : int(kFrontSeconds * kFps) - 1; }
+
+    // Empty when every camera's picture on screen shows the frame of the
+    // front's engine (within one), a camera not yet begun black; else what
+    // was seen, which `seen` keeps.
+    static QString screenProblem(QWidget& area, const PlaybackSession& session, QString& seen)
+    {
+        const std::vector<int> engines = engineCodes(session);
+        const std::vector<int> screen = screenCodes(area, session);
+        seen = QStringLiteral("engines %1, screen %2").arg(describe(engines), describe(screen));
+        if (engines[0] < 0)
+            return seen;
+        for (int i = 0; i < session.Channels().Count(); ++i) {
+            const int shown = screen[std::size_t(i)];
+            if (engines[0] < firstCode(session, i)) {
+                if (shown != -1)
+                    return seen;
+            } else if (engines[0] <= lastCode(i) && (shown < 0 || std::abs(shown - engines[0]) > 1)) {
+                return seen;
+            }
+        }
+        return {};
     }
 
 private slots:
@@ -313,8 +341,6 @@ private slots:
                 session.ChangePlaybackRate(PlayerKeyCommand::kNormalRate);
             else if (what == u"wait")
                 QTest::qWait(400);
-            // The picture on screen catches up with the engines at the next paint.
-            QTest::qWait(60);
             if (session.IsRunning()) {
                 // While they play, look at a few moments.
                 for (int look = 0; look < 3; ++look) {

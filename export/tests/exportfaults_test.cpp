@@ -4,7 +4,6 @@
 // settings the player uses.
 
 #include "exporttool.h"
-#include "uitexttable.h"
 
 #include <QString>
 
@@ -209,7 +208,7 @@ TEST_F(ExportFaults, AReadOnlyProgramFolderTakesTheSettingsFromTheUsersConfig)
     asUser.insert(asUser.end(), {"--out", (m_dir / "out").string()});
     const ToolRun run = spawn(asUser, m_dir, {environment, user});
     ASSERT_EQ(run.status, 0) << run.err;
-    const double userFastest = fastest(m_dir / "out", UiTextIn(3, kTextVideoFile).trimmed().remove(':'));
+    const double userFastest = fastest(m_dir / "out", QStringLiteral("Videodatei"));
     EXPECT_NE(readAll(program / "ZELPlayer.ini").find("DefaultLang=0"), std::string::npos);
     // Root may write the program folder: the file beside the program counts (mph, English).
     std::vector<std::string> asRoot = args;

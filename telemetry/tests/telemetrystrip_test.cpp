@@ -238,24 +238,62 @@ TEST(StripClicks, LandOnTheClickedPixelAcrossTheWholeStrip)
     }
 }
 
-TEST(StripFirstPosition, IsTheFirstPositionThatShowsTheSample)
+// For tracks of every size: the slider shows the sample from that position
+// on, or the first one it can reach after it, and no smaller position already
+// reaches it; where the slider has a position for every sample, exactly that one.
+class StripFirstPosition : public testing::TestWithParam<int> {};
+
+TEST_P(StripFirstPosition, IsTheFirstPositionThatShowsTheSampleOrTheOneAfterIt)
 {
-    for (const int n : {2, 3, 7, 101, 251, 1000, 3001, 10000}) {
-        for (int sample = 0; sample <= n - 2; ++sample) {
-            const int k = FirstPositionShowing(sample, n);
-            ASSERT_GE(k, 0);
-            ASSERT_LE(k, 1000);
-            EXPECT_GE(SampleIndex(k, n), sample) << "n " << n << " sample " << sample;
-            if (k > 0) {
-                EXPECT_LT(SampleIndex(k - 1, n), sample) << "n " << n << " sample " << sample;
-            }
+    const int n = GetParam();
+    for (int sample = 0; sample <= n - 2; ++sample) {
+        const int k = FirstPositionShowing(sample, n);
+        ASSERT_GE(k, 0) << "sample " << sample;
+        ASSERT_LE(k, 1000) << "sample " << sample;
+        ASSERT_GE(SampleIndex(k, n), sample) << "position " << k << " shows an earlier sample than " << sample;
+        if (k > 0) {
+            ASSERT_LT(SampleIndex(k - 1, n), sample) << "position " << k - 1 << " already shows sample " << sample;
+        }
+        if (n <= 1001) {
+            ASSERT_EQ(SampleIndex(k, n), sample) << "position " << k;
         }
     }
-    EXPECT_EQ(FirstPositionShowing(249, 251), 997);  // ceil(250000 / 251)
-    EXPECT_EQ(FirstPositionShowing(250, 251), 1000); // the trailing pass: never shown, the end
-    EXPECT_EQ(FirstPositionShowing(-3, 251), 0);
-    EXPECT_EQ(FirstPositionShowing(5, 0), 0);
 }
+
+INSTANTIATE_TEST_SUITE_P(Table, StripFirstPosition,
+                         testing::Values(2, 3, 7, 101, 250, 251, 999, 1000, 1001, 2500, 3001, 10000),
+                         [](const auto& info) { return TestSupport::CaseNameOf(info.param, "samples"); });
+
+struct FirstPositionCase {
+    int sample;
+    int n;
+    int position;
+};
+
+void PrintTo(const FirstPositionCase& c, std::ostream* out)
+{
+    *out << "sample " << c.sample << " of " << c.n;
+}
+
+const FirstPositionCase kFirstPositionCases[] = {
+    {249, 251, 997},   // ceil(250000 / 251)
+    {250, 251, 1000},  // the trailing pass: never shown, the end
+    {9999, 250, 1000}, // past the end
+    {0, 250, 0},
+    {-3, 251, 0},
+    {5, 0, 0},
+};
+
+class StripFirstPositionOf : public testing::TestWithParam<FirstPositionCase> {};
+
+TEST_P(StripFirstPositionOf, IsTheHandWorkedPosition)
+{
+    EXPECT_EQ(FirstPositionShowing(GetParam().sample, GetParam().n), GetParam().position);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, StripFirstPositionOf, testing::ValuesIn(kFirstPositionCases), [](const auto& info) {
+    return TestSupport::CaseNameOf("sample", info.param.sample, "of", info.param.n);
+});
 
 TEST(SampleSeconds, IsWhereTheStripFirstShowsTheSample)
 {
@@ -275,28 +313,4 @@ TEST(SampleSeconds, IsWhereTheStripFirstShowsTheSample)
     EXPECT_DOUBLE_EQ(SampleSeconds(-4, 251, 25.0), 0.0);
     EXPECT_DOUBLE_EQ(SampleSeconds(5, 0, 25.0), 0.0);
     EXPECT_DOUBLE_EQ(SampleSeconds(5, 251, 0.0), 0.0);
-}
-
-TEST(StripFirstPosition, ShowsTheClickedSampleOrTheFirstOneAfterIt)
-{
-    for (int count : {2, 3, 250, 999, 1000, 1001, 2500, 10000}) {
-        for (int sample = 0; sample <= count - 2; ++sample) {
-            const int k = FirstPositionShowing(sample, count);
-            ASSERT_GE(k, 0);
-            ASSERT_LE(k, 1000);
-            // The slider shows the sample, or the first one it can reach after it...
-            ASSERT_GE(SampleIndex(k, count), sample) << count << " " << sample;
-            // ...and no smaller position already reaches it.
-            if (k > 0) {
-                ASSERT_LT(SampleIndex(k - 1, count), sample) << count << " " << sample;
-            }
-        }
-    }
-    // Where the slider can show every sample, it shows exactly the one asked for.
-    for (int sample = 0; sample <= 248; ++sample)
-        EXPECT_EQ(SampleIndex(FirstPositionShowing(sample, 250), 250), sample);
-    EXPECT_EQ(FirstPositionShowing(0, 250), 0);
-    EXPECT_EQ(FirstPositionShowing(5, 0), 0);
-    EXPECT_EQ(FirstPositionShowing(-3, 250), 0);
-    EXPECT_EQ(FirstPositionShowing(9999, 250), 1000);
 }
