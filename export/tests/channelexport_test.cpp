@@ -4,6 +4,7 @@
 // applied, lasts the part of the span its camera recorded, starts on the frame of the same moment
 // as the front's, and the report shows a frame of each camera and every file's SHA-256.
 
+#include "casename.h"
 #include "codedvideo.h"
 #include "exporttool.h"
 #include "skiporfail.h"
@@ -92,6 +93,11 @@ struct SpanCase {
     const char* note;     // what the export says of the rear, "" for nothing
 };
 
+void PrintTo(const SpanCase& c, std::ostream* out)
+{
+    *out << "--from " << c.from << " --to " << c.to;
+}
+
 // Key frames once a second; the rear's lie on the front's whole seconds too.
 const SpanCase kSpans[] = {
     {"2026_1201_101500_0001F_2.0-6.0", "2", "6", 4.0, 4.0, 50, 50, ""},
@@ -146,7 +152,9 @@ TEST_P(ChannelExportSpans, EachCameraIsCutOverItsPartOfTheSpanAndHashedInTheRepo
     EXPECT_EQ(shown, c.rearSeconds > 0 ? 2 : 1) << images.out;
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, ChannelExportSpans, testing::ValuesIn(kSpans));
+INSTANTIATE_TEST_SUITE_P(Table, ChannelExportSpans, testing::ValuesIn(kSpans), [](const auto& info) {
+    return TestSupport::CaseNameOf("from", info.param.from, "to", info.param.to, "s");
+});
 
 TEST_F(ChannelExport, FrontOnlyLeavesTheOtherCamerasOut)
 {
