@@ -66,7 +66,8 @@ wait
 for name in "${targets[@]}"; do
   cat "$work/$name.verdict"
   if grep -q "FOUND A PROBLEM" "$work/$name.verdict"; then
-    tail -n 40 "$work/$name.log"
+    grep -m 3 -E "broke a promise|holds [0-9]+ samples|disagrees|ERROR: |runtime error" "$work/$name.log" | sed 's/^/  /'
+    tail -n 30 "$work/$name.log"
     mkdir -p "$build/fuzz/findings"
     for input in "$work/$name"-*; do cp "$input" "$build/fuzz/findings/" && echo "  input kept: $build/fuzz/findings/$(basename "$input")"; done
     status=1
