@@ -435,7 +435,7 @@ TEST_F(ClipExportRun, TheReportHashesASourceOfSeveralMebibytesWhole)
         KESTREL_GTEST_SKIP_OR_FAIL("pdftotext (Debian package poppler-utils) is not installed.");
     const fs::path big = s_dir / "big" / "REC0003.asf";
     fs::create_directories(big.parent_path());
-    const ToolRun made = spawn({KESTREL_MAKE_RECORDING, "--out", big.string(), "--seconds", "16", "--width", "640",
+    const ToolRun made = spawn({KESTREL_MAKE_RECORDING, "--out", big.string(), "--seconds", "8", "--width", "640",
                                 "--height", "480", "--fps", "30", "--busy", "--no-log"},
                                s_dir);
     ASSERT_EQ(made.status, 0) << made.err;

@@ -855,19 +855,22 @@ private slots:
         QVERIFY(!follower->RunInStepWith(*lead, 1.0));  // the lead is not running
         QVERIFY(lead->Run());
         QVERIFY(follower->RunInStepWith(*lead, 1.0));
-        // Waiting: the rear's first frame until the front reaches its start.
-        // The rear is read first: a front still before frame 24 after it
-        // was before it then too, and the rear can only have waited.
+        // The front is read before and after the rear, so the rear's frame
+        // is that of a moment between the two readings however long they
+        // take: within a frame of them while both run; its first frame while
+        // the front has not yet reached the rear's start.
         double position = 0;
         int compared = 0;
         auto compareWhileRunning = [&](double until) {
             while (lead->GetCurrentPosition(position) && position < until) {
+                const int before = shownCode(*lead);
                 const int b = shownCode(*follower);
-                const int a = shownCode(*lead);
-                if (a >= 0 && a < 24)
-                    QVERIFY2(b == 25, qPrintable(QStringLiteral("front %1, rear %2 before its start").arg(a).arg(b)));
-                if (a >= 26 && a <= 74) {
-                    QVERIFY2(std::abs(a - b) <= 1, qPrintable(QStringLiteral("front %1, rear %2").arg(a).arg(b)));
+                const int after = shownCode(*lead);
+                const QString seen = QStringLiteral("front %1 to %2, rear %3").arg(before).arg(after).arg(b);
+                if (before >= 0 && after < 24)
+                    QVERIFY2(b == 25, qPrintable(seen + QStringLiteral(" before its start")));
+                if (before >= 26 && after <= 74) {
+                    QVERIFY2(b >= before - 1 && b <= after + 1, qPrintable(seen));
                     ++compared;
                 }
                 QTest::qWait(37);
@@ -877,7 +880,8 @@ private slots:
         QVERIFY(lead->Pause());
         QVERIFY(follower->Pause());
         QVERIFY(lead->WaitUntilSettled(kSettleMs) && follower->WaitUntilSettled(kSettleMs));
-        QVERIFY(std::abs(shownCode(*lead) - shownCode(*follower)) <= 1);
+        QVERIFY2(std::abs(shownCode(*lead) - shownCode(*follower)) <= 1,
+                 qPrintable(QStringLiteral("paused: front %1, rear %2").arg(shownCode(*lead)).arg(shownCode(*follower))));
         // Twice the speed, resumed from where each stands.
         QVERIFY(lead->SetPlaybackRate(2.0) && follower->SetPlaybackRate(2.0));
         QVERIFY(lead->WaitUntilSettled(kSettleMs) && follower->WaitUntilSettled(kSettleMs));
