@@ -57,6 +57,13 @@ struct ReadCase {
     DeviceSettings expected;
 };
 
+void PrintTo(const ReadCase& c, std::ostream* out)
+{
+    *out << "name " << testing::PrintToString(c.name)
+         << ", text " << testing::PrintToString(c.text)
+         << ", expected " << testing::PrintToString(c.expected);
+}
+
 std::vector<ReadCase> readCases()
 {
     const std::string longRun(505, 'x');

@@ -182,6 +182,15 @@ struct LayoutCase {
     bool rearShown;
 };
 
+void PrintTo(const LayoutCase& c, std::ostream* out)
+{
+    *out << "name " << testing::PrintToString(c.name)
+         << ", layout " << testing::PrintToString(c.layout)
+         << ", rear " << testing::PrintToString(c.rear)
+         << ", front " << testing::PrintToString(c.front)
+         << ", rear shown " << testing::PrintToString(c.rearShown);
+}
+
 const QRect kInset(209, 7, 104, 59);
 
 const LayoutCase kLayouts[] = {

@@ -6,6 +6,7 @@
 #include "asfpacketlengths.h"
 #include "exporttool.h"
 #include "skiporfail.h"
+#include "textmatch.h"
 #include "clipexport.h"
 #include "filebytes.h"
 #include "framegrabber.h"
@@ -26,7 +27,6 @@
 #include <iterator>
 #include <memory>
 #include <pwd.h>
-#include <regex>
 #include <spawn.h>
 #include <string>
 #include <sys/wait.h>
@@ -225,10 +225,10 @@ TEST_F(ClipExportRun, TheReportIsOnePageWithTheSourcesAndExportsHashes)
     for (int i = 0; i <= peak; ++i)
         std::getline(log, record);
     const std::string clock = record.substr(2, 10) + "\\s+" + record.substr(13, 8);  // "2024-05-01 12:00:07"
-    EXPECT_TRUE(std::regex_search(text.out, std::regex("Date and time of the incident\\s+" + clock)))
+    EXPECT_TRUE(TestSupport::Matches(text.out, "Date and time of the incident\\s+" + clock))
         << clock << "\n" << text.out;
     // Where: the position there, in degrees with their hemispheres.
-    EXPECT_TRUE(std::regex_search(text.out, std::regex(R"(Place\s+[0-9]+\.[0-9]{6}° [NS] +[0-9]+\.[0-9]{6}° [EW])")));
+    EXPECT_TRUE(TestSupport::Matches(text.out, R"(Place\s+[0-9]+\.[0-9]{6}° [NS] +[0-9]+\.[0-9]{6}° [EW])"));
     // Who and with what: the examiner, the account, the computer, the source and its folder.
     char host[256] = {};
     ::gethostname(host, sizeof host - 1);
@@ -319,6 +319,14 @@ struct BadInput {
     const char* says;
 };
 
+void PrintTo(const BadInput& c, std::ostream* out)
+{
+    *out << "name " << testing::PrintToString(c.name)
+         << ", args " << testing::PrintToString(c.args)
+         << ", status " << testing::PrintToString(c.status)
+         << ", says " << testing::PrintToString(c.says);
+}
+
 const BadInput kBadInputs[] = {
     {"MissingRecording", {"@missing", "--from", "1", "--to", "2"}, 2, "does not exist"},
     {"FromNotBeforeTo", {"--from", "8", "--to", "8"}, 1, "must lie before its end"},
@@ -398,9 +406,8 @@ TEST_F(ClipExportRun, ARecordingWithoutALogExportsItsClipHashesAndAReportWithout
 std::string hexWords(const std::string& text)
 {
     std::string found;
-    static const std::regex kHash("[0-9a-f]{64}");
-    for (auto it = std::sregex_iterator(text.begin(), text.end(), kHash); it != std::sregex_iterator(); ++it)
-        found += it->str() + "\n";
+    for (const auto& hash : TestSupport::AllMatches(text, "[0-9a-f]{64}"))
+        found += hash[0] + "\n";
     return found.empty() ? "no hash at all" : found;
 }
 
@@ -637,10 +644,9 @@ TEST_F(ClipExportRun, AProgressLineShowsForLastingWorkUnlessQuiet)
             EXPECT_EQ(run.err, "");
             continue;
         }
-        static const std::regex kLine(R"(kestrelexport: (\w+) +([0-9]+)%)");
         std::vector<std::pair<std::string, int>> lines;
-        for (std::sregex_iterator it(run.err.begin(), run.err.end(), kLine), end; it != end; ++it)
-            lines.emplace_back((*it)[1], std::stoi((*it)[2]));
+        for (const auto& line : TestSupport::AllMatches(run.err, R"(kestrelexport: (\w+) +([0-9]+)%)"))
+            lines.emplace_back(line[1], std::stoi(line[2]));
         ASSERT_FALSE(lines.empty()) << run.err;
         EXPECT_EQ(lines.front().first, "log") << run.err;
         EXPECT_EQ(lines.back(), std::make_pair(std::string("report"), 100)) << run.err;
@@ -661,9 +667,8 @@ TEST_F(ClipExportRun, AnEventInAFileCutShortIsHeldToItsDataOrSaidToLiePastIt)
     const ToolRun first = exportClip({(card / "REC0001.asf").string(), "--event", "1", "--out", m_out.string(),
                                       "--no-report"});
     ASSERT_EQ(first.status, 0) << first.err;
-    static const std::regex kName(R"(REC0001_0\.0-([0-9.]+)\.asf)");
-    std::smatch match;
-    ASSERT_TRUE(std::regex_search(first.out, match, kName)) << first.out;
+    const auto match = TestSupport::FirstMatch(first.out, R"(REC0001_0\.0-([0-9.]+)\.asf)");
+    ASSERT_FALSE(match.empty()) << first.out;
     EXPECT_LT(std::stod(match[1]), 9.0);
     EXPECT_GT(std::stod(match[1]), 6.0);
     // Event 3 lies past the data.
@@ -763,6 +768,14 @@ struct ForeignCase {
     std::vector<std::string> encode;  // ffmpeg's output options
     double keyInterval;               // of the encoding, seconds
 };
+
+void PrintTo(const ForeignCase& c, std::ostream* out)
+{
+    *out << "name " << testing::PrintToString(c.name)
+         << ", file " << testing::PrintToString(c.file)
+         << ", encode " << testing::PrintToString(c.encode)
+         << ", key interval " << testing::PrintToString(c.keyInterval);
+}
 
 const ForeignCase kForeign[] = {
     {"Mp4H264Aac", "FF0001.mp4", {"-c:v", "libx264", "-g", "25", "-bf", "2", "-c:a", "aac"}, 1.0},

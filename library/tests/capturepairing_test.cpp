@@ -28,6 +28,16 @@ struct NameCase {
     const char* start;  // the name's start (ISO, camera clock), or "" for none
 };
 
+void PrintTo(const NameCase& c, std::ostream* out)
+{
+    *out << "family " << testing::PrintToString(c.family)
+         << ", name " << testing::PrintToString(c.name)
+         << ", channel " << testing::PrintToString(c.channel)
+         << ", role " << testing::PrintToString(c.role)
+         << ", key " << testing::PrintToString(c.key)
+         << ", start " << testing::PrintToString(c.start);
+}
+
 const NameCase kNames[] = {
     {"BlackVue front", "20261201_101500_NF.mp4", true, ChannelRole::Front, "typed|N", "2026-12-01T10:15:00"},
     {"BlackVue rear event", "20261201_101500_ER.mp4", true, ChannelRole::Rear, "typed|E", "2026-12-01T10:15:00"},
@@ -101,6 +111,14 @@ struct PairingCase {
     std::vector<const char*> partners;
     std::vector<std::pair<const char*, const char*>> rows;  // row file, type
 };
+
+void PrintTo(const PairingCase& c, std::ostream* out)
+{
+    *out << "what " << testing::PrintToString(c.what)
+         << ", names " << testing::PrintToString(c.names)
+         << ", partners " << testing::PrintToString(c.partners)
+         << ", rows " << testing::PrintToString(c.rows);
+}
 
 const PairingCase kPairings[] = {
     {"BlackVue front, rear and interior are one row",

@@ -85,6 +85,13 @@ struct ScanCase {
     QStringList expected;  // any order
 };
 
+void PrintTo(const ScanCase& c, std::ostream* out)
+{
+    *out << "name " << testing::PrintToString(c.name)
+         << ", entries " << testing::PrintToString(c.entries)
+         << ", expected " << testing::PrintToString(c.expected);
+}
+
 class RecordFolderScan : public ::testing::TestWithParam<ScanCase> {};
 
 TEST_P(RecordFolderScan, ListsFilesWithTheExtensionOnly)

@@ -21,6 +21,15 @@ struct LayoutCase {
     Tiles tiles;
 };
 
+void PrintTo(const LayoutCase& c, std::ostream* out)
+{
+    *out << "what " << testing::PrintToString(c.what)
+         << ", area " << testing::PrintToString(c.area)
+         << ", pictures " << testing::PrintToString(c.pictures)
+         << ", layout " << testing::PrintToString(c.layout)
+         << ", tiles " << testing::PrintToString(c.tiles);
+}
+
 const LayoutCase kLayouts[] = {
     {"one camera fills the area", kArea, {kHd}, {}, {{0, {0, 21, 605, 340}, false}}},
     {"front large, rear a third of the width in the top right corner", kArea, {kHd, kHd}, {},

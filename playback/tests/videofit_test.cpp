@@ -14,6 +14,16 @@ struct FitCase {
     QRect expected;
 };
 
+void PrintTo(const FitCase& c, std::ostream* out)
+{
+    *out << "what " << testing::PrintToString(c.what)
+         << ", area " << testing::PrintToString(c.area)
+         << ", video " << testing::PrintToString(c.video)
+         << ", par n " << testing::PrintToString(c.parN)
+         << ", par d " << testing::PrintToString(c.parD)
+         << ", expected " << testing::PrintToString(c.expected);
+}
+
 class FitVideoPlace : public ::testing::TestWithParam<FitCase> {};
 
 TEST_P(FitVideoPlace, KeepsTheProportionsCentredWithBars)

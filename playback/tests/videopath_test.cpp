@@ -13,6 +13,15 @@ struct PathCase {
     VideoPath expected;
 };
 
+void PrintTo(const PathCase& c, std::ostream* out)
+{
+    *out << "what " << testing::PrintToString(c.what)
+         << ", override " << testing::PrintToString(c.override)
+         << ", context made " << testing::PrintToString(c.contextMade)
+         << ", renderer " << testing::PrintToString(c.renderer)
+         << ", expected " << testing::PrintToString(c.expected);
+}
+
 class VideoPathChoice : public ::testing::TestWithParam<PathCase> {};
 
 TEST_P(VideoPathChoice, TakesTheGpuOnlyWhereItIsRealOrAskedFor)

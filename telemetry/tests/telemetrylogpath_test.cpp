@@ -25,6 +25,12 @@ struct PathCase {
     const char* log;
 };
 
+void PrintTo(const PathCase& c, std::ostream* out)
+{
+    *out << "record " << testing::PrintToString(c.record)
+         << ", log " << testing::PrintToString(c.log);
+}
+
 const PathCase kPathCases[] = {
     {"/media/card/DCIM/20240501_120000.asf", "/media/card/DCIM/20240501_120000.LOG"},
     {"/media/card/clip.ASF", "/media/card/clip.LOG"},

@@ -19,6 +19,13 @@ struct IndexCase {
     int index;
 };
 
+void PrintTo(const IndexCase& c, std::ostream* out)
+{
+    *out << "k " << testing::PrintToString(c.k)
+         << ", n " << testing::PrintToString(c.n)
+         << ", index " << testing::PrintToString(c.index);
+}
+
 const IndexCase kIndexCases[] = {
     {0, 101, 0},        // -1 raised to 0
     {1000, 101, 99},    // N - 2: the trailing pass never shows
@@ -78,6 +85,14 @@ struct PixelCase {
     int cursorX;
 };
 
+void PrintTo(const PixelCase& c, std::ostream* out)
+{
+    *out << "position " << testing::PrintToString(c.position)
+         << ", width " << testing::PrintToString(c.width)
+         << ", strip x " << testing::PrintToString(c.stripX)
+         << ", cursor x " << testing::PrintToString(c.cursorX);
+}
+
 const PixelCase kPixelCases[] = {
     {0, 600, 2, 2},
     {1000, 600, 598, 595},  // W - 2 would be on the edge: W - 5
@@ -110,6 +125,13 @@ struct CurveCase {
     int y;
 };
 
+void PrintTo(const CurveCase& c, std::ostream* out)
+{
+    *out << "baseline " << testing::PrintToString(c.baseline)
+         << ", value " << testing::PrintToString(c.value)
+         << ", y " << testing::PrintToString(c.y);
+}
+
 const CurveCase kCurveCases[] = {
     {50, 2.0, 60},
     {50, -2.0, 40},
@@ -140,6 +162,14 @@ struct SpeedCase {
     int showKmh;
     const char* shown;
 };
+
+void PrintTo(const SpeedCase& c, std::ostream* out)
+{
+    *out << "speed " << testing::PrintToString(c.speed)
+         << ", record as mile " << testing::PrintToString(c.recordAsMile)
+         << ", show kmh " << testing::PrintToString(c.showKmh)
+         << ", shown " << testing::PrintToString(c.shown);
+}
 
 const SpeedCase kSpeedCases[] = {
     {10, 1, 1, "16.1"},
@@ -178,6 +208,13 @@ struct MapCase {
     int m;
 };
 
+void PrintTo(const MapCase& c, std::ostream* out)
+{
+    *out << "b " << testing::PrintToString(c.b)
+         << ", n " << testing::PrintToString(c.n)
+         << ", m " << testing::PrintToString(c.m);
+}
+
 const MapCase kMapCases[] = {
     {0, 3001, 40},
     {2958, 3001, 2998},
@@ -204,6 +241,13 @@ struct StripClickCase {
     int width;
     int position;
 };
+
+void PrintTo(const StripClickCase& c, std::ostream* out)
+{
+    *out << "x " << testing::PrintToString(c.x)
+         << ", width " << testing::PrintToString(c.width)
+         << ", position " << testing::PrintToString(c.position);
+}
 
 const StripClickCase kStripClickCases[] = {
     {2, 600, 0},
