@@ -62,6 +62,13 @@ struct GroupingCase {
     std::vector<int> driveSizes;  // the drives' counts of recordings, in order
 };
 
+void PrintTo(const GroupingCase& c, std::ostream* out)
+{
+    *out << "what " << testing::PrintToString(c.what)
+         << ", timings " << testing::PrintToString(c.timings)
+         << ", drive sizes " << testing::PrintToString(c.driveSizes);
+}
+
 const double k0 = double(at("2024-05-01T12:00:00"));
 
 const GroupingCase kGrouping[] = {
@@ -130,6 +137,12 @@ struct KindCase {
     const char* path;
     RecordingKind kind;
 };
+
+void PrintTo(const KindCase& c, std::ostream* out)
+{
+    *out << "path " << testing::PrintToString(c.path)
+         << ", kind " << testing::PrintToString(c.kind);
+}
 
 const KindCase kKinds[] = {
     {"/card/DCIM/Movie/2024_0501_120000_0001F.MP4", RecordingKind::Driving},

@@ -67,6 +67,16 @@ struct ClockCase {
     int channels;            // per recording of the first drive
 };
 
+void PrintTo(const ClockCase& c, std::ostream* out)
+{
+    *out << "what " << testing::PrintToString(c.what)
+         << ", options " << testing::PrintToString(c.options)
+         << ", subfolder " << testing::PrintToString(c.subfolder)
+         << ", drive sizes " << testing::PrintToString(c.driveSizes)
+         << ", clock " << testing::PrintToString(c.clock)
+         << ", channels " << testing::PrintToString(c.channels);
+}
+
 const ClockCase kClocks[] = {
     {"names and a gap", {"--files", "3", "--gap-before", "3:30"}, "", {2, 1}, DriveClockSource::Name, 1},
     {"containers and a gap", {"--names", "plain", "--files", "3", "--gap-before", "3:30"}, "", {2, 1},
