@@ -65,7 +65,8 @@ public:
     ExactBytes(const void* data, std::size_t size, std::string_view prefix = {})
         : m_size(prefix.size() + size), m_bytes(new char[m_size])
     {
-        std::memcpy(m_bytes.get(), prefix.data(), prefix.size());
+        if (!prefix.empty())
+            std::memcpy(m_bytes.get(), prefix.data(), prefix.size());
         if (size)
             std::memcpy(m_bytes.get() + prefix.size(), data, size);
     }
