@@ -15,6 +15,12 @@
 
 using namespace exporttest;
 
+// A rectangle of a frame as its width, height and place, in a case's printout.
+void PrintTo(const QRect& r, std::ostream* out)
+{
+    *out << r.width() << "x" << r.height() << "+" << r.x() << "+" << r.y();
+}
+
 namespace {
 
 constexpr int kFps = 25;
