@@ -5,6 +5,13 @@
 
 #include <climits>
 
+// A slider's geometry in a case's printout.
+inline void PrintTo(const SliderGeometry& g, std::ostream* out)
+{
+    *out << "range " << g.minimum << ".." << g.maximum << ", channel " << g.channelWidth << " px, thumb "
+         << g.thumbWidth << " px, margins " << g.leftMargin << " and " << g.rightMargin << " px";
+}
+
 namespace {
 
 // The two sliders of the main window.

@@ -16,7 +16,7 @@
 using namespace exporttest;
 
 // A rectangle of a frame as its width, height and place, in a case's printout.
-void PrintTo(const QRect& r, std::ostream* out)
+inline void PrintTo(const QRect& r, std::ostream* out)
 {
     *out << r.width() << "x" << r.height() << "+" << r.x() << "+" << r.y();
 }

@@ -17,6 +17,12 @@
 
 #include <gtest/gtest.h>
 
+// A camera's role in a case's printout, by its place in the list of roles.
+inline void PrintTo(ChannelRole role, std::ostream* out)
+{
+    *out << "role " << static_cast<int>(role);
+}
+
 namespace {
 
 struct NameCase {

@@ -28,6 +28,12 @@
 #include <algorithm>
 #include <cmath>
 
+// A drive's clock in a case's printout.
+inline void PrintTo(DriveClockSource clock, std::ostream* out)
+{
+    *out << "clock source " << static_cast<int>(clock);
+}
+
 namespace {
 
 // Small and short: what is read here is the headers and the telemetry.

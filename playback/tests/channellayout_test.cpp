@@ -4,6 +4,12 @@
 
 #include <gtest/gtest.h>
 
+// A size in a case's printout.
+inline void PrintTo(const QSize& size, std::ostream* out)
+{
+    *out << size.width() << "x" << size.height();
+}
+
 namespace {
 
 const QSize kArea(605, 382);      // the video area at its design place

@@ -3,6 +3,16 @@
 
 #include <gtest/gtest.h>
 
+// A size in a case's printout.
+inline void PrintTo(const QSize& size, std::ostream* out)
+{
+    *out << size.width() << "x" << size.height();
+}
+inline void PrintTo(const QRect& r, std::ostream* out)
+{
+    *out << r.width() << "x" << r.height() << "+" << r.x() << "+" << r.y();
+}
+
 namespace {
 
 struct FitCase {

@@ -3,6 +3,11 @@
 
 #include <gtest/gtest.h>
 
+inline void PrintTo(VideoPath path, std::ostream* out)
+{
+    *out << (path == VideoPath::Gl ? "OpenGL" : "software");
+}
+
 namespace {
 
 struct PathCase {

@@ -143,7 +143,7 @@ TEST_P(ScannerNumber, ConvertsLikeGlibcFscanf)
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, ScannerNumber, testing::ValuesIn(kNumberCases), [](const auto& info) {
-    const bool blank = TestSupport::CaseName(info.param.text).empty();
+    const bool blank = TestSupport::CaseName(info.param.text) == "empty";  // no letter or digit
     return TestSupport::CaseNameOf(info.index, blank ? "blank text" : info.param.text);
 });
 

@@ -19,6 +19,13 @@
 
 extern char** environ;
 
+// A logged sample in a case's printout.
+inline void PrintTo(const TelemetrySample& s, std::ostream* out)
+{
+    *out << "g " << s.accelX << "/" << s.accelY << "/" << s.accelZ << " at " << s.latitude << "," << s.longitude
+         << " speed " << s.speed;
+}
+
 namespace {
 
 namespace fs = std::filesystem;
