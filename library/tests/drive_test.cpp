@@ -20,6 +20,26 @@
 
 #include <cstring>
 
+inline void PrintTo(RecordingKind kind, std::ostream* out)
+{
+    *out << (kind == RecordingKind::Driving ? "driving" : kind == RecordingKind::Event ? "event" : "parking");
+}
+
+// A recording's clocks in a case's printout: each one it has.
+inline void PrintTo(const RecordingTiming& t, std::ostream* out)
+{
+    *out << "{";
+    if (t.nameStartSeconds)
+        *out << " name " << *t.nameStartSeconds;
+    if (t.containerStartSeconds)
+        *out << " container " << *t.containerStartSeconds;
+    if (t.telemetryStartSeconds)
+        *out << " telemetry " << *t.telemetryStartSeconds << (t.telemetryClockIsUtc ? " UTC" : "");
+    if (t.durationSeconds)
+        *out << " for " << *t.durationSeconds << " s";
+    *out << " }";
+}
+
 namespace {
 
 qint64 at(const char* iso)

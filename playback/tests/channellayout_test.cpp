@@ -10,6 +10,22 @@ inline void PrintTo(const QSize& size, std::ostream* out)
     *out << size.width() << "x" << size.height();
 }
 
+inline void PrintTo(const QRect& r, std::ostream* out)
+{
+    *out << r.width() << "x" << r.height() << "+" << r.x() << "+" << r.y();
+}
+
+inline void PrintTo(const ChannelLayout& layout, std::ostream* out)
+{
+    *out << "mode " << static_cast<int>(layout.mode) << ", large " << layout.large;
+}
+
+inline void PrintTo(const ChannelTile& tile, std::ostream* out)
+{
+    *out << "camera " << tile.channel << (tile.inset ? " inset at " : " at ");
+    PrintTo(tile.rect, out);
+}
+
 namespace {
 
 const QSize kArea(605, 382);      // the video area at its design place
