@@ -138,32 +138,99 @@ private:
 
     // Every camera that shows a picture shows the front's frame (within one);
     // one not yet begun waits on its first frame, black on screen; one that
-    // has ended keeps its last, dimmed.
+    // has ended keeps its last, dimmed. The front is read before and after
+    // the others, so each camera's frame is that of a moment between the two
+    // readings however long they take. The engines are checked at once; the
+    // picture on screen follows them at the next paint, so it is read until
+    // it shows the numbers of the engines of that moment (bounded): a screen
+    // that shows no picture never does.
     static void verifyInStep(QWidget& area, const PlaybackSession& session, const char* after)
     {
+        const int frontBefore = engineCodes(session)[0];
         const std::vector<int> engines = engineCodes(session);
-        const std::vector<int> screen = screenCodes(area, session);
-        const QString seen = QStringLiteral("%1: engines %2, screen %3").arg(QLatin1String(after), describe(engines),
-                                                                             describe(screen));
-        QVERIFY2(engines[0] >= 0, qPrintable(seen));
+        const int frontAfter = engineCodes(session)[0];
+        const QString seen = QStringLiteral("%1: front %2 to %3, engines %4")
+                                 .arg(QLatin1String(after))
+                                 .arg(frontBefore)
+                                 .arg(frontAfter)
+                                 .arg(describe(engines));
+        QVERIFY2(frontBefore >= 0, qPrintable(seen));
         ChannelDeck* deck = session.Channels().Deck();
         QVERIFY(deck);
-        for (int i = 0; i < session.Channels().Count(); ++i) {
-            const int first = int(std::lround(session.Channels().OffsetSeconds(i) * kFps));
-            const int last = i == 1 ? kRearLast : int(kFrontSeconds * kFps) - 1;
+        for (int i = 1; i < session.Channels().Count(); ++i) {
             const auto state = deck->State(i);
-            if (engines[0] < first) {
+            switch (expected(session, i, frontBefore, frontAfter)) {
+            case Expected::Waiting:
                 QVERIFY2(state == ChannelDeck::ChannelState::Waiting, qPrintable(seen));
-                QVERIFY2(engines[std::size_t(i)] == first, qPrintable(seen));
-                QVERIFY2(screen[std::size_t(i)] == -1, qPrintable(seen));
-            } else if (engines[0] > last) {
+                QVERIFY2(engines[std::size_t(i)] == firstCode(session, i), qPrintable(seen));
+                break;
+            case Expected::Ended:
                 QVERIFY2(state == ChannelDeck::ChannelState::Ended, qPrintable(seen));
-                QVERIFY2(engines[std::size_t(i)] == last, qPrintable(seen));
-            } else {
-                QVERIFY2(std::abs(engines[std::size_t(i)] - engines[0]) <= 1, qPrintable(seen));
-                QVERIFY2(std::abs(screen[std::size_t(i)] - screen[0]) <= 1, qPrintable(seen));
+                QVERIFY2(engines[std::size_t(i)] == lastCode(i), qPrintable(seen));
+                break;
+            case Expected::Showing:
+                QVERIFY2(engines[std::size_t(i)] >= frontBefore - 1 && engines[std::size_t(i)] <= frontAfter + 1,
+                         qPrintable(seen));
+                break;
+            case Expected::Either:
+                break;
             }
         }
+        QString screenSeen;
+        const bool shown = QTest::qWaitFor([&] { return screenProblem(area, session, screenSeen).isEmpty(); }, 5000);
+        QVERIFY2(shown, qPrintable(QStringLiteral("%1: %2").arg(QLatin1String(after), screenSeen)));
+    }
+
+    static int firstCode(const PlaybackSession& session, int channel)
+    {
+        return int(std::lround(session.Channels().OffsetSeconds(channel) * kFps));
+    }
+    static int lastCode(int channel) { return channel == 1 ? kRearLast : int(kFrontSeconds * kFps) - 1; }
+
+    // What a camera shows while the front goes from one frame to another
+    // (Either: the front crossed the camera's start meanwhile, or stands on
+    // the camera's last frame, which shows until the camera's end is known
+    // and then dims).
+    enum class Expected { Waiting, Showing, Ended, Either };
+    static Expected expected(const PlaybackSession& session, int channel, int frontBefore, int frontAfter)
+    {
+        if (frontAfter < firstCode(session, channel))
+            return Expected::Waiting;
+        if (frontBefore > lastCode(channel))
+            return Expected::Ended;
+        if (frontBefore >= firstCode(session, channel) && frontAfter < lastCode(channel))
+            return Expected::Showing;
+        return Expected::Either;
+    }
+
+    // Empty when every camera's picture on screen shows the frame of the
+    // front's engine of that moment (within one), a camera not yet begun
+    // black; else what was seen, which `seen` keeps.
+    static QString screenProblem(QWidget& area, const PlaybackSession& session, QString& seen)
+    {
+        const int frontBefore = engineCodes(session)[0];
+        const std::vector<int> screen = screenCodes(area, session);
+        const int frontAfter = engineCodes(session)[0];
+        seen = QStringLiteral("front engine %1 to %2, screen %3").arg(frontBefore).arg(frontAfter).arg(describe(screen));
+        if (frontBefore < 0)
+            return seen;
+        for (int i = 0; i < session.Channels().Count(); ++i) {
+            const int shown = screen[std::size_t(i)];
+            switch (expected(session, i, frontBefore, frontAfter)) {
+            case Expected::Waiting:
+                if (shown != -1)
+                    return seen;
+                break;
+            case Expected::Showing:
+                if (shown < frontBefore - 1 || shown > frontAfter + 1)
+                    return seen;
+                break;
+            case Expected::Ended:
+            case Expected::Either:
+                break;
+            }
+        }
+        return {};
     }
 
 private slots:
@@ -313,8 +380,6 @@ private slots:
                 session.ChangePlaybackRate(PlayerKeyCommand::kNormalRate);
             else if (what == u"wait")
                 QTest::qWait(400);
-            // The picture on screen catches up with the engines at the next paint.
-            QTest::qWait(60);
             if (session.IsRunning()) {
                 // While they play, look at a few moments.
                 for (int look = 0; look < 3; ++look) {

@@ -121,8 +121,8 @@ private slots:
         QCOMPARE(CurrentLanguage, 3);
         QCOMPARE(settingText(QStringLiteral("DefaultLang")), QStringLiteral("3"));
         QVERIFY(FindControl<QRadioButton>(window.get(), kUnitMph)->isChecked());
-        QCOMPARE(FindControl(window.get(), kPlay)->toolTip(), UiTextIn(3, 9));
-        QCOMPARE(FindControl(window.get(), kLanguage)->toolTip(), QString::fromUtf16(ChangeLanguageCaptions[3]));
+        QCOMPARE(FindControl(window.get(), kPlay)->toolTip(), QStringLiteral("Wiedergabe"));
+        QCOMPARE(FindControl(window.get(), kLanguage)->toolTip(), QStringLiteral("Sprache ändern"));
         QVERIFY(m_warnings.isEmpty());
     }
 

@@ -17,6 +17,12 @@
 
 #include <gtest/gtest.h>
 
+// A camera's role in a case's printout, by its place in the list of roles.
+inline void PrintTo(ChannelRole role, std::ostream* out)
+{
+    *out << "role " << static_cast<int>(role);
+}
+
 namespace {
 
 struct NameCase {
@@ -27,6 +33,16 @@ struct NameCase {
     const char* key;  // the capture key, when a channel
     const char* start;  // the name's start (ISO, camera clock), or "" for none
 };
+
+void PrintTo(const NameCase& c, std::ostream* out)
+{
+    *out << "family " << testing::PrintToString(c.family)
+         << ", name " << testing::PrintToString(c.name)
+         << ", channel " << testing::PrintToString(c.channel)
+         << ", role " << testing::PrintToString(c.role)
+         << ", key " << testing::PrintToString(c.key)
+         << ", start " << testing::PrintToString(c.start);
+}
 
 const NameCase kNames[] = {
     {"BlackVue front", "20261201_101500_NF.mp4", true, ChannelRole::Front, "typed|N", "2026-12-01T10:15:00"},
@@ -101,6 +117,14 @@ struct PairingCase {
     std::vector<const char*> partners;
     std::vector<std::pair<const char*, const char*>> rows;  // row file, type
 };
+
+void PrintTo(const PairingCase& c, std::ostream* out)
+{
+    *out << "what " << testing::PrintToString(c.what)
+         << ", names " << testing::PrintToString(c.names)
+         << ", partners " << testing::PrintToString(c.partners)
+         << ", rows " << testing::PrintToString(c.rows);
+}
 
 const PairingCase kPairings[] = {
     {"BlackVue front, rear and interior are one row",

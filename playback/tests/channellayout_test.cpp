@@ -4,6 +4,28 @@
 
 #include <gtest/gtest.h>
 
+// A size in a case's printout.
+inline void PrintTo(const QSize& size, std::ostream* out)
+{
+    *out << size.width() << "x" << size.height();
+}
+
+inline void PrintTo(const QRect& r, std::ostream* out)
+{
+    *out << r.width() << "x" << r.height() << "+" << r.x() << "+" << r.y();
+}
+
+inline void PrintTo(const ChannelLayout& layout, std::ostream* out)
+{
+    *out << "mode " << static_cast<int>(layout.mode) << ", large " << layout.large;
+}
+
+inline void PrintTo(const ChannelTile& tile, std::ostream* out)
+{
+    *out << "camera " << tile.channel << (tile.inset ? " inset at " : " at ");
+    PrintTo(tile.rect, out);
+}
+
 namespace {
 
 const QSize kArea(605, 382);      // the video area at its design place
@@ -20,6 +42,15 @@ struct LayoutCase {
     ChannelLayout layout;
     Tiles tiles;
 };
+
+void PrintTo(const LayoutCase& c, std::ostream* out)
+{
+    *out << "what " << testing::PrintToString(c.what)
+         << ", area " << testing::PrintToString(c.area)
+         << ", pictures " << testing::PrintToString(c.pictures)
+         << ", layout " << testing::PrintToString(c.layout)
+         << ", tiles " << testing::PrintToString(c.tiles);
+}
 
 const LayoutCase kLayouts[] = {
     {"one camera fills the area", kArea, {kHd}, {}, {{0, {0, 21, 605, 340}, false}}},
