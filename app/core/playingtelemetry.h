@@ -86,6 +86,10 @@ public:
     bool NudgeTrackOffset(double deltaSeconds);
     // Whether the store's file took the last change (false: it lasts this run only).
     bool Remembered() const { return m_remembered; }
+    // True once after the start's delivery placed the track remembered for
+    // the recording (not one added since): the user is told which track and
+    // offset apply, once per start.
+    bool TakeRestoredTrack();
 
 private:
     void Delivered(quint64 request, std::shared_ptr<const RecordingTelemetry> telemetry, bool final);
@@ -109,4 +113,5 @@ private:
     std::optional<std::int64_t> m_startUtcMs;
     double m_offsetSeconds = 0;
     bool m_remembered = true;
+    bool m_restoredUnsaid = false;
 };

@@ -68,6 +68,9 @@ enum PlayerTextId : int {
     kPlayerTextMirrored,            // "%1 mirrored" (the note on H; %1 a camera's name)
     kPlayerTextAsRecorded,          // "%1 as recorded"
     kPlayerTextFramesSaved,         // "Frames saved" (every camera's frame, the note names the folder after it)
+    // "GPS track in use: %1, offset %2" (the note when a recording starts with the
+    // track remembered for it; %1 the track's file name, %2 its offset, "+0.8 s")
+    kPlayerTextGpsTrackInUse,
     kPlayerTextCount,
 };
 

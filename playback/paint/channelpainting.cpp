@@ -4,6 +4,7 @@
 
 #include <QColor>
 #include <QFont>
+#include <QFontMetrics>
 #include <QPainter>
 
 #include <algorithm>
@@ -14,6 +15,17 @@ const QColor kInsetFrameColour(200, 208, 218);
 const QColor kNameColour(216, 221, 227);
 // The dimming of a camera that has ended, over its last frame.
 constexpr int kEndedDimAlpha = 140;
+
+// The name plate's text: a fourteenth of the picture's height, within bounds
+// that stay readable on an inset and modest on a full screen.
+QFont plateFont(int pictureHeight)
+{
+    QFont font(QStringLiteral("Arial"));
+    font.setPixelSize(std::clamp(pictureHeight / 14, 9, 18));
+    font.setBold(true);
+    return font;
+}
+const QColor kPlateColour(0, 0, 0, 150);
 
 QFont nameFont(int areaHeight)
 {
@@ -49,12 +61,43 @@ void PaintInsetFrame(QPainter& painter, const QRect& tile)
     painter.drawRect(tile.adjusted(0, 0, -1, -1));
 }
 
+QRect ChannelNameRect(const QRect& picture, const QString& name)
+{
+    if (name.isEmpty() || picture.isEmpty())
+        return {};
+    const QFont font = plateFont(picture.height());
+    const QFontMetrics metrics(font);
+    const int padding = std::max(3, font.pixelSize() / 3);
+    const int width = std::min(picture.width(), metrics.horizontalAdvance(name) + 2 * padding);
+    const int height = std::min(picture.height(), metrics.height() + padding / 2 * 2);
+    const int gap = std::min(picture.height() - height, std::max(2, font.pixelSize() / 3));
+    return QRect(picture.left() + (picture.width() - width) / 2, picture.bottom() + 1 - gap - height, width, height);
+}
+
+void PaintChannelName(QPainter& painter, const QRect& picture, const QString& name)
+{
+    const QRect plate = ChannelNameRect(picture, name);
+    if (plate.isEmpty())
+        return;
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(kPlateColour);
+    const qreal corner = plate.height() / 4.0;
+    painter.drawRoundedRect(QRectF(plate), corner, corner);
+    painter.setPen(kNameColour);
+    painter.setFont(plateFont(picture.height()));
+    painter.drawText(plate, Qt::AlignCenter, name);
+    painter.restore();
+}
+
 void PaintChannels(QPainter& painter, QSize area, const std::vector<QSize>& pictureSizes, ChannelLayout layout,
                    const std::vector<ChannelPicture>& pictures)
 {
     painter.save();
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
-    for (const ChannelTile& tile : LayOutChannels(area, pictureSizes, layout)) {
+    const std::vector<ChannelTile> tiles = LayOutChannels(area, pictureSizes, layout);
+    for (const ChannelTile& tile : tiles) {
         const auto channel = std::size_t(tile.channel);
         const ChannelPicture shown = channel < pictures.size() ? pictures[channel] : ChannelPicture{};
         const QRect place = tile.PictureRect();
@@ -68,6 +111,9 @@ void PaintChannels(QPainter& painter, QSize area, const std::vector<QSize>& pict
             painter.drawImage(fitted, shown.mirrored ? shown.frame.mirrored(true, false) : shown.frame);
         }
         PaintChannelCurtain(painter, place, shown.state, shown.name);
+        // A camera still black says its name already.
+        if (tiles.size() > 1 && shown.state != ChannelState::Waiting)
+            PaintChannelName(painter, place, shown.name);
         if (tile.inset)
             PaintInsetFrame(painter, tile.rect);
     }
