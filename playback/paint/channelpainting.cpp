@@ -16,12 +16,13 @@ const QColor kNameColour(216, 221, 227);
 // The dimming of a camera that has ended, over its last frame.
 constexpr int kEndedDimAlpha = 140;
 
-// The name plate's text: a fourteenth of the picture's height, within bounds
-// that stay readable on an inset and modest on a full screen.
-QFont plateFont(int pictureHeight)
+// The name plate's text: as large on every picture of an area (a 36th of its
+// height: 11 pixels in the window, 30 on a phone copy of 1080 lines), smaller
+// only on a picture too small for it, never below what stays readable.
+QFont plateFont(const QRect& picture, int areaHeight)
 {
     QFont font(QStringLiteral("Arial"));
-    font.setPixelSize(std::clamp(pictureHeight / 14, 9, 18));
+    font.setPixelSize(std::max(9, std::min(areaHeight / 36, picture.height() / 10)));
     font.setBold(true);
     return font;
 }
@@ -61,11 +62,11 @@ void PaintInsetFrame(QPainter& painter, const QRect& tile)
     painter.drawRect(tile.adjusted(0, 0, -1, -1));
 }
 
-QRect ChannelNameRect(const QRect& picture, const QString& name)
+QRect ChannelNameRect(const QRect& picture, int areaHeight, const QString& name)
 {
     if (name.isEmpty() || picture.isEmpty())
         return {};
-    const QFont font = plateFont(picture.height());
+    const QFont font = plateFont(picture, areaHeight);
     const QFontMetrics metrics(font);
     const int padding = std::max(3, font.pixelSize() / 3);
     const int width = std::min(picture.width(), metrics.horizontalAdvance(name) + 2 * padding);
@@ -74,9 +75,9 @@ QRect ChannelNameRect(const QRect& picture, const QString& name)
     return QRect(picture.left() + (picture.width() - width) / 2, picture.bottom() + 1 - gap - height, width, height);
 }
 
-void PaintChannelName(QPainter& painter, const QRect& picture, const QString& name)
+void PaintChannelName(QPainter& painter, const QRect& picture, int areaHeight, const QString& name)
 {
-    const QRect plate = ChannelNameRect(picture, name);
+    const QRect plate = ChannelNameRect(picture, areaHeight, name);
     if (plate.isEmpty())
         return;
     painter.save();
@@ -86,7 +87,7 @@ void PaintChannelName(QPainter& painter, const QRect& picture, const QString& na
     const qreal corner = plate.height() / 4.0;
     painter.drawRoundedRect(QRectF(plate), corner, corner);
     painter.setPen(kNameColour);
-    painter.setFont(plateFont(picture.height()));
+    painter.setFont(plateFont(picture, areaHeight));
     painter.drawText(plate, Qt::AlignCenter, name);
     painter.restore();
 }
@@ -113,7 +114,7 @@ void PaintChannels(QPainter& painter, QSize area, const std::vector<QSize>& pict
         PaintChannelCurtain(painter, place, shown.state, shown.name);
         // A camera still black says its name already.
         if (tiles.size() > 1 && shown.state != ChannelState::Waiting)
-            PaintChannelName(painter, place, shown.name);
+            PaintChannelName(painter, place, area.height(), shown.name);
         if (tile.inset)
             PaintInsetFrame(painter, tile.rect);
     }

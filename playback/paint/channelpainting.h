@@ -34,10 +34,11 @@ void PaintInsetFrame(QPainter& painter, const QRect& tile);
 // Where a camera's name lies on its picture while several cameras show: a
 // small plate at the picture's bottom centre (the cameras' own date and
 // speed stamps sit in the bottom corners, the phone copy's readouts top
-// left), in proportion to the picture. Empty for an empty name.
-QRect ChannelNameRect(const QRect& picture, const QString& name);
+// left), its letters in proportion to the whole area (areaHeight) and no
+// larger than the picture allows. Empty for an empty name.
+QRect ChannelNameRect(const QRect& picture, int areaHeight, const QString& name);
 // The name on its plate, at ChannelNameRect.
-void PaintChannelName(QPainter& painter, const QRect& picture, const QString& name);
+void PaintChannelName(QPainter& painter, const QRect& picture, int areaHeight, const QString& name);
 // Every camera at its place in an area of painter's device at (0, 0): frames,
 // curtains, inset frames and, where more than one camera shows, each one's
 // name. pictureSizes give the proportions the layout

@@ -50,11 +50,13 @@ public:
         setFocusPolicy(Qt::NoFocus);
         hide();
     }
-    // picture: the camera's picture in the parent's coordinates.
-    void place(const QRect& picture)
+    // picture: the camera's picture in the parent's coordinates; areaHeight:
+    // the deck's.
+    void place(const QRect& picture, int areaHeight)
     {
         m_picture = picture;
-        setGeometry(ChannelNameRect(picture, m_name));
+        m_areaHeight = areaHeight;
+        setGeometry(ChannelNameRect(picture, areaHeight, m_name));
         update();
     }
 
@@ -62,12 +64,13 @@ protected:
     void paintEvent(QPaintEvent*) override
     {
         QPainter painter(this);
-        PaintChannelName(painter, m_picture.translated(-pos()), m_name);
+        PaintChannelName(painter, m_picture.translated(-pos()), m_areaHeight, m_name);
     }
 
 private:
     QString m_name;
     QRect m_picture;
+    int m_areaHeight = 0;
 };
 
 // One camera's place: its frame when it is an inset, the target its engine
@@ -88,14 +91,14 @@ public:
         m_curtain = new ChannelCurtain(this);
         m_plate = new ChannelNamePlate(this, name);
     }
-    void place(const ChannelTile& tile)
+    void place(const ChannelTile& tile, int areaHeight)
     {
         m_inset = tile.inset;
         setGeometry(tile.rect);
         const QRect picture = tile.PictureRect().translated(-tile.rect.topLeft());
         m_target->setGeometry(picture);
         m_curtain->setGeometry(picture);
-        m_plate->place(picture);
+        m_plate->place(picture, areaHeight);
         update();
     }
     // The name shows while several cameras do, unless the curtain says it.
@@ -174,7 +177,7 @@ void ChannelDeck::layOut()
     // In painting order: the insets come last and lie on top.
     for (const ChannelTile& tile : m_tiles) {
         ChannelPane* pane = m_panes[std::size_t(tile.channel)];
-        pane->place(tile);
+        pane->place(tile, height());
         pane->showName(m_tiles.size() > 1);
         pane->raise();
         pane->show();
