@@ -34,6 +34,8 @@ void PlayingTelemetry::Start(const QString& videoPath, double durationSeconds)
     options.durationSeconds = durationSeconds;
     // Only runs when the recording holds telemetry our readers cannot decode.
     options.useExiftool = true;
+    options.exiftoolProgram = m_exiftoolProgram;
+    options.exiftoolTimeoutMs = m_exiftoolTimeoutMs;
     if (const auto choice = m_store.find(videoPath)) {
         m_addedPath = choice->trackPath;
         m_offsetSeconds = choice->offsetSeconds;
@@ -173,7 +175,9 @@ PlayingTelemetry::Lack PlayingTelemetry::Missing() const
     const bool hasAccel = log ? hasTelemetry : camera.has(TimedSample::Accel);
     if (hasAccel)
         return Lack::Nothing;
-    return hasTelemetry || HasAddedTrack() ? Lack::GSensor : Lack::Telemetry;
+    if (hasTelemetry || HasAddedTrack())
+        return Lack::GSensor;
+    return m_telemetry->exiftoolTimedOut ? Lack::ExiftoolTimedOut : Lack::Telemetry;
 }
 
 PlayingClock PlayingTelemetry::ClockAt(double seconds) const

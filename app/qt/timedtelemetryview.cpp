@@ -38,9 +38,10 @@ void TimedTelemetryView::Draw(QImage& surface, const QString& recordPath, int po
     // Said once the loader has its last word, in the strip's place; with
     // nothing the map could place, the map says so too.
     const PlayingTelemetry::Lack lack = m_telemetry.Missing();
-    m_strip->ShowAbsence(lack == PlayingTelemetry::Lack::Telemetry ? TelemetryPanel::Absence::Telemetry
-                         : lack == PlayingTelemetry::Lack::GSensor ? TelemetryPanel::Absence::GSensor
-                                                                   : TelemetryPanel::Absence::None);
+    m_strip->ShowAbsence(lack == PlayingTelemetry::Lack::Telemetry          ? TelemetryPanel::Absence::Telemetry
+                         : lack == PlayingTelemetry::Lack::GSensor          ? TelemetryPanel::Absence::GSensor
+                         : lack == PlayingTelemetry::Lack::ExiftoolTimedOut ? TelemetryPanel::Absence::ExiftoolTimedOut
+                                                                            : TelemetryPanel::Absence::None);
     m_information->ShowNoPosition(m_telemetry.IsFinal() && !m_telemetry.PositionTrack());
     if (const TimedTrack* camera = m_telemetry.TimedCameraTrack(); camera && !m_telemetry.StripSamples().empty())
         m_painter.Paint(surface, *camera, m_telemetry.StripSamples(), position, font);
@@ -92,6 +93,12 @@ QString TimedTelemetryView::LoadTrack(QWidget* parent)
         break;
     case AddedTrackResult::NoStart:
         UiSeam::Warn(parent, QStringLiteral("Kestrelview"), PlayerText(kPlayerTextGpsTrackNoStart));
+        break;
+    case AddedTrackResult::TooLarge:
+        UiSeam::Warn(parent, QStringLiteral("Kestrelview"), PlayerText(kPlayerTextGpsTrackTooLarge));
+        break;
+    case AddedTrackResult::TooManyPoints:
+        UiSeam::Warn(parent, QStringLiteral("Kestrelview"), PlayerText(kPlayerTextGpsTrackTooManyPoints));
         break;
     }
     return {};

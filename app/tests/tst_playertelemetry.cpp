@@ -15,6 +15,7 @@
 #include "cwebbrowser2.h"
 #include "playerids.h"
 #include "playertexts.h"
+#include "sidecarfile.h"
 #include "skiporfail.h"
 #include "telemetrystrip.h"
 #include "toolrun.h"
@@ -493,6 +494,20 @@ private slots:
         QVERIFY(triggerMenuItem(window.get(), PlayerText(kPlayerTextLoadGpsTrack)));
         QCOMPARE(m_fixture.warnings, QStringList{PlayerText(kPlayerTextGpsTrackUnreadable)});
         QVERIFY(!window->Telemetry().HasAddedTrack());
+        // One past the size a track may have is refused for its size, not as "no track".
+        const QString huge = m_fixture.CardPath(QStringLiteral("huge.gpx"));
+        {
+            QFile file(huge);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write("<gpx>");
+            QVERIFY(file.resize(qint64(kMaxSidecarBytes) + 1));
+        }
+        m_fixture.warnings.clear();
+        m_fixture.openAnswer = {huge};
+        QVERIFY(triggerMenuItem(window.get(), PlayerText(kPlayerTextLoadGpsTrack)));
+        QCOMPARE(m_fixture.warnings, QStringList{PlayerText(kPlayerTextGpsTrackTooLarge)});
+        QVERIFY(!window->Telemetry().HasAddedTrack());
+        QFile::remove(huge);
 
         m_fixture.openAnswer = {track};
         QVERIFY(triggerMenuItem(window.get(), PlayerText(kPlayerTextLoadGpsTrack)));

@@ -4,6 +4,7 @@
 #include "burnedinmp4.h"
 #include "carddestination.h"
 #include "channelclip.h"
+#include "channelsource.h"
 #include "clipcutter.h"
 #include "clipreport.h"
 #include "cliptelemetry.h"
@@ -22,6 +23,7 @@
 #include <QSysInfo>
 
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <cmath>
 #include <ctime>
@@ -137,6 +139,7 @@ private:
         return true;
     }
     bool prepare();
+    void checkChannels();
     bool probe();
     bool resolveSpan();
     bool checkDestination();
@@ -147,6 +150,7 @@ private:
     void describeChannels(ClipReportData& data);
     bool writeTelemetry();
     void writePhoneCopy();
+    bool drawReport(QByteArray* pdf);
     bool writeReport();
     bool moveIntoPlace();
     // The event that names the span (the one asked for, or the strongest in the span), or -1.
@@ -184,7 +188,9 @@ private:
     bool m_ownFolder = false;  // the clip gets a folder of its own (default location)
     StagingFolder m_staging;
     QList<QByteArray> m_files;  // file names in staging, in the order written
-    // The other cameras' clips: their names in staging (in the request's order) and what was cut.
+    // The other cameras whose files passed the checks, each by its real path, in the request's order.
+    std::vector<ClipExportChannel> m_channels;
+    // The other cameras' clips: their names in staging (in m_channels' order) and what was cut.
     QList<QByteArray> m_channelNames;
     std::vector<ChannelClipResult> m_channelClips;
     double m_clipSeconds = 0;
@@ -203,6 +209,7 @@ bool Job::prepare()
         return fail(kClipExportMissing, "The recording " + m_request.recording + " is not a readable file.");
     if (!ClipCutter::SupportsContainer(m_recording.toStdString()))
         return fail(kClipExportBadRequest, "Only .asf, .mp4, .mov, .mkv and .ts recordings can be exported.");
+    checkChannels();
     const QByteArray name = filebytes::FileName(m_recording);
     m_suffix = name.mid(name.lastIndexOf('.') + 1);
 
@@ -211,9 +218,16 @@ bool Job::prepare()
     m_recordAsMile = m_request.recordAsMile ? 1 : 0;
     if (m_findTelemetry) {
         std::string why;
-        m_ownTelemetry = OpenClipTelemetry(m_recording, m_recordAsMile, &why);
+        bool timedOut = false;
+        // exiftool may be asked, for up to its time limit: a cancel or a signal ends it at once.
+        m_ownTelemetry = OpenClipTelemetry(m_recording, m_recordAsMile, &why,
+                                           [this] { return !step(0, 0, 0, "scan"); }, &timedOut);
+        if (m_cancelled)
+            return false;
         if (!why.empty())
             return fail(kClipExportMissing, why);
+        if (timedOut)
+            m_result.telemetryNote = "exiftool gave no answer within 20 s, so the clip goes without telemetry.";
         m_telemetry = m_ownTelemetry.get();
     }
     if (!m_request.addedTrack.empty()) {
@@ -235,6 +249,25 @@ bool Job::prepare()
         }
     }
     return true;
+}
+
+// Every other camera's file is checked before any work, as the front's is; one that fails is
+// left out with one sentence, and the front's export goes on.
+void Job::checkChannels()
+{
+    m_channels.clear();
+    for (const ClipExportChannel& channel : m_request.channels) {
+        const ChannelSource source = CheckChannelSource(channel, m_recording);
+        if (!source.note.empty())
+            m_result.channelNotes.push_back(source.note);
+        if (source.path.empty()) {
+            ++m_result.camerasLeftOut;
+            continue;
+        }
+        ClipExportChannel checked = channel;
+        checked.recording = source.path;
+        m_channels.push_back(checked);
+    }
 }
 
 bool Job::probe()
@@ -364,7 +397,7 @@ bool Job::placeFiles()
     m_clipName = bytes(ClipName(m_recording.toStdString(), m_result.from, m_result.to));
     // Two cameras of one role get their clips numbered.
     m_channelNames.clear();
-    for (const ClipExportChannel& channel : m_request.channels) {
+    for (const ClipExportChannel& channel : m_channels) {
         QByteArray name = ChannelClipName(m_clipName, channel);
         const QByteArray plain = name;
         for (int n = 2; m_channelNames.contains(name) || name == m_clipName + "." + m_suffix; ++n) {
@@ -437,10 +470,10 @@ bool Job::cutVideo()
 
 bool Job::cutChannels()
 {
-    const double share = m_weights.channels / std::max<std::size_t>(1, m_request.channels.size());
-    for (std::size_t i = 0; i < m_request.channels.size(); ++i) {
+    const double share = m_weights.channels / std::max<std::size_t>(1, m_channels.size());
+    for (std::size_t i = 0; i < m_channels.size(); ++i) {
         const double at = m_at;
-        ChannelClipResult clip = CutChannelClip(m_request.channels[i], m_result.from, m_result.to,
+        ChannelClipResult clip = CutChannelClip(m_channels[i], m_result.from, m_result.to,
                                                 m_channelNames[qsizetype(i)], m_staging,
                                                 [&](double f) { return step(at, share, f, "cut"); });
         // A cancel comes through step(), which has said so already.
@@ -448,6 +481,8 @@ bool Job::cutChannels()
             return false;
         if (clip.written)
             m_files << m_channelNames[qsizetype(i)];
+        else if (!clip.nothingRecorded)
+            ++m_result.camerasLeftOut;
         if (!clip.note.empty())
             m_result.channelNotes.push_back(clip.note);
         m_channelClips.push_back(std::move(clip));
@@ -490,10 +525,10 @@ void Job::writePhoneCopy()
     const double at = m_at;
     // The cameras whose clips go with the front's, composed as the player shows them.
     std::vector<BurnInCamera> cameras;
-    for (std::size_t i = 0; i < m_request.channels.size() && i < m_channelClips.size(); ++i) {
+    for (std::size_t i = 0; i < m_channels.size() && i < m_channelClips.size(); ++i) {
         if (!m_channelClips[i].written)
             continue;
-        const ClipExportChannel& channel = m_request.channels[i];
+        const ClipExportChannel& channel = m_channels[i];
         QString title = QString::fromStdString(channel.word).replace(u'-', u' ');
         if (!title.isEmpty())
             title[0] = title[0].toUpper();
@@ -527,8 +562,8 @@ void Job::writePhoneCopy()
 // why there is none.
 void Job::describeChannels(ClipReportData& data)
 {
-    for (std::size_t i = 0; i < m_request.channels.size() && i < m_channelClips.size(); ++i) {
-        const ClipExportChannel& channel = m_request.channels[i];
+    for (std::size_t i = 0; i < m_channels.size() && i < m_channelClips.size(); ++i) {
+        const ClipExportChannel& channel = m_channels[i];
         const ChannelClipResult& clip = m_channelClips[i];
         const QByteArray source = filebytes::Absolute(bytes(channel.recording));
         const QString word = QString::fromStdString(channel.word);
@@ -554,7 +589,7 @@ void Job::describeChannels(ClipReportData& data)
         data.channelNotes << QString::fromStdString(note);
 }
 
-bool Job::writeReport()
+bool Job::drawReport(QByteArray* pdf)
 {
     if (!step(m_at, m_weights.report, 0, "report"))
         return false;
@@ -628,7 +663,7 @@ bool Job::writeReport()
         if (name == m_clipName + "." + m_suffix)
             role = "Evidence clip";
         else if (const qsizetype channel = m_channelNames.indexOf(name); channel >= 0)
-            role = "Clip (" + QString::fromStdString(m_request.channels[std::size_t(channel)].word) + ")";
+            role = "Clip (" + QString::fromStdString(m_channels[std::size_t(channel)].word) + ")";
         else if (name.endsWith("-overlay.mp4"))
             role = "Phone copy";
         else if (name.endsWith(".LOG"))
@@ -643,14 +678,39 @@ bool Job::writeReport()
     describeChannels(data);
     if (!step(m_at, m_weights.report, 0.8, "report"))
         return false;
-    QByteArray pdf;
-    if (!WriteClipReport(data, &pdf, &why))
+    if (!WriteClipReport(data, pdf, &why))
         return fail(kClipExportFailed, why);
-    const QByteArray name = m_clipName + "-report.pdf";
-    if (!pdf.startsWith("%PDF-") || !pdf.trimmed().endsWith("%%EOF"))
+    if (!pdf->startsWith("%PDF-") || !pdf->trimmed().endsWith("%%EOF"))
         return fail(kClipExportFailed, "The report was not drawn whole.");
-    if (!m_staging.Write(name, pdf, &why))
-        return fail(kClipExportFailed, why);
+    return true;
+}
+
+bool Job::writeReport()
+{
+    const QByteArray name = m_clipName + "-report.pdf";
+    QByteArray pdf;
+    if (!drawReport(&pdf))
+        return false;
+    std::string why;
+    if (!m_staging.Write(name, pdf, &why)) {
+        // The evidence and its report come first: when the disk has no room for the report beside
+        // the phone copy, the phone copy gives way and the report, drawn again, says why.
+        const QByteArray phoneCopy = m_clipName + "-overlay.mp4";
+        if (!m_files.contains(phoneCopy))
+            return fail(kClipExportFailed, why);
+        m_staging.Discard(phoneCopy);
+        m_files.removeAll(phoneCopy);
+        std::string reason = sentence(why);
+        reason.pop_back();
+        if (!reason.empty())
+            reason[0] = char(std::tolower(static_cast<unsigned char>(reason[0])));
+        m_result.phoneCopyError =
+            sentence("it was left out to keep the report, which the disk had no room for beside it (" + reason + ")");
+        if (!drawReport(&pdf))
+            return false;
+        if (!m_staging.Write(name, pdf, &why))
+            return fail(kClipExportFailed, why);
+    }
     m_files << name;
     m_at += m_weights.report;
     return true;
@@ -681,7 +741,7 @@ ClipExportResult Job::run()
         return m_result;
     m_weights.mp4 = m_request.mp4 ? 0.35 : 0.0;
     m_weights.report = m_request.report ? 0.15 : 0.0;
-    m_weights.channels = m_weights.cut * 0.8 * double(m_request.channels.size());
+    m_weights.channels = m_weights.cut * 0.8 * double(m_channels.size());
     const double total = m_weights.scan + m_weights.cut + m_weights.channels + m_weights.log + m_weights.mp4
         + m_weights.report;
     for (double* w : {&m_weights.scan, &m_weights.cut, &m_weights.channels, &m_weights.log, &m_weights.mp4,
@@ -712,6 +772,8 @@ ClipExportResult finished(ClipExportResult result)
         result.folder.clear();
         result.phoneCopyError.clear();
         result.channelNotes.clear();
+        result.camerasLeftOut = 0;
+        result.telemetryNote.clear();
     }
     return result;
 }

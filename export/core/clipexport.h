@@ -62,8 +62,14 @@ struct ClipExportResult {
     double cutStart = 0;              // where the cut really starts (key frame at or before from)
     // The phone copy asked for could not be made: why. The other files are complete and in place.
     std::string phoneCopyError;
-    // Cameras of the capture whose clip is shorter than the span or left out: one sentence each.
+    // Cameras of the capture whose clip is shorter than the span, starts before it (at its key
+    // frame), was read through a link, or is left out: one sentence each.
     std::vector<std::string> channelNotes;
+    // Cameras of the capture left out because their file could not be used or cut (a camera that
+    // recorded nothing of the span is not counted).
+    int camerasLeftOut = 0;
+    // Why the recording goes without telemetry it may have (exiftool gave no answer), or empty.
+    std::string telemetryNote;
 };
 
 // stage is a short English word ("scan", "cut", "log", "mp4", "report"); fraction 0..1 over the whole

@@ -10,6 +10,7 @@
 
 #include <QImage>
 
+#include <algorithm>
 #include <cmath>
 
 using namespace exporttest;
@@ -155,12 +156,27 @@ TEST_F(ChannelExport, FrontOnlyLeavesTheOtherCamerasOut)
     EXPECT_EQ(entries(m_out), std::vector<std::string>{"2026_1201_101500_0001F_2.0-6.0.MP4"});
 }
 
-TEST_F(ChannelExport, TheRearAloneIsExportedAsItself)
+// The rear's file named (as a file manager's Open-with names it) exports its whole capture with the
+// front leading, the span on the front's clock, as naming the front does; --front-only keeps to
+// the file named.
+TEST_F(ChannelExport, TheRearsFileExportsItsCaptureWithTheFrontLeading)
 {
-    const ToolRun run = spawn({KESTRELEXPORT_PATH, "--quiet", "--no-report", "--out", m_out.string(), "--from", "1",
-                               "--to", "3", (s_dir / "card" / kRear).string()},
+    const ToolRun run = spawn({KESTRELEXPORT_PATH, "--quiet", "--no-report", "--out", m_out.string(), "--from", "2",
+                               "--to", "6", (s_dir / "card" / kRear).string()},
                               s_dir);
     ASSERT_EQ(run.status, 0) << run.err;
+    const std::string name = "2026_1201_101500_0001F_2.0-6.0";
+    std::vector<std::string> files = entries(m_out);
+    std::sort(files.begin(), files.end());
+    EXPECT_EQ(files, (std::vector<std::string>{name + "-rear.MP4", name + ".MP4"}));
+    EXPECT_EQ(firstCode(m_out / (name + ".MP4")), 50);
+    EXPECT_EQ(firstCode(m_out / (name + "-rear.MP4")), 50);  // the same moment on the front's clock
+
+    fs::remove_all(m_out);
+    const ToolRun alone = spawn({KESTRELEXPORT_PATH, "--quiet", "--no-report", "--front-only", "--out", m_out.string(),
+                                 "--from", "1", "--to", "3", (s_dir / "card" / kRear).string()},
+                                s_dir);
+    ASSERT_EQ(alone.status, 0) << alone.err;
     EXPECT_EQ(entries(m_out), std::vector<std::string>{"2026_1201_101501_0001R_1.0-3.0.MP4"});
 }
 

@@ -105,7 +105,10 @@ TEST_F(ExportFaults, ADiskFullAtEachStageFailsAndLeavesNothing)
         {"setup.ini", before(4), 3},
         // A phone copy that does not fit is left out; the evidence and the report still fit.
         {"mp4", before(5) + report + (used[5] - report) / 2, 5},
-        {"report", before(6) + used[6] / 2, 3},
+        // The phone copy fits but takes the report's room: it gives way, the report is kept.
+        {"report", before(6) + used[6] / 2, 5},
+        // No room for the report even without the phone copy: nothing is kept.
+        {"report-without-room", before(5) + used[6] / 2, 3},
     };
     for (const auto& c : cases) {
         const fs::path disk = m_dir / (std::string("disk-") + c.stage);

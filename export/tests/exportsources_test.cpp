@@ -258,6 +258,14 @@ TEST_F(ExportOtherFiles, ARealCamerasRecordingExportsWithItsPhoneCopy)
     EXPECT_NEAR(phone.front(), 0.0, 1e-3);
     EXPECT_TRUE(std::adjacent_find(phone.begin(), phone.end(), std::greater_equal<double>()) == phone.end());
     EXPECT_NEAR(double(phone.size()), 3.7 * fps, 2);
+    // The drone's fixes carry their GPS time (its clock pairs): the route's points and the
+    // report's moment are in UTC, seconds after 2017-04-17 19:27:57, not the camera's clock.
+    const std::string gpx = readAll(out / "KARMA_4.3-8.0.gpx");
+    EXPECT_NE(gpx.find("<time>2017-04-17T19:28:0"), std::string::npos) << gpx.substr(0, 600);
+    if (onPath("pdftotext")) {
+        const std::string report = pdfText(out / "KARMA_4.3-8.0-report.pdf", m_dir);
+        EXPECT_NE(report.find("2017-04-17 19:28:0"), std::string::npos) << report;
+    }
 }
 #endif
 

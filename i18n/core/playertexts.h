@@ -71,6 +71,18 @@ enum PlayerTextId : int {
     // "GPS track in use: %1, offset %2" (the note when a recording starts with the
     // track remembered for it; %1 the track's file name, %2 its offset, "+0.8 s")
     kPlayerTextGpsTrackInUse,
+    kPlayerTextGpsTrackTooLarge,    // "This file is larger than 64 MB, too large for a GPS track."
+    // "This GPS track holds more than 1,200,000 points, more than the player reads."
+    kPlayerTextGpsTrackTooManyPoints,
+    // "exiftool gave no answer within 20 s: no telemetry read" (the note in the G-sensor strip's place)
+    kPlayerTextExiftoolTimedOut,
+    kPlayerTextDriveOfRecordings,  // "Drive of %1 recordings" (the record list's tooltip of a drive; %1 a number)
+    kPlayerTextDriveStart,  // "Start" (when a drive began)
+    kPlayerTextDriveDuration,  // "Duration" (how long a drive lasted)
+    kPlayerTextDriveDistance,  // "Distance" (how far a drive went)
+    kPlayerTextDriveTopSpeed,  // "Top speed" (the highest speed of a drive)
+    kPlayerTextDriveEvents,  // "Events" (the G-sensor events of a drive)
+    kPlayerTextDriveReading,  // "Reading the telemetry…" (a drive's summary while it is being read)
     kPlayerTextCount,
 };
 

@@ -146,6 +146,8 @@ TEST(TelemetryLoader, ASlowExiftoolEndsAtItsTimeLimitAsNoTelemetry)
     ASSERT_EQ(got.size(), 2u);
     EXPECT_TRUE(got[1].final);
     EXPECT_TRUE(got[1].telemetry->track.empty());
+    EXPECT_FALSE(got[0].telemetry->exiftoolTimedOut);
+    EXPECT_TRUE(got[1].telemetry->exiftoolTimedOut);  // said, not silent
     EXPECT_LT(clock.elapsed(), 15000);
 }
 
