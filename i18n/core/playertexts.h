@@ -68,9 +68,6 @@ enum PlayerTextId : int {
     kPlayerTextMirrored,            // "%1 mirrored" (the note on H; %1 a camera's name)
     kPlayerTextAsRecorded,          // "%1 as recorded"
     kPlayerTextFramesSaved,         // "Frames saved" (every camera's frame, the note names the folder after it)
-    // "GPS track in use: %1, offset %2" (the note when a recording starts with the
-    // track remembered for it; %1 the track's file name, %2 its offset, "+0.8 s")
-    kPlayerTextGpsTrackInUse,
     kPlayerTextGpsTrackTooLarge,    // "This file is larger than 64 MB, too large for a GPS track."
     // "This GPS track holds more than 1,200,000 points, more than the player reads."
     kPlayerTextGpsTrackTooManyPoints,
@@ -83,6 +80,9 @@ enum PlayerTextId : int {
     kPlayerTextDriveTopSpeed,  // "Top speed" (the highest speed of a drive)
     kPlayerTextDriveEvents,  // "Events" (the G-sensor events of a drive)
     kPlayerTextDriveReading,  // "Reading the telemetry…" (a drive's summary while it is being read)
+    // "GPS track in use: %1, offset %2" (the note when a recording starts with the
+    // track remembered for it; %1 the track's file name, %2 its offset, "+0.8 s")
+    kPlayerTextGpsTrackInUse,
     kPlayerTextCount,
 };
 
