@@ -136,11 +136,19 @@ bool InputRouter::KeyOfAClosedDialog(QObject* watched, QKeyEvent* key)
 {
     // The physical key: a shifted key may come up under another name ("_" down, "-" up).
     const int code = key->nativeScanCode() != 0 ? int(key->nativeScanCode()) : key->key();
-    if (key->isAutoRepeat()) {
+    // A repeat of a held key: marked so, or (when the X server's release and
+    // press of a repeat reach the program apart, and so unmarked) a press at
+    // the very moment of the release before it.
+    const auto released = m_dialogsKeyUp.constFind(code);
+    const bool repeat = key->isAutoRepeat()
+                        || (key->type() != QEvent::KeyRelease && released != m_dialogsKeyUp.constEnd()
+                            && key->timestamp() != 0 && *released == key->timestamp());
+    if (repeat) {
         // A held key repeats where the keyboard went when its dialog closed;
         // eaten before it can become a shortcut or a key press there.
-        if (!m_dialogsKeys.contains(code))
+        if (!m_dialogsKeys.contains(code) && released == m_dialogsKeyUp.constEnd())
             return false;
+        m_dialogsKeys.insert(code);
         key->accept();
         return true;
     }
@@ -148,13 +156,18 @@ bool InputRouter::KeyOfAClosedDialog(QObject* watched, QKeyEvent* key)
     case QEvent::KeyPress:
         // A new press: whatever was held before has been let go.
         m_dialogsKeys.remove(code);
+        m_dialogsKeyUp.remove(code);
         if (watched->isWidgetType() && InDialog(static_cast<QWidget*>(watched)))
             m_keysDownInDialog.insert(code);
         return false;
     case QEvent::KeyRelease:
         m_keysDownInDialog.remove(code);
-        // The end of the key that closed a dialog, after the dialog.
-        return m_dialogsKeys.remove(code);
+        // The end of the key that closed a dialog, after the dialog; the
+        // moment is kept, as it may yet turn out a repeat's.
+        if (!m_dialogsKeys.remove(code))
+            return m_dialogsKeyUp.contains(code);
+        m_dialogsKeyUp.insert(code, key->timestamp());
+        return true;
     default:
         return false;
     }

@@ -12,6 +12,7 @@
 // asks whether to exit).
 // UI thread; a child of the main window.
 #include <QObject>
+#include <QHash>
 #include <QPointer>
 #include <QSet>
 #include <QStringList>
@@ -71,4 +72,7 @@ private:
     // of a dialog that closed, until they are.
     QSet<int> m_keysDownInDialog;
     QSet<int> m_dialogsKeys;
+    // Such a key let go after its dialog, with the moment (the X server's
+    // milliseconds), until it is pressed anew.
+    QHash<int, quint64> m_dialogsKeyUp;
 };
