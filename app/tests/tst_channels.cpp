@@ -12,8 +12,10 @@
 #include "capturepairing.h"
 #include "cbitmapslider.h"
 #include "cdxgraph.h"
+#include "cinformation.h"
 #include "channeldeck.h"
 #include "codedvideo.h"
+#include "crecord.h"
 #include "cplayerdlg.h"
 #include "keytable.h"
 #include "playbacksession.h"
@@ -33,6 +35,8 @@
 #include <QDir>
 #include <QImage>
 #include <QTest>
+#include <QTextEdit>
+#include <QTreeWidget>
 #include <QWidget>
 
 #include <cmath>
@@ -430,9 +434,25 @@ private slots:
             QTest::keyClick(where, key, modifiers);
         };
         using M = ChannelLayoutMode;
+        // Every camera's picture names it, at its bottom, whatever the layout.
+        const auto namesShow = [&] {
+            for (const ChannelTile& tile : deck->Tiles()) {
+                const QRect name = deck->NameRect(tile.channel);
+                if (name.isEmpty() || !tile.PictureRect().contains(name)
+                    || name.center().y() < tile.PictureRect().center().y())
+                    return false;
+            }
+            return true;
+        };
+        QVERIFY(namesShow());
+        QCOMPARE(deck->ChannelName(2), QStringLiteral("Interior"));
         press(window.get(), Qt::Key_V);
         QCOMPARE(deck->Layout(), (ChannelLayout{M::SideBySide, 0}));
         QCOMPARE(window->Note()->NoteText(), QStringLiteral("Side by side"));
+        QVERIFY(namesShow());
+        // Three cameras side by side take two rows: each picture half the area's width.
+        for (const ChannelTile& tile : deck->Tiles())
+            QVERIFY2(tile.rect.width() * 2 >= deck->width() - 2, qPrintable(QString::number(tile.rect.width())));
         press(window.get(), Qt::Key_V);
         QCOMPARE(deck->Layout(), (ChannelLayout{M::PictureInPicture, 1}));
         QCOMPARE(window->Note()->NoteText(), QStringLiteral("Rear large"));
@@ -449,6 +469,8 @@ private slots:
         // Half of a double click is no click: full screen, the layout stays.
         press(window.get(), Qt::Key_V);
         QCOMPARE(deck->Layout(), (ChannelLayout{M::FrontOnly, 0}));
+        // The front alone needs no name.
+        QVERIFY(deck->NameRect(0).isEmpty());
         press(window.get(), Qt::Key_V);
         QTest::mouseDClick(area, Qt::LeftButton, Qt::NoModifier, deck->Tiles().back().rect.center());
         QVERIFY(FullScreenActive);
@@ -503,6 +525,61 @@ private slots:
         UiSeam::saveHook = nullptr;
         window->OnCommand(kStop);
         QVERIFY(!deck->isVisible());
+    }
+
+    // A file of another camera named on the command line (or dropped, or
+    // given by the file manager's Open with) opens its whole capture as a
+    // click on the capture's row does: the front leads, the row is chosen,
+    // the information line numbers it.
+    void anotherCamerasFileOpensItsWholeCapture_data()
+    {
+        QTest::addColumn<QString>("folder");
+        QTest::addColumn<QString>("opened");
+        QTest::addColumn<QString>("front");
+        QTest::addColumn<int>("cameras");
+        QTest::newRow("the rear beside its front") << QString() << "20261201_101501_NR.mp4"
+                                                   << "20261201_101500_NF.mp4" << 3;
+        QTest::newRow("the interior beside its front") << QString() << "20261201_101500_NI.mp4"
+                                                       << "20261201_101500_NF.mp4" << 3;
+        QTest::newRow("the rear in a folder of its own") << "opened/Normal/Back/" << "NO20261201-101500-000123B.mp4"
+                                                         << "../Front/NO20261201-101500-000123F.mp4" << 2;
+    }
+
+    void anotherCamerasFileOpensItsWholeCapture()
+    {
+        QFETCH(QString, folder);
+        QFETCH(QString, opened);
+        QFETCH(QString, front);
+        QFETCH(int, cameras);
+        QString path = m_drive + opened;
+        QString frontPath = m_drive + front;
+        if (!folder.isEmpty()) {
+            const QString dir = m_media.CardDir() + folder;
+            path = dir + opened;
+            frontPath = QDir::cleanPath(dir + front);
+            const QString made = makeCapture(dir, {{qPrintable(front), "F", "0x1f4e79", 0.0, 2.0},
+                                                   {qPrintable(opened), "R", "0x7a2e1f", 0.0, 2.0}});
+            if (!made.isEmpty())
+                KESTREL_QSKIP_OR_FAIL(made);
+        }
+        QFile settings(m_media.SettingsPath());
+        QVERIFY(settings.open(QIODevice::WriteOnly));
+        settings.write("[VEXORAPLAYER]\nDefaultLang=0\n");
+        settings.close();
+        auto window = std::make_unique<CPlayerDlg>(m_media.ProgramPath());
+        window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+        window->OpenPaths({path});
+        QTRY_VERIFY_WITH_TIMEOUT(window->IsDisplayTimerActive(), 10000);
+        QCOMPARE(window->CurrentVideoPath(), frontPath);
+        QCOMPARE(window->Session().Channels().Count(), cameras);
+        QCOMPARE(RecordFolder, QFileInfo(frontPath).absolutePath() + u'/');
+        auto* list = FindControl<QTreeWidget>(window->RecordPanel(), CRecord::kRecordList);
+        QCOMPARE(list->currentIndex().row(), 0);
+        QCOMPARE(CurrentRecordIndex, 0);
+        QCOMPARE(FindControl<QTextEdit>(window->InformationPanel(), CInformation::kRecordText)->toPlainText(),
+                 QStringLiteral("No.  0001 Record: ") + frontPath);
+        window->OnCommand(kStop);
     }
 
     void aContinuousDriveHandsOverEveryCamera()

@@ -434,7 +434,8 @@ bool WriteBurnedInMp4(const std::string& source, const std::vector<BurnInCamera>
     const auto compose = [&](const QImage& front, double seconds) {
         QImage picture(frameSize, QImage::Format_RGBX8888);
         picture.fill(Qt::black);
-        std::vector<ChannelPicture> pictures{{front, ChannelState::Showing, {}, false}};
+        // Named as the others are, in the copy's one language.
+        std::vector<ChannelPicture> pictures{{front, ChannelState::Showing, QStringLiteral("Front"), false}};
         for (std::size_t i = 0; i < cameras.size(); ++i) {
             const CameraFrames::Shown shown = cameras[i]->At(seconds - others[i].offsetSeconds);
             QImage frame = shown.frame ? *shown.frame : QImage();
