@@ -251,8 +251,9 @@ TEST_F(PlayingTelemetryTest, AClickOnTheRouteSeeksToTheFirstPositionShowingItsSa
     // The camera's fixes, then the added track's four points (the last at the very end).
     for (const bool added : {false, true}) {
         SCOPED_TRACE(added ? "added track" : "camera");
-        if (added)
+        if (added) {
             ASSERT_EQ(playing.AddTrack(path("logger.gpx")), AddedTrackResult::Placed);
+        }
         const TimedTrack* track = playing.PositionTrack();
         ASSERT_NE(track, nullptr);
         ASSERT_GE(track->size(), 3u);
