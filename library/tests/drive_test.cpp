@@ -19,6 +19,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <ctime>
 
 inline void PrintTo(RecordingKind kind, std::ostream* out)
 {
@@ -149,6 +150,59 @@ INSTANTIATE_TEST_SUITE_P(Timings, DriveGrouping, testing::ValuesIn(kGrouping),
 TEST(DriveGroupingOfNothing, GivesNoDrive)
 {
     EXPECT_TRUE(GroupDrives({}).empty());
+}
+
+// A GPS clock counts UTC, but the driver's day ends at midnight where the
+// computer is; a camera's own clock (its log, its names) already reads in
+// the driver's zone. Run in a zone two hours east of UTC, where the two
+// midnights lie two hours apart.
+TEST(DriveGroupingInAZone, AGpsClocksDayEndsAtTheLocalMidnightACamerasClockAtItsOwn)
+{
+    class ZoneTwoHoursEast {
+    public:
+        ZoneTwoHoursEast() : m_had(qEnvironmentVariableIsSet("TZ")), m_before(qgetenv("TZ"))
+        {
+            qputenv("TZ", "KVT-2");  // POSIX: a zone named KVT, UTC+2, no summer time
+            tzset();
+        }
+        ~ZoneTwoHoursEast()
+        {
+            if (m_had)
+                qputenv("TZ", m_before);
+            else
+                qunsetenv("TZ");
+            tzset();
+        }
+
+    private:
+        bool m_had;
+        QByteArray m_before;
+    } zone;
+    ASSERT_EQ(QDateTime::fromSecsSinceEpoch(at("2024-05-01T22:00:00"), Qt::UTC).toLocalTime().time().hour(), 0)
+        << "the zone was not taken";
+
+    const struct {
+        const char* what;
+        RecordingTiming first, second;
+        std::vector<int> driveSizes;
+    } cases[] = {
+        {"GPS, local midnight at 22:00 UTC: two drives",
+         clocked(at("2024-05-01T21:59:00"), 60, true), clocked(at("2024-05-01T22:00:00"), 60, true), {1, 1}},
+        {"GPS, UTC midnight at 02:00 local: one drive",
+         clocked(at("2024-05-01T23:59:00"), 60, true), clocked(at("2024-05-02T00:00:00"), 60, true), {2}},
+        {"the camera's log clock, its own midnight: two drives",
+         clocked(at("2024-05-01T23:59:00"), 60, false), clocked(at("2024-05-02T00:00:00"), 60, false), {1, 1}},
+        {"the camera's log clock, 22:00 on it: one drive",
+         clocked(at("2024-05-01T21:59:00"), 60, false), clocked(at("2024-05-01T22:00:00"), 60, false), {2}},
+        {"the names, their own midnight: two drives",
+         named("2024-05-01T23:59:00", 60), named("2024-05-02T00:00:00", 60), {1, 1}},
+    };
+    for (const auto& c : cases) {
+        std::vector<int> sizes;
+        for (const DriveSpan& span : GroupDrives({c.first, c.second}))
+            sizes.push_back(span.count);
+        EXPECT_EQ(sizes, c.driveSizes) << c.what;
+    }
 }
 
 // ---- names ------------------------------------------------------------------
