@@ -46,6 +46,17 @@ bool RecordEventCounter::IsCounting() const
 void RecordEventCounter::Start(const QString& folder, const QStringList& fileNames, int recordAsMile)
 {
     Cancel();
+    // Workers that have ended go here or with the counter, never by deleteLater:
+    // a counter destroyed before the event loop runs again would leak them.
+    for (auto it = m_workers.begin(); it != m_workers.end();) {
+        if ((*it)->isFinished()) {
+            (*it)->wait();
+            delete *it;
+            it = m_workers.erase(it);
+        } else {
+            ++it;
+        }
+    }
     const quint64 job = m_job;
     m_counting = true;
     const std::shared_ptr<std::atomic<quint64>> current = m_current;
@@ -101,10 +112,6 @@ void RecordEventCounter::Start(const QString& folder, const QStringList& fileNam
         flush(true);
     });
     m_workers.append(worker);
-    connect(worker, &QThread::finished, this, [this, worker] {
-        m_workers.removeOne(worker);
-        worker->deleteLater();
-    });
     // Only when nothing else wants the processor (SCHED_IDLE on Linux): the
     // list, the preview and playback always come first.
     worker->start(QThread::IdlePriority);
