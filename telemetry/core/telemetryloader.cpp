@@ -27,6 +27,17 @@ void TelemetryLoader::Cancel()
 
 quint64 TelemetryLoader::Load(const QString& videoPath, const RecordingTelemetryOptions& options)
 {
+    // Workers that have ended go here or with the loader, never by deleteLater:
+    // a loader destroyed before the event loop runs again would leak them.
+    for (auto it = m_workers.begin(); it != m_workers.end();) {
+        if ((*it)->isFinished()) {
+            (*it)->wait();
+            delete *it;
+            it = m_workers.erase(it);
+        } else {
+            ++it;
+        }
+    }
     const quint64 request = ++m_request;
     m_current->store(request);
     const auto current = m_current;
@@ -75,10 +86,6 @@ quint64 TelemetryLoader::Load(const QString& videoPath, const RecordingTelemetry
             this, [this, request, second] { deliver(request, second, true); }, Qt::QueuedConnection);
     });
     m_workers.append(worker);
-    connect(worker, &QThread::finished, this, [this, worker] {
-        m_workers.removeOne(worker);
-        worker->deleteLater();
-    });
     worker->start(QThread::LowPriority);
     return request;
 }
