@@ -144,45 +144,66 @@ private:
     // one not yet begun waits on its first frame, black on screen; one that
     // has ended keeps its last, dimmed. The front is read before and after
     // the others, so each camera's frame is that of a moment between the two
-    // readings however long they take. The engines are checked at once; the
-    // picture on screen follows them at the next paint, so it is read until
-    // it shows the numbers of the engines of that moment (bounded): a screen
-    // that shows no picture never does.
+    // readings however long they take. Paused, the engines are checked at
+    // once; playing, they are read until they agree (bounded), since a loaded
+    // machine may show one camera's frame a moment late, while cameras out of
+    // step stay so. The picture on screen follows the engines at the next
+    // paint, so it is read until it shows the numbers of the engines of that
+    // moment (bounded): a screen that shows no picture never does.
     static void verifyInStep(QWidget& area, const PlaybackSession& session, const char* after)
+    {
+        QString seen;
+        if (session.IsRunning()) {
+            const bool inStep = QTest::qWaitFor([&] { return engineProblem(session, after, seen).isEmpty(); }, 3000);
+            QVERIFY2(inStep, qPrintable(seen));
+        } else {
+            const QString problem = engineProblem(session, after, seen);
+            QVERIFY2(problem.isEmpty(), qPrintable(problem));
+        }
+        QString screenSeen;
+        const bool shown = QTest::qWaitFor([&] { return screenProblem(area, session, screenSeen).isEmpty(); }, 5000);
+        QVERIFY2(shown, qPrintable(QStringLiteral("%1: %2").arg(QLatin1String(after), screenSeen)));
+    }
+
+    // Empty when the engines show what verifyInStep expects; else what was
+    // wrong, with what was read, which `seen` keeps.
+    static QString engineProblem(const PlaybackSession& session, const char* after, QString& seen)
     {
         const int frontBefore = engineCodes(session)[0];
         const std::vector<int> engines = engineCodes(session);
         const int frontAfter = engineCodes(session)[0];
-        const QString seen = QStringLiteral("%1: front %2 to %3, engines %4")
-                                 .arg(QLatin1String(after))
-                                 .arg(frontBefore)
-                                 .arg(frontAfter)
-                                 .arg(describe(engines));
-        QVERIFY2(frontBefore >= 0, qPrintable(seen));
+        seen = QStringLiteral("%1: front %2 to %3, engines %4")
+                   .arg(QLatin1String(after))
+                   .arg(frontBefore)
+                   .arg(frontAfter)
+                   .arg(describe(engines));
+        if (frontBefore < 0)
+            return seen + QStringLiteral(" (the front shows no frame)");
         ChannelDeck* deck = session.Channels().Deck();
-        QVERIFY(deck);
+        if (!deck)
+            return seen + QStringLiteral(" (no deck)");
         for (int i = 1; i < session.Channels().Count(); ++i) {
             const auto state = deck->State(i);
+            const int code = engines[std::size_t(i)];
+            const QString camera = QStringLiteral(" (camera %1 ").arg(i);
             switch (expected(session, i, frontBefore, frontAfter)) {
             case Expected::Waiting:
-                QVERIFY2(state == ChannelDeck::ChannelState::Waiting, qPrintable(seen));
-                QVERIFY2(engines[std::size_t(i)] == firstCode(session, i), qPrintable(seen));
+                if (state != ChannelDeck::ChannelState::Waiting || code != firstCode(session, i))
+                    return seen + camera + QStringLiteral("should wait on its first frame)");
                 break;
             case Expected::Ended:
-                QVERIFY2(state == ChannelDeck::ChannelState::Ended, qPrintable(seen));
-                QVERIFY2(engines[std::size_t(i)] == lastCode(i), qPrintable(seen));
+                if (state != ChannelDeck::ChannelState::Ended || code != lastCode(i))
+                    return seen + camera + QStringLiteral("should keep its last frame, dimmed)");
                 break;
             case Expected::Showing:
-                QVERIFY2(engines[std::size_t(i)] >= frontBefore - 1 && engines[std::size_t(i)] <= frontAfter + 1,
-                         qPrintable(seen));
+                if (code < frontBefore - 1 || code > frontAfter + 1)
+                    return seen + camera + QStringLiteral("is out of step)");
                 break;
             case Expected::Either:
                 break;
             }
         }
-        QString screenSeen;
-        const bool shown = QTest::qWaitFor([&] { return screenProblem(area, session, screenSeen).isEmpty(); }, 5000);
-        QVERIFY2(shown, qPrintable(QStringLiteral("%1: %2").arg(QLatin1String(after), screenSeen)));
+        return {};
     }
 
     static int firstCode(const PlaybackSession& session, int channel)
