@@ -140,8 +140,37 @@ TEST(PrivacyBlur, LeavesNoEdgeOfAPlateOrFaceAndTouchesNothingAroundThem)
         const QRect outside = box.toAlignedRect().adjusted(-1, -1, 1, 1);
         for (int y = 0; y < sharp.height(); y += 3)
             for (int x = 0; x < sharp.width(); x += 3)
-                if (!outside.contains(x, y))
+                if (!outside.contains(x, y)) {
                     ASSERT_EQ(soft.pixel(x, y), sharp.pixel(x, y)) << x << "," << y;
+                }
+    }
+}
+
+// The plate finder's box may end a character short of the plate at either end: padded, it covers
+// the whole plate, so no end character stays readable. A character's width, by hand from the
+// scene's plates: a tenth of the European plate, a ninth of the British, an eighth of the American.
+TEST(PrivacyPad, APlateFoundACharacterShortAtEitherEndIsCoveredWhole)
+{
+    if (const QString why = PrivacyScene::Missing(); !why.isEmpty())
+        KESTREL_GTEST_SKIP_OR_FAIL(why);
+    const struct {
+        const char* plate;
+        SceneStyle style;
+        double characters;  // character widths across the plate
+    } plates[] = {{"European", SceneStyle::PlateEu, 10}, {"British", SceneStyle::PlateUk, 9},
+                  {"American", SceneStyle::PlateUs, 8}};
+    for (const auto& p : plates) {
+        const PrivacyScene scene(QSize(640, 360), 25, 1, {{p.style, 40, {320, 180}, {0, 0}, 0}});
+        const QRectF plate = scene.TrueBox(0, 0);
+        const double character = plate.width() / p.characters;
+        for (const bool leftShort : {true, false}) {
+            const QRectF found = leftShort ? plate.adjusted(character, 0, 0, 0) : plate.adjusted(0, 0, -character, 0);
+            const QRectF padded = PadPrivacyBox(found, PrivacyKind::Plate);
+            EXPECT_TRUE(padded.contains(plate))
+                << p.plate << " plate found short at its " << (leftShort ? "left" : "right") << ": plate x "
+                << plate.left() << " to " << plate.right() << ", padded box x " << padded.left() << " to "
+                << padded.right();
+        }
     }
 }
 
@@ -247,8 +276,9 @@ TEST_P(PrivacyScanOfSizes, CoversEveryFaceAndPlateOfFortyPixelsInEveryFrame)
             row.found[k] += covered > 0 ? 1 : 0;
             const bool readable = covered < 0.95;
             row.readable[k] += readable ? 1 : 0;
-            if (height >= 40)
+            if (height >= 40) {
                 EXPECT_FALSE(readable) << "object " << o << " frame " << f << " covered " << covered;
+            }
         }
     }
 }
