@@ -201,7 +201,12 @@ TEST(PrivacyTracker, FollowsABoxDrawnByHandThroughTheSpan)
 
 namespace {
 
-// Faces and plates of one height, each moving its own way across a 1280x720 picture for 4 s.
+// The made street's length: ten finds of the scan (one every fifth frame) and the frames followed
+// between them. Each second of it costs some seven seconds of processor time.
+constexpr double kStreetSeconds = 2;
+constexpr int kStreetFrames = 50;
+
+// Faces and plates of one height, each moving its own way across a 1280x720 picture.
 std::vector<SceneObject> ObjectsOfHeight(double h)
 {
     // Each on a row of its own, as plates of cars in different lanes: none hides another.
@@ -248,7 +253,7 @@ TEST_P(PrivacyScanOfSizes, CoversEveryFaceAndPlateOfFortyPixelsInEveryFrame)
 {
     SKIP_WITHOUT_SCENE();
     const double height = GetParam();
-    const PrivacyScene scene(QSize(1280, 720), 25, 4, ObjectsOfHeight(height));
+    const PrivacyScene scene(QSize(1280, 720), 25, kStreetSeconds, ObjectsOfHeight(height));
     QTemporaryDir dir;
     const QString path = dir.filePath("street.mp4");
     QString why;
@@ -256,7 +261,7 @@ TEST_P(PrivacyScanOfSizes, CoversEveryFaceAndPlateOfFortyPixelsInEveryFrame)
 
     PrivacyFinder finder;
     std::string error;
-    const auto plan = ScanForPrivacy({{path.toStdString(), 0}}, 0, 4, finder, {}, {}, &error);
+    const auto plan = ScanForPrivacy({{path.toStdString(), 0}}, 0, kStreetSeconds, finder, {}, {}, &error);
     ASSERT_TRUE(plan) << error;
     ASSERT_EQ(int(plan->cameras[0].frameSeconds.size()), scene.FrameCount());
 
@@ -302,7 +307,7 @@ QByteArray Sha256Of(const QString& path)
 
 TestSupport::ToolRun Export(const QString& recording, const QString& out, const std::vector<std::string>& extra)
 {
-    std::vector<std::string> argv{KESTRELEXPORT_PATH, recording.toStdString(), "--from", "0", "--to", "4", "--out",
+    std::vector<std::string> argv{KESTRELEXPORT_PATH, recording.toStdString(), "--from", "0", "--to", "2", "--out",
                                   out.toStdString()};
     argv.insert(argv.end(), extra.begin(), extra.end());
     TestSupport::ToolOptions options;
@@ -324,7 +329,8 @@ TEST(BlurredExport, BlursThePhoneCopyAndLeavesTheEvidenceAsItWas)
     SKIP_WITHOUT_SCENE();
     if (!TestSupport::OnPath("pdftotext"))
         KESTREL_GTEST_SKIP_OR_FAIL("pdftotext is missing (install poppler-utils).");
-    const PrivacyScene scene(QSize(1280, 720), 25, 4, ObjectsOfHeight(48));
+    const PrivacyScene scene(QSize(1280, 720), 25, kStreetSeconds, ObjectsOfHeight(48));
+    ASSERT_EQ(scene.FrameCount(), kStreetFrames);
     QTemporaryDir dir;
     // The card's folder, and the exports beside it.
     ASSERT_TRUE(QDir(dir.path()).mkpath("card"));
@@ -343,7 +349,7 @@ TEST(BlurredExport, BlursThePhoneCopyAndLeavesTheEvidenceAsItWas)
     EXPECT_EQ(Sha256Of(recording), source);
     const auto packets = [&](const QString& folder) {
         const TestSupport::ToolRun run = TestSupport::RunTool({"ffmpeg", "-v", "error", "-i",
-                                                               dir.filePath(folder + "/REC0001_0.0-4.0.mp4").toStdString(),
+                                                               dir.filePath(folder + "/REC0001_0.0-2.0.mp4").toStdString(),
                                                                "-map", "0", "-c", "copy", "-f", "framemd5", "-"});
         return run.Succeeded() ? run.out : std::string();
     };
@@ -354,17 +360,17 @@ TEST(BlurredExport, BlursThePhoneCopyAndLeavesTheEvidenceAsItWas)
     // (A face or plate followed in two stretches counts twice.)
     std::smatch said;
     ASSERT_TRUE(std::regex_search(blurred.err, said, std::regex("Faces and number plates blurred in the phone copy: "
-                                                                "([0-9]+) faces and ([0-9]+) number plates in 100 of "
-                                                                "100 frames[.]")))
+                                                                "([0-9]+) faces and ([0-9]+) number plates in 50 of "
+                                                                "50 frames[.]")))
         << blurred.err;
     EXPECT_GE(std::stoi(said[1]), 2);
     EXPECT_GE(std::stoi(said[2]), 3);
     EXPECT_TRUE(std::regex_search(blurred.err, std::regex("number plate [0-9]+ [(]front[)]: [0-9.]+-[0-9.]+ s")));
 
     // The report names the blurred copy, with its hash, and what it covers.
-    const QString copy = dir.filePath("blurred/REC0001_0.0-4.0-overlay.mp4");
+    const QString copy = dir.filePath("blurred/REC0001_0.0-2.0-overlay.mp4");
     const TestSupport::ToolRun text = TestSupport::RunTool(
-        {"pdftotext", "-layout", dir.filePath("blurred/REC0001_0.0-4.0-report.pdf").toStdString(), "-"});
+        {"pdftotext", "-layout", dir.filePath("blurred/REC0001_0.0-2.0-report.pdf").toStdString(), "-"});
     ASSERT_TRUE(text.Succeeded()) << text.Summary();
     EXPECT_NE(text.out.find("Phone copy, blurred"), std::string::npos) << text.out;
     EXPECT_NE(text.out.find(Sha256Of(copy).left(16).toStdString()), std::string::npos);
@@ -372,8 +378,8 @@ TEST(BlurredExport, BlursThePhoneCopyAndLeavesTheEvidenceAsItWas)
 
     // In the copy every plate and face has lost its edges; the street around them has not.
     const QRect panel = BurnInOverlay(scene.Size(), false).PanelRect();
-    for (double seconds : {0.5, 2.0, 3.5}) {
-        const QImage sharp = FrameOf(dir.filePath("plain/REC0001_0.0-4.0-overlay.mp4"), seconds, dir.filePath("a.png"));
+    for (double seconds : {0.3, 1.0, 1.7}) {
+        const QImage sharp = FrameOf(dir.filePath("plain/REC0001_0.0-2.0-overlay.mp4"), seconds, dir.filePath("a.png"));
         const QImage soft = FrameOf(copy, seconds, dir.filePath("b.png"));
         // A look at the copy: KESTREL_SCREENSHOTS names a folder for its frames.
         if (const QByteArray keep = qgetenv("KESTREL_SCREENSHOTS"); !keep.isEmpty())
