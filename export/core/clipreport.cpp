@@ -341,6 +341,36 @@ void drawRoute(Page& page, const ClipReportData& data, const QRectF& area)
               Qt::AlignLeft | Qt::AlignTop, 20, 4);
 }
 
+// "9 min 12 s", "1 h 02 min".
+QString durationText(double seconds)
+{
+    const long long total = std::llround(std::max(0.0, seconds));
+    if (total >= 3600)
+        return QString("%1 h %2 min").arg(total / 3600).arg((total % 3600) / 60, 2, 10, QLatin1Char('0'));
+    if (total >= 60)
+        return QString("%1 min %2 s").arg(total / 60).arg(total % 60, 2, 10, QLatin1Char('0'));
+    return QString("%1 s").arg(total);
+}
+
+// The drive in one line: "3 recordings from 2026-05-01 12:00:00 · 9 min 12 s · 4.2 km · top speed
+// 87 km/h (54 mph) · 2 G-sensor events".
+QString driveText(const ClipReportDrive& drive)
+{
+    QStringList parts;
+    QString first = QString::number(drive.recordings) + (drive.recordings == 1 ? " recording" : " recordings");
+    if (!drive.start.isEmpty())
+        first += " from " + clockText(drive.start);
+    parts << first << durationText(drive.durationSeconds);
+    if (drive.distanceKm >= 0)
+        parts << number(drive.distanceKm, 1) + " km";
+    if (drive.topSpeedKmh >= 0)
+        parts << "top speed " + number(drive.topSpeedKmh, 0) + " km/h (" + number(drive.topSpeedKmh * kMphPerKmh, 0)
+                + " mph)";
+    if (drive.events >= 0)
+        parts << QString::number(drive.events) + (drive.events == 1 ? " G-sensor event" : " G-sensor events");
+    return parts.join(QStringLiteral("   \u00B7   "));
+}
+
 }  // namespace
 
 QString FormatSeconds(double seconds)
@@ -366,6 +396,29 @@ bool WriteClipReport(const ClipReportData& data, QByteArray* pdf, std::string* e
     const Texts texts(data.language);
     const double left = kMarginMm;
     const double width = kPageWidthMm - 2 * kMarginMm;
+    // Every page ends with the same note; what does not fit above it goes on onto a new page.
+    const double footer = kPageHeightMm - kMarginMm + 1;
+    const auto drawFooter = [&] {
+        page.rule(left, footer - 7, width);
+        page.text(left, footer - 5.8,
+                  "The evidence clip holds the camera's own bytes of the span, cut without re-encoding, beginning at "
+                  "the key frame at or before the span's start. A phone copy is re-encoded with the readouts drawn on "
+                  "the picture, for viewing only. SHA-256 sums let anyone check that the files are unchanged "
+                  "(sha256sum FILE).",
+                  page.font(6.5), kLabel, Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap, width, 9);
+    };
+    // Whether height mm more fit on the page at y; if not, a new page, and y at its top.
+    const auto room = [&](double& at, double height) {
+        if (at + height <= footer - 9)
+            return true;
+        drawFooter();
+        writer.newPage();
+        painter.fillRect(mmRect(0, 0, kPageWidthMm, 3), kAccent);
+        page.text(left, 6, data.clipName + "  (continued)", page.font(8), kLabel, Qt::AlignLeft | Qt::AlignTop, width,
+                  5);
+        at = 13;
+        return false;
+    };
 
     // Header: an accent bar, the title, the clip's name, when and with what it was exported,
     // and below the rule who made it on which computer.
@@ -497,13 +550,41 @@ bool WriteClipReport(const ClipReportData& data, QByteArray* pdf, std::string* e
              : "video from " + FormatSeconds(data.cutStart) + " s (key frame)");
 
     y += std::max(leftColumn, fy - y + 1.5);
+    // A span across recordings, and the drive it belongs to: which recordings, their shares, the
+    // span on the camera's clock and the drive's sums.
+    if (!data.spanPieces.isEmpty() || data.drive.recordings > 0) {
+        page.sectionTitle(left, y, data.spanPieces.isEmpty() ? "Drive" : "Span and drive");
+        y += 5;
+        const auto line = [&](const QString& label, const QString& value, double height = 4.5) {
+            page.text(left, y, label, page.font(7), kLabel, Qt::AlignLeft | Qt::AlignTop, 28, 4);
+            page.text(left + 29, y, value, page.font(7.5), kInk, Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap,
+                      width - 29, height);
+            y += height;
+        };
+        if (!data.spanPieces.isEmpty()) {
+            line("Recordings", data.spanPieces.join(QStringLiteral("  \u2192  ")));
+            line("Evidence", data.joinNote.isEmpty()
+                                 ? QString("one clip, each recording's share stream-copied after the one before")
+                                 : data.joinNote,
+                 data.joinNote.isEmpty() ? 4.5 : 8);
+        }
+        if (!data.spanClockFrom.isEmpty())
+            line(data.clockIsUtc ? "Span (UTC)" : "Span (camera clock)",
+                 clockText(data.spanClockFrom) + QStringLiteral("  \u2013  ") + clockText(data.spanClockTo));
+        if (data.drive.recordings > 0)
+            line("Drive", driveText(data.drive));
+        page.rule(left, y + 0.5, width);
+        y += 3;
+    }
     const double sx = left + 59;
     const double sw = width - 59;
     if (data.hasTelemetry) {
         // G curves of the span.
+        room(y, 6 + 37 + 7);
         page.sectionTitle(left, y, "G-sensor over the span");
         drawCurves(page, data, mmRect(left + 13, y + 6, width - 13, 37));
         y += 6 + 37 + 7;
+        room(y, 5 + 48 + 10);
         page.sectionTitle(left, y, "Route");
         drawRoute(page, data, mmRect(left, y + 5, 52, 48));
     } else {
@@ -518,11 +599,19 @@ bool WriteClipReport(const ClipReportData& data, QByteArray* pdf, std::string* e
 
     // The sources: the recording, its log and the camera's settings, and the card folder.
     const double sy = y;
-    page.sectionTitle(data.hasTelemetry ? sx : left, sy, "Source recording");
-    const double srcX = data.hasTelemetry ? sx : left;
-    const double srcW = data.hasTelemetry ? sw : width;
+    page.sectionTitle(data.hasTelemetry ? sx : left, sy,
+                      data.spanPieces.isEmpty() ? "Source recording" : "Source recordings");
     double ty = sy + 5;
+    bool brokeSources = false;
+    double srcX = data.hasTelemetry ? sx : left;
+    double srcW = data.hasTelemetry ? sw : width;
     for (const ClipReportFile& f : data.sources) {
+        // On a new page the list goes on across the page's width.
+        if (!room(ty, 9.5)) {
+            srcX = left;
+            srcW = width;
+            brokeSources = true;
+        }
         page.text(srcX, ty, f.role, page.font(7), kLabel, Qt::AlignLeft | Qt::AlignTop, 22, 4);
         page.text(srcX + 23, ty, f.name, page.font(8.5, true), kInk, Qt::AlignLeft | Qt::AlignTop, srcW - 45, 4.5);
         page.text(srcX + srcW, ty, sizeText(f.size), page.font(7.5), kInk, Qt::AlignRight | Qt::AlignTop, 22, 4);
@@ -533,9 +622,10 @@ bool WriteClipReport(const ClipReportData& data, QByteArray* pdf, std::string* e
     page.text(srcX, ty, "Card folder", page.font(7), kLabel, Qt::AlignLeft | Qt::AlignTop, 22, 4);
     page.text(srcX + 23, ty, data.cardFolder, page.font(7.5), kInk, Qt::AlignLeft | Qt::AlignTop, srcW - 23, 4);
     ty += 5;
-    y = data.hasTelemetry ? std::max(y + 5 + 48 + 10, ty + 3) : ty + 4;
+    y = data.hasTelemetry && !brokeSources ? std::max(y + 5 + 48 + 10, ty + 3) : ty + 4;
 
     // Every exported file: what it is, its name, size and hash.
+    room(y, 16);
     page.sectionTitle(left, y, "Exported files");
     y += 5;
     page.text(left + 1, y, "What", page.font(7, true), kLabel, Qt::AlignLeft | Qt::AlignTop, 20, 4);
@@ -547,6 +637,7 @@ bool WriteClipReport(const ClipReportData& data, QByteArray* pdf, std::string* e
     y += 1.2;
     for (std::size_t i = 0; i < data.exported.size(); ++i) {
         const ClipReportFile& f = data.exported[i];
+        room(y, 5.2);
         if (i % 2 == 1)
             painter.fillRect(mmRect(left, y - 0.6, width, 5.2), QColor(0xf5, 0xf7, 0xf9));
         page.text(left + 1, y, f.role, page.font(7), kLabel, Qt::AlignLeft | Qt::AlignTop, 22, 4.5);
@@ -558,25 +649,19 @@ bool WriteClipReport(const ClipReportData& data, QByteArray* pdf, std::string* e
     page.rule(left, y, width);
     if (!data.phoneCopyNote.isEmpty()) {
         y += 1.5;
+        room(y, 4.5);
         page.text(left + 1, y, "The phone copy asked for was not made: " + data.phoneCopyNote, page.font(7), kLabel,
                   Qt::AlignLeft | Qt::AlignTop, width - 2, 4.5);
         y += 4.5;
     }
     for (const QString& note : data.channelNotes) {
         y += 1.5;
+        room(y, 4.5);
         page.text(left + 1, y, note, page.font(7), kLabel, Qt::AlignLeft | Qt::AlignTop, width - 2, 4.5);
         y += 3;
     }
 
-    // Footer.
-    const double footer = kPageHeightMm - kMarginMm + 1;
-    page.rule(left, footer - 7, width);
-    page.text(left, footer - 5.8,
-              "The evidence clip holds the camera's own bytes of the span, cut without re-encoding, beginning at the "
-              "key frame at or before the span's start. A phone copy is re-encoded with the readouts drawn on the "
-              "picture, for viewing only. SHA-256 sums let anyone check that the files are unchanged "
-              "(sha256sum FILE).",
-              page.font(6.5), kLabel, Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap, width, 9);
+    drawFooter();
     if (!painter.end()) {
         *error = "The report could not be completed.";
         return false;
