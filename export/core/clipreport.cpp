@@ -128,6 +128,12 @@ public:
         p.setPen(QPen(c, mm(widthMm)));
         p.drawLine(QPointF(mm(x), mm(y)), QPointF(mm(x + w), mm(y)));
     }
+    // The height in mm that s takes wrapped into a box w mm wide.
+    double wrappedHeight(const QString& s, const QFont& f, double w) const
+    {
+        const QRectF box = QFontMetricsF(f, p.device()).boundingRect(mmRect(0, 0, w, 1000), Qt::TextWordWrap, s);
+        return box.height() / mm(1);
+    }
     void sectionTitle(double x, double y, const QString& s)
     {
         text(x, y, s.toUpper(), font(7.5, true), kLabel, Qt::AlignLeft | Qt::AlignTop, 90, 5);
@@ -501,8 +507,10 @@ bool WriteClipReport(const ClipReportData& data, QByteArray* pdf, std::string* e
     double fy = y;
     painter.fillRect(mmRect(fx, fy, 1.2, 9), kMoment);
     page.text(fx + 3, fy, data.momentTitle, page.font(10.5, true), kInk, Qt::AlignLeft | Qt::AlignTop, fw - 3, 6);
-    page.text(fx + 3, fy + 5, "at " + FormatSeconds(data.momentSeconds) + " s of the recording", page.font(8), kLabel,
-              Qt::AlignLeft | Qt::AlignTop, fw - 3, 5);
+    page.text(fx + 3, fy + 5,
+              "at " + FormatSeconds(data.momentSeconds) + " s of "
+                  + (data.spanPieces.isEmpty() ? QString("the recording") : data.recordingName),
+              page.font(8), kLabel, Qt::AlignLeft | Qt::AlignTop, fw - 3, 5);
     fy += 13;
     auto fact = [&](const QString& label, const QString& value, const QString& value2 = QString()) {
         page.text(fx, fy, label, page.font(7), kLabel, Qt::AlignLeft | Qt::AlignTop, fw, 4);
@@ -543,7 +551,9 @@ bool WriteClipReport(const ClipReportData& data, QByteArray* pdf, std::string* e
     } else {
         fact(texts.speed, data.hasTelemetry ? "no telemetry at this moment" : "not recorded");
     }
-    fact("Span", FormatSeconds(data.from) + " s \u2013 " + FormatSeconds(data.to) + " s of the recording",
+    fact("Span", FormatSeconds(data.from) + " s \u2013 " + FormatSeconds(data.to) + " s "
+                     + (data.spanPieces.isEmpty() ? QString("of the recording")
+                                                  : "across " + QString::number(data.spanPieces.size()) + " recordings"),
          data.cutStart < data.from - 0.05
              ? "video from " + FormatSeconds(data.cutStart) + " s (key frame, " + FormatSeconds(data.from - data.cutStart)
                  + " s early)"
@@ -555,7 +565,8 @@ bool WriteClipReport(const ClipReportData& data, QByteArray* pdf, std::string* e
     if (!data.spanPieces.isEmpty() || data.drive.recordings > 0) {
         page.sectionTitle(left, y, data.spanPieces.isEmpty() ? "Drive" : "Span and drive");
         y += 5;
-        const auto line = [&](const QString& label, const QString& value, double height = 4.5) {
+        const auto line = [&](const QString& label, const QString& value) {
+            const double height = std::max(4.5, page.wrappedHeight(value, page.font(7.5), width - 29) + 1);
             page.text(left, y, label, page.font(7), kLabel, Qt::AlignLeft | Qt::AlignTop, 28, 4);
             page.text(left + 29, y, value, page.font(7.5), kInk, Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap,
                       width - 29, height);
@@ -565,8 +576,7 @@ bool WriteClipReport(const ClipReportData& data, QByteArray* pdf, std::string* e
             line("Recordings", data.spanPieces.join(QStringLiteral("  \u2192  ")));
             line("Evidence", data.joinNote.isEmpty()
                                  ? QString("one clip, each recording's share stream-copied after the one before")
-                                 : data.joinNote,
-                 data.joinNote.isEmpty() ? 4.5 : 8);
+                                 : data.joinNote);
         }
         if (!data.spanClockFrom.isEmpty())
             line(data.clockIsUtc ? "Span (UTC)" : "Span (camera clock)",
@@ -624,20 +634,26 @@ bool WriteClipReport(const ClipReportData& data, QByteArray* pdf, std::string* e
     ty += 5;
     y = data.hasTelemetry && !brokeSources ? std::max(y + 5 + 48 + 10, ty + 3) : ty + 4;
 
-    // Every exported file: what it is, its name, size and hash.
-    room(y, 16);
+    // Every exported file: what it is, its name, size and hash; the table stays on one page where
+    // a page holds it.
+    const double table = 5 + 5.7 + 5.2 * double(data.exported.size()) + 2;
+    room(y, std::min(table, footer - 9 - 13));
     page.sectionTitle(left, y, "Exported files");
     y += 5;
-    page.text(left + 1, y, "What", page.font(7, true), kLabel, Qt::AlignLeft | Qt::AlignTop, 20, 4);
-    page.text(left + 24, y, texts.fileName, page.font(7, true), kLabel, Qt::AlignLeft | Qt::AlignTop, 50, 4);
-    page.text(left + 96, y, "Size", page.font(7, true), kLabel, Qt::AlignRight | Qt::AlignTop, 20, 4);
-    page.text(left + 99, y, "SHA-256", page.font(7, true), kLabel, Qt::AlignLeft | Qt::AlignTop, 80, 4);
-    y += 4.5;
-    page.rule(left, y, width, kInk, 0.3);
-    y += 1.2;
+    const auto tableHeader = [&] {
+        page.text(left + 1, y, "What", page.font(7, true), kLabel, Qt::AlignLeft | Qt::AlignTop, 20, 4);
+        page.text(left + 24, y, texts.fileName, page.font(7, true), kLabel, Qt::AlignLeft | Qt::AlignTop, 50, 4);
+        page.text(left + 96, y, "Size", page.font(7, true), kLabel, Qt::AlignRight | Qt::AlignTop, 20, 4);
+        page.text(left + 99, y, "SHA-256", page.font(7, true), kLabel, Qt::AlignLeft | Qt::AlignTop, 80, 4);
+        y += 4.5;
+        page.rule(left, y, width, kInk, 0.3);
+        y += 1.2;
+    };
+    tableHeader();
     for (std::size_t i = 0; i < data.exported.size(); ++i) {
         const ClipReportFile& f = data.exported[i];
-        room(y, 5.2);
+        if (!room(y, 5.2))
+            tableHeader();
         if (i % 2 == 1)
             painter.fillRect(mmRect(left, y - 0.6, width, 5.2), QColor(0xf5, 0xf7, 0xf9));
         page.text(left + 1, y, f.role, page.font(7), kLabel, Qt::AlignLeft | Qt::AlignTop, 22, 4.5);
