@@ -3,6 +3,7 @@
 #include "burninoverlay.h"
 #include "cameraframes.h"
 #include "gstrefs.h"
+#include "samplestreamtime.h"
 
 #include <QImage>
 #include <QPainter>
@@ -333,10 +334,10 @@ public:
                 }
                 continue;
             }
-            GstBuffer* buffer = gst_sample_get_buffer(sample.get());
-            if (!buffer || !GST_BUFFER_PTS_IS_VALID(buffer))
+            const std::optional<double> at = SampleStreamSeconds(sample.get());
+            if (!at)
                 continue;
-            const double seconds = GST_BUFFER_PTS(buffer) / double(GST_SECOND);
+            const double seconds = *at;
             if (seconds >= m_piece.to)
                 return {};
             // Frames from the key frame up to the span's start are decoded only to reach it.
@@ -373,8 +374,8 @@ public:
                 continue;
             gsize frames = map.size / kAudioBytesPerFrame;
             const guint8* data = map.data;
-            if (GST_BUFFER_PTS_IS_VALID(buffer)) {
-                const double at = GST_BUFFER_PTS(buffer) / double(GST_SECOND);
+            if (const std::optional<double> stream = SampleStreamSeconds(sample.get())) {
+                const double at = *stream;
                 if (at < pieceStart) {
                     const gsize skip = std::min<gsize>(frames, gsize((pieceStart - at) * kAudioRate));
                     data += skip * kAudioBytesPerFrame;
@@ -413,7 +414,7 @@ private:
 
 double secondsOf(const GstSampleRef& sample)
 {
-    return GST_BUFFER_PTS(gst_sample_get_buffer(sample.get())) / double(GST_SECOND);
+    return SampleStreamSeconds(sample.get()).value_or(0.0);
 }
 
 }  // namespace

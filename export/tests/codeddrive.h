@@ -8,6 +8,7 @@
 #include "exporttool.h"
 
 #include <QImage>
+#include <QRect>
 
 #include <algorithm>
 #include <sstream>
@@ -88,8 +89,10 @@ inline CodedDrive MakeCodedDrive(const fs::path& folder, const std::string& name
 }
 
 // The number of every frame of clip as ffmpeg shows them, in order; -1 for a frame without a
-// clean code. The picture is width x height.
-inline std::vector<int> FrameCodes(const fs::path& clip, int width, int height, const fs::path& scratch)
+// clean code. The picture is width x height; the code is read in `where` (the whole picture when
+// empty), where a copy lays the camera's picture out.
+inline std::vector<int> FrameCodes(const fs::path& clip, int width, int height, const fs::path& scratch,
+                                   QRect where = {})
 {
     const fs::path raw = scratch / (clip.filename().string() + ".rgb");
     const ToolRun run = spawn({"ffmpeg", "-v", "error", "-y", "-i", clip.string(), "-map", "0:v:0", "-vsync", "0", "-f", "rawvideo",
@@ -105,7 +108,7 @@ inline std::vector<int> FrameCodes(const fs::path& clip, int width, int height, 
     for (std::size_t at = 0; at + frame <= bytes.size(); at += frame) {
         const QImage image(reinterpret_cast<const uchar*>(bytes.data() + at), width, height, width * 3,
                            QImage::Format_RGB888);
-        codes.push_back(CodedVideo::Read(image));
+        codes.push_back(where.isEmpty() ? CodedVideo::Read(image) : CodedVideo::Read(image, where));
     }
     return codes;
 }
