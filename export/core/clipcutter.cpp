@@ -6,7 +6,6 @@
 #include <algorithm>
 #include <atomic>
 #include <cctype>
-#include <condition_variable>
 #include <memory>
 #include <mutex>
 #include <vector>
@@ -314,6 +313,12 @@ constexpr GstClockTime kLead = GST_SECOND;
 // past it; one in presentation order at its first frame at or past the end.
 constexpr GstClockTime kReorderMargin = GST_SECOND / 2;
 
+// How much a stream's queue holds: seconds of it; a later file's, while it waits its turn, in
+// buffers (its buffers lie ahead on the clip's time line of what the queue's output has seen, so
+// a time bound would count it full at once).
+constexpr guint64 kQueueSeconds = 20;
+constexpr guint kWaitingQueueBuffers = 250;
+
 struct CutState;
 
 // One source's share of the clip.
@@ -345,6 +350,7 @@ struct CutStream {
     // file's play time; so each buffer is held back until the next one tells its duration.
     GstBuffer* held = nullptr;
     GstClockTime lastDuration = GST_CLOCK_TIME_NONE;
+    GstElement* queue = nullptr;  // in front of the muxer's input; owned by the pipeline
     ~CutStream()
     {
         if (held)
@@ -365,22 +371,12 @@ struct CutState {
     std::vector<std::unique_ptr<CutPart>> parts;
     std::atomic<gint64> position{0};  // newest video time on the clip passed on, after the lead
     GstElement* pipeline = nullptr;
-    std::mutex mutex;  // guards slots' taken, streams, parts' streamsEnded, stopping
-    std::condition_variable partEnded;
-    bool stopping = false;  // the pipeline is going down: nobody waits any more
+    std::mutex mutex;  // guards slots' taken, streams and parts' streamsEnded
     std::vector<CutSlot> slots;
     std::vector<std::unique_ptr<CutStream>> streams;
 
     // Whether every stream of the part has ended. Under the mutex.
     bool partDone(int index) const { return parts[std::size_t(index)]->streamsEnded >= int(slots.size()); }
-    void stop()
-    {
-        {
-            std::lock_guard lock(mutex);
-            stopping = true;
-        }
-        partEnded.notify_all();
-    }
 };
 
 // A source running time of part on the clip's time line (see kLead); never below zero.
@@ -420,25 +416,19 @@ void finishStream(CutStream& stream, bool sendEos)
     if (sendEos)
         gst_pad_send_event(stream.peer.get(), gst_event_new_eos());
     stream.ended = true;
+    // The part's turn is over: the next one's queues may hold as much as the first's.
     CutState& cut = *stream.part->cut;
+    std::vector<GstElement*> next;
     {
         std::lock_guard lock(cut.mutex);
         ++stream.part->streamsEnded;
+        if (cut.partDone(stream.part->index))
+            for (const auto& other : cut.streams)
+                if (other->part->index == stream.part->index + 1 && other->queue)
+                    next.push_back(other->queue);
     }
-    cut.partEnded.notify_all();
-}
-
-// A later source's streams wait until the one before has ended, so its demuxer does not read
-// ahead into memory while the concat in front of the muxer cannot take its data yet. False
-// when the pipeline goes down meanwhile.
-bool awaitTurn(const CutPart& part)
-{
-    if (part.index == 0)
-        return true;
-    CutState& cut = *part.cut;
-    std::unique_lock lock(cut.mutex);
-    cut.partEnded.wait(lock, [&] { return cut.stopping || cut.partDone(part.index - 1); });
-    return !cut.stopping;
+    for (GstElement* queue : next)
+        g_object_set(queue, "max-size-buffers", 0u, "max-size-time", guint64(kQueueSeconds * GST_SECOND), nullptr);
 }
 
 // Whether buffer lies past the span's end, so the stream ends before it. A decode time at or
@@ -467,8 +457,6 @@ GstPadProbeReturn cutProbe(GstPad*, GstPadProbeInfo* info, gpointer data)
         if (GST_EVENT_TYPE(event) == GST_EVENT_EOS) {
             if (stream->ended)
                 return GST_PAD_PROBE_DROP;
-            if (!awaitTurn(part))
-                return GST_PAD_PROBE_DROP;
             finishStream(*stream, false);
             return GST_PAD_PROBE_OK;
         }
@@ -490,7 +478,7 @@ GstPadProbeReturn cutProbe(GstPad*, GstPadProbeInfo* info, gpointer data)
         GST_PAD_PROBE_INFO_DATA(info) = replacement;
         return GST_PAD_PROBE_OK;
     }
-    if (stream->ended || !awaitTurn(part))
+    if (stream->ended)
         return GST_PAD_PROBE_DROP;
     GstBuffer* buffer = GST_PAD_PROBE_INFO_BUFFER(info);
     const gint64 pts = signedRunning(stream->segment, GST_BUFFER_PTS(buffer));
@@ -568,10 +556,20 @@ void cutPadAdded(GstElement*, GstPad* pad, gpointer data)
         sinkIntoFake(cut->pipeline, pad);
         return;
     }
-    // Interleaving in the source may put seconds between the streams; the queue holds them.
+    // Interleaving in the source may put seconds between the streams; the queue holds them. A
+    // later file's demuxer reads ahead only some seconds into its queues while the concat still
+    // takes the file before: enough that the muxer has the next file's picture (or sound) while
+    // the other stream of the file before ends (the muxer interleaves by time), and no more, or a
+    // drive of large files would sit in memory. Its turn raises the bound (finishStream).
     GstElement* queue = makeElement("queue");
-    g_object_set(queue, "max-size-buffers", 0u, "max-size-bytes", 0u, "max-size-time", guint64(20 * GST_SECOND),
-                 nullptr);
+    {
+        // Under the lock, so the turn's raise cannot come between the check and the bound.
+        std::lock_guard lock(cut->mutex);
+        const bool waiting = part->index > 0 && !cut->partDone(part->index - 1);
+        g_object_set(queue, "max-size-buffers", waiting ? kWaitingQueueBuffers : 0u, "max-size-bytes", 0u,
+                     "max-size-time", guint64(waiting ? 0 : kQueueSeconds * GST_SECOND), nullptr);
+        stream->queue = queue;
+    }
     gst_bin_add(GST_BIN(cut->pipeline), queue);
     GstRef<GstPad> queueSink(gst_element_get_static_pad(queue, "sink"));
     stream->peer.reset(GST_PAD(gst_object_ref(queueSink.get())));
@@ -958,9 +956,7 @@ bool ClipCutter::Join(const std::vector<Part>& parts, const std::string& outPath
                                return progress(std::clamp(done / span, 0.0, 1.0));
                            },
                            &why);
-    // Streams waiting for their turn let go; requested pads nobody linked would keep the muxer
-    // waiting; they go with the pipeline.
-    state.stop();
+    // Requested pads nobody linked would keep the muxer waiting; they go with the pipeline.
     gst_element_set_state(pipeline.get(), GST_STATE_NULL);
     if (end == -2) {
         if (cancelled)

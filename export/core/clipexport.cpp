@@ -506,8 +506,12 @@ bool Job::joinParts()
         m_telemetry = m_addedTelemetry.get();
     }
     m_duration = m_line.End();
-    m_samples = m_telemetry->Samples(m_duration);
-    m_events = m_telemetry->Events(m_duration, {m_device.G_LIMITX, m_device.G_LIMITY, m_device.G_LIMITZ});
+    m_samples.clear();
+    m_events.clear();
+    if (m_telemetry) {
+        m_samples = m_telemetry->Samples(m_duration);
+        m_events = m_telemetry->Events(m_duration, {m_device.G_LIMITX, m_device.G_LIMITY, m_device.G_LIMITZ});
+    }
     return true;
 }
 

@@ -386,6 +386,32 @@ TEST_F(DriveExport, RecordingsThatCannotBeJoinedGiveAClipEachAndSaySo)
     fs::remove_all(other);
 }
 
+TEST_F(DriveExport, LongSharesJoinWithoutWaitingForever)
+{
+    // The later files' buffers lie far ahead on the clip's time line of anything their queues had
+    // passed on; bound by time, the queues counted them full before the concat took any, a file's
+    // demuxer stopped with one stream's data behind the other's, and the export waited for ever.
+    // Three 20 s files, the span from 14.5 s into the first to 6.5 s into the third.
+    const fs::path folder = s_dir / "long";
+    fs::remove_all(folder);
+    ASSERT_EQ(TestSupport::MakeDrive(folder.string(), {"--files", "3", "--seconds", "20", "--audio"}), "");
+    const fs::path out = s_dir / "out-long";
+    fs::remove_all(out);
+    const ToolRun run = spawn({"timeout", "120", KESTRELEXPORT_PATH, "--quiet", "--front-only", "--no-report", "--out",
+                               out.string(), "--from", "14.5", "--to", "46.5", (folder / kMp4Files[0]).string()},
+                              s_dir);
+    ASSERT_EQ(run.status, 0) << (run.status == 124 ? "the export did not finish within 120 s" : run.err);
+    // The numbers count to 511 and start again.
+    std::vector<int> codes = FrameCodes(out / "2024_0501_120000_0001F_14.5-46.5.MP4", 192, 108, s_dir);
+    ASSERT_FALSE(codes.empty());
+    for (std::size_t i = 1; i < codes.size(); ++i)
+        while (codes[i] >= 0 && codes[i] < codes[i - 1])
+            codes[i] += 512;
+    EXPECT_GE(codes.back(), 46 * kFps + kFps / 2 - 1);
+    EXPECT_EQ(RunBreak(codes, codes.front(), codes.back()), "");
+    fs::remove_all(folder);
+}
+
 // A span given on the named recording: past its end it runs on into the recordings after it in
 // its drive; past the drive's end it fails.
 struct SpanCase {
