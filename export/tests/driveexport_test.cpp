@@ -412,6 +412,24 @@ TEST_F(DriveExport, LongSharesJoinWithoutWaitingForever)
     fs::remove_all(folder);
 }
 
+TEST_F(DriveExport, RecordingsWithoutTelemetryStillGiveTheirClipAndReport)
+{
+    const fs::path folder = s_dir / "bare";
+    fs::remove_all(folder);
+    ASSERT_EQ(TestSupport::MakeDrive(folder.string(), {"--files", "2", "--seconds", std::to_string(kSeconds),
+                                                      "--telemetry", "none", "--no-creation-time"}),
+              "");
+    const ToolRun run = exportInto("bare", folder / kMp4Files[0], {"--from", "2.5", "--to", "6.5"});
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_TRUE(fs::exists(out("bare") / "2024_0501_120000_0001F_2.5-6.5.MP4"));
+    EXPECT_FALSE(fs::exists(out("bare") / "2024_0501_120000_0001F_2.5-6.5.csv"));
+    const ToolRun text =
+        spawn({"pdftotext", (out("bare") / "2024_0501_120000_0001F_2.5-6.5-report.pdf").string(), "-"}, s_dir);
+    EXPECT_NE(text.out.find("No telemetry was recorded"), std::string::npos) << text.out;
+    EXPECT_NE(text.out.find(sha256sum(folder / kMp4Files[1], s_dir)), std::string::npos);
+    fs::remove_all(folder);
+}
+
 // A span given on the named recording: past its end it runs on into the recordings after it in
 // its drive; past the drive's end it fails.
 struct SpanCase {
