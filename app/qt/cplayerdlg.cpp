@@ -300,6 +300,11 @@ void CPlayerDlg::WireCommands()
     });
     // The note may sit on the engine's full-screen picture, which goes with it.
     connect(&m_session, &PlaybackSession::engineReleasing, this, [this] { HostNote(false); });
+    // A continuous drive went on into the next recording on the same pictures.
+    connect(&m_session, &PlaybackSession::recordingHandedOver, this, [this] {
+        m_positionSlider->SetPos(0);
+        ShowStartedRecording();
+    });
     // Told after the start has finished, once per missing part.
     connect(&m_session, &PlaybackSession::decoderMissing, this,
             [this](const QString& text) { UiSeam::Warn(this, QStringLiteral("Kestrelview"), text); },
@@ -583,7 +588,11 @@ void CPlayerDlg::StartPlayback()
     m_telemetryPanel->show();
     m_tabs[1]->SetPushedState(true);
     m_tabs[0]->SetPushedState(false);
+    ShowStartedRecording();
+}
 
+void CPlayerDlg::ShowStartedRecording()
+{
     // 10-13: the session holds the record's name, size and duration; the
     // strip reads its log afresh.
     TelemetryReloadPending = true;

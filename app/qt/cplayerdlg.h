@@ -54,6 +54,8 @@ public:
 
     // Playback, in the design's words; the session does the work.
     void StartPlayback();
+    // What every started recording shows: its record, events, clip span and telemetry.
+    void ShowStartedRecording();
     void ReleaseEngine();
     void LeaveFullScreen();
     void StartTick();

@@ -18,6 +18,7 @@
 #include <QObject>
 #include <QSize>
 #include <QString>
+#include <QTimer>
 
 #include <memory>
 #include <vector>
@@ -139,9 +140,25 @@ signals:
     void noteRequested(const QString& text, bool lasting);
     // The engines are about to go, with the surfaces they show.
     void engineReleasing();
+    // The next recording of a continuous drive plays on from the end of the
+    // one before, on the same pictures (Path() and the list's current row
+    // are its own now); nothing was opened anew.
+    void recordingHandedOver();
 
 private:
     void PrepareNextRecording(double currentSeconds);
+    // The recording opened ahead starts on the lead's clock at its end.
+    void ArmHandOver();
+    // Before anything moves the playing recording: a start on the clock
+    // that has begun is gone through with, one still ahead called off.
+    void SettleHandOver();
+    // The next recording's engines take the cameras' places; false when
+    // nothing fits (the caller starts it afresh).
+    bool CompleteHandOver();
+    bool ShowsLastFrame() const;
+    bool StepIntoNextRecording();
+    void LeadEnded();
+    void RetireEngines();
     // A seek of the lead to seconds that keeps the play state, the other
     // cameras brought along.
     void SeekAll(double seconds, bool exact);
@@ -162,6 +179,10 @@ private:
     double m_dragTargetSeconds = 0.0;
 
     std::vector<std::unique_ptr<CDXGraph>> m_engines;  // [0] leads
+    // Engines of a recording handed over on, stopped by m_retireTimer.
+    std::vector<std::unique_ptr<CDXGraph>> m_retired;
+    QTimer m_retireTimer;
+    long m_volumeHundredthsDb = 0;
     ChannelGroup m_channels;
     PreparedEngine m_preparedEngine;
     ContinuousPlay m_continuousPlay;

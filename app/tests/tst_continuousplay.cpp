@@ -13,6 +13,7 @@
 #include "framestill.h"
 #include "keytable.h"
 #include "playbinwatch.h"
+#include "playbacksession.h"
 #include "playerids.h"
 #include "playersettings.h"
 #include "playertexts.h"
@@ -159,14 +160,14 @@ private slots:
         auto* slider = FindControl<CBitmapSlider>(window.get(), kPositionSlider);
         auto* area = FindControl(window.get(), kVideoArea);
 
-        // At each hand-over the area shows a picture, never black: the last
-        // frame while the next recording is opened, then its first frame.
+        // At each hand-over the area shows a picture, never black: the next
+        // recording's engine draws on the picture of the one that ended,
+        // which stays where it was.
         QList<double> litAtHandOver;
-        connect(window->RecordPanel(), &CRecord::previewStarted, window.get(), [&](const QString&) {
-            if (window->Still()->isVisible())
-                litAtHandOver << litShare(area->grab().toImage());
-            else
-                litAtHandOver << 0.0;
+        QList<QWidget*> surfaces;
+        connect(&window->Session(), &PlaybackSession::recordingHandedOver, window.get(), [&] {
+            litAtHandOver << litShare(area->grab().toImage());
+            surfaces << window->Engine()->SurfaceWidget();
         });
 
         PlaybinWatch::Instance().ResetMost();
@@ -192,6 +193,8 @@ private slots:
         QCOMPARE(litAtHandOver.size(), 2);
         for (double lit : litAtHandOver)
             QVERIFY2(lit > 0.5, qPrintable(QStringLiteral("area mostly black at a hand-over (%1 lit)").arg(lit)));
+        QCOMPARE(surfaces.size(), 2);
+        QVERIFY(surfaces[0] && surfaces[0] == surfaces[1]);
 
         // The last row ends as designed, its last frame kept dimmed.
         QTRY_VERIFY_WITH_TIMEOUT(!window->Engine(), kWaitMs);
