@@ -429,7 +429,19 @@ void PlaybackSession::PrepareNextRecording(double currentSeconds)
         return;
     const int next = m_continuousPlay.NextRow(playing, rows.rowCount());
     const QString path = RecordFolder + rows.cell(next, RecordRowStore::kFileNameColumn);
-    m_preparedEngine.Prepare(ChannelsOfRecording(path), m_playbackRate, m_volumeHundredthsDb);
+    PrepareCapture(path);
+}
+
+void PlaybackSession::PrepareCapture(const QString& path)
+{
+    // A capture of as many cameras follows on in their pictures.
+    const std::vector<CaptureChannel> channels = ChannelsOfRecording(path);
+    std::vector<CDXGraph*> follow;
+    if (channels.size() == m_engines.size()) {
+        for (const auto& engine : m_engines)
+            follow.push_back(engine.get());
+    }
+    m_preparedEngine.Prepare(channels, m_playbackRate, m_volumeHundredthsDb, follow);
 }
 
 bool PlaybackSession::DriveContinues()
@@ -456,7 +468,7 @@ void PlaybackSession::AdvanceDrive()
 
 void PlaybackSession::ArmHandOver()
 {
-    if (!m_preparedEngine.IsReady())
+    if (m_preparedEngine.Path().isEmpty())
         return;
     // A list loaded anew since, or a drive switched off: what waits is not next.
     const int next = m_continuousPlay.NextRow(PlayingRow(), ActiveRecordRowStore().rowCount());
@@ -521,8 +533,8 @@ bool PlaybackSession::StepIntoNextRecording()
         return false;
     const QString path = RecordFolder + ActiveRecordRowStore().cell(next, RecordRowStore::kFileNameColumn);
     m_preparedEngine.Disarm();
-    m_preparedEngine.Prepare(ChannelsOfRecording(path), m_playbackRate, m_volumeHundredthsDb);
-    if (!m_preparedEngine.IsReady() || m_preparedEngine.Path() != path
+    PrepareCapture(path);
+    if (m_preparedEngine.Path() != path
         || m_preparedEngine.Channels().size() != std::size_t(std::max(1, m_channels.Count())))
         return false;
     return CompleteHandOver();

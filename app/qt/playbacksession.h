@@ -147,6 +147,7 @@ signals:
 
 private:
     void PrepareNextRecording(double currentSeconds);
+    void PrepareCapture(const QString& path);
     // The recording opened ahead starts on the lead's clock at its end.
     void ArmHandOver();
     // Before anything moves the playing recording: a start on the clock

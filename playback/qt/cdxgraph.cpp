@@ -297,6 +297,10 @@ struct CDXGraph::Impl {
     // Files rendered from now on get a sound chain (SetAudioEnabled).
     bool audioEnabled = true;
     bool mirrored = false;
+    // OpenFile has begun a preroll that FinishOpening has not seen end.
+    bool opening = false;
+    // The pipeline paused without a preroll to wait for.
+    bool openedAtOnce = false;
 
     // Shared. Written by the bus handler, read by the UI thread.
     std::mutex mutex;
@@ -359,6 +363,7 @@ struct CDXGraph::Impl {
     bool sendStep();
     SampleRef shownSample() const;
     void fitPictureToSurface();
+    void askPictureSize(QSize wanted);
     QSize wantedPictureSize(VideoSurface* target, bool placeOnTarget);
     gint64 positionUnits();
 };
@@ -591,6 +596,12 @@ void CDXGraph::Impl::fitPictureToSurface()
         return;
     if (wanted == pictureSize)
         return;
+    askPictureSize(wanted);
+}
+
+// UI thread. The size the scaler gives its frames; empty: the native size.
+void CDXGraph::Impl::askPictureSize(QSize wanted)
+{
     pictureSize = wanted;
     CapsRef caps(wanted.isEmpty()
                      ? gst_caps_from_string("video/x-raw,format=BGRx")
@@ -973,6 +984,19 @@ void CDXGraph::ReleaseAll()
 
 bool CDXGraph::RenderFile(const QString& path)
 {
+    if (!OpenFile(path))
+        return false;
+    if (FinishOpening(int(std::chrono::milliseconds(kPrerollTimeout).count())) == Opening::Ready)
+        return true;
+    // A preroll that never ends: the file does not play.
+    gst_element_set_state(d->playbin.get(), GST_STATE_NULL);
+    d->resetStreamFlags();
+    d->opening = false;
+    return false;
+}
+
+bool CDXGraph::OpenFile(const QString& path)
+{
     if (!d->playbin)
         return false;
     // The bytes the file system has (see filenamecodec.h): a name that is no
@@ -1010,26 +1034,49 @@ bool CDXGraph::RenderFile(const QString& path)
     flags = d->audioEnabled ? (flags | kAudioFlag) : (flags & ~kAudioFlag);
     g_object_set(d->playbin.get(), "flags", flags, nullptr);
 
-    // Preroll now, as the design's graph is complete when the file is rendered:
-    // size, duration and the first frame are known when this returns.
+    // Preroll, as the design's graph is complete when the file is rendered:
+    // size, duration and the first frame are known when it has finished.
     const GstStateChangeReturn result = gst_element_set_state(d->playbin.get(), GST_STATE_PAUSED);
-    bool ready = result == GST_STATE_CHANGE_SUCCESS || result == GST_STATE_CHANGE_NO_PREROLL;
-    if (result == GST_STATE_CHANGE_ASYNC) {
-        std::unique_lock lock(d->mutex);
-        d->changed.wait_for(lock, kPrerollTimeout, [this] { return d->prerolled || d->failed; });
-        ready = d->prerolled && !d->failed;
-    }
-    if (!ready) {
+    if (result == GST_STATE_CHANGE_FAILURE) {
         gst_element_set_state(d->playbin.get(), GST_STATE_NULL);
         d->resetStreamFlags();
         return false;
     }
+    d->opening = true;
+    d->openedAtOnce = result != GST_STATE_CHANGE_ASYNC;
+    return true;
+}
+
+CDXGraph::Opening CDXGraph::FinishOpening(int timeoutMs)
+{
+    if (!d->playbin)
+        return Opening::Failed;
+    if (!d->opening)
+        return d->durationUnits >= 0 || d->openedAtOnce ? Opening::Ready : Opening::Failed;
+    bool ready = d->openedAtOnce;
+    if (!ready) {
+        std::unique_lock lock(d->mutex);
+        d->changed.wait_for(lock, std::chrono::milliseconds(std::max(timeoutMs, 0)),
+                            [this] { return d->prerolled || d->failed; });
+        if (!d->prerolled && !d->failed)
+            return Opening::Pending;
+        ready = d->prerolled && !d->failed;
+    }
+    d->opening = false;
+    if (!ready) {
+        gst_element_set_state(d->playbin.get(), GST_STATE_NULL);
+        d->resetStreamFlags();
+        return Opening::Failed;
+    }
     d->knowDuration();
+    const QSize asked = d->pictureSize;
     d->fitPictureToSurface();
     d->rateApplied = d->rate == 1.0;
-    if (!d->rateApplied)
+    // A borrowed surface is drawn on first from the preroll: at its own size.
+    const bool refit = d->borrowed && d->pictureSize != asked;
+    if (!d->rateApplied || refit)
         d->seekTo(0, SeekMode::Accurate);
-    return true;
+    return Opening::Ready;
 }
 
 bool CDXGraph::SetDisplayWindow(QWidget* target)
@@ -1395,20 +1442,25 @@ bool CDXGraph::ShareSurfaceOf(CDXGraph& owner)
     if (!d->playbin || &owner == this || !owner.d->surface || d->surface || owner.d->successor)
         return false;
     d->unlinkSuccession();
-    // Prerolled at the size the owner's picture takes, so that the first
-    // frame is only copied when it is due.
-    d->borrowed = owner.d->surface;
-    const QSize before = d->pictureSize;
-    d->fitPictureToSurface();
-    d->borrowed = nullptr;
-    if (d->pictureSize != before && d->path == VideoPath::Software) {
-        const GstClockTime shown = streamStartOf(d->shownSample().get());
-        if (GST_CLOCK_TIME_IS_VALID(shown) && d->seekTo(gint64(shown) / kNanosecondsPerUnit, SeekMode::Accurate))
-            d->waitSettled(kPauseSettleTimeout);
-    }
     d->borrowed = owner.d->surface;
     d->predecessor = owner.d.get();
     owner.d->successor = d.get();
+    if (d->opening || d->durationUnits < 0) {
+        // Not prerolled yet: at the size the owner's picture takes (a camera
+        // keeps its size from file to file), so that the first frame is only
+        // copied when it is due. FinishOpening fits it to its own.
+        if (d->path == VideoPath::Software && !owner.d->pictureSize.isEmpty())
+            d->askPictureSize(owner.d->pictureSize);
+        return true;
+    }
+    // Prerolled already: again, at the size its picture takes there.
+    const QSize before = d->pictureSize;
+    d->fitPictureToSurface();
+    if (d->pictureSize != before && d->path == VideoPath::Software) {
+        const GstClockTime shown = streamStartOf(d->shownSample().get());
+        if (GST_CLOCK_TIME_IS_VALID(shown))
+            d->seekTo(gint64(shown) / kNanosecondsPerUnit, SeekMode::Accurate);
+    }
     return true;
 }
 
