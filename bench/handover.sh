@@ -22,12 +22,12 @@
 # gap of the picture and of the sound at each boundary follows (goal: sound
 # gap <= 50 ms).
 #
-#   bash bench/handover.sh [BUILD_DIR]   KESTREL_HANDOVER_FILES=N (default 6)
-#                                        KESTREL_HANDOVER_SECONDS=S (default 5)
+#   bash bench/handover.sh [BUILD_DIR]   KESTREL_HANDOVER_FILES=N (default 5)
+#                                        KESTREL_HANDOVER_SECONDS=S (default 4)
 set -uo pipefail
 build=${1:-build}
-files=${KESTREL_HANDOVER_FILES:-6}
-seconds=${KESTREL_HANDOVER_SECONDS:-5}
+files=${KESTREL_HANDOVER_FILES:-5}
+seconds=${KESTREL_HANDOVER_SECONDS:-4}
 name=handover
 for tool in ffmpeg Xvfb xdotool python3; do
   if ! command -v "$tool" >/dev/null 2>&1; then
@@ -69,6 +69,8 @@ PARKED = ("1270", "790")
 MPV_WINDOW = (0, 0, W, H)
 SLOTS = 10
 card = os.path.join(work, "card")
+if FILES * FRAMES > 512:
+    sys.exit(f"handover: {FILES} files of {FRAMES} frames: the frames' code counts to 511 only")
 
 
 def make_drive():
@@ -190,6 +192,9 @@ def held(codes):
         if c < top:
             back += 1
         top = max(top, c)
+    if os.environ.get("KESTREL_HANDOVER_DUMP"):
+        for b in boundaries:
+            print("   ", b, [c for c in codes if b - 4 <= c <= b + 4 or c < 0][:40])
     missing = sum(1 for c in range(min(shown), max(shown) + 1) if c not in counts) if shown else FILES * FRAMES
     return [counts.get(c, 0) for c in lasts], stills, plain_mean, black, back, missing
 
@@ -224,6 +229,8 @@ def run_player():
         time.sleep(0.5)
         sampler.stop = True
         sampler.join()
+        if os.environ.get("KESTREL_HANDOVER_LOG"):
+            shutil.copy(logpath, os.environ["KESTREL_HANDOVER_LOG"])
         return sampler.samples, rects, logpath
     finally:
         end_session(proc)
