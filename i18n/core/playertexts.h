@@ -68,6 +68,13 @@ enum PlayerTextId : int {
     kPlayerTextMirrored,            // "%1 mirrored" (the note on H; %1 a camera's name)
     kPlayerTextAsRecorded,          // "%1 as recorded"
     kPlayerTextFramesSaved,         // "Frames saved" (every camera's frame, the note names the folder after it)
+    kPlayerTextDriveOfRecordings,  // "Drive of %1 recordings" (the record list's tooltip of a drive; %1 a number)
+    kPlayerTextDriveStart,  // "Start" (when a drive began)
+    kPlayerTextDriveDuration,  // "Duration" (how long a drive lasted)
+    kPlayerTextDriveDistance,  // "Distance" (how far a drive went)
+    kPlayerTextDriveTopSpeed,  // "Top speed" (the highest speed of a drive)
+    kPlayerTextDriveEvents,  // "Events" (the G-sensor events of a drive)
+    kPlayerTextDriveReading,  // "Reading the telemetry…" (a drive's summary while it is being read)
     kPlayerTextCount,
 };
 

@@ -118,7 +118,7 @@ std::vector<RecordCapture> PairChannels(const QStringList& names, const QStringL
             });
             if (hasFront)
                 continue;
-            entry.name = ChannelName{ChannelRole::Front, found.key(), std::nullopt};
+            entry.name = ChannelName{ChannelRole::Front, found.key(), std::nullopt, {}};
             entry.cluster = c;
             cluster.push_back(i);
             break;

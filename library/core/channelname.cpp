@@ -137,8 +137,10 @@ std::optional<ChannelName> ParseChannelName(const QString& fileName)
         name.role = *role;
         name.startSeconds = start;
         name.captureKey = QString::fromLatin1(family.name);
-        if (family.kind)
-            name.captureKey += u'|' + match.captured(family.kind).toUpper();
+        if (family.kind) {
+            name.kindMark = match.captured(family.kind).toUpper();
+            name.captureKey += u'|' + name.kindMark;
+        }
         if (family.stem)
             name.captureKey += u'|' + match.captured(family.stem).toLower();
         return name;

@@ -32,6 +32,11 @@ struct ChannelName {
     // a date and time. Channels of one capture may be named up to a few
     // seconds apart.
     std::optional<qint64> startSeconds;
+    // The family's mark for the kind of recording, upper case, as the name
+    // gives it ("N", "E", "P" of one family, "NO", "LA", "EV" of another,
+    // "FILE", "EMER" of a third); empty where the family has none or the
+    // name leaves it out (recordingkind.h reads it).
+    QString kindMark;
 };
 
 // The channel a file name (with or without folder and extension) names, or

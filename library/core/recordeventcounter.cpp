@@ -1,11 +1,14 @@
 #include "recordeventcounter.h"
 
+#include "drivefinder.h"
 #include "recordingevents.h"
+#include "recordingtiming.h"
 
 #include <QElapsedTimer>
 #include <QThread>
 
 #include <memory>
+#include <optional>
 
 namespace {
 // A batch goes to the list at least this often, and at least every so many files.
@@ -40,38 +43,62 @@ bool RecordEventCounter::IsCounting() const
     return m_counting;
 }
 
-void RecordEventCounter::Start(const QString& folder, const QStringList& fileNames)
+void RecordEventCounter::Start(const QString& folder, const QStringList& fileNames, int recordAsMile)
 {
     Cancel();
     const quint64 job = m_job;
     m_counting = true;
     const std::shared_ptr<std::atomic<quint64>> current = m_current;
-    QThread* worker = QThread::create([this, job, current, folder, fileNames] {
-        const GSensorLimits limits = EventLimitsForFolder(folder);
-        auto track = std::make_unique<TelemetryTrack>();
+    QThread* worker = QThread::create([this, job, current, folder, fileNames, recordAsMile] {
+        DigestOptions options;
+        options.limits = EventLimitsForFolder(folder);
+        options.recordAsMile = recordAsMile;
+        const int rows = int(fileNames.size());
         QList<RecordEventCount> batch;
         QElapsedTimer sinceBatch;
         sinceBatch.start();
-        for (int row = 0; row < fileNames.size(); ++row) {
+        // Queued to the counter's thread; this worker never touches it directly,
+        // and the destructor waits for the worker before the counter goes.
+        const auto flush = [&](bool last) {
+            QMetaObject::invokeMethod(
+                this, [this, job, batch, last] { deliver(job, batch, last); }, Qt::QueuedConnection);
+            batch.clear();
+            sinceBatch.restart();
+        };
+        const auto add = [&](int row, const RecordingDigest& digest) {
+            batch.append({row, fileNames.at(row), digest.eventCount, digest});
+            if (batch.size() >= kBatchFiles || sinceBatch.elapsed() >= kBatchMs)
+                flush(false);
+        };
+
+        // The headers first, so the drives show soon; a recording whose
+        // clock only its telemetry knows is digested now, and only now.
+        std::vector<RecordingTiming> timings(static_cast<std::size_t>(rows));
+        std::vector<bool> digested(std::size_t(rows), false);
+        for (int row = 0; row < rows; ++row) {
             if (current->load() != job)
                 return;
-            RecordEventCount count;
-            count.row = row;
-            count.fileName = fileNames.at(row);
-            count.count = RecordingEventCount(folder + count.fileName, limits, *track).value_or(-1);
-            batch.append(count);
-            const bool last = row + 1 == fileNames.size();
-            if (last || batch.size() >= kBatchFiles || sinceBatch.elapsed() >= kBatchMs) {
-                // Queued to the counter's thread; this worker never touches it directly,
-                // and the destructor waits for the worker before the counter goes.
-                QMetaObject::invokeMethod(
-                    this, [this, job, batch, last] { deliver(job, batch, last); }, Qt::QueuedConnection);
-                batch.clear();
-                sinceBatch.restart();
+            std::optional<RecordingDigest> digest;
+            timings[std::size_t(row)] = ReadDriveTiming(folder + fileNames.at(row), options, &digest);
+            if (digest) {
+                digested[std::size_t(row)] = true;
+                add(row, *digest);
             }
         }
-        if (fileNames.isEmpty())
-            QMetaObject::invokeMethod(this, [this, job] { deliver(job, {}, true); }, Qt::QueuedConnection);
+        const std::vector<DriveSpan> drives = GroupDrives(timings);
+        QMetaObject::invokeMethod(
+            this, [this, job, drives, timings] { deliverDrives(job, drives, timings); }, Qt::QueuedConnection);
+
+        for (int row = 0; row < rows; ++row) {
+            if (digested[std::size_t(row)])
+                continue;
+            if (current->load() != job)
+                return;
+            DigestOptions withDuration = options;
+            withDuration.durationSeconds = timings[std::size_t(row)].durationSeconds.value_or(0.0);
+            add(row, DigestRecording(folder + fileNames.at(row), withDuration));
+        }
+        flush(true);
     });
     m_workers.append(worker);
     connect(worker, &QThread::finished, this, [this, worker] {
@@ -81,6 +108,13 @@ void RecordEventCounter::Start(const QString& folder, const QStringList& fileNam
     // Only when nothing else wants the processor (SCHED_IDLE on Linux): the
     // list, the preview and playback always come first.
     worker->start(QThread::IdlePriority);
+}
+
+void RecordEventCounter::deliverDrives(quint64 job, const std::vector<DriveSpan>& drives,
+                                       const std::vector<RecordingTiming>& timings)
+{
+    if (job == m_job)
+        emit drivesGrouped(drives, timings);
 }
 
 void RecordEventCounter::deliver(quint64 job, const QList<RecordEventCount>& counts, bool last)

@@ -3,6 +3,8 @@
 #include "filenamecodec.h"
 #include "recordnameorder.h"
 
+#include <QDir>
+
 #include <algorithm>
 #include <cstring>
 #include <utility>
@@ -127,4 +129,32 @@ QStringList ScanRecordFolder(const QString& folder, const QStringList& extension
     for (auto& entry : found)
         names.append(std::move(entry.second));
     return names;
+}
+
+QStringList ScanPartnerFiles(const QString& folder, const QStringList& extensions)
+{
+    const QStringList wanted = PartnerFolderNames(folder);
+    if (wanted.isEmpty())
+        return {};
+    QStringList others;
+    for (const QString& extension : extensions) {
+        if (extension != QLatin1String(".asf"))
+            others << extension;
+    }
+    QDir parent(folder);
+    if (others.isEmpty() || !parent.cdUp())
+        return {};
+    QStringList files;
+    for (const QString& sibling : parent.entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name)) {
+        if (!wanted.contains(sibling.toLower()))
+            continue;
+        for (const QString& name : ScanRecordFolder(parent.filePath(sibling), others))
+            files << QStringLiteral("../") + sibling + u'/' + name;
+    }
+    return files;
+}
+
+std::vector<RecordCapture> ScanRecordCaptures(const QString& folder, const QStringList& extensions)
+{
+    return PairChannels(ScanRecordFolder(folder, extensions), ScanPartnerFiles(folder, extensions));
 }

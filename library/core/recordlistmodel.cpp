@@ -1,5 +1,6 @@
 #include "recordlistmodel.h"
 
+#include "drivefinder.h"
 #include "memoryrecordrowstore.h"
 #include "playersettings.h"
 #include "recordfolderscan.h"
@@ -29,32 +30,6 @@ void clearModelRows()
     ActiveRecordRowStore().clearRows();
     g_rowCaptures.clear();
     RecordCount = 0;
-}
-
-// The recordings of the folders beside a "Front" folder that hold the other
-// channels, relative to it ("../Back/NAME.mp4"). The camera's own ASF has
-// one channel only, so only the other containers are looked for.
-QStringList partnerFiles(const QString& folder, const QStringList& extensions)
-{
-    const QStringList wanted = PartnerFolderNames(folder);
-    if (wanted.isEmpty())
-        return {};
-    QStringList others;
-    for (const QString& extension : extensions) {
-        if (extension != QLatin1String(kRecordingExtension))
-            others << extension;
-    }
-    QDir parent(folder);
-    if (others.isEmpty() || !parent.cdUp())
-        return {};
-    QStringList files;
-    for (const QString& sibling : parent.entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name)) {
-        if (!wanted.contains(sibling.toLower()))
-            continue;
-        for (const QString& name : ScanRecordFolder(parent.filePath(sibling), others))
-            files << QStringLiteral("../") + sibling + u'/' + name;
-    }
-    return files;
 }
 
 void appendCaptures(const QStringList& names, const QStringList& partners)
@@ -100,6 +75,23 @@ std::vector<CaptureChannel> ChannelsOfRecording(const QString& path)
     return {{path, ChannelRole::Front}};
 }
 
+const std::vector<RecordCapture>& ListedCaptures()
+{
+    return g_rowCaptures;
+}
+
+Drive DriveOfRecording(const QString& path, const DigestOptions& options)
+{
+    const QString wanted = QDir::cleanPath(path);
+    for (int row = 0; row < int(g_rowCaptures.size()); ++row) {
+        for (const CaptureChannel& channel : g_rowCaptures[std::size_t(row)].channels) {
+            if (QDir::cleanPath(RecordFolder + channel.file) == wanted)
+                return DriveAroundRow(RecordFolder, g_rowCaptures, row, options);
+        }
+    }
+    return FindDrive(path, options);
+}
+
 int LoadRecordFolderModel(const QString& path, const QString& extension)
 {
     return LoadRecordFolderModel(path, QStringList{extension});
@@ -109,7 +101,8 @@ int LoadRecordFolderModel(const QString& path, const QStringList& extensions)
 {
     clearModelRows();
     RecordFolder = path.endsWith(u'/') ? path : path + u'/';
-    appendCaptures(ScanRecordFolder(RecordFolder, extensions), partnerFiles(RecordFolder, extensions));
+    for (const RecordCapture& capture : ScanRecordCaptures(RecordFolder, extensions))
+        AppendCaptureRow(capture);
     // An empty list has no current row; an index left from the previous list
     // would point past its end.
     if (RecordCount == 0)

@@ -4,6 +4,8 @@
 // the open-file command and the information panel share them.
 
 #include "capturepairing.h"
+#include "drive.h"
+#include "drivesummary.h"
 
 #include <QString>
 #include <QStringList>
@@ -48,6 +50,15 @@ void AppendCaptureRow(const RecordCapture& capture);
 // files as full paths, the row's own first; the path alone (as a front) when
 // no row lists it. What plays together when the row plays.
 std::vector<CaptureChannel> ChannelsOfRecording(const QString& path);
+
+// The captures of the rows, in row order, their files relative to RecordFolder.
+const std::vector<RecordCapture>& ListedCaptures();
+
+// The drive of the listed recording at `path` (a full path of any of its
+// cameras' files), grouped among the listed rows: reads the headers of its
+// own drive's recordings only. For a path no row lists, the drive FindDrive
+// finds in its folder.
+Drive DriveOfRecording(const QString& path, const DigestOptions& options = {});
 
 // Replaces all rows by the recordings of `path` (which gets a trailing '/' and
 // becomes RecordFolder) and returns the new RecordCount. The channels of one

@@ -3,7 +3,10 @@
 #include "ccontrolbutton.h"
 #include "cdxgraph.h"
 #include "controlid.h"
+#include "driverowdelegate.h"
+#include "drivesummarytext.h"
 #include "paneloutline.h"
+#include "playersettings.h"
 #include "playertexts.h"
 #include "recordingevents.h"
 #include "recordingfiles.h"
@@ -25,6 +28,7 @@
 #include <QToolTip>
 #include <QTreeWidget>
 
+#include <set>
 #include <utility>
 
 namespace {
@@ -97,7 +101,10 @@ void CRecord::createControls()
     m_list->setHeaderHidden(true);
     m_list->setRootIsDecorated(false);
     m_list->setIndentation(0);
-    m_list->setUniformRowHeights(true);
+    // A drive's first row is two lines high: its summary below its cells.
+    m_list->setUniformRowHeights(false);
+    m_driveDelegate = new DriveRowDelegate(m_list);
+    m_list->setItemDelegate(m_driveDelegate);
     m_list->setSelectionMode(QAbstractItemView::SingleSelection);
     m_list->setSelectionBehavior(QAbstractItemView::SelectRows);
     m_list->setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -127,6 +134,7 @@ void CRecord::createControls()
     connect(m_list, &QAbstractItemView::doubleClicked, this, &CRecord::onDoubleClicked);
     connect(&m_eventCounter, &RecordEventCounter::countsReady, this, &CRecord::showEventCounts);
     connect(&m_eventCounter, &RecordEventCounter::finished, this, &CRecord::eventCountsFinished);
+    connect(&m_eventCounter, &RecordEventCounter::drivesGrouped, this, &CRecord::showDrives);
 }
 
 void CRecord::Initialise()
@@ -181,6 +189,10 @@ void CRecord::clearRows()
     // OPEN is only of use while there is a row to open.
     SetOpenEnabled(false);
     m_eventCounter.Cancel();
+    m_drives.clear();
+    m_driveOfRow.clear();
+    m_timings.clear();
+    m_digests.clear();
 }
 
 void CRecord::appendRow(const QString& number, const QString& fileName, const QString& event, const QString& type)
@@ -224,17 +236,109 @@ void CRecord::startEventCount()
     names.reserve(rowCount());
     for (int row = 0; row < rowCount(); ++row)
         names.append(cell(row, kFileNameColumn));
-    m_eventCounter.Start(RecordFolder, names);
+    // The rows listed now are the ones the drives are grouped for.
+    m_drives.clear();
+    m_driveOfRow.clear();
+    m_timings.clear();
+    m_digests.assign(std::size_t(names.size()), std::nullopt);
+    m_eventCounter.Start(RecordFolder, names, ReadRecordAsMile());
 }
 
 void CRecord::showEventCounts(const QList<RecordEventCount>& counts)
 {
+    std::set<int> grown;
     for (const RecordEventCount& c : counts) {
         QTreeWidgetItem* item = m_list->topLevelItem(c.row);
         // Rows listed anew since the count began are not this count's.
-        if (item && item->text(kFileNameColumn) == c.fileName)
-            item->setText(kEventColumn, EventCountText(c.count));
+        if (!item || item->text(kFileNameColumn) != c.fileName)
+            continue;
+        item->setText(kEventColumn, EventCountText(c.count));
+        if (c.row < int(m_digests.size()))
+            m_digests[std::size_t(c.row)] = c.digest;
+        if (c.row < int(m_driveOfRow.size()))
+            grown.insert(m_driveOfRow[std::size_t(c.row)]);
     }
+    for (const int drive : grown)
+        summarizeDrive(drive);
+    if (!grown.empty())
+        emit drivesChanged();
+}
+
+// ---------------------------------------------------------------- drives
+
+void CRecord::showDrives(const std::vector<DriveSpan>& drives, const std::vector<RecordingTiming>& timings)
+{
+    // Grouped for the rows the count began with; a list changed since is not this grouping's.
+    if (int(timings.size()) != rowCount() || int(m_digests.size()) != rowCount())
+        return;
+    m_drives = drives;
+    m_timings = timings;
+    m_driveOfRow.assign(timings.size(), -1);
+    for (int d = 0; d < int(drives.size()); ++d) {
+        const DriveSpan& span = drives[std::size_t(d)];
+        for (int row = span.firstRow; row < span.firstRow + span.count; ++row) {
+            m_driveOfRow[std::size_t(row)] = d;
+            int flags = (d % 2) ? DriveRowDelegate::OddDrive : 0;
+            if (row == span.firstRow)
+                flags |= DriveRowDelegate::StartsDrive;
+            if (row == span.firstRow + span.count - 1)
+                flags |= DriveRowDelegate::EndsDrive;
+            if (span.count > 1)
+                flags |= DriveRowDelegate::SeveralRecordings;
+            if (QTreeWidgetItem* item = m_list->topLevelItem(row))
+                item->setData(0, DriveRowDelegate::kDriveFlagsRole, flags);
+        }
+        summarizeDrive(d);
+    }
+    // First rows of drives grew a line: their heights are asked anew.
+    m_list->doItemsLayout();
+    emit drivesChanged();
+}
+
+void CRecord::summarizeDrive(int drive)
+{
+    if (drive < 0 || drive >= int(m_drives.size()))
+        return;
+    const DriveSpan span = m_drives[std::size_t(drive)];
+    const auto from = std::size_t(span.firstRow), to = std::size_t(span.firstRow + span.count);
+    const DriveSummary summary = SummarizeDrive(
+        std::vector<RecordingTiming>(m_timings.begin() + from, m_timings.begin() + to),
+        std::vector<std::optional<RecordingDigest>>(m_digests.begin() + from, m_digests.begin() + to));
+    if (QTreeWidgetItem* item = m_list->topLevelItem(span.firstRow)) {
+        item->setData(0, DriveRowDelegate::kDriveSummaryRole, QVariant::fromValue(summary));
+        // The line runs across every cell of the row, not only the one whose data changed.
+        m_list->viewport()->update(m_list->visualItemRect(item));
+    }
+}
+
+DriveSpan CRecord::DriveOfRow(int row) const
+{
+    if (row < 0 || row >= int(m_driveOfRow.size()))
+        return {row, 0};
+    return m_drives[std::size_t(m_driveOfRow[std::size_t(row)])];
+}
+
+std::optional<DriveSummary> CRecord::DriveSummaryOfRow(int row) const
+{
+    const DriveSpan span = DriveOfRow(row);
+    const QTreeWidgetItem* first = span.count > 0 ? m_list->topLevelItem(span.firstRow) : nullptr;
+    const QVariant summary = first ? first->data(0, DriveRowDelegate::kDriveSummaryRole) : QVariant();
+    if (!summary.canConvert<DriveSummary>())
+        return std::nullopt;
+    return summary.value<DriveSummary>();
+}
+
+QString CRecord::RowToolTipAt(const QPoint& viewportPoint) const
+{
+    const QModelIndex at = m_list->indexAt(viewportPoint);
+    if (!at.isValid())
+        return {};
+    QStringList parts;
+    if (const QString name = CutNameAt(viewportPoint); !name.isEmpty())
+        parts << name;
+    if (const std::optional<DriveSummary> summary = DriveSummaryOfRow(at.row()))
+        parts << DriveSummaryToolTip(*summary, ShowKMHMode != 0);
+    return parts.join(QStringLiteral("\n\n"));
 }
 
 // ---------------------------------------------------------------- folder
@@ -315,11 +419,11 @@ bool CRecord::eventFilter(QObject* watched, QEvent* event)
         }
         if (event->type() == QEvent::ToolTip && watched == m_list->viewport()) {
             const auto* help = static_cast<QHelpEvent*>(event);
-            const QString name = CutNameAt(help->pos());
-            if (name.isEmpty())
+            const QString tip = RowToolTipAt(help->pos());
+            if (tip.isEmpty())
                 QToolTip::hideText();
             else
-                QToolTip::showText(help->globalPos(), name, m_list->viewport(),
+                QToolTip::showText(help->globalPos(), tip, m_list->viewport(),
                                    m_list->visualRect(m_list->indexAt(help->pos())));
             return true;
         }

@@ -1,9 +1,13 @@
 #pragma once
 // The record list panel: the recordings of RecordFolder in a list, a paused
 // preview of the selected one below it, LOAD to list another folder and OPEN
-// (or a double click) to hand the selected recording to the main window. A
-// child of the main window's panel frame (1021), owned by the main window. Its
-// list control holds the rows of the record list model. User-interface thread only.
+// (or a double click) to hand the selected recording to the main window. The
+// rows of one drive are shown together (DriveRowDelegate), with the drive's
+// summary, both read in the background after listing. A child of the main
+// window's panel frame (1021), owned by the main window. Its list control
+// holds the rows of the record list model. User-interface thread only.
+#include "drivegrouping.h"
+#include "drivesummary.h"
 #include "recordeventcounter.h"
 #include "recordrowstore.h"
 
@@ -14,9 +18,12 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
+#include <vector>
 
 class CControlButton;
 class CDXGraph;
+class DriveRowDelegate;
 class QItemSelection;
 class QFrame;
 class QModelIndex;
@@ -78,6 +85,16 @@ public:
     bool HasPreview() const { return m_preview != nullptr; }
     // Whether a row of the list holds several channels (the Type column is named).
     bool ListsCaptures() const { return m_hasCaptures; }
+    // The rows' drives, once grouped after listing (empty until then).
+    const std::vector<DriveSpan>& Drives() const { return m_drives; }
+    // The drive of a row; count 0 while not grouped or for a row outside the list.
+    DriveSpan DriveOfRow(int row) const;
+    // The summary of the drive of a row as far as its recordings have been
+    // read (DriveSummary::complete() once all are); nothing before grouping.
+    std::optional<DriveSummary> DriveSummaryOfRow(int row) const;
+    // What pointing at a row shows: its name when its cell cuts it short,
+    // and its drive's summary.
+    QString RowToolTipAt(const QPoint& viewportPoint) const;
 
     // RecordRowStore: the list control's rows.
     void clearRows() override;
@@ -99,8 +116,10 @@ public slots:
 signals:
     // A preview of this recording was started (whether or not it could be shown).
     void previewStarted(const QString& path);
-    // Every row's Event cell has its count.
+    // Every row's Event cell has its count (and every drive its summary).
     void eventCountsFinished();
+    // The rows were grouped into drives, or a drive's summary grew.
+    void drivesChanged();
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -119,6 +138,8 @@ private:
     void scheduleEventCount();
     void startEventCount();
     void showEventCounts(const QList<RecordEventCount>& counts);
+    void showDrives(const std::vector<DriveSpan>& drives, const std::vector<RecordingTiming>& timings);
+    void summarizeDrive(int drive);
     void sendOpenRequest();
     void postOpenRequest();
     QObject* openTarget();
@@ -146,4 +167,12 @@ private:
     // The Event column is counted after the rows are listed, never while.
     RecordEventCounter m_eventCounter;
     bool m_eventCountPending = false;
+
+    // The rows' drives and what has been read of them, for the rows listed
+    // when the count began; cleared with the rows.
+    DriveRowDelegate* m_driveDelegate = nullptr;
+    std::vector<DriveSpan> m_drives;
+    std::vector<int> m_driveOfRow;
+    std::vector<RecordingTiming> m_timings;
+    std::vector<std::optional<RecordingDigest>> m_digests;
 };

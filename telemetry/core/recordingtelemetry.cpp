@@ -170,7 +170,8 @@ bool readOwnTelemetry(const QString& videoPath, RecordingTelemetry& out, const R
 bool ReadRecordingTelemetry(const QString& videoPath, RecordingTelemetry& out, const RecordingTelemetryOptions& options)
 {
     const bool found = readOwnTelemetry(videoPath, out, options);
-    out.startUtcMs = RecordingStartUtc(videoPath, out.track);
+    if (options.findStart || !options.addedTrackPath.isEmpty())
+        out.startUtcMs = RecordingStartUtc(videoPath, out.track);
     if (!options.addedTrackPath.isEmpty())
         ReadAddedTrack(options.addedTrackPath, out.startUtcMs, options.addedTrackOffsetSeconds, out.added);
     return found;

@@ -28,6 +28,9 @@ struct RecordingTelemetryOptions {
     // its UTC with this offset; read after the recording's own telemetry.
     QString addedTrackPath;
     double addedTrackOffsetSeconds = 0;
+    // Whether startUtcMs is wanted (it reads the recording's header once more;
+    // a folder's background digest goes without).
+    bool findStart = true;
 };
 
 struct RecordingTelemetry {

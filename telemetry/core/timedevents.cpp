@@ -45,14 +45,20 @@ std::vector<GSensorEvent> DetectTimedEvents(const TimedTrack& track, const GSens
             continue;
         std::optional<GSensorEvent> open;
         double openEnd = 0;
+        // A sample under the limit came since the open run's last one: only
+        // then can a pause end the run. A source of one sample a second sees
+        // a two-second brake as two samples in a row, one event.
+        bool fellBelow = false;
         for (int i = 0; i < static_cast<int>(samples.size()); ++i) {
             const TimedSample& s = samples[static_cast<std::size_t>(i)];
             if (!s.has(TimedSample::Accel))
                 continue;
             const double value = axis == 0 ? s.accelX : axis == 1 ? s.accelY : s.accelZ;
-            if (!std::isfinite(value) || std::fabs(value) <= limit[axis])
+            if (!std::isfinite(value) || std::fabs(value) <= limit[axis]) {
+                fellBelow = true;
                 continue;
-            if (open && s.seconds - openEnd >= kTimedEventMergeSeconds) {
+            }
+            if (open && fellBelow && s.seconds - openEnd >= kTimedEventMergeSeconds) {
                 events.push_back(*open);
                 open.reset();
             }
@@ -70,6 +76,7 @@ std::vector<GSensorEvent> DetectTimedEvents(const TimedTrack& track, const GSens
                 }
             }
             openEnd = s.seconds;
+            fellBelow = false;
         }
         if (open)
             events.push_back(*open);

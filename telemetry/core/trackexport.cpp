@@ -181,7 +181,7 @@ std::string FormatSamplesCsv(const TimedTrack& track, int recordAsMile)
     return out;
 }
 
-TrackExport ExportTimedTrack(const TimedTrack& track, TrackFormat format)
+TrackExport ExportTimedTrack(const TimedTrack& track, TrackFormat format, const std::vector<std::string>* times)
 {
     TrackExport out;
     const auto& samples = track.samples();
@@ -210,7 +210,8 @@ TrackExport ExportTimedTrack(const TimedTrack& track, TrackFormat format)
     }
     std::string points;
     int count = 0;
-    for (const TimedSample& s : samples) {
+    for (std::size_t i = 0; i < samples.size(); ++i) {
+        const TimedSample& s = samples[i];
         if (!s.has(TimedSample::Position))
             continue;
         ++out.records;
@@ -225,6 +226,8 @@ TrackExport ExportTimedTrack(const TimedTrack& track, TrackFormat format)
             appendNumber(points, s.longitude);
             if (s.has(TimedSample::Utc))
                 points += "\"><time>" + FormatUtcIso(s.utcMs) + "</time></trkpt>\n";
+            else if (times && i < times->size() && !(*times)[i].empty())
+                points += "\"><time>" + (*times)[i] + "</time></trkpt>\n";
             else
                 points += "\"/>\n";
         } else {

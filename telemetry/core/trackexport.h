@@ -37,5 +37,7 @@ std::string FormatSamplesCsv(const TimedTrack& track, int recordAsMile = 1);
 // CSV, GPX or GeoJSON of a track from any source but a camera log (whose own
 // outputs ExportTrack writes): CSV rows index,accel_x,accel_y,accel_z,
 // latitude,longitude,speed (km/h) with empty cells where unknown; GPX points
-// carry their UTC as <time>.
-TrackExport ExportTimedTrack(const TimedTrack& track, TrackFormat format);
+// carry their UTC as <time>, else times[i] where given and not empty (a
+// camera log's clock, as ExportTrack writes it).
+TrackExport ExportTimedTrack(const TimedTrack& track, TrackFormat format,
+                             const std::vector<std::string>* times = nullptr);

@@ -122,6 +122,28 @@ TEST(TimedEvents, RunsOverTheLimitMergeWithinASecond)
     EXPECT_EQ(events[1].startSample, 80);
 }
 
+TEST(TimedEvents, SamplesOverTheLimitInARowAreOneEventHoweverFarApart)
+{
+    // A GPS block a second: a two-second brake is two samples in a row, and
+    // one more brake after a sample under the limit is another event.
+    TimedTrack track;
+    const double g[] = {0.1, -1.4, -1.5, 0.1, -1.3, 0.1, 0.1, -1.2, -1.2, -1.2};
+    for (int i = 0; i < 10; ++i) {
+        TimedSample s = at(i, TimedSample::Accel);
+        s.accelY = g[i];
+        s.accelZ = 1.0;
+        track.add(s);
+    }
+    const auto events = DetectTimedEvents(track, GSensorLimits{});
+    ASSERT_EQ(events.size(), 3u);
+    EXPECT_EQ(events[0].startSample, 1);
+    EXPECT_EQ(events[0].endSample, 2);
+    EXPECT_EQ(events[0].peakSample, 2);
+    EXPECT_EQ(events[1].startSample, 4);
+    EXPECT_EQ(events[2].startSample, 7);
+    EXPECT_EQ(events[2].endSample, 9);
+}
+
 TEST(TimedEvents, TheVerticalLimitGoesWithGravityWhereverTheCameraLies)
 {
     // A camera at rest with one 2.4 g knock on the gravity axis and one 1.5 g

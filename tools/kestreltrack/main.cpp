@@ -5,6 +5,8 @@
 
 #include "bytesource.h"
 #include "devicesettings.h"
+#include "drivefinder.h"
+#include "drivetrack.h"
 #include "gsensorevents.h"
 #include "logtrack.h"
 #include "mp4file.h"
@@ -36,6 +38,7 @@ const char kUsage[] =
     "usage: kestreltrack [--format csv|gpx|geojson|samples] FILE.LOG|RECORDING\n"
     "       kestreltrack --events FILE.LOG|RECORDING [--setup SETUP.INI]\n"
     "       kestreltrack [--format ...] --track TRACK.gpx|TRACK.nmea [--offset S] RECORDING\n"
+    "       kestreltrack [--format ...] --drive RECORDING\n"
     "Writes the telemetry of a log, or of a recording (the log beside it, else its\n"
     "sidecars, else what it holds), to standard output (default: csv).\n"
     "samples: time_s,latitude,longitude,speed_kmh,accel_x_g,accel_y_g,accel_z_g,utc,source.\n"
@@ -44,6 +47,8 @@ const char kUsage[] =
     "else the camera's defaults (X 1.0, Y 1.0, Z 2.0 g).\n"
     "--track places a GPS track (GPX or NMEA) on the recording by its UTC times,\n"
     "moved by --offset seconds. --log-kmh: the log's speeds are km/h (else mph).\n"
+    "--drive writes the track of the whole drive RECORDING belongs to (the recordings\n"
+    "of its folder that follow each other within seconds), times on the drive's clock.\n"
     "--no-exiftool: never ask exiftool for telemetry our readers do not know.\n";
 
 bool hasSuffix(std::string_view name, std::string_view suffix)
@@ -233,6 +238,39 @@ int runRecording(const char* path, const RecordingRequest& request)
     return 0;
 }
 
+// The track of the drive the recording belongs to: every recording's, each
+// moved to where it begins on the drive's clock.
+int runDrive(const char* path, const RecordingRequest& request)
+{
+    const QString video = QFile::decodeName(path);
+    if (!QFileInfo(video).isFile()) {
+        std::fprintf(stderr, "kestreltrack: cannot open %s: %s\n", path, std::strerror(errno != 0 ? errno : ENOENT));
+        return kExitUsageOrFile;
+    }
+    DigestOptions digest;
+    digest.recordAsMile = request.recordAsMile;
+    const Drive drive = FindDrive(video, digest);
+    DriveTrackOptions options;
+    options.useExiftool = request.useExiftool;
+    const DriveTrack track = ReadDriveTrack(drive, options, request.recordAsMile);
+    const std::string text = request.samples ? FormatSamplesCsv(track.track, request.recordAsMile)
+                                             : ExportTimedTrack(track.track, request.format, &track.cameraTimes).text;
+    if (!writeOut(text))
+        return kExitUsageOrFile;
+    if (drive.count() > 0) {
+        std::fprintf(stderr, "kestreltrack: the drive of %s: %d recordings, %s to %s, %.1f s\n", path, drive.count(),
+                     QFile::encodeName(QFileInfo(drive.recording(0).file()).fileName()).constData(),
+                     QFile::encodeName(QFileInfo(drive.recordings().back().file()).fileName()).constData(),
+                     drive.durationSeconds());
+    }
+    if (track.skippedBlocks > 0)
+        std::fprintf(stderr, "kestreltrack: %s: left out %d telemetry blocks of a layout it does not know\n", path,
+                     track.skippedBlocks);
+    if (track.track.truncated())
+        std::fprintf(stderr, "kestreltrack: %s: read only the first %zu samples\n", path, TimedTrack::kMaxSamples);
+    return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
@@ -242,6 +280,7 @@ int main(int argc, char** argv)
     bool events = false;
     bool samples = false;
     bool useExiftool = true;
+    bool wholeDrive = false;
     int recordAsMile = 1;
     const char* setupPath = nullptr;
     const char* trackPath = nullptr;
@@ -283,6 +322,10 @@ int main(int argc, char** argv)
                 || std::fabs(offsetSeconds) > 1e7)
                 return usageError("--offset takes seconds, such as -2.5");
             offsetGiven = true;
+            continue;
+        }
+        if (arg == "--drive") {
+            wholeDrive = true;
             continue;
         }
         if (arg == "--no-exiftool") {
@@ -329,6 +372,13 @@ int main(int argc, char** argv)
         return usageError("--offset goes with --track");
     if (trackPath && events)
         return usageError("--events takes no --track");
+    if (wholeDrive && (events || trackPath))
+        return usageError("--drive takes no --events or --track");
+    if (wholeDrive) {
+        if (!isRecording(path) && hasSuffix(path, ".log"))
+            return usageError("--drive takes a recording, not its log");
+        return runDrive(path, RecordingRequest{format, samples, false, nullptr, nullptr, 0, useExiftool, recordAsMile});
+    }
     const bool recording = trackPath || isRecording(path);
     if (recording)
         return runRecording(path, RecordingRequest{format, samples, events, setupPath, trackPath, offsetSeconds,

@@ -3,6 +3,7 @@
 // track to add), and the samples a reader should find as
 // NAME.expected.csv (kestreltrack's "samples" columns).
 
+#include "freegpsblock.h"
 #include "knowndrive.h"
 #include "mp4editor.h"
 
@@ -10,6 +11,7 @@
 #include <QProcess>
 #include <QStringList>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -152,6 +154,16 @@ std::string gga(const char* talker, double t, const DriveState& s)
 
 std::string novatekBlock(int layout, double t, const DriveState& s, std::uint32_t size)
 {
+    if (layout == 3) {
+        FreeGpsRecord r;
+        r.utcMs = KnownDrive::kStartUtcMs + static_cast<std::int64_t>(std::llround(t * 1000));
+        r.latitude = s.latitude;
+        r.longitude = s.longitude;
+        r.speedKmh = s.speedKmh;
+        r.headingDegrees = s.headingDegrees;
+        std::copy(std::begin(s.accel), std::end(s.accel), r.accel);
+        return FreeGpsBlock(r, size);
+    }
     std::string b = Mp4Editor::Be32(size) + "freeGPS " + le32(0x4c);
     const Clock c = clockAt(t);
     const std::string letters = std::string("A") + (s.latitude < 0 ? 'S' : 'N') + (s.longitude < 0 ? 'W' : 'E') + '\0';
@@ -160,11 +172,7 @@ std::string novatekBlock(int layout, double t, const DriveState& s, std::uint32_
         + le32(static_cast<std::uint32_t>(c.month)) + le32(static_cast<std::uint32_t>(c.day));
     const std::string values = leFloat(static_cast<float>(ddmm(s.latitude))) + leFloat(static_cast<float>(ddmm(s.longitude)))
         + leFloat(static_cast<float>(s.speedKmh * kKnotsPerKmh)) + leFloat(static_cast<float>(s.headingDegrees));
-    if (layout == 3) {
-        b += clock + letters + values;
-        for (const double g : s.accel)
-            b += le32(static_cast<std::uint32_t>(static_cast<std::int32_t>(std::lround(g * 256))));
-    } else if (layout == 17) {
+    if (layout == 17) {
         b.resize(0x30, '\0');
         b += clock + letters + values;
     } else {
