@@ -180,9 +180,9 @@ QObject* waitForPicture(CPlayerDlg& window, int row, Figures& figures)
     while (wait.elapsed() < kStepTimeoutMs) {
         QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
         figures.playbinsMost = std::max(figures.playbinsMost, existingPlaybins());
-        if (CurrentRecordName != path || !window.Engine())
+        if (CurrentRecordName != path || !window.Session().Engine())
             continue;
-        auto* surface = qobject_cast<VideoSurface*>(window.Engine()->SurfaceWidget());
+        auto* surface = qobject_cast<VideoSurface*>(window.Session().Engine()->SurfaceWidget());
         if (surface && surface->framesPainted() > 0)
             return surface;
     }
@@ -224,7 +224,7 @@ void BM_ContinuousHandOver(benchmark::State& state)
         handOvers.push_back(clock.Now());
         if (areaIsBlack(area))
             ++g_drive.blackMoments;
-        if (window->Engine() == prepared)
+        if (window->Session().Engine() == prepared)
             ++g_drive.handOversPrepared;
     });
     FindControl<QAbstractButton>(window->RecordPanel(), CRecord::kOpenButton)->click();

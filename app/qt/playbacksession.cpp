@@ -4,6 +4,7 @@
 #include "captureclock.h"
 #include "cdxgraph.h"
 #include "channeldeck.h"
+#include "channelname.h"
 #include "keytable.h"
 #include "missingplugin.h"
 #include "playbackrate.h"
@@ -82,6 +83,7 @@ void PlaybackSession::Release()
 
 bool PlaybackSession::Start(QWidget* display)
 {
+    m_ended = false;
     // In a continuous drive the recording may wait opened and paused already,
     // with its other cameras.
     std::vector<std::unique_ptr<CDXGraph>> preparedCameras;
@@ -145,6 +147,11 @@ bool PlaybackSession::Start(QWidget* display)
 
     CurrentRecordName = m_path;
     m_playingRow = FindPlayingRow();
+    // The drive stays while its recordings play; another is found anew (the
+    // headers of its recordings are read once).
+    if (m_drive.indexOf(m_path) < 0)
+        m_drive = m_nextDrive.indexOf(m_path) >= 0 ? m_nextDrive : DriveOfRecording(m_path);
+    m_nextDrive = Drive();
     long width = 0;
     long height = 0;
     lead.GetVideoSize(width, height);
@@ -171,7 +178,14 @@ int PlaybackSession::RestorePosition()
         return -1;
     m_channels.PauseAll();
     int shown = -1;
-    if (m_startPosition > 0) {
+    if (m_startSeconds) {
+        const double seconds = std::clamp(*m_startSeconds, 0.0, std::max(0.0, m_durationSeconds));
+        shown = SliderPositionFor(seconds, m_durationSeconds);
+        LastSliderPosition = shown;
+        lead->SetCurrentPosition(seconds, CDXGraph::SeekMode::Accurate);
+        m_startSeconds.reset();
+        m_startPosition = 0;
+    } else if (m_startPosition > 0) {
         LastSliderPosition = m_startPosition;
         shown = m_startPosition;
         lead->SetCurrentPosition(SecondsForSliderPosition(m_startPosition, m_durationSeconds),
@@ -350,6 +364,7 @@ PlaybackSession::RouteJump PlaybackSession::SeekToRoute(const QString& recordPat
         if (!Engine()) {
             // The recording has ended: it starts again at the place.
             m_startPosition = sliderPosition;
+            m_startSeconds.reset();
             return {RouteJump::StartAgain};
         }
         // As a move of the slider, but at once; the play state stays.
@@ -361,6 +376,7 @@ PlaybackSession::RouteJump PlaybackSession::SeekToRoute(const QString& recordPat
     for (int row = 0; row < rows.rowCount(); ++row) {
         if (RecordFolder + rows.cell(row, RecordRowStore::kFileNameColumn) == recordPath) {
             m_startPosition = sliderPosition;
+            m_startSeconds.reset();
             return {RouteJump::OpenRow, row};
         }
     }
@@ -373,6 +389,7 @@ void PlaybackSession::EndRecording()
     emit playLooksChanged(false, false);
     m_savedPosition = 0;
     Release();
+    m_ended = true;
 }
 
 // ---- continuous play --------------------------------------------------------
@@ -442,6 +459,9 @@ void PlaybackSession::PrepareCapture(const QString& path)
             follow.push_back(engine.get());
     }
     m_preparedEngine.Prepare(channels, m_playbackRate, m_volumeHundredthsDb, follow);
+    // A recording of another drive: that drive is found now, not at the hand-over.
+    if (m_drive.indexOf(path) < 0 && m_nextDrive.indexOf(path) < 0)
+        m_nextDrive = DriveOfRecording(path);
 }
 
 bool PlaybackSession::DriveContinues()
@@ -586,6 +606,10 @@ bool PlaybackSession::CompleteHandOver()
         m_channels.Align(false);
 
     m_path = path;
+    if (m_drive.indexOf(path) < 0) {
+        m_drive = m_nextDrive.indexOf(path) >= 0 ? m_nextDrive : DriveOfRecording(path);
+        m_nextDrive = Drive();
+    }
     CurrentRecordIndex = nextRow;
     CurrentRecordName = path;
     CurrentRecordNumber = rows.cell(nextRow, RecordRowStore::kNumberColumn);
@@ -610,6 +634,48 @@ void PlaybackSession::RetireEngines()
     for (const auto& engine : m_retired)
         engine->Stop();
     m_retired.clear();
+}
+
+// ---- the drive -----------------------------------------------------------------
+
+int PlaybackSession::DriveIndex() const
+{
+    return m_path.isEmpty() ? -1 : m_drive.indexOf(m_path);
+}
+
+double PlaybackSession::DriveSeconds() const
+{
+    const int index = DriveIndex();
+    if (index < 0)
+        return 0.0;
+    return m_drive.driveSeconds(index, m_ended ? KnownDurationSeconds() : CurrentSeconds());
+}
+
+PlaybackSession::RouteJump PlaybackSession::SeekDrive(double driveSeconds)
+{
+    SettleHandOver();
+    const DrivePosition at = m_drive.at(driveSeconds);
+    if (at.recording < 0)
+        return {};
+    const DriveRecording& recording = m_drive.recording(at.recording);
+    if (recording.file() == m_path) {
+        if (!Engine()) {
+            m_startSeconds = at.seconds;
+            return {RouteJump::StartAgain};
+        }
+        SeekAll(at.seconds, true);
+        LastSliderPosition = SliderPositionFor(at.seconds, m_durationSeconds);
+        return {RouteJump::Seeked};
+    }
+    // Another recording of the drive starts there, every camera with it.
+    const RecordRowStore& rows = ActiveRecordRowStore();
+    for (int row = 0; row < rows.rowCount(); ++row) {
+        if (RecordFolder + rows.cell(row, RecordRowStore::kFileNameColumn) == recording.file()) {
+            m_startSeconds = at.seconds;
+            return {RouteJump::OpenRow, row};
+        }
+    }
+    return {};
 }
 
 // ---- rate, full screen, volume, frame ---------------------------------------
@@ -676,6 +742,32 @@ void PlaybackSession::SetAudioVolume(long hundredthsDb)
     for (const auto& engine : m_engines)
         engine->SetAudioVolume(hundredthsDb);
     m_preparedEngine.SetAudioVolume(hundredthsDb);
+}
+
+bool PlaybackSession::HoldStill(bool always)
+{
+    const bool running = IsRunning();
+    if (running && (always || m_channels.IsActive()))
+        m_channels.PauseAll();
+    return running && (always || m_channels.IsActive());
+}
+
+void PlaybackSession::ResumeAfterStill(bool wasRunning)
+{
+    if (wasRunning)
+        m_channels.RunInStep();
+}
+
+std::vector<std::pair<QString, QImage>> PlaybackSession::CameraFrames() const
+{
+    std::vector<std::pair<QString, QImage>> frames;
+    if (m_channels.IsActive()) {
+        for (const ChannelGroup::NamedFrame& camera : m_channels.NativeFrames())
+            frames.emplace_back(camera.word, camera.frame);
+    } else if (QImage frame; Engine() && Engine()->GetCurrentImage(frame)) {
+        frames.emplace_back(ChannelRoleWord(ChannelRole::Front), frame);
+    }
+    return frames;
 }
 
 bool PlaybackSession::GrabFrame(QImage& frame) const

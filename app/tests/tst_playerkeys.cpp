@@ -107,14 +107,14 @@ private:
     bool playFirstRow(CPlayerDlg* window)
     {
         FindControl<QAbstractButton>(window->RecordPanel(), CRecord::kOpenButton)->click();
-        return QTest::qWaitFor([&] { return window->IsDisplayTimerActive() && window->Engine()
-                                            && window->Engine()->IsRunning(); }, kWaitMs);
+        return QTest::qWaitFor([&] { return window->IsDisplayTimerActive() && window->Session().Engine()
+                                            && window->Session().Engine()->IsRunning(); }, kWaitMs);
     }
     static double position(CPlayerDlg* window)
     {
         double seconds = -1.0;
-        if (window->Engine())
-            window->Engine()->GetCurrentPosition(seconds);
+        if (window->Session().Engine())
+            window->Session().Engine()->GetCurrentPosition(seconds);
         return seconds;
     }
     static bool near(double a, double b) { return std::abs(a - b) < 0.35; }
