@@ -32,6 +32,8 @@ constexpr double kSkipSeconds = 3.0;
 constexpr double kLongSkipSeconds = 30.0;
 // How long the engines of a recording handed over on are kept after its end.
 constexpr int kRetireMs = 400;
+// How long a seek at a start may take to land.
+constexpr int kSettleMs = 3000;
 }  // namespace
 
 PlaybackSession::PlaybackSession(QObject* parent) : QObject(parent)
@@ -106,6 +108,19 @@ bool PlaybackSession::Start(QWidget* display)
             qCInfo(lcSession) << "could not render" << m_path << "- it ends at the first display tick";
     }
     ReportMissingDecoder();
+    // Opened at a moment of the drive: that frame is the first one shown;
+    // the start tick only puts the slider there.
+    m_startShown = -1;
+    if (m_startSeconds) {
+        double duration = 0.0;
+        lead.GetDuration(duration);
+        const double seconds = std::clamp(*m_startSeconds, 0.0, std::max(0.0, duration));
+        lead.SetCurrentPosition(seconds, CDXGraph::SeekMode::Accurate);
+        lead.WaitUntilSettled(kSettleMs);
+        m_startShown = SliderPositionFor(seconds, duration);
+        m_startSeconds.reset();
+        m_startPosition = 0;
+    }
 
     // The row's other cameras follow the lead; one that does not open is
     // left out, the others play on.
@@ -178,13 +193,11 @@ int PlaybackSession::RestorePosition()
         return -1;
     m_channels.PauseAll();
     int shown = -1;
-    if (m_startSeconds) {
-        const double seconds = std::clamp(*m_startSeconds, 0.0, std::max(0.0, m_durationSeconds));
-        shown = SliderPositionFor(seconds, m_durationSeconds);
+    if (m_startShown >= 0) {
+        // The start has landed there already.
+        shown = m_startShown;
         LastSliderPosition = shown;
-        lead->SetCurrentPosition(seconds, CDXGraph::SeekMode::Accurate);
-        m_startSeconds.reset();
-        m_startPosition = 0;
+        m_startShown = -1;
     } else if (m_startPosition > 0) {
         LastSliderPosition = m_startPosition;
         shown = m_startPosition;

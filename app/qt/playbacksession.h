@@ -212,6 +212,8 @@ private:
     int m_startPosition = 0;
     // The same in seconds, for a recording opened at a moment of the drive.
     std::optional<double> m_startSeconds;
+    // The slider value of the moment a start landed on, for the start tick; -1 none.
+    int m_startShown = -1;
     bool m_ended = false;
     Drive m_drive;
     // The drive of the recording prepared next, when it is another.

@@ -12,6 +12,7 @@
 #include "codedvideo.h"
 #include "controlid.h"
 #include "cplayerdlg.h"
+#include "drivebar.h"
 #include "keytable.h"
 #include "playbacksession.h"
 #include "playerids.h"
@@ -212,6 +213,39 @@ private slots:
                                     + seen));
             }
             QVERIFY2(shown.back() >= kFiles * kFramesPerFile - 1 - skip, qPrintable(seen));
+        }
+    }
+
+    void aSeekIntoTheNextFilePlaysOnInOrder()
+    {
+        auto window = makeWindow();
+        window->OpenPaths({m_fronts.first()});
+        QTRY_VERIFY_WITH_TIMEOUT(window->IsDisplayTimerActive(), kWaitMs);
+        DriveBar* bar = window->DriveStrip();
+        QTRY_VERIFY_WITH_TIMEOUT(bar->isVisible(), kWaitMs);
+        QCOMPARE(bar->TotalSeconds(), kFiles * kSeconds);
+        // A click on the bar in the second file, most of a second before its end.
+        const double target = 2 * kSeconds - 0.8;
+        const int firstShown = int(target * kFps);
+        PaintedCodes painted(*window);
+        QTest::mouseClick(bar, Qt::LeftButton, Qt::NoModifier, QPoint(bar->PixelOf(target), bar->height() / 2));
+        QTRY_COMPARE_WITH_TIMEOUT(CurrentRecordName, m_fronts.at(1), kWaitMs);
+        // It plays on into the third, every camera in order.
+        QTRY_COMPARE_WITH_TIMEOUT(CurrentRecordName, m_fronts.at(2), kWaitMs);
+        QTRY_VERIFY_WITH_TIMEOUT(shownCodes(*window).front() > 2 * kFramesPerFile + 5, kWaitMs);
+        for (int camera = 0; camera < 2; ++camera) {
+            std::vector<int> shown = painted.codes[camera];
+            // What the first recording showed before the new one opened is not counted.
+            const auto from = std::find_if(shown.begin(), shown.end(), [&](int code) { return code >= kFramesPerFile; });
+            QVERIFY(from != shown.end());
+            const QString seen = QStringLiteral("camera %1 showed %2").arg(camera).arg(describe(shown));
+            // The bar's pixel rounds the moment to a few frames.
+            QVERIFY2(std::abs(*from - firstShown) <= 3, qPrintable(seen));
+            for (auto it = from + 1; it != shown.end(); ++it)
+                QVERIFY2(*it > *(it - 1), qPrintable(QStringLiteral("out of order or black; ") + seen));
+            QVERIFY2(std::find(from, shown.end(), 2 * kFramesPerFile - 1) != shown.end()
+                         || std::find(from, shown.end(), 2 * kFramesPerFile - 2) != shown.end(),
+                     qPrintable(QStringLiteral("the second file's end not shown; ") + seen));
         }
     }
 
