@@ -5,7 +5,8 @@
 // drive. Measured in one run: how soon the list is usable (its rows listed,
 // row 0 selected and its preview started), how soon the rows are grouped into
 // drives, how soon every drive's summary is complete, and the longest the UI
-// thread went without handling its events meanwhile; beside `ls -l` of the
+// thread went without handling its events meanwhile (and the CPU time it used,
+// which tells its own work from a busy machine's); beside `ls -l` of the
 // same folder, so the figures read as ratios.
 #include "crecord.h"
 #include "recordingfiles.h"
@@ -14,16 +15,27 @@
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTimer>
 
 #include <cstdio>
 
+#include <sys/resource.h>
+
 namespace {
 
 constexpr int kRecordings = 1000;
 constexpr int kSecondsEach = 60;
+
+// CPU time the calling thread has used, in milliseconds.
+double threadCpuMilliseconds()
+{
+    rusage usage {};
+    getrusage(RUSAGE_THREAD, &usage);
+    return (usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) * 1e3 + (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e3;
+}
 
 double lsMilliseconds(const QString& folder)
 {
@@ -84,16 +96,23 @@ int main(int argc, char** argv)
     QApplication::processEvents();
     const double usable = double(timer.nsecsElapsed()) / 1e6;
     const bool previewing = panel.HasPreview();
+    const double cpuBefore = threadCpuMilliseconds();
     sinceTick.start();
     tick.start();
+    // Waits as the player does, in its event loop, until the last summary.
     double grouped = -1;
-    while (panel.IsCountingEvents() && timer.elapsed() < 600000) {
-        QApplication::processEvents(QEventLoop::AllEvents, 5);
+    QEventLoop loop;
+    QObject::connect(&panel, &CRecord::drivesChanged, [&] {
         if (grouped < 0 && !panel.Drives().empty())
             grouped = double(timer.nsecsElapsed()) / 1e6;
-    }
+    });
+    QObject::connect(&panel, &CRecord::eventCountsFinished, &loop, &QEventLoop::quit);
+    QTimer::singleShot(600000, &loop, &QEventLoop::quit);
+    if (panel.IsCountingEvents())
+        loop.exec();
     const double summaries = double(timer.nsecsElapsed()) / 1e6;
     tick.stop();
+    const double uiCpu = threadCpuMilliseconds() - cpuBefore;
     if (grouped < 0 && !panel.Drives().empty())
         grouped = summaries;
 
@@ -109,6 +128,7 @@ int main(int argc, char** argv)
     row("rows grouped into drives", grouped);
     row("every drive's summary complete", summaries);
     row("longest UI-thread stall while reading", double(longestStallNs) / 1e6);
+    row("UI thread's CPU time while reading (all of it)", uiCpu);
     std::printf("Drives: %zu; first drive: %d recordings, %.1f km, top %.0f km/h, %.0f s; preview started: %s\n",
                 panel.Drives().size(), summary ? summary->recordings : 0,
                 summary && summary->distanceMetres ? *summary->distanceMetres / 1000 : 0.0,

@@ -11,6 +11,8 @@
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QEventLoop>
+#include <QTimer>
 #include <QFile>
 #include <QTemporaryDir>
 
@@ -92,9 +94,14 @@ void BM_EventColumnFills(benchmark::State& state)
         QElapsedTimer timer;
         timer.start();
         panel.LoadRecordFolder(g_folder, QStringLiteral(".asf"));
-        QCoreApplication::processEvents();
-        while (panel.IsCountingEvents() && timer.elapsed() < 120000)
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        // Waits in the event loop as the player does: polling processEvents
+        // would keep the UI thread busy and starve the count, which runs only
+        // when nothing else wants the processor.
+        QEventLoop loop;
+        QObject::connect(&panel, &CRecord::eventCountsFinished, &loop, &QEventLoop::quit);
+        QTimer::singleShot(120000, &loop, &QEventLoop::quit);
+        if (panel.IsCountingEvents())
+            loop.exec();
         state.SetIterationTime(timer.nsecsElapsed() / 1e9);
         if (panel.cell(kRecordings - 1, RecordRowStore::kEventColumn) != QStringLiteral("1")) {
             state.SkipWithError("the last row was not counted");

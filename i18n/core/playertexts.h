@@ -75,6 +75,7 @@ enum PlayerTextId : int {
     kPlayerTextDriveTopSpeed,  // "Top speed" (the highest speed of a drive)
     kPlayerTextDriveEvents,  // "Events" (the G-sensor events of a drive)
     kPlayerTextDriveReading,  // "Reading the telemetry…" (a drive's summary while it is being read)
+    kPlayerTextDriveBarTip,  // "The whole drive: click or drag to go anywhere in it" (the drive bar's tooltip)
     kPlayerTextCount,
 };
 
