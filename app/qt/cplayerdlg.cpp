@@ -805,6 +805,7 @@ void CPlayerDlg::ShowDriveSummary()
     const Drive& drive = m_session.CurrentDrive();
     const int row = drive.empty() || m_session.DriveIndex() < 0 ? -1 : drive.recording(m_session.DriveIndex()).row;
     const auto summary = drive.count() > 1 && row >= 0 ? m_record->DriveSummaryOfRow(row) : std::nullopt;
+    m_clipExport.SetDriveSummary(summary);
     if (!summary) {
         m_information->ShowDriveSummary(QString());
         return;
@@ -824,13 +825,8 @@ void CPlayerDlg::DriveRead()
 
 void CPlayerDlg::ShowClipMarksOnDrive()
 {
-    const int index = m_session.DriveIndex();
-    const auto onDrive = [&](const std::optional<double>& seconds) -> std::optional<double> {
-        if (!seconds || index < 0)
-            return std::nullopt;
-        return m_session.CurrentDrive().driveSeconds(index, *seconds);
-    };
-    m_driveBar->SetClipMarks(onDrive(m_clipExport.Marks().In()), onDrive(m_clipExport.Marks().Out()));
+    // The marks are on the drive's clock already.
+    m_driveBar->SetClipMarks(m_clipExport.Marks().In(), m_clipExport.Marks().Out());
 }
 
 void CPlayerDlg::SeekFromStrip(int surfaceX)
