@@ -252,10 +252,11 @@ bool WriteBurnedInMp4(const std::string& source, double from, double to,
 
 bool WriteBurnedInMp4(const std::string& source, const std::vector<BurnInCamera>& others, ChannelLayout layout,
                       double from, double to, const std::vector<BurnInSample>& samples, bool miles,
-                      const std::string& outPath, const std::function<bool(double)>& progress, std::string* error)
+                      const std::string& outPath, const std::function<bool(double)>& progress, std::string* error,
+                      const BurnInFrameFilter& filter)
 {
-    return WriteBurnedInMp4({BurnInPiece{source, from, to, 0.0, others, layout}}, samples, miles, outPath, progress,
-                            error);
+    return WriteBurnedInMp4({BurnInPiece{source, from, to, 0.0, others, layout, filter}}, samples, miles, outPath,
+                            progress, error);
 }
 
 namespace {
@@ -544,11 +545,14 @@ bool WriteBurnedInMp4(const std::vector<BurnInPiece>& pieces, const std::vector<
         const auto compose = [&](const QImage& front, double seconds) {
             QImage picture(frameSize, QImage::Format_RGBX8888);
             picture.fill(Qt::black);
-            std::vector<ChannelPicture> pictures{{front, ChannelState::Showing, {}, false}};
+            // Named as the others are, in the copy's one language.
+            std::vector<ChannelPicture> pictures{{front, ChannelState::Showing, QStringLiteral("Front"), false}};
             for (std::size_t i = 0; i < cameras.size(); ++i) {
                 const CameraFrames::Shown shown = cameras[i]->At(seconds - piece.others[i].offsetSeconds);
-                pictures.push_back({shown.frame ? *shown.frame : QImage(), shown.state,
-                                    QString::fromStdString(piece.others[i].name), false});
+                QImage frame = shown.frame ? *shown.frame : QImage();
+                if (piece.filter && !frame.isNull())
+                    piece.filter(frame, int(i) + 1, shown.seconds);
+                pictures.push_back({frame, shown.state, QString::fromStdString(piece.others[i].name), false});
             }
             QPainter painter(&picture);
             PaintChannels(painter, frameSize, pictureSizes, piece.layout, pictures);
@@ -590,9 +594,17 @@ bool WriteBurnedInMp4(const std::vector<BurnInPiece>& pieces, const std::vector<
                               GST_VIDEO_FRAME_PLANE_STRIDE(&mapped, 0), QImage::Format_RGBX8888);
             const bool sameSize = view.width() >= frameSize.width() && view.height() >= frameSize.height()
                 && view.width() - frameSize.width() < 2 && view.height() - frameSize.height() < 2;
-            const QImage front = sameSize ? QImage(view.constBits(), frameSize.width(), frameSize.height(),
-                                                   view.bytesPerLine(), view.format())
-                                          : fitted(view);
+            QImage front;
+            if (piece.filter) {
+                // The blur's boxes lie on the camera's own picture: drawn before it is fitted.
+                QImage own = view.copy();
+                piece.filter(own, 0, seconds);
+                front = sameSize ? own.copy(QRect(QPoint(0, 0), frameSize)) : fitted(own);
+            } else {
+                front = sameSize ? QImage(view.constBits(), frameSize.width(), frameSize.height(), view.bytesPerLine(),
+                                          view.format())
+                                 : fitted(view);
+            }
             auto frame = std::make_unique<QImage>(cameras.empty() ? front.copy(QRect(QPoint(0, 0), frameSize))
                                                                   : compose(front, seconds));
             gst_video_frame_unmap(&mapped);

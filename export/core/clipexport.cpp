@@ -4,6 +4,7 @@
 #include "burnedinmp4.h"
 #include "carddestination.h"
 #include "channelclip.h"
+#include "channelsource.h"
 #include "clipcutter.h"
 #include "clipreport.h"
 #include "cliptelemetry.h"
@@ -13,6 +14,8 @@
 #include "framegrabber.h"
 #include "joinedcliptelemetry.h"
 #include "maplanguage.h"
+#include "privacyblur.h"
+#include "privacyscan.h"
 #include "spantimeline.h"
 #include "stagingfolder.h"
 #include "uitexttable.h"
@@ -24,6 +27,7 @@
 #include <QSysInfo>
 
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <cmath>
 #include <ctime>
@@ -47,7 +51,7 @@ constexpr qint64 kSettingsFileLimit = 1 << 20;
 
 // Shares of the whole job, for one progress fraction across the steps.
 struct Weights {
-    double scan = 0.08, cut = 0.42, channels = 0.0, log = 0.05, mp4 = 0.0, report = 0.15;
+    double scan = 0.08, cut = 0.42, channels = 0.0, log = 0.05, blur = 0.0, mp4 = 0.0, report = 0.15;
 };
 
 QByteArray bytes(const std::string& text) { return QByteArray::fromStdString(text); }
@@ -139,6 +143,7 @@ private:
         return true;
     }
     bool prepare();
+    void checkChannels();
     bool probe();
     bool resolveSpan();
     // Probes the recordings that follow, as far as a span to toSeconds needs (or all, when it
@@ -153,6 +158,11 @@ private:
     void describeChannels(ClipReportData& data);
     bool writeTelemetry();
     void writePhoneCopy();
+    bool drawReport(QByteArray* pdf);
+    // The plan the blurred copy follows in each part: the request's for the request's recording,
+    // else found and followed now. False when it could not be had (said in phoneCopyError) or on
+    // a cancel.
+    bool planBlur();
     bool writeReport();
     bool moveIntoPlace();
     // The event that names the span (the one asked for, or the strongest in the span), or -1.
@@ -166,7 +176,8 @@ private:
         CutScan scan;
         const ClipTelemetry* telemetry = nullptr;
         std::unique_ptr<ClipTelemetry> ownTelemetry;
-        std::vector<ClipExportChannel> channels;
+        std::vector<ClipExportChannel> channels;  // its other cameras that passed the checks
+        std::vector<std::size_t> channelIndex;    // each one's index in its capture's list in the request
         QByteArray clipName;      // its own clip's name, when the recordings are not joined
         double clipSeconds = 0;   // its own clip's length, then
         double start = 0;         // where it starts on the span's time line
@@ -213,7 +224,10 @@ private:
     bool m_ownFolder = false;  // the clip gets a folder of its own (default location)
     StagingFolder m_staging;
     QList<QByteArray> m_files;  // file names in staging, in the order written
-    // The other cameras' clips: their names in staging (in the request's order) and what was cut.
+    // The other cameras whose files passed the checks, each by its real path, in the request's order.
+    std::vector<ClipExportChannel> m_channels;
+    std::vector<std::size_t> m_channelIndex;  // each of m_channels' index in the request
+    // The other cameras' clips: their names in staging (in m_channels' order) and what was cut.
     QList<QByteArray> m_channelNames;
     std::vector<ChannelClipResult> m_channelClips;
     // Across recordings that are not joined (or a camera whose files are not): each recording's
@@ -228,6 +242,9 @@ private:
     std::vector<Part> m_parts;
     std::unique_ptr<JoinedClipTelemetry> m_joinedTelemetry;
     bool m_joined = true;  // one clip of every part; false: one clip per recording
+    bool m_phoneCopy = false;  // asked for, or blurred
+    // The plan the blurred copy follows in each part (its share, on its own clock), in m_parts' order.
+    std::vector<std::shared_ptr<const PrivacyPlan>> m_blurPlans;
 };
 
 
@@ -244,6 +261,7 @@ bool Job::prepare()
         return fail(kClipExportMissing, "The recording " + m_request.recording + " is not a readable file.");
     if (!ClipCutter::SupportsContainer(m_recording.toStdString()))
         return fail(kClipExportBadRequest, "Only .asf, .mp4, .mov, .mkv and .ts recordings can be exported.");
+    checkChannels();
     const QByteArray name = filebytes::FileName(m_recording);
     m_suffix = name.mid(name.lastIndexOf('.') + 1);
 
@@ -252,9 +270,16 @@ bool Job::prepare()
     m_recordAsMile = m_request.recordAsMile ? 1 : 0;
     if (m_findTelemetry) {
         std::string why;
-        m_ownTelemetry = OpenClipTelemetry(m_recording, m_recordAsMile, &why);
+        bool timedOut = false;
+        // exiftool may be asked, for up to its time limit: a cancel or a signal ends it at once.
+        m_ownTelemetry = OpenClipTelemetry(m_recording, m_recordAsMile, &why,
+                                           [this] { return !step(0, 0, 0, "scan"); }, &timedOut);
+        if (m_cancelled)
+            return false;
         if (!why.empty())
             return fail(kClipExportMissing, why);
+        if (timedOut)
+            m_result.telemetryNote = "exiftool gave no answer within 20 s, so the clip goes without telemetry.";
         m_telemetry = m_ownTelemetry.get();
     }
     m_cameraTelemetry = m_telemetry;
@@ -277,6 +302,28 @@ bool Job::prepare()
         }
     }
     return true;
+}
+
+// Every other camera's file is checked before any work, as the front's is; one that fails is
+// left out with one sentence, and the front's export goes on.
+void Job::checkChannels()
+{
+    m_channels.clear();
+    m_channelIndex.clear();
+    for (std::size_t index = 0; index < m_request.channels.size(); ++index) {
+        const ClipExportChannel& channel = m_request.channels[index];
+        const ChannelSource source = CheckChannelSource(channel, m_recording);
+        if (!source.note.empty())
+            m_result.channelNotes.push_back(source.note);
+        if (source.path.empty()) {
+            ++m_result.camerasLeftOut;
+            continue;
+        }
+        ClipExportChannel checked = channel;
+        checked.recording = source.path;
+        m_channels.push_back(checked);
+        m_channelIndex.push_back(index);
+    }
 }
 
 bool Job::probe()
@@ -471,14 +518,29 @@ bool Job::joinParts()
         part.duration = m_line.Duration(piece.recording);
         if (piece.recording == 0) {
             part.telemetry = m_cameraTelemetry;
-            part.channels = m_request.channels;
+            part.channels = m_channels;
+            part.channelIndex = m_channelIndex;
         } else {
             std::string why;
             part.ownTelemetry = OpenClipTelemetry(part.recording, m_recordAsMile, &why);
             if (!why.empty())
                 return fail(kClipExportMissing, why);
             part.telemetry = part.ownTelemetry.get();
-            part.channels = m_request.following[std::size_t(piece.recording - 1)].channels;
+            // Its cameras checked as the request's recording's are, against its own card.
+            const std::vector<ClipExportChannel>& listed = m_request.following[std::size_t(piece.recording - 1)].channels;
+            for (std::size_t index = 0; index < listed.size(); ++index) {
+                const ChannelSource source = CheckChannelSource(listed[index], part.recording);
+                if (!source.note.empty())
+                    m_result.channelNotes.push_back(source.note);
+                if (source.path.empty()) {
+                    ++m_result.camerasLeftOut;
+                    continue;
+                }
+                ClipExportChannel checked = listed[index];
+                checked.recording = source.path;
+                part.channels.push_back(checked);
+                part.channelIndex.push_back(index);
+            }
         }
         m_result.sources.push_back(part.recording.toStdString());
         m_parts.push_back(std::move(part));
@@ -570,7 +632,7 @@ bool Job::placeFiles()
             for (const Part& part : m_parts)
                 names << part.clipName + "." + part.suffix << part.clipName + ".LOG" << part.clipName + ".gpx"
                       << part.clipName + ".csv";
-        if (m_request.mp4)
+        if (m_phoneCopy)
             names << m_clipName + "-overlay.mp4";
         if (m_request.report)
             names << m_clipName + "-report.pdf";
@@ -686,6 +748,7 @@ bool Job::cutChannels()
             }
             clip = CutJoinedChannelClip(pieces, m_channelNames[qsizetype(i)], m_staging, progress);
         }
+        // A cancel comes through step(), which has said so already.
         if (clip.cancelled || m_cancelled)
             return false;
         if (across() && !clip.written) {
@@ -694,6 +757,7 @@ bool Job::cutChannels()
             if (!clip.note.empty())
                 m_result.channelNotes.push_back(clip.note);
             clip = {};
+            bool anyWritten = false, anyFailed = false;
             for (std::size_t p = 0; p < m_parts.size(); ++p) {
                 const Part& part = m_parts[p];
                 const ClipExportChannel* same = nullptr;
@@ -715,14 +779,20 @@ bool Job::cutChannels()
                     m_files << name;
                 else
                     name.clear();
+                anyWritten = anyWritten || own.written;
+                anyFailed = anyFailed || (same && !own.written && !own.nothingRecorded);
                 if (!own.note.empty())
                     m_result.channelNotes.push_back(own.note);
                 m_partChannelClips[i].push_back(own);
                 m_partChannelNames[i].push_back(name);
             }
+            if (!anyWritten && anyFailed)
+                ++m_result.camerasLeftOut;
         } else {
             if (clip.written)
                 m_files << m_channelNames[qsizetype(i)];
+            else if (!clip.nothingRecorded)
+                ++m_result.camerasLeftOut;
             if (!clip.note.empty())
                 m_result.channelNotes.push_back(clip.note);
         }
@@ -763,7 +833,52 @@ bool Job::writeTelemetry()
         m_files << "setup.ini";
     }
     m_at += m_weights.log;
-    return step(m_at, 0, 0, m_request.mp4 ? "mp4" : "report");
+    return step(m_at, 0, 0, m_phoneCopy ? (m_request.blur ? "blur" : "mp4") : "report");
+}
+
+bool Job::planBlur()
+{
+    m_blurPlans.clear();
+    PrivacyFinder finder;
+    const double at = m_at;
+    const double span = std::max(1e-9, m_result.to - m_result.from);
+    double done = 0;
+    for (const Part& part : m_parts) {
+        const double weight = (part.to - part.from) / span;
+        // A plan reviewed in the player is of the request's recording.
+        if (part.index == 0 && m_request.blurPlan) {
+            m_blurPlans.push_back(m_request.blurPlan);
+            done += weight;
+            continue;
+        }
+        // In its capture's order in the request, as a plan reviewed in the player is; a camera left
+        // out by the checks gets no path, so it is never opened and stays without boxes.
+        const std::vector<ClipExportChannel>& listed =
+            part.index == 0 ? m_request.channels : m_request.following[std::size_t(part.index - 1)].channels;
+        std::vector<PrivacyScanCamera> cameras{{part.recording.toStdString(), 0}};
+        for (const ClipExportChannel& channel : listed)
+            cameras.push_back({std::string(), channel.offsetSeconds});
+        for (std::size_t i = 0; i < part.channels.size(); ++i)
+            cameras[part.channelIndex[i] + 1].recording =
+                filebytes::Absolute(bytes(part.channels[i].recording)).toStdString();
+        std::string why;
+        auto plan = ScanForPrivacy(cameras, part.from, part.to, finder,
+                                   [&](double f) { return step(at, m_weights.blur, done + weight * f, "blur"); }, {},
+                                   &why);
+        if (m_cancelled)
+            return false;
+        if (!plan) {
+            m_result.phoneCopyError = sentence(
+                "The faces and number plates could not be found, so no copy to share was made: " + why);
+            return false;
+        }
+        m_blurPlans.push_back(std::make_shared<const PrivacyPlan>(std::move(*plan)));
+        done += weight;
+    }
+    // kestrelexport lists a plan it found of the request's recording alone.
+    if (!across() && !m_request.blurPlan && !m_blurPlans.empty())
+        m_result.blurPlan = m_blurPlans.front();
+    return true;
 }
 
 void Job::writePhoneCopy()
@@ -773,6 +888,14 @@ void Job::writePhoneCopy()
         samples.push_back({s.seconds, s.x, s.y, s.z, s.latitude, s.longitude, s.speedKmh, s.hasFix, s.clock, s.clockIsUtc});
     const QByteArray name = m_clipName + "-overlay.mp4";
     std::string why;
+    if (m_request.blur) {
+        const bool planned = planBlur();
+        m_at += m_weights.blur;
+        if (!planned) {
+            m_at += m_weights.mp4;
+            return;
+        }
+    }
     const double at = m_at;
     // Each recording's share with the cameras whose clips go with the front's, composed as the
     // player shows them.
@@ -784,6 +907,9 @@ void Job::writePhoneCopy()
         piece.from = part.from;
         piece.to = part.to;
         piece.samplesStart = part.start;
+        // Each camera's number in the part's blur plan: the front 0, the others by their place in
+        // the request's list of the capture.
+        std::vector<int> planCameras{0};
         const std::vector<ClipExportChannel>& channels = cameras();
         for (std::size_t i = 0; i < channels.size() && i < m_channelClips.size(); ++i) {
             const bool written = m_channelClips[i].written
@@ -799,8 +925,16 @@ void Job::writePhoneCopy()
                 title[0] = title[0].toUpper();
             piece.others.push_back({filebytes::Absolute(bytes(same->recording)).toStdString(), title.toStdString(),
                                     same->offsetSeconds});
+            planCameras.push_back(int(part.channelIndex[std::size_t(same - part.channels.data())]) + 1);
         }
         piece.layout = ChannelLayoutFromCode(m_request.channelLayout, int(piece.others.size()) + 1);
+        if (p < m_blurPlans.size()) {
+            piece.filter = [plan = m_blurPlans[p], planCameras](QImage& picture, int camera, double seconds) {
+                const int planCamera =
+                    camera >= 0 && camera < int(planCameras.size()) ? planCameras[std::size_t(camera)] : -1;
+                BlurPrivacyBoxes(picture, plan->BoxesAtSeconds(planCamera, seconds));
+            };
+        }
         pieces.push_back(std::move(piece));
     }
     const bool written = WriteBurnedInMp4(pieces, samples, m_request.miles, m_staging.FilePath(name).toStdString(),
@@ -813,6 +947,20 @@ void Job::writePhoneCopy()
         const auto copy = ClipCutter::Scan(m_staging.FilePath(name).toStdString(), 0, 1e9, {}, &why);
         if (copy && copy->videoFrames > 0) {
             m_files << name;
+            if (!m_blurPlans.empty()) {
+                // Across recordings, each one's faces and plates are followed on their own.
+                PrivacyCounts counts;
+                for (const auto& plan : m_blurPlans) {
+                    const PrivacyCounts own = plan->Counts();
+                    counts.faces += own.faces;
+                    counts.plates += own.plates;
+                    counts.framesWithBoxes += own.framesWithBoxes;
+                    counts.frames += own.frames;
+                    counts.drawn += own.drawn;
+                    counts.removed += own.removed;
+                }
+                m_result.blurred = counts;
+            }
         } else {
             m_staging.Discard(name);
             m_result.phoneCopyError = sentence("The phone copy does not read back whole");
@@ -869,7 +1017,7 @@ void Job::describeChannels(ClipReportData& data)
         data.channelNotes << QString::fromStdString(note);
 }
 
-bool Job::writeReport()
+bool Job::drawReport(QByteArray* pdf)
 {
     if (!step(m_at, m_weights.report, 0, "report"))
         return false;
@@ -997,7 +1145,7 @@ bool Job::writeReport()
         else if (const int channel = cameraOf(name); channel >= 0)
             role = "Clip (" + QString::fromStdString(cameras()[std::size_t(channel)].word) + ")";
         else if (name.endsWith("-overlay.mp4"))
-            role = "Phone copy";
+            role = m_result.blurred ? "Phone copy, blurred" : "Phone copy";
         else if (name.endsWith(".LOG"))
             role = "Camera log";
         else if (name.endsWith(".gpx"))
@@ -1007,17 +1155,44 @@ bool Job::writeReport()
         data.exported.push_back(describe(role, m_staging.FilePath(name)));
     }
     data.phoneCopyNote = QString::fromStdString(m_result.phoneCopyError);
+    if (m_result.blurred)
+        data.blurNote = QString::fromStdString(BlurSummary(*m_result.blurred));
     describeChannels(data);
     if (!step(m_at, m_weights.report, 0.8, "report"))
         return false;
-    QByteArray pdf;
-    if (!WriteClipReport(data, &pdf, &why))
+    if (!WriteClipReport(data, pdf, &why))
         return fail(kClipExportFailed, why);
-    const QByteArray name = m_clipName + "-report.pdf";
-    if (!pdf.startsWith("%PDF-") || !pdf.trimmed().endsWith("%%EOF"))
+    if (!pdf->startsWith("%PDF-") || !pdf->trimmed().endsWith("%%EOF"))
         return fail(kClipExportFailed, "The report was not drawn whole.");
-    if (!m_staging.Write(name, pdf, &why))
-        return fail(kClipExportFailed, why);
+    return true;
+}
+
+bool Job::writeReport()
+{
+    const QByteArray name = m_clipName + "-report.pdf";
+    QByteArray pdf;
+    if (!drawReport(&pdf))
+        return false;
+    std::string why;
+    if (!m_staging.Write(name, pdf, &why)) {
+        // The evidence and its report come first: when the disk has no room for the report beside
+        // the phone copy, the phone copy gives way and the report, drawn again, says why.
+        const QByteArray phoneCopy = m_clipName + "-overlay.mp4";
+        if (!m_files.contains(phoneCopy))
+            return fail(kClipExportFailed, why);
+        m_staging.Discard(phoneCopy);
+        m_files.removeAll(phoneCopy);
+        std::string reason = sentence(why);
+        reason.pop_back();
+        if (!reason.empty())
+            reason[0] = char(std::tolower(static_cast<unsigned char>(reason[0])));
+        m_result.phoneCopyError =
+            sentence("it was left out to keep the report, which the disk had no room for beside it (" + reason + ")");
+        if (!drawReport(&pdf))
+            return false;
+        if (!m_staging.Write(name, pdf, &why))
+            return fail(kClipExportFailed, why);
+    }
     m_files << name;
     m_at += m_weights.report;
     return true;
@@ -1046,17 +1221,19 @@ ClipExportResult Job::run()
     m_started = qint64(std::time(nullptr));
     if (!prepare() || !probe() || !resolveSpan() || !joinParts() || !checkDestination())
         return m_result;
-    m_weights.mp4 = m_request.mp4 ? 0.35 : 0.0;
+    m_phoneCopy = m_request.mp4 || m_request.blur;
+    m_weights.mp4 = m_phoneCopy ? 0.35 : 0.0;
+    m_weights.blur = m_request.blur && !m_request.blurPlan ? 0.35 : 0.0;
     m_weights.report = m_request.report ? 0.15 : 0.0;
-    m_weights.channels = m_weights.cut * 0.8 * double(m_request.channels.size());
-    const double total = m_weights.scan + m_weights.cut + m_weights.channels + m_weights.log + m_weights.mp4
-        + m_weights.report;
-    for (double* w : {&m_weights.scan, &m_weights.cut, &m_weights.channels, &m_weights.log, &m_weights.mp4,
-                      &m_weights.report})
+    m_weights.channels = m_weights.cut * 0.8 * double(m_channels.size());
+    const double total = m_weights.scan + m_weights.cut + m_weights.channels + m_weights.log + m_weights.blur
+        + m_weights.mp4 + m_weights.report;
+    for (double* w : {&m_weights.scan, &m_weights.cut, &m_weights.channels, &m_weights.log, &m_weights.blur,
+                      &m_weights.mp4, &m_weights.report})
         *w /= total;
     if (!step(0, 0, 0, "scan") || !scanSpan() || !placeFiles() || !cutVideo() || !cutChannels() || !writeTelemetry())
         return m_result;
-    if (m_request.mp4) {
+    if (m_phoneCopy) {
         writePhoneCopy();
         if (m_cancelled)
             return m_result;
@@ -1079,6 +1256,10 @@ ClipExportResult finished(ClipExportResult result)
         result.folder.clear();
         result.phoneCopyError.clear();
         result.channelNotes.clear();
+        result.camerasLeftOut = 0;
+        result.telemetryNote.clear();
+        result.blurred.reset();
+        result.blurPlan.reset();
     }
     return result;
 }
@@ -1112,4 +1293,18 @@ std::string ClipName(const std::string& recording, double from, double to)
     return (filebytes::BaseName(QByteArray::fromStdString(recording)) + "_" + FormatSeconds(from).toUtf8() + "-"
             + FormatSeconds(to).toUtf8())
         .toStdString();
+}
+
+std::string BlurSummary(const PrivacyCounts& counts)
+{
+    const auto some = [](int n, const char* one, const char* many) {
+        return std::to_string(n) + " " + (n == 1 ? one : many);
+    };
+    std::string text = "Faces and number plates blurred in the phone copy: " + some(counts.faces, "face", "faces")
+        + " and " + some(counts.plates, "number plate", "number plates") + " in " + std::to_string(counts.framesWithBoxes)
+        + " of " + some(counts.frames, "frame", "frames");
+    if (counts.drawn > 0 || counts.removed > 0)
+        text += " (" + some(counts.drawn, "box", "boxes") + " drawn and " + std::to_string(counts.removed)
+            + " removed by hand)";
+    return text + ".";
 }
