@@ -8,7 +8,10 @@
 // span past the named recording's end runs on into the drive, or fails past the drive's end.
 
 #include "clipcutter.h"
+#include "clipexport.h"
 #include "codeddrive.h"
+#include "privacyfinder.h"
+#include "privacyplan.h"
 #include "casename.h"
 #include "skiporfail.h"
 #include "telemetrylogtext.h"
@@ -19,6 +22,7 @@
 
 #include <cmath>
 #include <map>
+#include <memory>
 #include <regex>
 
 using namespace exporttest;
@@ -496,6 +500,64 @@ TEST_F(DriveExport, AnEventsSpanRunsOnIntoTheNextRecording)
     ASSERT_FALSE(codes.empty());
     EXPECT_GE(codes.back(), 2 * kSeconds * kFps + 2 * kFps - 1);
     EXPECT_EQ(RunBreak(codes, codes.front(), codes.back()), "");
+}
+
+// A blurred phone copy across a boundary follows each recording's own plan: the player's reviewed
+// plan (here a box over the whole front picture of every frame of the first recording) in the
+// first recording's share only, and a plan found in the next one's (where the coded frames hold no
+// face or plate). A plan applied to the wrong share, or none, shows in the front's codes.
+TEST_F(DriveExport, ABlurredCopyAcrossABoundaryFollowsEachRecordingsOwnPlan)
+{
+    if (const PrivacyFinder finder; !finder.Error().empty())
+        KESTREL_GTEST_SKIP_OR_FAIL(finder.Error());
+    const fs::path folder = s_dir / "mp4";
+    const auto plan = std::make_shared<PrivacyPlan>();
+    plan->cameras.resize(2);  // the front and the rear, as the request lists them
+    for (PrivacyCamera& camera : plan->cameras) {
+        camera.pictureSize = QSize(kWidth, kHeight);
+        for (int frame = 0; frame < kSeconds * kFps; ++frame)
+            camera.frameSeconds.push_back(double(frame) / kFps);
+    }
+    PrivacyTrack whole;
+    whole.kind = PrivacyKind::Face;
+    whole.drawn = true;
+    for (int frame = 0; frame < kSeconds * kFps; ++frame)
+        whole.boxes[frame] = QRectF(0, 0, kWidth, kHeight);
+    plan->AddTrack(0, whole);
+
+    ClipExportRequest request;
+    request.recording = (folder / kMp4Files[0]).string();
+    request.from = 2.5;
+    request.to = 6.5;
+    request.channels = {{(folder / kMp4Rears[0]).string(), "rear", 0}};
+    for (int i = 1; i < 3; ++i)
+        request.following.push_back({(folder / kMp4Files[i]).string(), {{(folder / kMp4Rears[i]).string(), "rear", 0}}});
+    request.blur = true;
+    request.blurPlan = plan;
+    request.report = false;
+    request.channelLayout = 2;  // the rear large, the front inset
+    request.outDir = out("blur-across").string();
+    fs::remove_all(request.outDir);
+    const ClipExportResult result = RunClipExport(request);
+    ASSERT_EQ(result.exitCode, 0) << result.error;
+    ASSERT_TRUE(result.phoneCopyError.empty()) << result.phoneCopyError;
+    ASSERT_TRUE(result.blurred);
+    // What the copy covers counts the box drawn in the first recording's plan (the finder may see a
+    // face or a plate in the coded pictures of the next; the front's codes below say where).
+    EXPECT_EQ(result.blurred->drawn, 1);
+    EXPECT_GE(result.blurred->faces, 1);
+
+    // Frames 63 (2.5 s) to 162: the first recording's up to 99, the next one's from 100.
+    const std::vector<int> codes =
+        FrameCodes(out("blur-across") / "2024_0501_120000_0001F_2.5-6.5-overlay.mp4", kWidth, kHeight, s_dir, kFrontInset);
+    ASSERT_EQ(codes.size(), std::size_t(100));
+    for (std::size_t i = 0; i < codes.size(); ++i) {
+        const int frame = 63 + int(i);
+        if (frame < kSeconds * kFps)
+            EXPECT_NE(codes[i], frame) << "frame " << frame << " of the first recording is not blurred";
+        else
+            EXPECT_EQ(codes[i], frame) << "frame " << frame << " of the next recording";
+    }
 }
 
 }  // namespace
