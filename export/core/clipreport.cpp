@@ -111,6 +111,13 @@ public:
         f.setPointSizeF(points);
         return f;
     }
+    // f made smaller, down to smallest points, until s fits on one line w mm wide.
+    QFont fitting(const QString& s, QFont f, double w, double smallest)
+    {
+        while (f.pointSizeF() > smallest && QFontMetricsF(f, p.device()).horizontalAdvance(s) > mm(w))
+            f.setPointSizeF(std::max(smallest, f.pointSizeF() - 0.25));
+        return f;
+    }
     // Text in a box of w x h mm at (x, y); one line is cut short with "…" when it does not fit.
     void text(double x, double y, const QString& s, const QFont& f, const QColor& c,
               int align = Qt::AlignLeft | Qt::AlignTop, double w = 180, double h = 10)
@@ -674,7 +681,9 @@ bool WriteClipReport(const ClipReportData& data, QByteArray* pdf, std::string* e
         if (i % 2 == 1)
             painter.fillRect(mmRect(left, y - 0.6, width, 5.2), QColor(0xf5, 0xf7, 0xf9));
         page.text(left + 1, y, f.role, page.font(7), kLabel, Qt::AlignLeft | Qt::AlignTop, 22, 4.5);
-        page.text(left + 24, y, f.name, page.font(7.5), kInk, Qt::AlignLeft | Qt::AlignTop, 55, 4.5);
+        // A file's whole name, in smaller type where a long one needs it.
+        page.text(left + 24, y, f.name, page.fitting(f.name, page.font(7.5), 56, 5.5), kInk,
+                  Qt::AlignLeft | Qt::AlignTop, 56, 4.5);
         page.text(left + 96, y, sizeText(f.size), page.font(7.5), kInk, Qt::AlignRight | Qt::AlignTop, 16, 4.5);
         page.text(left + 99, y + 0.3, f.sha256, page.mono(5.9), kInk, Qt::AlignLeft | Qt::AlignTop, width - 99, 4.5);
         y += 5.2;

@@ -245,6 +245,8 @@ TEST_P(DriveExportAcross, TheReportNamesEveryRecordingWithItsHashTheSpanOnTheCam
     for (const auto& entry : fs::directory_iterator(out(c.name))) {
         if (entry.path() != report) {
             EXPECT_NE(text.out.find(sha256sum(entry.path(), s_dir)), std::string::npos) << entry.path();
+            // Named whole, however long the camera's names make it.
+            EXPECT_NE(text.out.find(entry.path().filename().string()), std::string::npos) << entry.path();
         }
     }
     // The span on the camera's clock (freeGPS gives UTC) from its first sample to its last.
