@@ -121,7 +121,7 @@ void ClipExportController::Export(QWidget* parent)
         request.addedTrackOffsetSeconds = m_telemetry.TrackOffsetSeconds();
     }
     // Every camera of the row goes with the front, over the same span of the front's clock.
-    const std::vector<CaptureChannel> channels = ChannelsOfRecording(path);
+    const std::vector<CaptureChannel> channels = m_session.CaptureOf(path).channels;
     const std::vector<ChannelOffset> offsets = CaptureStartOffsets(channels);
     for (std::size_t i = 1; i < channels.size(); ++i)
         request.channels.push_back({EncodeFileName(channels[i].file).toStdString(),

@@ -1,0 +1,90 @@
+#include "driveview.h"
+
+#include "appstate.h"
+#include "cinformation.h"
+#include "clipexportcontroller.h"
+#include "crecord.h"
+#include "drivebar.h"
+#include "drivesummarytext.h"
+#include "incidentnavigator.h"
+#include "playbacksession.h"
+#include "playersettings.h"
+#include "playertexts.h"
+
+DriveView::DriveView(QWidget* window, const PlaybackSession& session, IncidentNavigator& incidents,
+                     const ClipExportController& clipExport, CRecord* record, CInformation* information)
+    : QObject(window), m_session(session), m_incidents(incidents), m_clipExport(clipExport), m_record(record),
+      m_information(information), m_bar(new DriveBar(window))
+{
+    m_bar->hide();
+    m_overview.SetChangedCallback([this] { driveRead(); });
+    connect(m_bar, &DriveBar::seekRequested, this, &DriveView::seekRequested);
+    connect(m_record, &CRecord::drivesChanged, this, &DriveView::ShowSummary);
+}
+
+void DriveView::Show()
+{
+    const Drive& drive = m_session.CurrentDrive();
+    m_overview.Load(drive, ReadRecordAsMile());
+    ShowSummary();
+    m_bar->setToolTip(PlayerText(kPlayerTextDriveBarTip));
+    // A recording alone is its own drive: the slider says it all.
+    if (drive.count() < 2) {
+        m_bar->hide();
+        return;
+    }
+    std::vector<DriveBar::Segment> segments;
+    for (const DriveRecording& recording : drive.recordings())
+        segments.push_back({recording.driveStartSeconds, recording.durationSeconds});
+    m_bar->SetDrive(std::move(segments), m_session.DriveIndex());
+    m_bar->SetPosition(m_session.DriveSeconds());
+    driveRead();
+    ShowClipMarks();
+    m_bar->show();
+}
+
+void DriveView::Hide()
+{
+    m_bar->hide();
+}
+
+void DriveView::Follow()
+{
+    m_bar->SetPosition(m_session.DriveSeconds());
+}
+
+void DriveView::ShowSummary()
+{
+    // As the list has read it, growing while its background reader goes on.
+    const Drive& drive = m_session.CurrentDrive();
+    const int index = m_session.DriveIndex();
+    const int row = index < 0 ? -1 : drive.recording(index).row;
+    const auto summary = drive.count() > 1 && row >= 0 ? m_record->DriveSummaryOfRow(row) : std::nullopt;
+    m_bar->setToolTip(PlayerText(kPlayerTextDriveBarTip));
+    if (!summary) {
+        m_information->ShowDriveSummary(QString());
+        return;
+    }
+    m_information->ShowDriveSummary(PlayerText(kPlayerTextDriveOfRecordings).arg(drive.count()) + QStringLiteral(": ")
+                                    + DriveSummaryLine(*summary, ShowKMHMode != 0));
+}
+
+void DriveView::ShowClipMarks()
+{
+    const int index = m_session.DriveIndex();
+    const auto onDrive = [&](const std::optional<double>& seconds) -> std::optional<double> {
+        if (!seconds || index < 0)
+            return std::nullopt;
+        return m_session.CurrentDrive().driveSeconds(index, *seconds);
+    };
+    m_bar->SetClipMarks(onDrive(m_clipExport.Marks().In()), onDrive(m_clipExport.Marks().Out()));
+}
+
+void DriveView::driveRead()
+{
+    std::vector<double> moments;
+    for (const DriveEvent& event : m_overview.Events())
+        moments.push_back(event.driveSeconds);
+    m_bar->SetEvents(std::move(moments));
+    m_incidents.SetDriveEvents(m_overview.Events());
+}
