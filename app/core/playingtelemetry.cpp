@@ -34,6 +34,8 @@ void PlayingTelemetry::Start(const QString& videoPath, double durationSeconds)
     options.durationSeconds = durationSeconds;
     // Only runs when the recording holds telemetry our readers cannot decode.
     options.useExiftool = true;
+    options.exiftoolProgram = m_exiftoolProgram;
+    options.exiftoolTimeoutMs = m_exiftoolTimeoutMs;
     if (const auto choice = m_store.find(videoPath)) {
         m_addedPath = choice->trackPath;
         m_offsetSeconds = choice->offsetSeconds;
@@ -57,6 +59,7 @@ void PlayingTelemetry::Clear()
     m_startUtcMs.reset();
     m_offsetSeconds = 0;
     m_remembered = true;
+    m_restoredUnsaid = false;
 }
 
 void PlayingTelemetry::Delivered(quint64 request, std::shared_ptr<const RecordingTelemetry> telemetry, bool final)
@@ -69,6 +72,7 @@ void PlayingTelemetry::Delivered(quint64 request, std::shared_ptr<const Recordin
     if (!m_addedPath.isEmpty() && m_added.empty()) {
         m_added = m_telemetry->added;
         m_startUtcMs = m_telemetry->startUtcMs;
+        m_restoredUnsaid = !m_added.empty();
     }
     Reindex();
     Changed();
@@ -171,7 +175,9 @@ PlayingTelemetry::Lack PlayingTelemetry::Missing() const
     const bool hasAccel = log ? hasTelemetry : camera.has(TimedSample::Accel);
     if (hasAccel)
         return Lack::Nothing;
-    return hasTelemetry || HasAddedTrack() ? Lack::GSensor : Lack::Telemetry;
+    if (hasTelemetry || HasAddedTrack())
+        return Lack::GSensor;
+    return m_telemetry->exiftoolTimedOut ? Lack::ExiftoolTimedOut : Lack::Telemetry;
 }
 
 PlayingClock PlayingTelemetry::ClockAt(double seconds) const
@@ -190,6 +196,13 @@ PlayingClock PlayingTelemetry::ClockAt(double seconds) const
     return clock;
 }
 
+bool PlayingTelemetry::TakeRestoredTrack()
+{
+    const bool unsaid = m_restoredUnsaid;
+    m_restoredUnsaid = false;
+    return unsaid;
+}
+
 AddedTrackResult PlayingTelemetry::AddTrack(const QString& trackPath)
 {
     if (m_path.isEmpty())
@@ -205,6 +218,7 @@ AddedTrackResult PlayingTelemetry::AddTrack(const QString& trackPath)
     m_added = std::move(added);
     m_startUtcMs = start;
     m_addedPath = trackPath;
+    m_restoredUnsaid = false;
     m_offsetSeconds = 0;
     m_remembered = m_store.remember(m_path, {trackPath, m_offsetSeconds});
     Changed();

@@ -28,6 +28,13 @@ public:
 
     // Called after every change: a delivery, an added track, a nudge.
     void SetChangedCallback(std::function<void()> changed) { m_changed = std::move(changed); }
+    // The exiftool the next starts ask and how long they wait for it (a seam for tests; the
+    // player asks "exiftool" for at most 20 s).
+    void SetExiftool(const QString& program, int timeoutMs)
+    {
+        m_exiftoolProgram = program;
+        m_exiftoolTimeoutMs = timeoutMs;
+    }
 
     // A recording starts: what was known of the one before goes, and its
     // telemetry, with the track remembered for it, is read in the background.
@@ -66,7 +73,9 @@ public:
     const TimedTrack* PositionTrack() const;
 
     // What the strip says instead of curves, once nothing more is coming.
-    enum class Lack { Nothing, Telemetry, GSensor };
+    // ExiftoolTimedOut: no telemetry, and exiftool, asked for what our
+    // readers do not know, gave no answer within its time limit.
+    enum class Lack { Nothing, Telemetry, GSensor, ExiftoolTimedOut };
     Lack Missing() const;
 
     // The playing moment's date and time (the camera's clock, else the added
@@ -86,6 +95,10 @@ public:
     bool NudgeTrackOffset(double deltaSeconds);
     // Whether the store's file took the last change (false: it lasts this run only).
     bool Remembered() const { return m_remembered; }
+    // True once after the start's delivery placed the track remembered for
+    // the recording (not one added since): the user is told which track and
+    // offset apply, once per start.
+    bool TakeRestoredTrack();
 
 private:
     void Delivered(quint64 request, std::shared_ptr<const RecordingTelemetry> telemetry, bool final);
@@ -109,4 +122,7 @@ private:
     std::optional<std::int64_t> m_startUtcMs;
     double m_offsetSeconds = 0;
     bool m_remembered = true;
+    bool m_restoredUnsaid = false;
+    QString m_exiftoolProgram = QStringLiteral("exiftool");
+    int m_exiftoolTimeoutMs = 20000;
 };

@@ -39,6 +39,7 @@ QString TelemetryPanel::AbsenceText() const
     switch (m_absence) {
     case Absence::Telemetry: return PlayerText(kPlayerTextNoTelemetry);
     case Absence::GSensor: return PlayerText(kPlayerTextNoGSensor);
+    case Absence::ExiftoolTimedOut: return PlayerText(kPlayerTextExiftoolTimedOut);
     case Absence::None: break;
     }
     return {};

@@ -17,7 +17,7 @@ public:
     // where its curves would be: no telemetry at all ("No telemetry for this
     // recording"), or positions but no G-sensor ("No G-sensor data in this
     // recording"). Said in the interface language of the moment.
-    enum class Absence { None, Telemetry, GSensor };
+    enum class Absence { None, Telemetry, GSensor, ExiftoolTimedOut };
 
     TelemetryPanel(QWidget* parent, int controlId);
     void SetSurface(const QImage& surface);

@@ -73,9 +73,10 @@ void TimedTelemetryView::Draw(QImage& surface, const QString& recordPath, int po
     // Said once the loader has its last word, in the strip's place; with
     // nothing the map could place, the map says so too.
     const PlayingTelemetry::Lack lack = m_telemetry.Missing();
-    m_strip->ShowAbsence(lack == PlayingTelemetry::Lack::Telemetry ? TelemetryPanel::Absence::Telemetry
-                         : lack == PlayingTelemetry::Lack::GSensor ? TelemetryPanel::Absence::GSensor
-                                                                   : TelemetryPanel::Absence::None);
+    m_strip->ShowAbsence(lack == PlayingTelemetry::Lack::Telemetry          ? TelemetryPanel::Absence::Telemetry
+                         : lack == PlayingTelemetry::Lack::GSensor          ? TelemetryPanel::Absence::GSensor
+                         : lack == PlayingTelemetry::Lack::ExiftoolTimedOut ? TelemetryPanel::Absence::ExiftoolTimedOut
+                                                                            : TelemetryPanel::Absence::None);
     m_information->ShowNoPosition(m_telemetry.IsFinal() && !m_telemetry.PositionTrack());
     if (const TimedTrack* camera = m_telemetry.TimedCameraTrack(); camera && !m_telemetry.StripSamples().empty())
         m_painter.Paint(surface, *camera, m_telemetry.StripSamples(), position, font);
@@ -128,16 +129,35 @@ QString TimedTelemetryView::LoadTrack(QWidget* parent)
     case AddedTrackResult::NoStart:
         UiSeam::Warn(parent, QStringLiteral("Kestrelview"), PlayerText(kPlayerTextGpsTrackNoStart));
         break;
+    case AddedTrackResult::TooLarge:
+        UiSeam::Warn(parent, QStringLiteral("Kestrelview"), PlayerText(kPlayerTextGpsTrackTooLarge));
+        break;
+    case AddedTrackResult::TooManyPoints:
+        UiSeam::Warn(parent, QStringLiteral("Kestrelview"), PlayerText(kPlayerTextGpsTrackTooManyPoints));
+        break;
     }
     return {};
+}
+
+QString TimedTelemetryView::OffsetText() const
+{
+    // "+1.5 s": a true minus sign below zero, one decimal.
+    QString value = QString::asprintf("%+.1f", m_telemetry.TrackOffsetSeconds());
+    value.replace(QLatin1Char('-'), QChar(0x2212));
+    return value + QStringLiteral(" s");
 }
 
 QString TimedTelemetryView::NudgeTrack(double deltaSeconds)
 {
     if (!m_telemetry.NudgeTrackOffset(deltaSeconds))
         return {};
-    // "+1.5 s": a true minus sign below zero, one decimal.
-    QString value = QString::asprintf("%+.1f", m_telemetry.TrackOffsetSeconds());
-    value.replace(QLatin1Char('-'), QChar(0x2212));
-    return PlayerText(kPlayerTextGpsTrackOffset) + QLatin1Char(' ') + value + QStringLiteral(" s");
+    return PlayerText(kPlayerTextGpsTrackOffset) + QLatin1Char(' ') + OffsetText();
+}
+
+QString TimedTelemetryView::RestoredTrackNote()
+{
+    if (!m_telemetry.TakeRestoredTrack())
+        return {};
+    return PlayerText(kPlayerTextGpsTrackInUse)
+        .arg(QFileInfo(m_telemetry.AddedTrackPath()).fileName(), OffsetText());
 }

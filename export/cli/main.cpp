@@ -11,11 +11,14 @@
 #include "programpaths.h"
 #include "recordingfiles.h"
 #include "recordlistmodel.h"
+#include "recordrowstore.h"
 
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QGuiApplication>
 
+#include <algorithm>
 #include <cmath>
 #include <csignal>
 #include <cstdio>
@@ -32,6 +35,9 @@ namespace {
 constexpr int kExitUsage = 1;
 // The evidence files are complete and in place; the phone copy asked for is not.
 constexpr int kExitWithoutPhoneCopy = 5;
+// The front's evidence is complete and in place; another camera of its capture is not (its file
+// could not be used or cut). Said before 5 when both hold: the evidence comes first.
+constexpr int kExitWithoutCamera = 6;
 
 const char kUsage[] =
     "usage: kestrelexport [options] RECORDING --from SECONDS --to SECONDS\n"
@@ -47,9 +53,13 @@ const char kUsage[] =
     "  --mp4            also write NAME_FROM-TO-overlay.mp4, a copy for phones with the speed,\n"
     "                   G, position and date and time burned in\n"
     "  --mph            speeds in that copy in mph (default km/h)\n"
+    "  --blur           make that copy (NAME_FROM-TO-overlay.mp4) with the faces and number plates\n"
+    "                   the program finds blurred, to share; lists what it found. The evidence\n"
+    "                   and the other files stay as they are\n"
     "  --no-report      leave out the PDF report\n"
     "  --front-only     only this recording, not the other cameras of its capture (by default\n"
-    "                   the rear's, interior's... clips over the same span go with it)\n"
+    "                   the rear's, interior's... clips over the same span go with it, and a\n"
+    "                   rear's or another camera's file named exports its capture, the front leading)\n"
     "  --layout N       how the phone copy shows the other cameras: 0 insets in the front's\n"
     "                   top-right corner, 1 side by side, 2 the next camera large with the front\n"
     "                   as the inset, 3 the front alone (default: the player's layout)\n"
@@ -64,8 +74,9 @@ const char kUsage[] =
     "  --               ends the options (for a recording whose name starts with '-')\n"
     "  --help, --version\n"
     "Exit status: 0 done, 1 bad span, event, destination or option, 2 missing file, 3 cut or\n"
-    "write failed, 5 done but the phone copy failed, 129/130/143 stopped by SIGHUP/SIGINT/SIGTERM;\n"
-    "on any failure or stop nothing is left behind.\n";
+    "write failed, 5 done but the phone copy failed, 6 done but a camera of the capture was left\n"
+    "out (its file is missing, no regular file, unreadable, cut short or a link out of the card),\n"
+    "129/130/143 stopped by SIGHUP/SIGINT/SIGTERM; on any failure or stop nothing is left behind.\n";
 
 // The signal that asked the export to stop, 0 while none did.
 volatile std::sig_atomic_t g_stopSignal = 0;
@@ -156,22 +167,52 @@ private:
     bool m_shown = false;
 };
 
-// The other cameras of the recording's capture, paired as the player's list pairs them, each
-// with its start after the front's. Empty for a recording of one camera.
-std::vector<ClipExportChannel> captureChannels(const std::string& recording)
+// The capture a recording belongs to, paired as the player's list pairs it: its front (the
+// recording itself when it leads the capture) and the other cameras, each with its start after
+// the front's. A rear's, interior's or side camera's file leads to its whole capture, as naming
+// the front does.
+struct Capture {
+    std::string front;
+    std::vector<ClipExportChannel> others;
+};
+
+Capture captureOf(const std::string& recording)
 {
+    Capture capture{recording, {}};
     const QFileInfo file(DecodeFileName(QByteArray::fromStdString(recording)));
     if (!file.isFile())
-        return {};
-    const QString path = file.absoluteFilePath();
-    LoadRecordFolderModel(file.absolutePath(), RecordingExtensions());
-    const std::vector<CaptureChannel> channels = ChannelsOfRecording(path);
-    const std::vector<ChannelOffset> offsets = CaptureStartOffsets(channels);
-    std::vector<ClipExportChannel> others;
-    for (std::size_t i = 1; i < channels.size(); ++i)
-        others.push_back({EncodeFileName(channels[i].file).toStdString(),
-                          ChannelRoleWord(channels[i].role).toStdString(), offsets[i].seconds});
-    return others;
+        return capture;
+    const QString path = QDir::cleanPath(file.absoluteFilePath());
+    // Its own folder lists it; a camera that keeps each channel in a folder of its own ("Back"
+    // beside "Front") pairs it in the front's folder.
+    QStringList folders{file.absolutePath()};
+    QDir parent(file.absolutePath());
+    const QString own = QDir(file.absolutePath()).dirName().toLower();
+    if (parent.cdUp()) {
+        for (const QString& sibling : parent.entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name)) {
+            if (PartnerFolderNames(parent.filePath(sibling)).contains(own))
+                folders << parent.filePath(sibling);
+        }
+    }
+    for (const QString& folder : folders) {
+        LoadRecordFolderModel(folder, RecordingExtensions());
+        for (int row = 0; row < RecordCount; ++row) {
+            const QString listed = ActiveRecordRowStore().cell(row, RecordRowStore::kFileNameColumn);
+            const std::vector<CaptureChannel> channels = ChannelsOfRecording(RecordFolder + listed);
+            const bool holds = std::any_of(channels.begin(), channels.end(), [&](const CaptureChannel& channel) {
+                return QDir::cleanPath(channel.file) == path;
+            });
+            if (!holds)
+                continue;
+            const std::vector<ChannelOffset> offsets = CaptureStartOffsets(channels);
+            capture.front = channels.front().file == path ? recording : EncodeFileName(channels.front().file).toStdString();
+            for (std::size_t i = 1; i < channels.size(); ++i)
+                capture.others.push_back({EncodeFileName(channels[i].file).toStdString(),
+                                          ChannelRoleWord(channels[i].role).toStdString(), offsets[i].seconds});
+            return capture;
+        }
+    }
+    return capture;
 }
 
 }  // namespace
@@ -212,6 +253,8 @@ int main(int argc, char** argv)
             quiet = true;
         } else if (options && arg == "--mp4") {
             request.mp4 = true;
+        } else if (options && arg == "--blur") {
+            request.blur = true;
         } else if (options && arg == "--mph") {
             request.miles = true;
         } else if (options && arg == "--no-report") {
@@ -280,8 +323,11 @@ int main(int argc, char** argv)
     }
     if (request.recording.empty())
         return usage("name the recording to export");
-    if (!frontOnly)
-        request.channels = captureChannels(request.recording);
+    if (!frontOnly) {
+        Capture capture = captureOf(request.recording);
+        request.recording = capture.front;
+        request.channels = std::move(capture.others);
+    }
     if (trackOffset && request.addedTrack.empty())
         return usage("--track-offset goes with --track");
     if (request.event && (request.from || request.to))
@@ -331,9 +377,29 @@ int main(int argc, char** argv)
         std::printf("%s\n", file.c_str());
     for (const std::string& note : result.channelNotes)
         std::fprintf(stderr, "kestrelexport: %s\n", note.c_str());
-    if (!result.phoneCopyError.empty()) {
-        std::fprintf(stderr, "kestrelexport: the phone copy was not made: %s\n", sentence(result.phoneCopyError).c_str());
-        return kExitWithoutPhoneCopy;
+    if (!result.telemetryNote.empty())
+        std::fprintf(stderr, "kestrelexport: %s\n", result.telemetryNote.c_str());
+    if (result.blurred)
+        std::fprintf(stderr, "kestrelexport: %s\n", BlurSummary(*result.blurred).c_str());
+    if (result.blurPlan && !quiet) {
+        // Each face and plate followed: which camera, and from when to when in the recording.
+        for (std::size_t c = 0; c < result.blurPlan->cameras.size(); ++c) {
+            const PrivacyCamera& camera = result.blurPlan->cameras[c];
+            const std::string word = c == 0 ? "front" : request.channels[c - 1].word;
+            for (const PrivacyTrack& track : camera.tracks) {
+                const int first = track.boxes.begin()->first, last = track.boxes.rbegin()->first;
+                std::fprintf(stderr, "kestrelexport:   %s %d (%s): %.2f-%.2f s, %zu frames\n",
+                             track.kind == PrivacyKind::Face ? "face" : "number plate", track.id, word.c_str(),
+                             camera.frameSeconds[std::size_t(first)], camera.frameSeconds[std::size_t(last)],
+                             track.boxes.size());
+            }
+        }
     }
+    if (!result.phoneCopyError.empty())
+        std::fprintf(stderr, "kestrelexport: the phone copy was not made: %s\n", sentence(result.phoneCopyError).c_str());
+    if (result.camerasLeftOut > 0)
+        return kExitWithoutCamera;
+    if (!result.phoneCopyError.empty())
+        return kExitWithoutPhoneCopy;
     return 0;
 }

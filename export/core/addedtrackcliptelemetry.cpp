@@ -1,7 +1,9 @@
 #include "addedtrackcliptelemetry.h"
 
+#include "externaltrack.h"
 #include "filebytes.h"
 #include "recordingtelemetry.h"
+#include "sidecarfile.h"
 
 #include <cerrno>
 #include <unistd.h>
@@ -29,6 +31,14 @@ std::unique_ptr<AddedTrackClipTelemetry> AddedTrackClipTelemetry::Open(const Cli
         return std::make_unique<AddedTrackClipTelemetry>(camera, added, trackPath);
     case AddedTrackResult::Unreadable:
         *error = "The GPS track " + trackPath.toStdString() + " holds no positions with times (GPX or NMEA).";
+        break;
+    case AddedTrackResult::TooLarge:
+        *error = "The GPS track " + trackPath.toStdString() + " is larger than "
+            + std::to_string(kMaxSidecarBytes >> 20) + " MB, too large for a GPS track.";
+        break;
+    case AddedTrackResult::TooManyPoints:
+        *error = "The GPS track " + trackPath.toStdString() + " holds more than "
+            + std::to_string(ExternalTrack::kMaxPoints) + " points, more than a GPS track may hold.";
         break;
     case AddedTrackResult::NoStart:
         *error = "The start time of " + recording.toStdString()

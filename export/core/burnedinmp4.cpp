@@ -251,7 +251,8 @@ bool WriteBurnedInMp4(const std::string& source, double from, double to,
 
 bool WriteBurnedInMp4(const std::string& source, const std::vector<BurnInCamera>& others, ChannelLayout layout,
                       double from, double to, const std::vector<BurnInSample>& samples, bool miles,
-                      const std::string& outPath, const std::function<bool(double)>& progress, std::string* error)
+                      const std::string& outPath, const std::function<bool(double)>& progress, std::string* error,
+                      const BurnInFrameFilter& filter)
 {
     if (!(to > from) || from < 0) {
         SetError(error, "The span to write is empty.");
@@ -433,11 +434,14 @@ bool WriteBurnedInMp4(const std::string& source, const std::vector<BurnInCamera>
     const auto compose = [&](const QImage& front, double seconds) {
         QImage picture(frameSize, QImage::Format_RGBX8888);
         picture.fill(Qt::black);
-        std::vector<ChannelPicture> pictures{{front, ChannelState::Showing, {}, false}};
+        // Named as the others are, in the copy's one language.
+        std::vector<ChannelPicture> pictures{{front, ChannelState::Showing, QStringLiteral("Front"), false}};
         for (std::size_t i = 0; i < cameras.size(); ++i) {
             const CameraFrames::Shown shown = cameras[i]->At(seconds - others[i].offsetSeconds);
-            pictures.push_back({shown.frame ? *shown.frame : QImage(), shown.state,
-                                QString::fromStdString(others[i].name), false});
+            QImage frame = shown.frame ? *shown.frame : QImage();
+            if (filter && !frame.isNull())
+                filter(frame, int(i) + 1, shown.seconds);
+            pictures.push_back({frame, shown.state, QString::fromStdString(others[i].name), false});
         }
         QPainter painter(&picture);
         PaintChannels(painter, frameSize, pictureSizes, layout, pictures);
@@ -515,11 +519,18 @@ bool WriteBurnedInMp4(const std::string& source, const std::vector<BurnInCamera>
         const QImage view(static_cast<const uchar*>(GST_VIDEO_FRAME_PLANE_DATA(&mapped, 0)),
                           GST_VIDEO_FRAME_WIDTH(&mapped), GST_VIDEO_FRAME_HEIGHT(&mapped),
                           GST_VIDEO_FRAME_PLANE_STRIDE(&mapped, 0), QImage::Format_RGBX8888);
-        auto frame = std::make_unique<QImage>(cameras.empty() ? view.copy(QRect(QPoint(0, 0), frameSize))
-                                                              : compose(QImage(view.constBits(), frameSize.width(),
-                                                                               frameSize.height(), view.bytesPerLine(),
-                                                                               view.format()),
-                                                                        seconds));
+        std::unique_ptr<QImage> frame;
+        if (filter) {
+            QImage front = view.copy(QRect(QPoint(0, 0), frameSize));
+            filter(front, 0, seconds);
+            frame = std::make_unique<QImage>(cameras.empty() ? std::move(front) : compose(front, seconds));
+        } else {
+            frame = std::make_unique<QImage>(cameras.empty() ? view.copy(QRect(QPoint(0, 0), frameSize))
+                                                             : compose(QImage(view.constBits(), frameSize.width(),
+                                                                              frameSize.height(), view.bytesPerLine(),
+                                                                              view.format()),
+                                                                       seconds));
+        }
         gst_video_frame_unmap(&mapped);
         overlay->Draw(*frame, BurnInSampleAt(samples, seconds), seconds);
 

@@ -18,20 +18,20 @@ QByteArray realPath(const QByteArray& path)
     return QByteArray(buffer);
 }
 
-bool inside(const QByteArray& path, const QByteArray& folder)
-{
-    if (path == folder)
-        return true;
-    const QByteArray prefix = folder.endsWith('/') ? folder : folder + '/';
-    return path.startsWith(prefix);
-}
-
 bool holdsCameraFiles(const QByteArray& folder)
 {
     return !filebytes::FindCameraSettings(folder).isEmpty() || filebytes::IsFolder(filebytes::Join(folder, "DCIM"));
 }
 
 }  // namespace
+
+bool IsInsideFolder(const QByteArray& path, const QByteArray& folder)
+{
+    if (path == folder)
+        return true;
+    const QByteArray prefix = folder.endsWith('/') ? folder : folder + '/';
+    return path.startsWith(prefix);
+}
 
 QByteArray ResolvedPath(const QByteArray& path)
 {
@@ -87,11 +87,11 @@ std::optional<std::string> RefusedDestination(const QByteArray& destination, con
 {
     const QByteArray target = ResolvedPath(destination);
     const QByteArray folder = ResolvedPath(filebytes::Folder(recording));
-    if (inside(target, folder))
+    if (IsInsideFolder(target, folder))
         return "The clip is never written beside its recording (" + target.toStdString()
             + " lies in the recording's folder); choose a folder elsewhere.";
     const QByteArray card = CardFolderOf(recording);
-    if (inside(target, card))
+    if (IsInsideFolder(target, card))
         return "The clip is never written onto the memory card (" + target.toStdString() + " lies on the card "
             + card.toStdString() + "); choose a folder elsewhere.";
     return std::nullopt;

@@ -13,6 +13,9 @@
 // parts that do not exist yet appended as written. Absolute.
 QByteArray ResolvedPath(const QByteArray& path);
 
+// Whether path is folder or lies inside it (both resolved).
+bool IsInsideFolder(const QByteArray& path, const QByteArray& folder);
+
 // The card a recording lies on: its folder, or the highest folder above it on the same file
 // system that holds the camera's files (a setup.ini or setup.bak, or a DCIM folder). Resolved.
 QByteArray CardFolderOf(const QByteArray& recording);

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cmath>
+#include <cstdio>
 
 namespace {
 
@@ -57,7 +58,17 @@ ChannelClipResult CutChannelClip(const ClipExportChannel& channel, double from, 
     if (!ClipCutter::SupportsContainer(source))
         return leftOut("its recording is no .asf, .mp4, .mov, .mkv or .ts file");
     std::string why;
-    const auto probe = ClipCutter::Scan(source, 0, 0, {}, &why);
+    bool cancelled = false;
+    // Every scan answers to the cancel: a signal must not wait for another camera's file.
+    const auto scanProgress = [&](double) {
+        cancelled = cancelled || (progress && !progress(0));
+        return !cancelled;
+    };
+    const auto probe = ClipCutter::Scan(source, 0, 0, scanProgress, &why);
+    if (cancelled) {
+        result.cancelled = true;
+        return result;
+    }
     if (!probe || !probe->hasVideo || probe->durationSeconds <= 0)
         return leftOut(probe ? std::string("its recording holds no video it can read") : why);
     result.duration = probe->durationSeconds;
@@ -66,10 +77,16 @@ ChannelClipResult CutChannelClip(const ClipExportChannel& channel, double from, 
     const double offset = channel.offsetSeconds;
     double partFrom = std::max(0.0, from - offset);
     double partTo = std::min(probe->durationSeconds, to - offset);
-    if (partTo - partFrom < kMinimumPart)
-        return leftOut("it recorded nothing between " + seconds(from) + " and " + seconds(to) + " s");
-    bool cancelled = false;
-    const auto scan = ClipCutter::Scan(source, partFrom, partTo, {}, &why);
+    if (partTo - partFrom < kMinimumPart) {
+        leftOut("it recorded nothing between " + seconds(from) + " and " + seconds(to) + " s");
+        result.nothingRecorded = true;
+        return result;
+    }
+    const auto scan = ClipCutter::Scan(source, partFrom, partTo, scanProgress, &why);
+    if (cancelled) {
+        result.cancelled = true;
+        return result;
+    }
     if (!scan)
         return leftOut(why);
     // A recording cut short holds less video than its header says.
@@ -101,5 +118,12 @@ ChannelClipResult CutChannelClip(const ClipExportChannel& channel, double from, 
         result.note = sentence(who + " recorded only " + seconds(result.from) + "\u2013" + seconds(result.to)
                                + " s of the span " + seconds(from) + "\u2013" + seconds(to)
                                + " s (the front's clock); its clip holds that part");
+    // As for the front: a clip starts at the key frame at or before its part, and says how early.
+    if (result.cutStart < partFrom - 0.0005) {
+        char early[160];
+        std::snprintf(early, sizeof early, "%s's video starts %.2f s early, at its key frame at %.2f s of its own recording.",
+                      who.c_str(), partFrom - result.cutStart, result.cutStart);
+        result.note += (result.note.empty() ? "" : " ") + std::string(early);
+    }
     return result;
 }

@@ -19,7 +19,8 @@ struct ChannelClipResult {
     double from = 0, to = 0;  // the part of the span it covers, on the front's clock
     double cutStart = 0;      // where its cut starts, on its own time line (key frame)
     double duration = 0;      // of the camera's whole recording, seconds; 0 when unknown
-    std::string note;         // why it is shorter than the span or left out; empty when whole
+    std::string note;         // why it is shorter than the span, starts early or is left out; empty otherwise
+    bool nothingRecorded = false;  // left out because the camera recorded nothing of the span
     bool cancelled = false;   // progress returned false; nothing of it is kept
 };
 

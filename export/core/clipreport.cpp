@@ -123,6 +123,17 @@ public:
         const QString shown = (align & Qt::TextWordWrap) ? s : QFontMetricsF(f, p.device()).elidedText(s, Qt::ElideMiddle, box.width());
         p.drawText(box, align, shown);
     }
+    // Text wrapped over as many lines as it needs, w mm wide at (x, y); the height it took, in mm.
+    double paragraph(double x, double y, const QString& s, const QFont& f, const QColor& c, double w)
+    {
+        p.setFont(f);
+        p.setPen(c);
+        const int flags = Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap;
+        const QRectF box = mmRect(x, y, w, 40);
+        const QRectF used = p.boundingRect(box, flags, s);
+        p.drawText(box, flags, s);
+        return used.height() / mm(1);
+    }
     void rule(double x, double y, double w, const QColor& c = kRule, double widthMm = 0.25)
     {
         p.setPen(QPen(c, mm(widthMm)));
@@ -562,10 +573,15 @@ bool WriteClipReport(const ClipReportData& data, QByteArray* pdf, std::string* e
                   Qt::AlignLeft | Qt::AlignTop, width - 2, 4.5);
         y += 4.5;
     }
+    if (!data.blurNote.isEmpty()) {
+        y += 1.5;
+        page.text(left + 1, y, data.blurNote, page.font(7), kLabel, Qt::AlignLeft | Qt::AlignTop, width - 2, 4.5);
+        y += 3;
+    }
+    // A note may name a file by its whole path: it wraps rather than being cut short.
     for (const QString& note : data.channelNotes) {
         y += 1.5;
-        page.text(left + 1, y, note, page.font(7), kLabel, Qt::AlignLeft | Qt::AlignTop, width - 2, 4.5);
-        y += 3;
+        y += page.paragraph(left + 1, y, note, page.font(7), kLabel, width - 2);
     }
 
     // Footer.

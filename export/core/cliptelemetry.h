@@ -65,5 +65,9 @@ public:
 
 // The telemetry of the recording at path (bytes): nothing when it has none. recordAsMile: the
 // player's setting, whether the camera's log holds mph (1) or km/h (0). A log that exists but
-// cannot be read is an error: nothing, with one sentence in *error.
-std::unique_ptr<ClipTelemetry> OpenClipTelemetry(const QByteArray& recording, int recordAsMile, std::string* error);
+// cannot be read is an error: nothing, with one sentence in *error. cancelled, asked a few times
+// a second while exiftool runs, ends that run (nothing found); *exiftoolTimedOut tells whether
+// exiftool was asked and gave no answer in time.
+std::unique_ptr<ClipTelemetry> OpenClipTelemetry(const QByteArray& recording, int recordAsMile, std::string* error,
+                                                 const std::function<bool()>& cancelled = {},
+                                                 bool* exiftoolTimedOut = nullptr);

@@ -44,15 +44,21 @@ QList<QByteArray> sidecarsOf(const std::string& video, TelemetrySource source)
 
 }  // namespace
 
-std::unique_ptr<TimedClipTelemetry> TimedClipTelemetry::Open(const QByteArray& recording)
+std::unique_ptr<TimedClipTelemetry> TimedClipTelemetry::Open(const QByteArray& recording,
+                                                             const std::function<bool()>& cancelled,
+                                                             bool* exiftoolTimedOut)
 {
     // The same choice of source as the player's, exiftool included: a clip's telemetry is what
     // the player showed for the recording.
     RecordingTelemetryOptions options;
     options.useExiftool = true;
+    options.cancelled = cancelled;
     RecordingTelemetry telemetry;
     const QString video = QFile::decodeName(recording);
-    if (!ReadRecordingTelemetry(video, telemetry, options) || telemetry.track.empty()
+    const bool found = ReadRecordingTelemetry(video, telemetry, options);
+    if (exiftoolTimedOut)
+        *exiftoolTimedOut = telemetry.exiftoolTimedOut;
+    if (!found || telemetry.track.empty()
         || telemetry.track.source == TelemetrySource::Log)
         return nullptr;
     QList<QByteArray> sources = sidecarsOf(recording.toStdString(), telemetry.track.source);

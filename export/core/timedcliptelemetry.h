@@ -7,12 +7,16 @@
 #include "cliptelemetry.h"
 #include "timedtrack.h"
 
+#include <functional>
 #include <memory>
 
 class TimedClipTelemetry : public ClipTelemetry {
 public:
-    // The track of the recording at path (bytes); nothing when it has none.
-    static std::unique_ptr<TimedClipTelemetry> Open(const QByteArray& recording);
+    // The track of the recording at path (bytes); nothing when it has none. cancelled ends an
+    // exiftool run; *exiftoolTimedOut tells whether exiftool was asked and gave no answer in time.
+    static std::unique_ptr<TimedClipTelemetry> Open(const QByteArray& recording,
+                                                    const std::function<bool()>& cancelled = {},
+                                                    bool* exiftoolTimedOut = nullptr);
     // A track read elsewhere; sourceFiles are the files it came from other than the video.
     TimedClipTelemetry(TimedTrack track, QList<QByteArray> sourceFiles);
 

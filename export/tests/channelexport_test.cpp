@@ -4,15 +4,23 @@
 // applied, lasts the part of the span its camera recorded, starts on the frame of the same moment
 // as the front's, and the report shows a frame of each camera and every file's SHA-256.
 
+#include "casename.h"
 #include "codedvideo.h"
 #include "exporttool.h"
 #include "skiporfail.h"
 
 #include <QImage>
 
+#include <algorithm>
 #include <cmath>
 
 using namespace exporttest;
+
+// A rectangle of a frame as its width, height and place, in a case's printout.
+inline void PrintTo(const QRect& r, std::ostream* out)
+{
+    *out << r.width() << "x" << r.height() << "+" << r.x() << "+" << r.y();
+}
 
 namespace {
 
@@ -92,6 +100,11 @@ struct SpanCase {
     const char* note;     // what the export says of the rear, "" for nothing
 };
 
+void PrintTo(const SpanCase& c, std::ostream* out)
+{
+    *out << "--from " << c.from << " --to " << c.to;
+}
+
 // Key frames once a second; the rear's lie on the front's whole seconds too.
 const SpanCase kSpans[] = {
     {"2026_1201_101500_0001F_2.0-6.0", "2", "6", 4.0, 4.0, 50, 50, ""},
@@ -146,7 +159,9 @@ TEST_P(ChannelExportSpans, EachCameraIsCutOverItsPartOfTheSpanAndHashedInTheRepo
     EXPECT_EQ(shown, c.rearSeconds > 0 ? 2 : 1) << images.out;
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, ChannelExportSpans, testing::ValuesIn(kSpans));
+INSTANTIATE_TEST_SUITE_P(Table, ChannelExportSpans, testing::ValuesIn(kSpans), [](const auto& info) {
+    return TestSupport::CaseNameOf("from", info.param.from, "to", info.param.to, "s");
+});
 
 TEST_F(ChannelExport, FrontOnlyLeavesTheOtherCamerasOut)
 {
@@ -155,12 +170,27 @@ TEST_F(ChannelExport, FrontOnlyLeavesTheOtherCamerasOut)
     EXPECT_EQ(entries(m_out), std::vector<std::string>{"2026_1201_101500_0001F_2.0-6.0.MP4"});
 }
 
-TEST_F(ChannelExport, TheRearAloneIsExportedAsItself)
+// The rear's file named (as a file manager's Open-with names it) exports its whole capture with the
+// front leading, the span on the front's clock, as naming the front does; --front-only keeps to
+// the file named.
+TEST_F(ChannelExport, TheRearsFileExportsItsCaptureWithTheFrontLeading)
 {
-    const ToolRun run = spawn({KESTRELEXPORT_PATH, "--quiet", "--no-report", "--out", m_out.string(), "--from", "1",
-                               "--to", "3", (s_dir / "card" / kRear).string()},
+    const ToolRun run = spawn({KESTRELEXPORT_PATH, "--quiet", "--no-report", "--out", m_out.string(), "--from", "2",
+                               "--to", "6", (s_dir / "card" / kRear).string()},
                               s_dir);
     ASSERT_EQ(run.status, 0) << run.err;
+    const std::string name = "2026_1201_101500_0001F_2.0-6.0";
+    std::vector<std::string> files = entries(m_out);
+    std::sort(files.begin(), files.end());
+    EXPECT_EQ(files, (std::vector<std::string>{name + "-rear.MP4", name + ".MP4"}));
+    EXPECT_EQ(firstCode(m_out / (name + ".MP4")), 50);
+    EXPECT_EQ(firstCode(m_out / (name + "-rear.MP4")), 50);  // the same moment on the front's clock
+
+    fs::remove_all(m_out);
+    const ToolRun alone = spawn({KESTRELEXPORT_PATH, "--quiet", "--no-report", "--front-only", "--out", m_out.string(),
+                                 "--from", "1", "--to", "3", (s_dir / "card" / kRear).string()},
+                                s_dir);
+    ASSERT_EQ(alone.status, 0) << alone.err;
     EXPECT_EQ(entries(m_out), std::vector<std::string>{"2026_1201_101501_0001R_1.0-3.0.MP4"});
 }
 
@@ -173,6 +203,15 @@ struct LayoutCase {
     QRect front;  // the front's picture when it lies clear of the panel, else empty
     bool rearShown;
 };
+
+void PrintTo(const LayoutCase& c, std::ostream* out)
+{
+    *out << "name " << testing::PrintToString(c.name)
+         << ", layout " << testing::PrintToString(c.layout)
+         << ", rear " << testing::PrintToString(c.rear)
+         << ", front " << testing::PrintToString(c.front)
+         << ", rear shown " << testing::PrintToString(c.rearShown);
+}
 
 const QRect kInset(209, 7, 104, 59);
 

@@ -10,9 +10,13 @@
 #include <QProcess>
 
 #include <array>
+#include <csignal>
 #include <cmath>
 #include <optional>
 #include <map>
+
+#include <sys/prctl.h>
+#include <unistd.h>
 
 namespace {
 
@@ -144,11 +148,23 @@ bool ExiftoolReader::ParseJson(std::string_view json, TimedTrack& track)
 }
 
 bool ExiftoolReader::Read(const QString& path, TimedTrack& track, int timeoutMs, const QString& program,
-                          const std::function<bool()>& cancelled)
+                          const std::function<bool()>& cancelled, Outcome* outcome)
 {
+    Outcome ended = Outcome::Nothing;
+    const auto finish = [&](Outcome how, bool found) {
+        if (outcome)
+            *outcome = how;
+        return found;
+    };
     QProcess process;
     process.setStandardErrorFile(QProcess::nullDevice());
     process.setStandardInputFile(QProcess::nullDevice());
+    // A group of its own, so that a kill reaches what exiftool starts too; and it dies with the
+    // thread that started it, should this program be killed outright.
+    process.setChildProcessModifier([] {
+        ::setpgid(0, 0);
+        ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+    });
     // An absolute path never starts with "-", so exiftool cannot take it for an option.
     process.start(program, {QStringLiteral("-j"), QStringLiteral("-n"), QStringLiteral("-ee"), QStringLiteral("-G3"),
                             QStringLiteral("-api"), QStringLiteral("LargeFileSupport=1"), QStringLiteral("-GPSLatitude"),
@@ -156,22 +172,33 @@ bool ExiftoolReader::Read(const QString& path, TimedTrack& track, int timeoutMs,
                             QStringLiteral("-GPSDateTime"), QStringLiteral("-SampleTime"), QStringLiteral("-TimeCode"),
                             QStringLiteral("-Accelerometer"), QFileInfo(path).absoluteFilePath()});
     if (!process.waitForStarted(timeoutMs))
-        return false;
+        return finish(Outcome::Nothing, false);
+    const qint64 group = process.processId();
+    const auto killGroup = [&] {
+        if (group > 0)
+            ::kill(-static_cast<pid_t>(group), SIGKILL);
+    };
     QByteArray output;
     QElapsedTimer clock;
     clock.start();
     while (process.state() != QProcess::NotRunning) {
         const qint64 left = timeoutMs - clock.elapsed();
-        if (left <= 0 || output.size() > kMaxOutputBytes || (cancelled && cancelled())) {
+        const bool stop = cancelled && cancelled();
+        if (left <= 0 || output.size() > kMaxOutputBytes || stop) {
+            ended = stop ? Outcome::Cancelled : left <= 0 ? Outcome::TimedOut : Outcome::Nothing;
+            killGroup();
             process.kill();
             process.waitForFinished(1000);
-            return false;
+            return finish(ended, false);
         }
         process.waitForReadyRead(static_cast<int>(std::min<qint64>(left, 200)));
         output += process.readAllStandardOutput();
     }
+    // Whatever exiftool left running in its group goes with it.
+    killGroup();
     output += process.readAllStandardOutput();
     if (process.exitStatus() != QProcess::NormalExit)
-        return false;
-    return ParseJson(std::string_view(output.constData(), static_cast<std::size_t>(output.size())), track);
+        return finish(Outcome::Nothing, false);
+    const bool found = ParseJson(std::string_view(output.constData(), static_cast<std::size_t>(output.size())), track);
+    return finish(found ? Outcome::Found : Outcome::Nothing, found);
 }

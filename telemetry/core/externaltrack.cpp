@@ -1,5 +1,6 @@
 #include "externaltrack.h"
 
+#include "bytesource.h"
 #include "gpxreader.h"
 #include "nmeareader.h"
 #include "sidecarfile.h"
@@ -31,23 +32,44 @@ std::optional<std::int64_t> localToUtc(std::int64_t wallMs)
 
 }  // namespace
 
-bool ExternalTrack::Read(const std::string& path, TimedTrack& track)
+bool ExternalTrack::Read(const std::string& path, TimedTrack& track, Problem* problem)
 {
+    const auto fail = [&](Problem why) {
+        track.clear();
+        if (problem)
+            *problem = why;
+        return false;
+    };
+    if (problem)
+        *problem = Problem::None;
+    FileByteSource source;
+    if (!source.open(path.c_str()))
+        return fail(Problem::Unreadable);
+    if (source.size() > kMaxSidecarBytes)
+        return fail(Problem::TooLarge);
     std::string bytes;
-    if (!ReadSidecarFile(path, bytes))
-        return false;
-    if (GpxReader::Parse(bytes, track))
-        return track.has(TimedSample::Position);
+    if (!source.read(0, static_cast<std::size_t>(source.size()), bytes))
+        return fail(Problem::Unreadable);
+    track.setCapacity(kMaxPoints);
+    if (GpxReader::Parse(bytes, track)) {
+        if (track.truncated())
+            return fail(Problem::TooManyPoints);
+        return track.has(TimedSample::Position) || fail(Problem::NoTrack);
+    }
     TimedTrack nmea;
+    nmea.setCapacity(kMaxPoints);
     if (!NmeaReader::Parse(bytes, nmea) || !nmea.has(TimedSample::Utc))
-        return false;
+        return fail(Problem::NoTrack);
+    if (nmea.truncated())
+        return fail(Problem::TooManyPoints);
     // Only fixes with their UTC can be placed.
     for (const TimedSample& s : nmea.samples()) {
         if (s.has(TimedSample::Utc))
             track.add(s);
     }
+    track.damagedSamples += nmea.damagedSamples;
     track.source = TelemetrySource::Nmea;
-    return track.has(TimedSample::Position);
+    return track.has(TimedSample::Position) || fail(Problem::NoTrack);
 }
 
 void ExternalTrack::Place(TimedTrack& track, std::int64_t recordingStartUtcMs, double offsetSeconds)

@@ -15,10 +15,19 @@
 
 class ExternalTrack {
 public:
+    // A logger's track of a whole trip may hold far more points than a
+    // recording's telemetry: a GPX of 64 MB (kMaxSidecarBytes) holds about
+    // a million.
+    static constexpr std::size_t kMaxPoints = 1200000;
+
+    // Why Read took nothing.
+    enum class Problem { None, Unreadable, TooLarge, NoTrack, TooManyPoints };
+
     // Reads path by its content (GPX, else NMEA) into track with UTC times;
     // seconds count from its first point until Place moves them. False when
-    // it is neither or holds no timed position.
-    static bool Read(const std::string& path, TimedTrack& track);
+    // it cannot be read, is larger than kMaxSidecarBytes, is neither, holds no
+    // timed position or more than kMaxPoints points: *problem says which.
+    static bool Read(const std::string& path, TimedTrack& track, Problem* problem = nullptr);
 
     // Seconds from the recording's start, by its UTC start and the offset.
     static void Place(TimedTrack& track, std::int64_t recordingStartUtcMs, double offsetSeconds);

@@ -2,8 +2,11 @@
 
 #include "utctime.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <optional>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -198,16 +201,105 @@ bool gpsuTime(std::string_view text, std::int64_t& utcMs)
     return true;
 }
 
+// The camera's accelerometer axes, as GoPro names them: X to the camera's right, Y out of the
+// lens, Z up (a camera at rest reads +1 g on Z). Which of them each value of an ACCL sample
+// is, with its sign: ORIN's letters ("ZXY", "YxZ"; lower case is the negative axis).
+struct AxisOrder {
+    int axis[3] = {2, 0, 1};  // 0 X, 1 Y, 2 Z
+    double sign[3] = {1, 1, 1};
+};
+
+std::optional<AxisOrder> axisOrder(std::string_view letters)
+{
+    if (letters.size() < 3)
+        return std::nullopt;
+    AxisOrder order;
+    bool seen[3] = {false, false, false};
+    for (std::size_t i = 0; i < 3; ++i) {
+        const char c = letters[i];
+        const int axis = (c == 'X' || c == 'x') ? 0 : (c == 'Y' || c == 'y') ? 1 : (c == 'Z' || c == 'z') ? 2 : -1;
+        if (axis < 0 || seen[axis])
+            return std::nullopt;
+        seen[axis] = true;
+        order.axis[i] = axis;
+        order.sign[i] = (c >= 'a') ? -1.0 : 1.0;
+    }
+    return order;
+}
+
+// The order a camera that does not state ORIN writes, as GoPro documents it per model: the
+// Fusion -Y,X,Z; a stream named "(up/down, right/left, forward/back)" Z,X,Y, as the HERO5 (its
+// device is called "Camera") and the HERO6's first firmware; every later model Y,-X,Z.
+AxisOrder documentedOrder(std::string_view device, std::string_view streamName)
+{
+    if (device.find("Fusion") != std::string_view::npos)
+        return *axisOrder("yXZ");
+    if (streamName.find("up/down, right/left, forward/back") != std::string_view::npos || device == "Camera"
+        || device.find("HERO5") != std::string_view::npos || device.find("Hero5") != std::string_view::npos)
+        return *axisOrder("ZXY");
+    return *axisOrder("YxZ");
+}
+
+std::string_view text(std::string_view data)
+{
+    return data.substr(0, data.find('\0'));
+}
+
+// What a whole read gathers across payloads: the drone's samples timed by its system clock
+// (GLPI), and the clock's pairs of system time and UTC (SYST) that place them.
+struct ReadContext {
+    TimedTrack& track;
+    std::vector<std::pair<double, double>> systemToUtc;  // seconds of the system clock, UTC seconds
+    std::vector<std::pair<std::size_t, double>> systemTimed;  // index in track, system seconds
+};
+
+// UTC for the samples timed by the system clock: between two SYST pairs by their line, before
+// the first and after the last by the nearest two (one pair: its offset).
+void placeSystemTimes(ReadContext& context)
+{
+    auto& pairs = context.systemToUtc;
+    if (pairs.empty())
+        return;
+    std::sort(pairs.begin(), pairs.end());
+    std::vector<TimedSample>& samples = context.track.samples();
+    for (const auto& [index, system] : context.systemTimed) {
+        if (index >= samples.size())
+            continue;
+        double utc = 0;
+        if (pairs.size() == 1) {
+            utc = pairs[0].second + (system - pairs[0].first);
+        } else {
+            auto after = std::upper_bound(pairs.begin(), pairs.end(), std::make_pair(system, -1e300));
+            if (after == pairs.begin())
+                ++after;
+            if (after == pairs.end())
+                --after;
+            const auto before = after - 1;
+            const double span = after->first - before->first;
+            utc = span > 0 ? before->second + (after->second - before->second) * (system - before->first) / span
+                           : before->second + (system - before->first);
+        }
+        const double ms = utc * 1000.0;
+        if (!std::isfinite(ms) || ms < 946684800000.0 || ms > 1e14)
+            continue;
+        samples[index].utcMs = static_cast<std::int64_t>(std::llround(ms));
+        samples[index].fields |= TimedSample::Utc;
+    }
+}
+
 struct StreamState {
     std::vector<double> scale;
     std::string complexType;
+    std::string name;     // STNM
+    std::optional<AxisOrder> orientation;  // ORIN
     bool haveFix = true;  // GPS5 without GPSF: taken as a fix
     bool haveUtc = false;
     std::int64_t utcMs = 0;
 };
 
-void readStream(std::string_view stream, double start, double duration, TimedTrack& track)
+void readStream(std::string_view stream, std::string_view device, double start, double duration, ReadContext& context)
 {
+    TimedTrack& track = context.track;
     StreamState state;
     std::vector<Klv> data;
     std::size_t at = 0;
@@ -219,16 +311,21 @@ void readStream(std::string_view stream, double start, double duration, TimedTra
             for (std::size_t i = 0; size != 0 && i + size <= item.data.size(); i += size)
                 state.scale.push_back(number(item.data, i, item.type));
         } else if (item.key == FourCC("TYPE")) {
-            state.complexType = std::string(item.data.substr(0, item.data.find('\0')));
+            state.complexType = std::string(text(item.data));
+        } else if (item.key == FourCC("STNM")) {
+            state.name = std::string(text(item.data));
+        } else if (item.key == FourCC("ORIN")) {
+            state.orientation = axisOrder(text(item.data));
         } else if (item.key == FourCC("GPSF") && item.data.size() >= 4) {
             state.haveFix = ReadBe32(item.data, 0) >= 2;
         } else if (item.key == FourCC("GPSU")) {
             state.haveUtc = gpsuTime(item.data, state.utcMs);
         } else if (item.key == FourCC("GPS5") || item.key == FourCC("GPS9") || item.key == FourCC("GLPI")
-                   || item.key == FourCC("ACCL")) {
+                   || item.key == FourCC("ACCL") || item.key == FourCC("SYST")) {
             data.push_back(item);
         }
     }
+    const AxisOrder order = state.orientation ? *state.orientation : documentedOrder(device, state.name);
     std::vector<double> values;
     for (const Klv& d : data) {
         const std::string types = elementTypes(d, state.complexType);
@@ -239,12 +336,23 @@ void readStream(std::string_view stream, double start, double duration, TimedTra
             scaledValues(d, types, i, state.scale, values);
             TimedSample s;
             s.seconds = start + step * static_cast<double>(i);
+            if (d.key == FourCC("SYST")) {
+                // The system clock's seconds beside UTC's (seconds since 1970).
+                if (values.size() >= 2 && std::isfinite(values[0]) && std::isfinite(values[1]))
+                    context.systemToUtc.emplace_back(values[0], values[1]);
+                continue;
+            }
             if (d.key == FourCC("ACCL")) {
                 if (values.size() < 3)
                     break;
-                s.accelX = values[0] / kStandardGravity;
-                s.accelY = values[1] / kStandardGravity;
-                s.accelZ = values[2] / kStandardGravity;
+                // The camera's axes, then the car's for a camera looking ahead: X along the
+                // drive (forward), Y across (left), Z up.
+                double camera[3] = {0, 0, 0};
+                for (int v = 0; v < 3; ++v)
+                    camera[order.axis[v]] = order.sign[v] * values[static_cast<std::size_t>(v)] / kStandardGravity;
+                s.accelX = camera[1];
+                s.accelY = -camera[0];
+                s.accelZ = camera[2];
                 s.fields = TimedSample::Accel;
             } else if (d.key == FourCC("GLPI")) {
                 // A drone's position: time, latitude, longitude, altitude,
@@ -257,6 +365,15 @@ void readStream(std::string_view stream, double start, double duration, TimedTra
                 s.longitude = values[2];
                 s.speed = std::hypot(values[5], values[6]) * kKmhPerMetrePerSecond;
                 s.fields = TimedSample::Position | TimedSample::Speed;
+                // Its time is the drone's system clock; SYST tells that clock's UTC.
+                if (std::isfinite(values[0])) {
+                    const std::size_t before = track.size();
+                    if (!track.add(s))
+                        return;
+                    if (track.size() > before)
+                        context.systemTimed.emplace_back(before, values[0]);
+                    continue;
+                }
             } else {
                 const bool nine = d.key == FourCC("GPS9");
                 if (values.size() < (nine ? 9u : 5u))
@@ -282,29 +399,42 @@ void readStream(std::string_view stream, double start, double duration, TimedTra
                 if (s.fields == 0)
                     continue;
             }
-            if (!std::isfinite(s.latitude) || !std::isfinite(s.longitude) || !std::isfinite(s.speed)
-                || !std::isfinite(s.accelX) || !std::isfinite(s.accelY) || !std::isfinite(s.accelZ))
-                continue;
+            // A value no sensor gives (not finite, beyond its range) is dropped and counted there.
             if (!track.add(s))
                 return;
         }
     }
 }
 
-void readContainer(std::string_view bytes, double start, double duration, TimedTrack& track, int depth)
+void readContainer(std::string_view bytes, std::string_view device, double start, double duration,
+                   ReadContext& context, int depth)
 {
     if (depth > kMaxDepth)
         return;
     std::size_t at = 0;
     Klv item;
     while (nextKlv(bytes, at, item)) {
+        // The device's name comes before its streams.
+        if (item.key == FourCC("DVNM") && item.type == 'c')
+            device = text(item.data);
         if (item.type != 0)
             continue;
         if (item.key == FourCC("STRM"))
-            readStream(item.data, start, duration, track);
+            readStream(item.data, device, start, duration, context);
         else
-            readContainer(item.data, start, duration, track, depth + 1);
+            readContainer(item.data, item.key == FourCC("DEVC") ? std::string_view() : device, start, duration,
+                          context, depth + 1);
     }
+}
+
+bool parsePayload(std::string_view payload, double startSeconds, double durationSeconds, ReadContext& context)
+{
+    if (!GpmfReader::IsGpmf(payload))
+        return false;
+    if (!std::isfinite(durationSeconds) || durationSeconds < 0)
+        durationSeconds = 0;
+    readContainer(payload, {}, startSeconds, durationSeconds, context, 0);
+    return true;
 }
 
 }  // namespace
@@ -318,11 +448,10 @@ bool GpmfReader::IsGpmf(std::string_view payload)
 
 bool GpmfReader::ParsePayload(std::string_view payload, double startSeconds, double durationSeconds, TimedTrack& track)
 {
-    if (!IsGpmf(payload))
+    ReadContext context{track, {}, {}};
+    if (!parsePayload(payload, startSeconds, durationSeconds, context))
         return false;
-    if (!std::isfinite(durationSeconds) || durationSeconds < 0)
-        durationSeconds = 0;
-    readContainer(payload, startSeconds, durationSeconds, track, 0);
+    placeSystemTimes(context);
     return true;
 }
 
@@ -330,18 +459,21 @@ bool GpmfReader::Read(const Mp4File& file, TimedTrack& track)
 {
     bool any = false;
     std::string bytes;
+    // The drone's clock pairs of every payload place the samples of all of them.
+    ReadContext context{track, {}, {}};
     for (const Mp4Track& t : file.tracks()) {
         if (t.sampleEntry != FourCC("gpmd"))
             continue;
         for (const Mp4Sample& sample : t.samples) {
             if (sample.size > kMaxPayloadBytes || !file.source()->read(sample.offset, sample.size, bytes)
-                || !ParsePayload(bytes, sample.seconds, sample.duration, track)) {
+                || !parsePayload(bytes, sample.seconds, sample.duration, context)) {
                 ++track.skippedBlocks;
                 continue;
             }
             any = true;
         }
     }
+    placeSystemTimes(context);
     if (any) {
         track.source = TelemetrySource::Gpmf;
         track.sortByTime();

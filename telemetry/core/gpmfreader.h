@@ -2,7 +2,10 @@
 // Telemetry of action cameras that write GPMF (big-endian key-length-value
 // data) in a "gpmd" track: GPS5 and GPS9 positions with their SCAL divisors,
 // GPSU and GPS9 UTC times, the fix state (GPSF, or GPS9's own), and the ACCL
-// accelerometer; from a camera on a drone, the drone's position (GLPI).
+// accelerometer turned into the car's axes for a camera looking ahead (X
+// forward, Y left, Z up) by the order the stream states (ORIN) or the one
+// GoPro documents for the model; from a camera on a drone, the drone's
+// position (GLPI), its UTC from the drone's clock pairs (SYST).
 // Timing comes from the track: a payload's samples are spread
 // over the time its sample plays. Other cameras put data that is not GPMF in
 // a "gpmd" track; a payload whose structure is not GPMF is skipped and counted.

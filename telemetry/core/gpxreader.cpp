@@ -30,6 +30,7 @@ bool GpxReader::Parse(std::string_view bytes, TimedTrack& track)
     if (!xml.readNextStartElement() || xml.name() != QLatin1String("gpx"))
         return false;
     TimedTrack points;
+    points.setCapacity(track.capacity());
     TimedSample point;
     bool inPoint = false;
     QString element;
@@ -69,6 +70,9 @@ bool GpxReader::Parse(std::string_view bytes, TimedTrack& track)
                 break;
         }
     }
+    track.damagedSamples += points.damagedSamples;
+    if (points.truncated())
+        track.markTruncated();
     if (points.empty())
         return false;
     std::vector<TimedSample>& list = points.samples();

@@ -5,7 +5,7 @@
 
 bool NmeaReader::Parse(std::string_view text, TimedTrack& track)
 {
-    NmeaTrackBuilder builder;
+    NmeaTrackBuilder builder(track.capacity());
     if (builder.addText(text) == 0)
         return false;
     builder.finish(track);

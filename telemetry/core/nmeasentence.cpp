@@ -165,13 +165,18 @@ bool ParseNmeaSentence(std::string_view line, NmeaSentence& out)
     const std::size_t star = line.find('*');
     if (star != std::string_view::npos) {
         body = line.substr(0, star);
+        // Two hex digits, then at most the line's end: "*4ZZ" or "*4" is damage, not a sum to skip.
         const std::string_view sum = line.substr(star + 1);
-        if (sum.size() >= 2 && hexDigit(sum[0]) >= 0 && hexDigit(sum[1]) >= 0) {
-            unsigned char x = 0;
-            for (const char c : body)
-                x ^= static_cast<unsigned char>(c);
-            if (x != hexDigit(sum[0]) * 16 + hexDigit(sum[1]))
-                return false;
+        if (sum.size() < 2 || hexDigit(sum[0]) < 0 || hexDigit(sum[1]) < 0) {
+            out.damaged = true;
+            return false;
+        }
+        unsigned char x = 0;
+        for (const char c : body)
+            x ^= static_cast<unsigned char>(c);
+        if (x != hexDigit(sum[0]) * 16 + hexDigit(sum[1])) {
+            out.damaged = true;
+            return false;
         }
     }
     const std::vector<std::string_view> fields = split(body);

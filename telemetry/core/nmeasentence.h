@@ -2,7 +2,7 @@
 // One NMEA 0183 sentence as dash cameras write them: RMC and GGA from any
 // talker ($GP, $GN, $GL, ...), with or without the leading "$", and the
 // "$GSENSOR,x,y,z" lines some cameras add. A checksum, where one is given,
-// must match; a sentence without one is taken as it is.
+// must be two hex digits that match; a sentence without one is taken as it is.
 
 #include <cstdint>
 #include <string_view>
@@ -21,6 +21,9 @@ struct NmeaSentence {
     bool hasDate = false;      // RMC: date given; utcMs is then the full time
     std::int64_t utcMs = 0;
     double accel[3] = {0, 0, 0};  // GSENSOR, in g
+    // Set when the line is refused for its checksum (not hex, or not
+    // matching): a sentence damaged on the card rather than one of another type.
+    bool damaged = false;
 };
 
 // Parses one line (its line break and anything after the checksum ignored).

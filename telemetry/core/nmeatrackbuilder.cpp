@@ -11,15 +11,19 @@ constexpr std::int64_t kDayMs = 86400000;
 bool NmeaTrackBuilder::addLine(std::string_view line, std::optional<double> seconds)
 {
     NmeaSentence sentence;
-    if (!ParseNmeaSentence(line, sentence))
+    if (!ParseNmeaSentence(line, sentence)) {
+        m_damaged += sentence.damaged ? 1 : 0;
         return false;
+    }
     return addSentence(sentence, seconds);
 }
 
 bool NmeaTrackBuilder::addSentence(const NmeaSentence& s, std::optional<double> seconds)
 {
-    if (m_fixes.size() + m_accel.size() >= TimedTrack::kMaxSamples)
+    if (m_fixes.size() + m_accel.size() >= m_capacity) {
+        m_full = true;
         return false;
+    }
     ++m_sentences;
     if (s.kind == NmeaSentence::Kind::GSensor) {
         Entry e;
@@ -98,6 +102,9 @@ int NmeaTrackBuilder::addText(std::string_view text)
 
 void NmeaTrackBuilder::finish(TimedTrack& track) const
 {
+    track.damagedSamples += m_damaged;
+    if (m_full)
+        track.markTruncated();
     std::vector<double> fixSeconds(m_fixes.size(), 0.0);
     // Sentences without a container time count from the first clocked one; a
     // time of day that goes back by more than half a day has passed midnight.

@@ -15,6 +15,9 @@
 
 class NmeaTrackBuilder {
 public:
+    // Keeps at most capacity fixes and accelerometer lines together.
+    explicit NmeaTrackBuilder(std::size_t capacity = TimedTrack::kMaxSamples) : m_capacity(capacity) {}
+
     // One line; false when it is no sentence this reader takes.
     bool addLine(std::string_view line, std::optional<double> seconds = std::nullopt);
     bool addSentence(const NmeaSentence& sentence, std::optional<double> seconds = std::nullopt);
@@ -22,8 +25,11 @@ public:
     int addText(std::string_view text);
 
     int sentences() const { return m_sentences; }
+    // Sentences refused for a checksum that is damaged or does not match.
+    int damaged() const { return m_damaged; }
 
-    // Appends the samples to track in time order.
+    // Appends the samples to track in time order, with the damaged count,
+    // and marks it truncated when sentences came past the capacity.
     void finish(TimedTrack& track) const;
 
 private:
@@ -39,4 +45,7 @@ private:
     std::vector<Entry> m_accel;
     std::int64_t m_dateMs = -1;  // midnight of the last RMC's date
     int m_sentences = 0;
+    int m_damaged = 0;
+    std::size_t m_capacity;
+    bool m_full = false;
 };

@@ -111,8 +111,17 @@ AddedTrackResult ReadAddedTrack(const QString& trackPath, std::optional<std::int
 {
     added.clear();
     TimedTrack read;
-    if (!ExternalTrack::Read(QFile::encodeName(trackPath).toStdString(), read))
-        return AddedTrackResult::Unreadable;
+    ExternalTrack::Problem problem = ExternalTrack::Problem::None;
+    if (!ExternalTrack::Read(QFile::encodeName(trackPath).toStdString(), read, &problem)) {
+        switch (problem) {
+        case ExternalTrack::Problem::TooLarge:
+            return AddedTrackResult::TooLarge;
+        case ExternalTrack::Problem::TooManyPoints:
+            return AddedTrackResult::TooManyPoints;
+        default:
+            return AddedTrackResult::Unreadable;
+        }
+    }
     if (!startUtcMs)
         return AddedTrackResult::NoStart;
     ExternalTrack::Place(read, *startUtcMs, offsetSeconds);
@@ -127,6 +136,8 @@ bool readOwnTelemetry(const QString& videoPath, RecordingTelemetry& out, const R
     out.track.clear();
     out.log.reset();
     out.undecodedTelemetry = false;
+    out.exiftoolTimedOut = false;
+    out.exiftoolCancelled = false;
     out.durationSeconds = options.durationSeconds;
     out.creationUtcMs = 0;
     out.added.clear();
@@ -157,9 +168,12 @@ bool readOwnTelemetry(const QString& videoPath, RecordingTelemetry& out, const R
         return true;
     if (options.useExiftool && out.undecodedTelemetry) {
         out.track.clear();
+        ExiftoolReader::Outcome outcome = ExiftoolReader::Outcome::Nothing;
         if (ExiftoolReader::Read(videoPath, out.track, options.exiftoolTimeoutMs, options.exiftoolProgram,
-                                 options.cancelled))
+                                 options.cancelled, &outcome))
             return true;
+        out.exiftoolTimedOut = outcome == ExiftoolReader::Outcome::TimedOut;
+        out.exiftoolCancelled = outcome == ExiftoolReader::Outcome::Cancelled;
     }
     out.track.clear();
     return false;

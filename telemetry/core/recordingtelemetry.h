@@ -42,6 +42,10 @@ struct RecordingTelemetry {
     // The recording holds something that looks like telemetry that our own
     // readers did not decode (exiftool may know it).
     bool undecodedTelemetry = false;
+    // exiftool was asked and gave no answer within its time limit.
+    bool exiftoolTimedOut = false;
+    // exiftool was asked and the caller's cancel ended it.
+    bool exiftoolCancelled = false;
     double durationSeconds = 0;  // from the container when the caller gave none
     std::int64_t creationUtcMs = 0;
     // When the recording started in UTC (RecordingStartUtc); an added track
@@ -80,7 +84,9 @@ std::optional<std::int64_t> RecordingStartUtc(const QString& videoPath, const Ti
 
 // Reads the GPS track at trackPath (GPX or NMEA, by content) into added,
 // placed by time on a recording that started at startUtcMs and moved by
-// offsetSeconds. added is empty unless Placed.
-enum class AddedTrackResult { Placed, Unreadable, NoStart };
+// offsetSeconds. added is empty unless Placed. Unreadable: no GPS track
+// with times in it (or no file to read); TooLarge: the file is larger than
+// kMaxSidecarBytes; TooManyPoints: more than ExternalTrack::kMaxPoints.
+enum class AddedTrackResult { Placed, Unreadable, NoStart, TooLarge, TooManyPoints };
 AddedTrackResult ReadAddedTrack(const QString& trackPath, std::optional<std::int64_t> startUtcMs,
                                 double offsetSeconds, TimedTrack& added);

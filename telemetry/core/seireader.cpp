@@ -35,7 +35,8 @@ std::string SeiReader::Unescape(std::string_view nal)
     return out;
 }
 
-bool SeiReader::walkMessages(std::string_view rbsp, void (*visit)(std::string_view, void*), void* context)
+bool SeiReader::walkMessages(std::string_view rbsp, void (*visit)(std::string_view, void*), void* context,
+                             int* cutShort)
 {
     if (rbsp.empty() || (rbsp[0] & 0x1f) != kNalSei)
         return false;
@@ -57,9 +58,13 @@ bool SeiReader::walkMessages(std::string_view rbsp, void (*visit)(std::string_vi
         if (at >= rbsp.size())
             return false;
         size += static_cast<std::uint8_t>(rbsp[at++]);
-        if (size > rbsp.size() - at)
-            return false;
         std::string_view message;
+        if (size > rbsp.size() - at) {
+            // Ours, by its start, but the unit ends before the message does.
+            if (cutShort && type == kPayloadUserDataUnregistered && SeiTelemetryPayload(rbsp.substr(at), message))
+                ++*cutShort;
+            return false;
+        }
         if (type == kPayloadUserDataUnregistered && SeiTelemetryPayload(rbsp.substr(at, size), message))
             visit(message, context);
         at += size;
@@ -70,10 +75,13 @@ bool SeiReader::walkMessages(std::string_view rbsp, void (*visit)(std::string_vi
 int SeiReader::ParseNal(std::string_view nal, double seconds, TimedTrack& track)
 {
     int added = 0;
+    int cutShort = 0;
     ForEachTelemetryMessage(nal, [&](std::string_view bytes) {
         SeiMessage m;
-        if (!SeiMessage::Decode(bytes, m))
+        if (!SeiMessage::Decode(bytes, m)) {
+            ++track.damagedSamples;
             return;
+        }
         TimedSample s;
         s.seconds = seconds;
         if (m.hasPosition) {
@@ -93,7 +101,8 @@ int SeiReader::ParseNal(std::string_view nal, double seconds, TimedTrack& track)
         }
         if (s.fields != 0 && track.add(s))
             ++added;
-    });
+    }, &cutShort);
+    track.damagedSamples += cutShort;
     return added;
 }
 

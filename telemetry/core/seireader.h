@@ -17,11 +17,14 @@ public:
     static std::string Unescape(std::string_view nal);
 
     // The telemetry messages of one SEI NAL unit, each handed to found.
-    // False when the unit is not a well-formed SEI.
+    // False when the unit is not a well-formed SEI; a telemetry message that
+    // the unit cuts short is counted in *cutShort (when given), not handed on.
     template <typename Found>
-    static bool ForEachTelemetryMessage(std::string_view nal, Found found);
+    static bool ForEachTelemetryMessage(std::string_view nal, Found found, int* cutShort = nullptr);
 
-    // Adds the messages of one SEI NAL unit as samples at seconds; the count added.
+    // Adds the messages of one SEI NAL unit as samples at seconds; the count
+    // added. A telemetry message that is cut short or does not decode counts
+    // in the track's damagedSamples.
     static int ParseNal(std::string_view nal, double seconds, TimedTrack& track);
 
     // Reads the first H.264 video track of file (source Sei). False when it
@@ -29,13 +32,14 @@ public:
     static bool Read(const Mp4File& file, TimedTrack& track);
 
 private:
-    static bool walkMessages(std::string_view rbsp, void (*visit)(std::string_view, void*), void* context);
+    static bool walkMessages(std::string_view rbsp, void (*visit)(std::string_view, void*), void* context,
+                             int* cutShort);
 };
 
 template <typename Found>
-bool SeiReader::ForEachTelemetryMessage(std::string_view nal, Found found)
+bool SeiReader::ForEachTelemetryMessage(std::string_view nal, Found found, int* cutShort)
 {
     const std::string rbsp = Unescape(nal);
     return walkMessages(rbsp, [](std::string_view message, void* context) { (*static_cast<Found*>(context))(message); },
-                        &found);
+                        &found, cutShort);
 }

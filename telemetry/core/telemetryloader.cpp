@@ -45,8 +45,9 @@ quint64 TelemetryLoader::Load(const QString& videoPath, const RecordingTelemetry
             return;
         // Only the slow reader is left: it stops when this request is dropped.
         auto second = std::make_shared<RecordingTelemetry>();
+        ExiftoolReader::Outcome outcome = ExiftoolReader::Outcome::Nothing;
         const bool found = ExiftoolReader::Read(videoPath, second->track, options.exiftoolTimeoutMs, options.exiftoolProgram,
-                                                [&] { return current->load() != request || stop->load(); });
+                                                [&] { return current->load() != request || stop->load(); }, &outcome);
         if (current->load() != request)
             return;
         if (found) {
@@ -56,6 +57,17 @@ quint64 TelemetryLoader::Load(const QString& videoPath, const RecordingTelemetry
             second->creationUtcMs = first->creationUtcMs;
             second->added = first->added;
             second->startUtcMs = first->startUtcMs;
+        } else if (outcome == ExiftoolReader::Outcome::TimedOut) {
+            // Nothing more than the first delivery, but the time-out is said.
+            auto timedOut = std::make_shared<RecordingTelemetry>();
+            timedOut->track = first->track;
+            timedOut->undecodedTelemetry = first->undecodedTelemetry;
+            timedOut->durationSeconds = first->durationSeconds;
+            timedOut->creationUtcMs = first->creationUtcMs;
+            timedOut->added = first->added;
+            timedOut->startUtcMs = first->startUtcMs;
+            timedOut->exiftoolTimedOut = true;
+            second = timedOut;
         } else {
             second = first;
         }

@@ -3,6 +3,7 @@
 #include "telemetrystrip.h"
 
 #include <algorithm>
+#include <cmath>
 
 const char* TelemetrySourceName(TelemetrySource source)
 {
@@ -31,13 +32,45 @@ const char* TelemetrySourceName(TelemetrySource source)
     return "none";
 }
 
+namespace {
+
+// Drops the values of s that no sensor gives; true when one was dropped.
+bool dropImplausible(TimedSample& s)
+{
+    const std::uint8_t before = s.fields;
+    if (s.has(TimedSample::Accel)) {
+        for (const double g : {s.accelX, s.accelY, s.accelZ}) {
+            if (!std::isfinite(g) || std::fabs(g) > TimedTrack::kMaxPlausibleG) {
+                s.fields &= ~TimedSample::Accel;
+                break;
+            }
+        }
+    }
+    if (s.has(TimedSample::Speed)
+        && (!std::isfinite(s.speed) || s.speed < 0 || s.speed > TimedTrack::kMaxPlausibleSpeedKmh))
+        s.fields &= ~TimedSample::Speed;
+    if (s.has(TimedSample::Position)
+        && (!std::isfinite(s.latitude) || !std::isfinite(s.longitude) || std::fabs(s.latitude) > 90
+            || std::fabs(s.longitude) > 180))
+        s.fields &= ~TimedSample::Position;
+    return s.fields != before;
+}
+
+}  // namespace
+
 bool TimedTrack::add(const TimedSample& sample)
 {
-    if (m_samples.size() >= kMaxSamples) {
+    if (m_samples.size() >= m_capacity) {
         m_truncated = true;
         return false;
     }
-    m_samples.push_back(sample);
+    TimedSample kept = sample;
+    if (!positional && dropImplausible(kept)) {
+        ++damagedSamples;
+        if ((kept.fields & ~TimedSample::Complete) == 0)
+            return true;
+    }
+    m_samples.push_back(kept);
     m_indexed = false;
     return true;
 }
@@ -51,7 +84,9 @@ void TimedTrack::sortByTime()
 
 void TimedTrack::clear()
 {
+    const std::size_t capacity = m_capacity;
     *this = TimedTrack();
+    m_capacity = capacity;
 }
 
 bool TimedTrack::has(TimedSample::Field field) const

@@ -41,6 +41,11 @@ public:
     // with its 200 Hz accelerometer holds about 150,000 samples.
     static constexpr std::size_t kMaxSamples = 400000;
 
+    // The largest values a car's sensors give; beyond them a value is damage
+    // (an unset field read as a number, a bit flipped on the card).
+    static constexpr double kMaxPlausibleG = 16.0;
+    static constexpr double kMaxPlausibleSpeedKmh = 500.0;
+
     TelemetrySource source = TelemetrySource::None;
 
     // A camera log: its samples are spread over the recording by the strip's
@@ -51,9 +56,24 @@ public:
 
     // Blocks a reader found but could not decode (encrypted or unknown layouts).
     int skippedBlocks = 0;
+    // Samples left out as damaged: a malformed message or sentence, or a
+    // value no sensor gives (counted by add()).
+    int damagedSamples = 0;
 
-    // Appends a sample; false (and nothing kept) once kMaxSamples are held.
+    // Appends a sample; false (and nothing kept) once capacity() samples are
+    // held. A timed track keeps no value no sensor gives: G beyond
+    // kMaxPlausibleG on an axis, a speed below 0 or beyond
+    // kMaxPlausibleSpeedKmh, a position off the globe, anything not finite.
+    // Such values are dropped and the sample counted in damagedSamples; one
+    // left with no value is not kept (true still). A camera log's positional
+    // track keeps its samples as read, one per pass.
     bool add(const TimedSample& sample);
+    // How many samples add() keeps (kMaxSamples unless a reader needs more:
+    // a GPS logger's track of a whole trip); clear() keeps it.
+    std::size_t capacity() const { return m_capacity; }
+    void setCapacity(std::size_t capacity) { m_capacity = capacity; }
+    // A reader that stopped at its own limit says so as add() would.
+    void markTruncated() { m_truncated = true; }
     // Time order, samples of equal time kept in the order they came.
     void sortByTime();
     void clear();
@@ -83,6 +103,7 @@ public:
 
 private:
     std::vector<TimedSample> m_samples;
+    std::size_t m_capacity = kMaxSamples;
     bool m_truncated = false;
     // Per field, the indices of the samples carrying it (Position, Speed, Accel, Utc).
     mutable std::vector<int> m_withField[4];

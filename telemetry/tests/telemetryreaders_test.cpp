@@ -14,14 +14,22 @@
 #include "seimessage.h"
 #include "seireader.h"
 #include "texttrackreader.h"
+#include "timedevents.h"
 #include "utctime.h"
 
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <cmath>
+#include <csignal>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
+
+#include <unistd.h>
 
 namespace {
 
@@ -476,3 +484,307 @@ TEST(ExiftoolReader, AMissingProgramIsNoTelemetry)
     EXPECT_FALSE(ExiftoolReader::Read("/nonexistent.mp4", track, 5000, "/nonexistent/exiftool"));
     EXPECT_TRUE(track.empty());
 }
+
+TEST(NovatekReader, GValuesNoSensorGivesAreDroppedAndCountedNotShown)
+{
+    // A camera that writes -2^31 and 2^31 - 1 into its accelerometer fields (no sensor fitted):
+    // read as counts / 256 they would be X -8388608 g and events everywhere.
+    auto box = [](const char* type, const std::string& payload) {
+        return be32(static_cast<std::uint32_t>(payload.size() + 8)) + type + payload;
+    };
+    std::string blocks;
+    for (int i = 0; i < 3; ++i) {
+        std::string block = be32(0x100) + "freeGPS " + le32(0x4c) + le32(12) + le32(0) + le32(7 + i) + le32(24)
+            + le32(5) + le32(1) + "ANW" + '\0' + leFloat(4025.0f) + leFloat(342.0f) + leFloat(10.0f) + leFloat(90.0f)
+            + le32(0x80000000u) + le32(0x7fffffffu) + le32(0x80000000u);
+        block.resize(0x100, '\0');
+        blocks += block;
+    }
+    const std::string head = box("ftyp", "isom");
+    const std::string movie = box("moov", box("mvhd", std::string(100, '\0')) + box("gps ", std::string(32, '\0')));
+    const auto at = static_cast<std::uint32_t>(head.size() + movie.size());
+    std::string index = be32(0) + be32(3);
+    for (std::uint32_t i = 0; i < 3; ++i)
+        index += be32(at + i * 0x100) + be32(0x100);
+    const std::string bytes = head + box("moov", box("mvhd", std::string(100, '\0')) + box("gps ", index)) + blocks;
+    MemoryByteSource source(bytes);
+    Mp4File file;
+    ASSERT_TRUE(file.open(source));
+    TimedTrack track;
+    ASSERT_TRUE(NovatekReader::Read(file, track));
+    ASSERT_EQ(track.size(), 3u);  // the fixes stay
+    EXPECT_EQ(track.damagedSamples, 3);
+    EXPECT_FALSE(track.has(TimedSample::Accel));
+    EXPECT_TRUE(track.samples()[2].has(TimedSample::Position));
+    EXPECT_TRUE(DetectTimedEvents(track, GSensorLimits{}).empty());
+}
+
+TEST(NmeaSentence, AChecksumThatIsNotTwoHexDigitsIsRefusedAsDamage)
+{
+    const auto lowerSum = [](std::string line) {
+        for (std::size_t i = line.find('*'); i < line.size(); ++i)
+            line[i] = char(std::tolower(static_cast<unsigned char>(line[i])));
+        return line;
+    };
+    const std::string body = "GPRMC,161313.00,A,4529.87489,N,07337.01215,W,6.225,35.34,310819,,,A";
+    const std::string good = withChecksum(body);
+    const struct {
+        const char* name;
+        std::string line;
+        bool taken;
+        bool damaged;
+    } cases[] = {
+        {"matching sum", good, true, false},
+        {"matching sum in lower case", lowerSum(good), true, false},
+        {"no sum", "$" + body, true, false},
+        {"sum that does not match", "$" + body + "*00", false, true},
+        {"letters that are not hex", "$" + body + "*4ZZ", false, true},
+        {"one digit", "$" + body + "*4", false, true},
+        {"star alone", "$" + body + "*", false, true},
+        {"another sentence type", withChecksum("GPGSV,3,1,11,03,03,111,00"), false, false},
+    };
+    for (const auto& c : cases) {
+        NmeaSentence s;
+        EXPECT_EQ(ParseNmeaSentence(c.line, s), c.taken) << c.name;
+        EXPECT_EQ(s.damaged, c.damaged) << c.name;
+    }
+    // A sidecar counts what it refused for damage, beside the fixes it took.
+    TimedTrack track;
+    ASSERT_TRUE(NmeaReader::Parse(good + "\r\n$" + body + "*4ZZ\r\n" + withChecksum("GPGSV,3,1,11") + "\r\n", track));
+    EXPECT_EQ(track.size(), 1u);
+    EXPECT_EQ(track.damagedSamples, 1);
+}
+
+TEST(SeiReader, AMessageThatIsCutShortOrDoesNotDecodeIsCounted)
+{
+    std::string message;
+    message += char((11 << 3) | 1) + leDouble(40.4168);
+    message += char((12 << 3) | 1) + leDouble(-3.7038);
+    const std::string whole = seiUnit("\x42\x42\x42\x69" + message);
+    const struct {
+        const char* name;
+        std::string unit;
+        int added;
+        int damaged;
+    } cases[] = {
+        {"whole", whole, 1, 0},
+        {"a field that does not decode", seiUnit("\x42\x42\x42\x69\xff\xff"), 0, 1},
+        {"cut short", whole.substr(0, 12), 0, 1},
+        {"an encoder's text", seiUnit(std::string(16, '\x11') + "x264 - core 164"), 0, 0},
+    };
+    for (const auto& c : cases) {
+        TimedTrack track;
+        EXPECT_EQ(SeiReader::ParseNal(c.unit, 0.0, track), c.added) << c.name;
+        EXPECT_EQ(track.damagedSamples, c.damaged) << c.name;
+    }
+}
+
+namespace {
+
+// An ACCL stream of one sample, the camera at rest (gravity, +1 g on its Z up axis) and moving
+// forward at 0.5 g (its Y, out of the lens) and to its right at 0.25 g (its X), written in
+// the value order the letters give (lower case: that axis negated), in m/s² with SCAL 100.
+std::string restingAccel(const char* order, const std::string& name, bool stated)
+{
+    const double camera[3] = {0.25, 0.5, 1.0};  // X right, Y forward, Z up
+    std::string values;
+    for (int i = 0; i < 3; ++i) {
+        const char c = order[i];
+        const int axis = (c == 'X' || c == 'x') ? 0 : (c == 'Y' || c == 'y') ? 1 : 2;
+        const double sign = c >= 'a' ? -1.0 : 1.0;
+        values += be16(static_cast<std::uint32_t>(static_cast<std::int16_t>(std::lround(sign * camera[axis] * 9.80665 * 100))));
+    }
+    std::string stream;
+    if (!name.empty())
+        stream += klv("STNM", 'c', 1, static_cast<int>(name.size()), name);
+    if (stated)
+        stream += klv("ORIN", 'c', 1, 3, order);
+    stream += klv("SCAL", 's', 2, 1, be16(100)) + klv("ACCL", 's', 6, 1, values);
+    return nest("STRM", stream);
+}
+
+}  // namespace
+
+// The car's axes for a camera looking ahead, whatever order the camera writes: X along the
+// drive (forward), Y across (left), Z up, as the other sources read.
+TEST(GpmfReader, TheAccelerometerComesInTheCarsAxesByTheOrderTheStreamStatesOrTheModelDocuments)
+{
+    const struct {
+        const char* name;
+        const char* device;
+        std::string streamName;
+        const char* order;
+        bool stated;  // ORIN in the stream
+    } cases[] = {
+        {"HERO5 (no ORIN, its stream names the order)", "Camera", "Accelerometer (up/down, right/left, forward/back)", "ZXY", false},
+        {"HERO6 first firmware (named order)", "Hero6 Black", "Accelerometer (up/down, right/left, forward/back)", "ZXY", false},
+        {"HERO6 with ORIN YxZ", "Hero6 Black", "Accelerometer", "YxZ", true},
+        {"MAX with ORIN XzY", "GoPro Max", "Accelerometer", "XzY", true},
+        {"later model without ORIN (documented Y,-X,Z)", "HERO8 Black", "Accelerometer", "YxZ", false},
+        {"Fusion (documented -Y,X,Z)", "Fusion", "Accelerometer (up/down, right/left, forward/back)", "yXZ", false},
+    };
+    for (const auto& c : cases) {
+        const std::string payload = nest("DEVC", klv("DVID", 'L', 4, 1, be32(1))
+                                                     + klv("DVNM", 'c', 1, static_cast<int>(std::strlen(c.device)), c.device)
+                                                     + restingAccel(c.order, c.streamName, c.stated));
+        TimedTrack track;
+        ASSERT_TRUE(GpmfReader::ParsePayload(payload, 0, 1, track)) << c.name;
+        ASSERT_EQ(track.size(), 1u) << c.name;
+        const TimedSample& s = track.samples()[0];
+        EXPECT_NEAR(s.accelX, 0.5, 0.01) << c.name;    // forward
+        EXPECT_NEAR(s.accelY, -0.25, 0.01) << c.name;  // to the right is negative on a left-pointing Y
+        EXPECT_NEAR(s.accelZ, 1.0, 0.01) << c.name;    // gravity on Z
+    }
+}
+
+// A camera on a drone: the drone's positions are timed by its system clock, and SYST pairs that
+// clock with UTC; each fix gets its UTC from the pairs around it.
+TEST(GpmfReader, TheDronesPositionsGetTheirUtcFromItsClockPairs)
+{
+    const auto payload = [](std::int64_t systemMicros, std::int64_t utcMillis, std::uint32_t fixMillis) {
+        // GLPI: time (ms), lat, lon, alt, relative alt (scaled), velocities north, east, down (cm/s), heading.
+        std::string fix = be32(fixMillis) + be32(static_cast<std::uint32_t>(331253688)) + be32(static_cast<std::uint32_t>(-1173310668))
+            + be32(15711) + be32(2003) + be16(88) + be16(static_cast<std::uint32_t>(-75)) + be16(static_cast<std::uint32_t>(-8)) + be16(33156);
+        std::string glpiScale, systScale;
+        for (const std::uint32_t d : {1000u, 10000000u, 10000000u, 1000u, 1000u, 100u, 100u, 100u, 100u})
+            glpiScale += be32(d);
+        for (const std::uint32_t d : {1000000u, 1000u})
+            systScale += be32(d);
+        const std::string be64 = [] (std::int64_t v) {
+            return be32(static_cast<std::uint32_t>(static_cast<std::uint64_t>(v) >> 32)) + be32(static_cast<std::uint32_t>(v));
+        }(systemMicros) + [] (std::int64_t v) {
+            return be32(static_cast<std::uint32_t>(static_cast<std::uint64_t>(v) >> 32)) + be32(static_cast<std::uint32_t>(v));
+        }(utcMillis);
+        const std::string position = nest("STRM", klv("TYPE", 'c', 1, 9, "LllllsssS") + klv("SCAL", 'l', 4, 9, glpiScale)
+                                                      + klv("GLPI", '?', 28, 1, fix));
+        const std::string clock = nest("STRM", klv("TYPE", 'c', 1, 2, "JJ") + klv("SCAL", 'l', 4, 2, systScale)
+                                                   + klv("SYST", '?', 16, 1, be64));
+        return nest("DEVC", klv("DVID", 'L', 4, 1, be32(2)) + klv("DVNM", 'c', 1, 16, "GoPro Karma v1.0") + position + clock);
+    };
+    // The clock pairs as the sample's first payload has them: 146.544283 s of the system clock is
+    // 2017-04-17 19:27:57.999 UTC; the fix at 146.071 s lies 0.473283 s before.
+    TimedTrack track;
+    ASSERT_TRUE(GpmfReader::ParsePayload(payload(146544283, 1492457277999LL, 146071), 0, 1, track));
+    ASSERT_EQ(track.size(), 1u);
+    ASSERT_TRUE(track.samples()[0].has(TimedSample::Utc));
+    EXPECT_EQ(FormatUtcIso(track.samples()[0].utcMs), "2017-04-17T19:27:57.526Z");
+    // Without a clock pair the fix keeps no UTC rather than a guessed one.
+    std::string alone = payload(146544283, 1492457277999LL, 146071);
+    TimedTrack unclocked;
+    const std::size_t syst = alone.find("SYST");
+    alone.replace(syst, 4, "XXXX");
+    ASSERT_TRUE(GpmfReader::ParsePayload(alone, 0, 1, unclocked));
+    ASSERT_EQ(unclocked.size(), 1u);
+    EXPECT_FALSE(unclocked.samples()[0].has(TimedSample::Utc));
+}
+
+namespace {
+
+// Whether pid ends (or is a zombie its new parent has yet to reap) within a while: a signal
+// sent is not yet a process ended.
+bool processEnds(pid_t pid)
+{
+    for (int i = 0; i < 500; ++i) {
+        if (::kill(pid, 0) != 0)
+            return true;
+        std::ifstream status("/proc/" + std::to_string(pid) + "/stat");
+        std::string pidText, name, state;
+        status >> pidText >> name >> state;
+        if (state == "Z")
+            return true;
+        ::usleep(20000);
+    }
+    return false;
+}
+
+}  // namespace
+
+// A time-out or a cancel ends exiftool and everything it started (its process group), and the
+// caller learns which of the two it was.
+TEST(ExiftoolReader, ATimeOutOrACancelEndsExiftoolAndWhatItStarted)
+{
+    const std::string dir = testing::TempDir() + "exiftool-group-" + std::to_string(::getpid());
+    std::filesystem::create_directories(dir);
+    const std::string program = dir + "/exiftool";
+    {
+        std::ofstream script(program);
+        script << "#!/bin/sh\nsleep 300 &\necho $! > \"$0.child\"\nwait\n";
+    }
+    std::filesystem::permissions(program, std::filesystem::perms::owner_all);
+    const struct {
+        const char* name;
+        int timeoutMs;
+        bool cancel;
+        ExiftoolReader::Outcome outcome;
+    } cases[] = {
+        {"time-out", 500, false, ExiftoolReader::Outcome::TimedOut},
+        {"cancel", 60000, true, ExiftoolReader::Outcome::Cancelled},
+    };
+    for (const auto& c : cases) {
+        std::filesystem::remove(program + ".child");
+        TimedTrack track;
+        ExiftoolReader::Outcome outcome = ExiftoolReader::Outcome::Found;
+        // The cancel comes once the stand-in has started its child.
+        const auto cancelled = [&] { return c.cancel && std::filesystem::exists(program + ".child"); };
+        EXPECT_FALSE(ExiftoolReader::Read("/nonexistent.mp4", track, c.timeoutMs, QString::fromStdString(program),
+                                          cancelled, &outcome))
+            << c.name;
+        EXPECT_EQ(outcome, c.outcome) << c.name;
+        std::ifstream childFile(program + ".child");
+        pid_t child = 0;
+        childFile >> child;
+        ASSERT_GT(child, 0) << c.name;
+        EXPECT_TRUE(processEnds(child)) << c.name << ": exiftool's child " << child << " is left running";
+        ::kill(child, SIGKILL);
+    }
+    std::filesystem::remove_all(dir);
+}
+
+#if KESTREL_HAVE_SHARED_SAMPLES
+// The raw GPMF payloads of real cameras (a HERO5, a HERO6 in two firmwares, a HERO5 on a drone,
+// a Fusion), each writing its accelerometer in an order of its own: read at rest-ish, gravity
+// comes on the car's Z; the GPS clock (GPSU, or the drone's clock pairs) times every fix.
+TEST(GpmfSamples, EveryRawPayloadGivesGravityOnZAndTheGpsClockOnEveryFix)
+{
+    const struct {
+        const char* file;
+        double minimumZ;          // mean of the car's Z, in g
+        bool fixes;               // the receiver had a lock (GPSF 2 or 3)
+        const char* firstFixUtc;  // the first fix's UTC, nullptr: none to check
+    } cases[] = {
+        {"hero5.raw", 0.9, true, "2017-04-17T17:31:03Z"},
+        {"hero6.raw", 0.9, false, nullptr},      // GPSF 0: no lock, so no fix
+        {"hero6+ble.raw", 0.9, false, nullptr},  // GPSF 0
+        {"karma.raw", 0.9, true, nullptr},  // the drone's fixes: its clock pairs lie in the file's other payloads
+        {"Fusion.raw", 0.6, true, "2018-03-23T17:25:37.375Z"},
+    };
+    for (const auto& c : cases) {
+        std::ifstream in(std::string(KESTREL_SAMPLES_DIR "/gopro/") + c.file, std::ios::binary);
+        ASSERT_TRUE(in) << c.file;
+        const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        TimedTrack track;
+        ASSERT_TRUE(GpmfReader::ParsePayload(bytes, 0, 1, track)) << c.file;
+        track.sortByTime();
+        double z = 0;
+        int accel = 0;
+        const TimedSample* firstFix = nullptr;
+        for (const TimedSample& s : track.samples()) {
+            if (s.has(TimedSample::Accel)) {
+                z += s.accelZ;
+                ++accel;
+            }
+            if (s.has(TimedSample::Position) && !firstFix)
+                firstFix = &s;
+            if (s.has(TimedSample::Position) && c.firstFixUtc) {
+                EXPECT_TRUE(s.has(TimedSample::Utc)) << c.file << ": a fix at " << s.seconds << " s without UTC";
+            }
+        }
+        ASSERT_GT(accel, 0) << c.file;
+        EXPECT_GT(z / accel, c.minimumZ) << c.file << ": gravity is not on Z";
+        EXPECT_EQ(firstFix != nullptr, c.fixes) << c.file;
+        if (firstFix && c.firstFixUtc) {
+            EXPECT_EQ(FormatUtcIso(firstFix->utcMs), c.firstFixUtc) << c.file;
+        }
+    }
+}
+#endif

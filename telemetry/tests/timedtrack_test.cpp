@@ -3,10 +3,13 @@
 // on damaged files, and where an added GPS track and its offset go.
 
 #include "bytesource.h"
+#include "casename.h"
 #include "externaltrack.h"
+#include "gpxreader.h"
 #include "logtrack.h"
 #include "mp4file.h"
 #include "recordingtelemetry.h"
+#include "sidecarfile.h"
 #include "telemetrystrip.h"
 #include "timedevents.h"
 #include "trackexport.h"
@@ -18,10 +21,16 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdio>
 #include <fcntl.h>
+#include <iomanip>
+#include <limits>
 #include <memory>
+#include <ostream>
+#include <string>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -177,6 +186,79 @@ TEST(TimedEvents, TheVerticalLimitGoesWithGravityWhereverTheCameraLies)
         EXPECT_EQ(events[1].peakSample, 70) << m.name;
     }
 }
+
+namespace {
+
+// One knock on one axis of a camera at rest, exactly on that axis's limit or
+// the least step beyond it (either sign): on the limit is no event, beyond it
+// is one. The default limits are 1 g across and 2 g on the gravity axis.
+struct LimitCase {
+    const char* mount;
+    int gravity;  // axis of the 1 g at rest
+    int axis;     // axis of the knock
+    double value;
+    std::size_t events;
+};
+
+void PrintTo(const LimitCase& c, std::ostream* out)
+{
+    *out << c.mount << ", " << "XYZ"[c.axis] << " = " << std::setprecision(17) << c.value << " g";
+}
+
+std::vector<LimitCase> limitCases()
+{
+    const struct {
+        const char* name;
+        int gravity;
+    } mounts[] = {{"Z up", 2}, {"X down", 0}, {"Y up", 1}};
+    std::vector<LimitCase> cases;
+    for (const auto& m : mounts) {
+        for (int axis = 0; axis < 3; ++axis) {
+            const double limit = axis == m.gravity ? GSensorLimits{}.z : GSensorLimits{}.x;
+            const double inf = std::numeric_limits<double>::infinity();
+            cases.push_back({m.name, m.gravity, axis, limit, 0});
+            cases.push_back({m.name, m.gravity, axis, -limit, 0});
+            cases.push_back({m.name, m.gravity, axis, std::nextafter(limit, inf), 1});
+            cases.push_back({m.name, m.gravity, axis, std::nextafter(-limit, -inf), 1});
+        }
+    }
+    return cases;
+}
+
+class TimedEventLimit : public testing::TestWithParam<LimitCase> {};
+
+}  // namespace
+
+TEST_P(TimedEventLimit, AValueOnTheLimitIsNoEventAndTheLeastStepBeyondIsOne)
+{
+    const LimitCase& c = GetParam();
+    TimedTrack track;
+    for (int i = 0; i < 40; ++i) {
+        double g[3] = {0.02, -0.03, 0.01};
+        g[c.gravity] = c.gravity == 1 ? -1.0 : 1.0;
+        if (i == 20)
+            g[c.axis] = c.value;
+        TimedSample s = at(i * 0.1, TimedSample::Accel);
+        s.accelX = g[0];
+        s.accelY = g[1];
+        s.accelZ = g[2];
+        track.add(s);
+    }
+    const auto events = DetectTimedEvents(track, GSensorLimits{});
+    ASSERT_EQ(events.size(), c.events) << "saw " << events.size() << " events for " << testing::PrintToString(c);
+    if (c.events == 1) {
+        EXPECT_EQ(static_cast<int>(events[0].axis), c.axis);
+        EXPECT_EQ(events[0].peakSample, 20);
+        EXPECT_EQ(events[0].peakG, c.value);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, TimedEventLimit, testing::ValuesIn(limitCases()), [](const auto& info) {
+    const LimitCase& c = info.param;
+    const bool beyond = c.events == 1;
+    return TestSupport::CaseNameOf(c.mount, std::string(1, "XYZ"[c.axis]), c.value < 0 ? "minus" : "plus",
+                                   beyond ? "beyond the limit" : "on the limit");
+});
 
 TEST(Mp4File, DamagedFilesGiveFewerBoxesNeverAReadPastTheEnd)
 {
@@ -396,4 +478,116 @@ TEST(ExternalTrack, ReadsGpxOrNmeaByContentWhateverTheName)
     }
     TimedTrack none;
     EXPECT_FALSE(ExternalTrack::Read(dir.filePath("missing.gpx").toStdString(), none));
+}
+
+// A value no sensor gives is damage, whichever reader read it: it is dropped and counted, and
+// the sample keeps what else it holds. A camera log keeps its passes as read.
+TEST(TimedTrack, ValuesNoSensorGivesAreDroppedAndCountedAsDamage)
+{
+    const double nan = std::nan("");
+    const struct {
+        const char* name;
+        double g, speedKmh, latitude, longitude;
+        std::uint8_t kept;  // the fields the sample keeps; 0: none, so not kept at all
+    } cases[] = {
+        {"plausible", 1.5, 120, 40.4, -3.7, TimedSample::Accel | TimedSample::Speed | TimedSample::Position},
+        {"at the limits", -16, 500, -90, 180, TimedSample::Accel | TimedSample::Speed | TimedSample::Position},
+        {"G of 2^31 counts / 256", -8388608.0, 120, 40.4, -3.7, TimedSample::Speed | TimedSample::Position},
+        {"G past 16 g", 16.5, 120, 40.4, -3.7, TimedSample::Speed | TimedSample::Position},
+        {"G not a number", nan, 120, 40.4, -3.7, TimedSample::Speed | TimedSample::Position},
+        {"speed past 500 km/h", 0.1, 501, 40.4, -3.7, TimedSample::Accel | TimedSample::Position},
+        {"speed below zero", 0.1, -3, 40.4, -3.7, TimedSample::Accel | TimedSample::Position},
+        {"latitude off the globe", 0.1, 120, 90.5, -3.7, TimedSample::Accel | TimedSample::Speed},
+        {"longitude off the globe", 0.1, 120, 40.4, -181, TimedSample::Accel | TimedSample::Speed},
+        {"nothing plausible", 1e9, 1e9, 1e9, 1e9, 0},
+    };
+    for (const auto& c : cases) {
+        TimedSample s;
+        s.seconds = 1;
+        s.accelX = 0.1;
+        s.accelY = c.g;
+        s.accelZ = 1.0;
+        s.speed = c.speedKmh;
+        s.latitude = c.latitude;
+        s.longitude = c.longitude;
+        s.fields = TimedSample::Accel | TimedSample::Speed | TimedSample::Position;
+        const bool damaged = c.kept != s.fields;
+        TimedTrack track;
+        EXPECT_TRUE(track.add(s)) << c.name;
+        EXPECT_EQ(track.damagedSamples, damaged ? 1 : 0) << c.name;
+        ASSERT_EQ(track.size(), c.kept ? 1u : 0u) << c.name;
+        if (c.kept) {
+            EXPECT_EQ(track.samples()[0].fields, c.kept) << c.name;
+        }
+        // The camera's own log keeps its passes one for one, as the strip counts them.
+        TimedTrack log;
+        log.positional = true;
+        log.add(s);
+        EXPECT_EQ(log.size(), 1u) << c.name;
+        EXPECT_EQ(log.damagedSamples, 0) << c.name;
+    }
+}
+
+namespace {
+
+QString writeGpx(const QTemporaryDir& dir, const char* name, int points)
+{
+    std::string text = "<?xml version=\"1.0\"?>\n<gpx version=\"1.1\"><trk><trkseg>\n";
+    text.reserve(std::size_t(points) * 80 + 100);
+    char line[128];
+    for (int i = 0; i < points; ++i) {
+        // A point a second from 2024-05-01T00:00:00Z on, moving north.
+        const int h = i / 3600 % 24, m = i / 60 % 60, s = i % 60, d = 1 + i / 86400;
+        std::snprintf(line, sizeof line, "<trkpt lat=\"%.6f\" lon=\"-3.7\"><time>2024-05-%02dT%02d:%02d:%02dZ</time></trkpt>\n",
+                      40.0 + i * 1e-6, d, h, m, s);
+        text += line;
+    }
+    text += "</trkseg></trk></gpx>\n";
+    const QString path = dir.filePath(QString::fromLatin1(name));
+    QFile file(path);
+    if (file.open(QIODevice::WriteOnly))
+        file.write(text.data(), qint64(text.size()));
+    return path;
+}
+
+}  // namespace
+
+// A logger's track of a whole trip, larger than a recording's telemetry ever is, is read whole;
+// a file past the size a track may have is refused as too large, not as "no track".
+TEST(ExternalTrack, ALongTrackIsReadWholeAndAFileTooLargeIsSaidToBe)
+{
+    QTemporaryDir dir;
+    // Past the 400,000 samples a recording's own telemetry may hold.
+    constexpr int kPoints = 410000;
+    const QString trip = writeGpx(dir, "trip.gpx", kPoints);
+    TimedTrack added;
+    ASSERT_EQ(ReadAddedTrack(trip, 1714521600000LL, 0, added), AddedTrackResult::Placed);
+    EXPECT_EQ(added.size(), std::size_t(kPoints));
+    EXPECT_FALSE(added.truncated());
+    EXPECT_EQ(FormatUtcIso(added.samples().back().utcMs), "2024-05-05T17:53:19Z");
+
+    // 64 MB and one byte: refused for its size before a byte of it is parsed.
+    const QString huge = dir.filePath("huge.gpx");
+    {
+        QFile file(huge);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("<gpx>");
+        ASSERT_TRUE(file.resize(qint64(kMaxSidecarBytes) + 1));
+    }
+    ExternalTrack::Problem problem = ExternalTrack::Problem::None;
+    TimedTrack none;
+    EXPECT_FALSE(ExternalTrack::Read(QFile::encodeName(huge).toStdString(), none, &problem));
+    EXPECT_EQ(problem, ExternalTrack::Problem::TooLarge);
+    EXPECT_EQ(ReadAddedTrack(huge, 1714521600000LL, 0, none), AddedTrackResult::TooLarge);
+
+    // A reader that reaches its capacity says so, and the track is refused as holding too many
+    // points rather than cut (the capacity here stands for ExternalTrack::kMaxPoints).
+    QFile file(trip);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray head = file.read(4000) + "</trkseg></trk></gpx>";
+    TimedTrack small;
+    small.setCapacity(10);
+    ASSERT_TRUE(GpxReader::Parse(std::string_view(head.constData(), std::size_t(head.size())), small));
+    EXPECT_TRUE(small.truncated());
+    EXPECT_EQ(small.size(), 10u);
 }

@@ -7,10 +7,12 @@
 #include "devicesettings.h"
 #include "drivefinder.h"
 #include "drivetrack.h"
+#include "externaltrack.h"
 #include "gsensorevents.h"
 #include "logtrack.h"
 #include "mp4file.h"
 #include "recordingtelemetry.h"
+#include "sidecarfile.h"
 #include "telemetrylogparser.h"
 #include "telemetrylogpath.h"
 #include "telemetrylogtext.h"
@@ -24,6 +26,7 @@
 #include <cerrno>
 #include <charconv>
 #include <cmath>
+#include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -33,6 +36,30 @@ namespace {
 
 constexpr int kExitNoRecord = 1;
 constexpr int kExitUsageOrFile = 2;
+// exiftool, asked for telemetry our readers do not know, gave no answer in time.
+constexpr int kExitExiftoolTimedOut = 3;
+
+// The signal that asked kestreltrack to stop, 0 while none did: it ends an exiftool run (and
+// whatever exiftool started) at once rather than leaving it behind.
+volatile std::sig_atomic_t g_stopSignal = 0;
+
+void onStopSignal(int signal)
+{
+    if (g_stopSignal == 0)
+        g_stopSignal = signal;
+}
+
+// While exiftool may run: a stop signal is noted, the run ended, then the signal taken as usual.
+void catchStopSignals(bool catching)
+{
+    struct sigaction action {};
+    action.sa_handler = catching ? &onStopSignal : SIG_DFL;
+    sigemptyset(&action.sa_mask);
+    for (int signal : {SIGINT, SIGTERM, SIGHUP})
+        sigaction(signal, &action, nullptr);
+    if (!catching && g_stopSignal != 0)
+        std::raise(g_stopSignal);
+}
 
 const char kUsage[] =
     "usage: kestreltrack [--format csv|gpx|geojson|samples] FILE.LOG|RECORDING\n"
@@ -49,7 +76,9 @@ const char kUsage[] =
     "moved by --offset seconds. --log-kmh: the log's speeds are km/h (else mph).\n"
     "--drive writes the track of the whole drive RECORDING belongs to (the recordings\n"
     "of its folder that follow each other within seconds), times on the drive's clock.\n"
-    "--no-exiftool: never ask exiftool for telemetry our readers do not know.\n";
+    "--no-exiftool: never ask exiftool for telemetry our readers do not know.\n"
+    "Exit status: 0 done, 1 a log without a complete record, 2 a usage error or a file\n"
+    "that cannot be read, 3 exiftool gave no answer within 20 s.\n";
 
 bool hasSuffix(std::string_view name, std::string_view suffix)
 {
@@ -199,11 +228,27 @@ int runRecording(const char* path, const RecordingRequest& request)
             std::fprintf(stderr, "kestreltrack: the start time of %s is unknown (no creation time, no date in its "
                                  "name, no camera clock)\n", path);
             return kExitUsageOrFile;
+        case AddedTrackResult::TooLarge:
+            std::fprintf(stderr, "kestreltrack: %s is larger than %zu MB, too large for a GPS track\n",
+                         request.trackPath, kMaxSidecarBytes >> 20);
+            return kExitUsageOrFile;
+        case AddedTrackResult::TooManyPoints:
+            std::fprintf(stderr, "kestreltrack: %s holds more than %zu points, more than a GPS track may hold\n",
+                         request.trackPath, ExternalTrack::kMaxPoints);
+            return kExitUsageOrFile;
         }
     } else {
         RecordingTelemetryOptions options;
         options.useExiftool = request.useExiftool;
+        options.cancelled = [] { return g_stopSignal != 0; };
+        catchStopSignals(true);
         ReadRecordingTelemetry(video, telemetry, options);
+        catchStopSignals(false);
+        if (telemetry.exiftoolTimedOut) {
+            std::fprintf(stderr, "kestreltrack: %s: exiftool gave no answer within %d s, so no telemetry was read\n",
+                         path, options.exiftoolTimeoutMs / 1000);
+            return kExitExiftoolTimedOut;
+        }
     }
 
     const TimedTrack& track = telemetry.track;
@@ -233,6 +278,11 @@ int runRecording(const char* path, const RecordingRequest& request)
     if (track.skippedBlocks > 0)
         std::fprintf(stderr, "kestreltrack: %s: left out %d telemetry blocks of a layout it does not know\n", path,
                      track.skippedBlocks);
+    if (track.damagedSamples > 0)
+        std::fprintf(stderr,
+                     "kestreltrack: %s: left out what is damaged in %d samples (a malformed message or sentence, "
+                     "or a value no sensor gives)\n",
+                     path, track.damagedSamples);
     if (track.truncated())
         std::fprintf(stderr, "kestreltrack: %s: read only the first %zu samples\n", path, TimedTrack::kMaxSamples);
     return 0;

@@ -273,7 +273,9 @@ std::string gpmfPayload(const KnownDrive& drive, int second, std::vector<Expecte
         e.s = drive.at(t);
         e.accel = true;
         expected.push_back(e);
-        for (const double g : e.s.accel)
+        // As a HERO5 writes them: the camera's Z (up), X (right), Y (out of the lens), so that a
+        // reader turning them into the car's axes (X forward, Y left, Z up) gives the drive's own.
+        for (const double g : {e.s.accel[2], -e.s.accel[1], e.s.accel[0]})
             accel += Mp4Editor::Be16(static_cast<std::uint32_t>(static_cast<std::int16_t>(std::lround(g * kGravity * 418))) & 0xffff);
     }
     const Clock c = clockAt(second);
@@ -286,7 +288,8 @@ std::string gpmfPayload(const KnownDrive& drive, int second, std::vector<Expecte
                                                      + klv("GPSF", 'L', 4, 1, Mp4Editor::Be32(3))
                                                      + klv("GPSU", 'U', 16, 1, std::string(gpsu, 16))
                                                      + klv("SCAL", 'l', 4, 5, scale) + klv("GPS5", 'l', 20, kGpsRate, gps));
-    const std::string accelStream = nested("STRM", klv("STNM", 'c', 1, 13, "Accelerometer") + klv("SIUN", 'c', 4, 1, "m/s2")
+    static const std::string kAccelName("Accelerometer (up/down, right/left, forward/back)", 50);
+    const std::string accelStream = nested("STRM", klv("STNM", 'c', 1, kAccelName.size(), kAccelName) + klv("SIUN", 'c', 4, 1, "m/s2")
                                                        + klv("SCAL", 's', 2, 1, Mp4Editor::Be16(418))
                                                        + klv("ACCL", 's', 6, kAccelRate, accel));
     return nested("DEVC", klv("DVID", 'L', 4, 1, Mp4Editor::Be32(1)) + klv("DVNM", 'c', 1, 6, "Camera") + gpsStream + accelStream);

@@ -60,13 +60,13 @@ QByteArray cameraNmea(bool gsensor)
     return text;
 }
 
-// A logger's track: one point a second from 12:00:00 UTC, each further north.
+// A logger's track: one point a second from 12:00:00 UTC, each 11 m further north (40 km/h).
 QByteArray loggerGpx()
 {
     QByteArray gpx = "<?xml version=\"1.0\"?>\n<gpx version=\"1.1\" xmlns=\"http://www.topografix.com/GPX/1/1\"><trk><trkseg>\n";
     for (int i = 0; i < 4; ++i)
         gpx += QStringLiteral("<trkpt lat=\"%1\" lon=\"-3.7\"><time>2024-05-01T12:00:0%2Z</time></trkpt>\n")
-                   .arg(50.0 + i)
+                   .arg(50.0 + i * 0.0001, 0, 'f', 4)
                    .arg(i)
                    .toUtf8();
     return gpx + "</trkseg></trk></gpx>\n";
@@ -200,7 +200,7 @@ TEST_F(PlayingTelemetryTest, AnAddedTrackIsPlacedNudgedAndFoundAgainAtTheNextSta
         EXPECT_EQ(changes, 1);
         EXPECT_TRUE(playing.Remembered());
         EXPECT_EQ(playing.PositionTrack(), &playing.AddedTrack());
-        EXPECT_DOUBLE_EQ(latitudeAt(playing, 1.2), 51.0);
+        EXPECT_DOUBLE_EQ(latitudeAt(playing, 1.2), 50.0001);
         // The camera keeps its speed and its G-sensor; the track only brings positions.
         EXPECT_NEAR(playing.SampleAt(positionAt(1.2), TimedSample::Speed)->speed, 36.0, 0.01);
         EXPECT_EQ(playing.Missing(), PlayingTelemetry::Lack::Nothing);
@@ -208,11 +208,11 @@ TEST_F(PlayingTelemetryTest, AnAddedTrackIsPlacedNudgedAndFoundAgainAtTheNextSta
         // Later on the picture: the point of 12:00:01 now shows from 2 s.
         ASSERT_TRUE(playing.NudgeTrackOffset(1.0));
         EXPECT_DOUBLE_EQ(latitudeAt(playing, 1.2), 50.0);
-        EXPECT_DOUBLE_EQ(latitudeAt(playing, 2.05), 51.0);
+        EXPECT_DOUBLE_EQ(latitudeAt(playing, 2.05), 50.0001);
         for (int i = 0; i < 3; ++i)
             ASSERT_TRUE(playing.NudgeTrackOffset(-0.1));
         EXPECT_DOUBLE_EQ(playing.TrackOffsetSeconds(), 0.7);  // tenths, no float dust
-        EXPECT_DOUBLE_EQ(latitudeAt(playing, 1.75), 51.0);
+        EXPECT_DOUBLE_EQ(latitudeAt(playing, 1.75), 50.0001);
         EXPECT_DOUBLE_EQ(latitudeAt(playing, 1.65), 50.0);
         EXPECT_EQ(changes, 5);
     }
@@ -228,7 +228,7 @@ TEST_F(PlayingTelemetryTest, AnAddedTrackIsPlacedNudgedAndFoundAgainAtTheNextSta
     ASSERT_TRUE(waitFinal(again));
     ASSERT_TRUE(again.HasAddedTrack());
     EXPECT_DOUBLE_EQ(again.TrackOffsetSeconds(), 0.7);
-    EXPECT_DOUBLE_EQ(latitudeAt(again, 1.75), 51.0);
+    EXPECT_DOUBLE_EQ(latitudeAt(again, 1.75), 50.0001);
     ASSERT_TRUE(again.NudgeTrackOffset(0.1));
     EXPECT_DOUBLE_EQ(again.TrackOffsetSeconds(), 0.8);
 
@@ -306,3 +306,27 @@ TEST_F(PlayingTelemetryTest, ATrackWithoutTimesOrAPlaceInTimeIsRefused)
 }
 
 }  // namespace
+
+// exiftool, asked for telemetry our readers do not know, that gives no answer in time: the strip
+// says so rather than a plain "no telemetry".
+TEST_F(PlayingTelemetryTest, AnExiftoolThatGivesNoAnswerInTimeIsSaid)
+{
+    // An MP4 whose "gps " index names a block that is not one.
+    const QByteArray index = be32(0) + be32(1) + be32(24) + be32(64);
+    write(path("odd.mp4"), box("ftyp", "isom") + box("moov", box("mvhd", QByteArray(100, '\0')) + box("gps ", index))
+                               + box("free", QByteArray(56, 'x')));
+    write(path("sleepy-exiftool"), "#!/bin/sh\nexec sleep 30\n");
+    QFile::setPermissions(path("sleepy-exiftool"), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    write(path("answering-exiftool"), "#!/bin/sh\necho '[]'\n");
+    QFile::setPermissions(path("answering-exiftool"), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    PlayingTelemetry playing(storePath());
+    playing.SetExiftool(path("sleepy-exiftool"), 300);
+    playing.Start(path("odd.mp4"), kDuration);
+    ASSERT_TRUE(waitFinal(playing));
+    EXPECT_EQ(playing.Missing(), PlayingTelemetry::Lack::ExiftoolTimedOut);
+    // One that answers, with nothing: no telemetry, said plainly.
+    playing.SetExiftool(path("answering-exiftool"), 5000);
+    playing.Start(path("odd.mp4"), kDuration);
+    ASSERT_TRUE(waitFinal(playing));
+    EXPECT_EQ(playing.Missing(), PlayingTelemetry::Lack::Telemetry);
+}

@@ -8,13 +8,19 @@
 #include "skiporfail.h"
 #include "toolrun.h"
 
+#include <QDateTime>
 #include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QStringList>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
+#include <cstdlib>
 #include <cmath>
 #include <map>
 #include <optional>
@@ -123,6 +129,15 @@ struct Source {
     const char* track;      // an added GPS track, or nullptr
     bool exiftool;          // exiftool reads this layout too
 };
+
+void PrintTo(const Source& c, std::ostream* out)
+{
+    *out << "name " << testing::PrintToString(c.name)
+         << ", recording " << testing::PrintToString(c.recording)
+         << ", source " << testing::PrintToString(c.source)
+         << ", track " << testing::PrintToString(c.track)
+         << ", exiftool " << testing::PrintToString(c.exiftool);
+}
 
 class Sources : public testing::TestWithParam<Source> {};
 
@@ -238,6 +253,63 @@ TEST(NoTelemetry, ARecordingWithoutAnyGivesTheHeaderAndNoError)
     EXPECT_TRUE(got.err.isEmpty()) << got.err.constData();
 }
 
+// Damage in a recording's telemetry is left out and said: a sentence whose checksum is not two
+// hex digits, and a speed no car reaches; the good fixes stay.
+TEST(Damage, IsLeftOutAndCounted)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString video = dir.filePath("FILE240501-120000F.MP4");
+    QFile(video).open(QIODevice::WriteOnly);
+    QFile nmea(dir.filePath("FILE240501-120000F.NMEA"));
+    ASSERT_TRUE(nmea.open(QIODevice::WriteOnly));
+    nmea.write("$GNRMC,120000.00,A,4025.0000,N,00342.0000,W,10.0,0.0,010524,,,A\r\n"
+               "$GNRMC,120001.00,A,4025.0100,N,00342.0000,W,10.0,0.0,010524,,,A*4ZZ\r\n"
+               "$GNRMC,120002.00,A,4025.0200,N,00342.0000,W,9999.0,0.0,010524,,,A\r\n");
+    nmea.close();
+    const ToolRun got = run(KESTRELTRACK_PATH, {"--format", "samples", "--no-exiftool", video});
+    ASSERT_EQ(got.status, 0) << got.err.constData();
+    const std::vector<Row> rows = parseCsv(got.out);
+    ASSERT_EQ(rows.size(), 2u);
+    EXPECT_TRUE(rows[1].lat.has_value());
+    EXPECT_FALSE(rows[1].speed.has_value());  // 18,518 km/h
+    EXPECT_TRUE(got.err.contains("left out what is damaged in 2 samples")) << got.err.constData();
+}
+
+// exiftool, asked for what our readers do not know, that gives no answer: kestreltrack says so
+// and exits with a status of its own instead of passing the silence off as no telemetry.
+TEST(Exiftool, ThatGivesNoAnswerInTimeIsSaidWithAStatusOfItsOwn)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    // An MP4 whose "gps " index names a block that is not one: telemetry we do not decode.
+    const auto be32 = [](quint32 v) {
+        const char bytes[4] = {char(v >> 24), char(v >> 16), char(v >> 8), char(v)};
+        return QByteArray(bytes, 4);
+    };
+    const auto box = [&](const char* type, const QByteArray& payload) {
+        return be32(quint32(payload.size() + 8)) + QByteArray(type, 4) + payload;
+    };
+    QFile odd(dir.filePath("odd.mp4"));
+    ASSERT_TRUE(odd.open(QIODevice::WriteOnly));
+    odd.write(box("ftyp", "isom") + box("moov", box("mvhd", QByteArray(100, '\0')) + box("gps ", be32(0) + be32(1) + be32(24) + be32(64)))
+              + box("free", QByteArray(56, 'x')));
+    odd.close();
+    QFile fake(dir.filePath("exiftool"));
+    ASSERT_TRUE(fake.open(QIODevice::WriteOnly));
+    fake.write("#!/bin/sh\nexec sleep 120\n");
+    fake.close();
+    fake.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    std::vector<std::string> argv{KESTRELTRACK_PATH, "--format", "samples", QFile::encodeName(dir.filePath("odd.mp4")).toStdString()};
+    TestSupport::ToolOptions options;
+    options.environment = {"PATH=" + QFile::encodeName(dir.path()).toStdString() + ":" + qgetenv("PATH").toStdString()};
+    const TestSupport::ToolRun got = TestSupport::RunTool(argv, options);
+    ASSERT_TRUE(got.started && !got.timedOut) << got.Summary();
+    EXPECT_EQ(got.exitCode, 3) << got.err;
+    EXPECT_NE(got.err.find("exiftool gave no answer within 20 s"), std::string::npos) << got.err;
+    EXPECT_EQ(got.out, "");
+}
+
 #if KESTREL_HAVE_SHARED_SAMPLES
 // The real recordings of an action camera (one of them on a drone, whose
 // positions come from the drone), beside exiftool's reading of them.
@@ -269,6 +341,104 @@ TEST_P(RealRecordings, GiveThePositionsExiftoolFinds)
 
 INSTANTIATE_TEST_SUITE_P(GoPro, RealRecordings, testing::Values("karma.mp4", "max-heromode.mp4"),
                          [](const testing::TestParamInfo<const char*>& info) { return TestSupport::CaseName(info.param); });
+
+// What exiftool -ee -n reads of a real recording, document after document: every GPS date and
+// time (GPSU, or the drone's fixes timed by its clock pairs) and every accelerometer triple as
+// the file holds it, in the camera's own axis order and m/s².
+struct ExiftoolReading {
+    std::vector<std::string> utc;  // "2017-04-17T19:27:57.526"
+    std::vector<std::array<double, 3>> accel;
+};
+
+ExiftoolReading exiftoolReading(const QString& path)
+{
+    ExiftoolReading reading;
+    const ToolRun docs = run("exiftool", {"-j", "-n", "-ee", "-b", "-G3", "-GPSDateTime", "-Accelerometer", path});
+    const QJsonArray files = QJsonDocument::fromJson(docs.out).array();
+    if (files.isEmpty())
+        return reading;
+    const QJsonObject tags = files.first().toObject();
+    std::map<int, QJsonObject> byDoc;
+    for (auto it = tags.begin(); it != tags.end(); ++it) {
+        if (it.key().startsWith("Doc"))
+            byDoc[it.key().mid(3, it.key().indexOf(':') - 3).toInt()][it.key().section(':', 1)] = it.value();
+    }
+    for (const auto& [n, doc] : byDoc) {
+        // "2017:04:17 19:27:57.52602", one or several (one a fix) in a document.
+        const QJsonValue times = doc.value("GPSDateTime");
+        for (const QJsonValue& t : times.isArray() ? times.toArray() : QJsonArray{times}) {
+            if (t.isString())
+                reading.utc.push_back(QString(t.toString()).replace(4, 1, '-').replace(7, 1, '-').replace(10, 1, 'T').toStdString());
+        }
+        const QStringList values = doc.value("Accelerometer").toString().split(' ', Qt::SkipEmptyParts);
+        for (int i = 0; i + 2 < values.size(); i += 3)
+            reading.accel.push_back({values[i].toDouble(), values[i + 1].toDouble(), values[i + 2].toDouble()});
+    }
+    return reading;
+}
+
+struct RealAxes {
+    const char* file;
+    // For the car's X (forward), Y (left) and Z (up): which of exiftool's values of a triple it is
+    // and with which sign. karma's HERO5 writes Z, X, Y (its stream says so); the MAX states XzY.
+    int from[3];
+    double sign[3];
+};
+
+class RealAxesAndClock : public testing::TestWithParam<RealAxes> {};
+
+TEST_P(RealAxesAndClock, EveryFixCarriesExiftoolsUtcAndTheAccelerometerComesInTheCarsAxes)
+{
+    const RealAxes& c = GetParam();
+    const QString path = QStringLiteral(KESTREL_SHARED_DIR "/samples/gopro/") + QString::fromLatin1(c.file);
+    ASSERT_TRUE(QFile::exists(path)) << path.toStdString();
+    if (!TestSupport::OnPath("exiftool"))
+        KESTREL_GTEST_SKIP_OR_FAIL("exiftool is not installed, so the real recordings cannot be compared with it.");
+    const ToolRun got = run(KESTRELTRACK_PATH, {"--format", "samples", "--no-exiftool", path});
+    ASSERT_EQ(got.status, 0) << got.err.constData();
+    const ExiftoolReading theirs = exiftoolReading(path);
+    ASSERT_FALSE(theirs.utc.empty());
+    ASSERT_FALSE(theirs.accel.empty());
+
+    std::vector<std::string> fixTimes;
+    std::vector<const Row*> accel;
+    const std::vector<Row> rows = parseCsv(got.out);
+    for (const Row& r : rows) {
+        if (r.lat) {
+            EXPECT_FALSE(r.utc.empty()) << "the fix at " << r.t << " s has no UTC";
+            fixTimes.push_back(r.utc);
+        }
+        if (r.ax)
+            accel.push_back(&r);
+    }
+    // Every time exiftool gives is the UTC of one of our fixes, to the millisecond.
+    const auto ms = [](const std::string& iso) {
+        return QDateTime::fromString(QString::fromStdString(iso).remove('Z').left(23), Qt::ISODateWithMs).toMSecsSinceEpoch();
+    };
+    for (const std::string& t : theirs.utc) {
+        const qint64 want = ms(t);
+        const bool found = std::any_of(fixTimes.begin(), fixTimes.end(), [&](const std::string& ours) {
+            return std::llabs(ms(ours) - want) <= 1;
+        });
+        EXPECT_TRUE(found) << "no fix of ours at exiftool's " << t;
+    }
+    // The same triples, turned into the car's axes: gravity on Z.
+    ASSERT_EQ(accel.size(), theirs.accel.size());
+    double z = 0;
+    for (std::size_t i = 0; i < accel.size(); ++i) {
+        const double car[3] = {*accel[i]->ax, *accel[i]->ay, *accel[i]->az};
+        for (int axis = 0; axis < 3; ++axis)
+            EXPECT_NEAR(car[axis], c.sign[axis] * theirs.accel[i][std::size_t(c.from[axis])] / 9.80665, 1e-3)
+                << "sample " << i << " axis " << "XYZ"[axis];
+        z += car[2];
+    }
+    EXPECT_GT(z / double(accel.size()), 0.8) << "gravity is not on Z";
+}
+
+INSTANTIATE_TEST_SUITE_P(GoPro, RealAxesAndClock,
+                         testing::Values(RealAxes{"karma.mp4", {2, 1, 0}, {1, -1, 1}},
+                                         RealAxes{"max-heromode.mp4", {2, 0, 1}, {1, -1, -1}}),
+                         [](const testing::TestParamInfo<RealAxes>& info) { return TestSupport::CaseName(info.param.file); });
 #endif
 
 
