@@ -7,9 +7,13 @@
 #include "drivebar.h"
 #include "drivesummarytext.h"
 #include "incidentnavigator.h"
+#include "maproute.h"
 #include "playbacksession.h"
 #include "playersettings.h"
 #include "playertexts.h"
+
+#include <algorithm>
+#include <cmath>
 
 DriveView::DriveView(QWidget* window, const PlaybackSession& session, IncidentNavigator& incidents,
                      const ClipExportController& clipExport, CRecord* record, CInformation* information)
@@ -87,4 +91,35 @@ void DriveView::driveRead()
         moments.push_back(event.driveSeconds);
     m_bar->SetEvents(std::move(moments));
     m_incidents.SetDriveEvents(m_overview.Events());
+    ShowRoutes();
+}
+
+void DriveView::ShowRoutes()
+{
+    // The drive's other recordings on the map beside the playing one's own
+    // route, once the drive's track is read.
+    const DriveTrack* track = m_overview.Track();
+    const Drive& drive = m_session.CurrentDrive();
+    if (!track || drive.count() < 2 || m_overview.CurrentDrive().indexOf(m_session.Path()) < 0)
+        return;
+    std::vector<LoadedRoute> routes;
+    for (int i = 0; i < drive.count(); ++i) {
+        if (i == m_session.DriveIndex())
+            continue;
+        const DriveRecording& recording = drive.recording(i);
+        const TimedTrack own = DriveOverview::RecordingTrack(drive, *track, i);
+        LoadedRoute route;
+        route.recordPath = recording.file();
+        // A route's samples are tenths of a second into the recording, so
+        // that a click lands at the moment it names.
+        route.sampleCount = int(std::lround(recording.durationSeconds * 10.0)) + 1;
+        for (RoutePoint point : ExtractTimedRoute(own, recording.durationSeconds)) {
+            point.sampleIndex = std::clamp(int(std::lround(own.samples()[std::size_t(point.sampleIndex)].seconds * 10.0)),
+                                           0, route.sampleCount - 1);
+            route.points.push_back(point);
+        }
+        route.points = ThinRoute(route.points, CInformation::kNeighbourRoutePoints);
+        routes.push_back(std::move(route));
+    }
+    m_information->ShowDriveRoutes(std::move(routes));
 }

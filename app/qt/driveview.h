@@ -1,8 +1,10 @@
 #pragma once
 // What the window shows of the playing recording's drive: the drive bar
 // (its recordings, events, clip marks and the playing moment), the drive's
-// summary on the map and the drive's events for Page Down / Page Up, read in
-// the background once per drive (DriveOverview). It reads the session, the
+// summary and its other recordings' routes on the map (a click there opens
+// that recording at the moment), and the drive's events for Page Down /
+// Page Up, read in the background once per drive (DriveOverview). It reads
+// the session, the
 // list's summaries and the clip's marks; a click on the bar asks the
 // navigator where to go, which the window applies. UI thread; owned by the
 // main window, the bar a child of the window.
@@ -45,6 +47,7 @@ signals:
 
 private:
     void driveRead();
+    void ShowRoutes();
 
     const PlaybackSession& m_session;
     IncidentNavigator& m_incidents;
