@@ -197,6 +197,10 @@ private slots:
             QVERIFY(route[2].toInt() >= 30 && route[2].toInt() <= 40);
             QVERIFY(route[3].toInt() >= 4);
         }
+        // The whole drive in sight.
+        QVERIFY(evaluate(page, QStringLiteral("kvAll().every(function (r) { return r.p.every(function (q) {"
+                                              " return KV.map.getBounds().contains(kvLL(q)); }); })"))
+                    .toBool());
         // A click on the third recording's route, 2 s into it.
         page->ExecScript(QStringLiteral("KV.host.routeClicked(%1, 20)").arg(others[1][0].toInt()));
         QTRY_COMPARE_WITH_TIMEOUT(CurrentRecordName, front(2), kWaitMs);

@@ -488,8 +488,9 @@ void CInformation::sendWholeRouteState()
     std::vector<NeighbourRoute> all;
     for (const LoadedRoute& route : m_neighbourRoutes)
         all.emplace_back(route.routeId, &route.points);
+    // A drive is seen whole; the list's neighbours only where they touch the view.
     if (!all.empty())
-        sendRouteScript(AddNeighbourRoutesScript(all));
+        sendRouteScript(AddNeighbourRoutesScript(all, !m_driveRoutePaths.isEmpty()));
     if (m_routeSample >= 0)
         sendRouteScript(SetRouteSampleScript(m_routeSample));
 }
