@@ -16,7 +16,7 @@
 #include <cmath>
 
 DriveView::DriveView(QWidget* window, const PlaybackSession& session, IncidentNavigator& incidents,
-                     const ClipExportController& clipExport, CRecord* record, CInformation* information)
+                     ClipExportController& clipExport, CRecord* record, CInformation* information)
     : QObject(window), m_session(session), m_incidents(incidents), m_clipExport(clipExport), m_record(record),
       m_information(information), m_bar(new DriveBar(window))
 {
@@ -65,6 +65,7 @@ void DriveView::ShowSummary()
     const int row = index < 0 ? -1 : drive.recording(index).row;
     const auto summary = drive.count() > 1 && row >= 0 ? m_record->DriveSummaryOfRow(row) : std::nullopt;
     m_bar->setToolTip(PlayerText(kPlayerTextDriveBarTip));
+    m_clipExport.SetDriveSummary(summary);
     if (!summary) {
         m_information->ShowDriveSummary(QString());
         return;
@@ -75,13 +76,8 @@ void DriveView::ShowSummary()
 
 void DriveView::ShowClipMarks()
 {
-    const int index = m_session.DriveIndex();
-    const auto onDrive = [&](const std::optional<double>& seconds) -> std::optional<double> {
-        if (!seconds || index < 0)
-            return std::nullopt;
-        return m_session.CurrentDrive().driveSeconds(index, *seconds);
-    };
-    m_bar->SetClipMarks(onDrive(m_clipExport.Marks().In()), onDrive(m_clipExport.Marks().Out()));
+    // The marks are on the drive's clock already.
+    m_bar->SetClipMarks(m_clipExport.Marks().In(), m_clipExport.Marks().Out());
 }
 
 void DriveView::driveRead()

@@ -24,7 +24,7 @@ class DriveView : public QObject {
     Q_OBJECT
 public:
     DriveView(QWidget* window, const PlaybackSession& session, IncidentNavigator& incidents,
-              const ClipExportController& clipExport, CRecord* record, CInformation* information);
+              ClipExportController& clipExport, CRecord* record, CInformation* information);
 
     DriveBar* Bar() const { return m_bar; }
     const DriveOverview& Overview() const { return m_overview; }
@@ -51,7 +51,7 @@ private:
 
     const PlaybackSession& m_session;
     IncidentNavigator& m_incidents;
-    const ClipExportController& m_clipExport;
+    ClipExportController& m_clipExport;
     CRecord* m_record;
     CInformation* m_information;
     DriveBar* m_bar;
