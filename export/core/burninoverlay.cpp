@@ -107,10 +107,17 @@ QString BurnInOverlay::TimeText(double recordingSeconds)
 
 void BurnInOverlay::Draw(QImage& frame, const BurnInSample* sample, double recordingSeconds) const
 {
-    if (m_panel.isEmpty() || frame.size() != m_size)
+    if (frame.size() == m_size)
+        Draw(frame, QPoint(0, 0), sample, recordingSeconds);
+}
+
+void BurnInOverlay::Draw(QImage& picture, QPoint origin, const BurnInSample* sample, double recordingSeconds) const
+{
+    if (m_panel.isEmpty() || !QRect(origin, picture.size()).contains(m_panel))
         return;
     const auto s = [this](int pixels) { return int(std::lround(pixels * m_scale)); };
-    QPainter painter(&frame);
+    QPainter painter(&picture);
+    painter.translate(-origin);
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setRenderHint(QPainter::TextAntialiasing);
     painter.setClipRect(m_panel);

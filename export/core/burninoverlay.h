@@ -28,6 +28,9 @@ public:
     // which must have the size given at construction. recordingSeconds is the frame's
     // time in the source, shown so a viewer can find the moment in the original.
     void Draw(QImage& frame, const BurnInSample* sample, double recordingSeconds) const;
+    // The same on a picture of part of the frame, whose top left lies at origin on the frame;
+    // it must hold the whole panel.
+    void Draw(QImage& picture, QPoint origin, const BurnInSample* sample, double recordingSeconds) const;
 
     // The texts the panel shows, apart so tests can check figures without reading pixels.
     QString SpeedText(const BurnInSample* sample) const;
