@@ -20,8 +20,11 @@ build: configure
 run: build
 	@bash scripts/run.sh $(BUILD)
 
-test: build
-	@bash scripts/test.sh $(BUILD)
+# The test run installs, configures and builds by itself: its sanitizer and
+# fuzz stages need only the toolchain and run while the rest is fetched and
+# the main build compiles (scripts/test.sh prints each stage's time).
+test:
+	@BUILD_TYPE=$(BUILD_TYPE) bash scripts/test.sh $(BUILD)
 
 install: build
 	@cmake --install $(BUILD) --prefix $${PREFIX:-/opt/kestrelview}

@@ -2,6 +2,7 @@
 
 #include "playerids.h"
 
+#include <algorithm>
 #include <array>
 #include <cstring>
 
@@ -73,6 +74,17 @@ constexpr std::array kBindings{
     PlayerKeyBinding{With(Qt::CTRL, Qt::Key_Q), kClose, kNoKeeper, "Exit (asks first)"},
 };
 
+constexpr std::array kReviewBindings{
+    PlayerKeyBinding{Plain(Qt::Key_Delete), kReviewRemoveBox, kNoKeeper, "Remove the chosen box"},
+    PlayerKeyBinding{Plain(Qt::Key_Backspace), kReviewRemoveBox, kNoKeeper, "Remove the chosen box"},
+    PlayerKeyBinding{Plain(Qt::Key_B), kReviewShowBlurred, kNoKeeper, "Show blurred / with boxes"},
+    PlayerKeyBinding{Plain(Qt::Key_K), kReviewDrawKind, kNoKeeper, "Draw a face / a number plate"},
+};
+
+// The player's commands that move in a recording, which move in the review's span.
+constexpr int kReviewMoves[] = {kPlayPause, kSkipBack, kSkipForward, kLongSkipBack, kLongSkipForward,
+                                kFrameBack, kFrameForward, kToStart, kToEnd};
+
 bool IsPunctuation(Qt::Key key)
 {
     return key > Qt::Key_Space && key <= Qt::Key_AsciiTilde && !(key >= Qt::Key_0 && key <= Qt::Key_9)
@@ -125,4 +137,19 @@ std::vector<PlayerKeyHelpLine> PlayerKeyHelpLines()
         lines.back().keys.push_back(binding.keys);
     }
     return lines;
+}
+
+std::span<const PlayerKeyBinding> ReviewKeyBindings()
+{
+    return kReviewBindings;
+}
+
+int ReviewCommandForKey(QKeyCombination pressed)
+{
+    const Qt::KeyboardModifiers modifiers = pressed.keyboardModifiers() & ~Qt::KeyboardModifiers(Qt::KeypadModifier);
+    for (const PlayerKeyBinding& binding : kReviewBindings)
+        if (binding.keys == QKeyCombination(modifiers, pressed.key()))
+            return binding.command;
+    const int command = CommandForKey(pressed);
+    return std::find(std::begin(kReviewMoves), std::end(kReviewMoves), command) != std::end(kReviewMoves) ? command : 0;
 }

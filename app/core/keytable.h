@@ -44,6 +44,11 @@ constexpr int kTrackEarlier = 2201;
 constexpr int kTrackLater = 2202;
 constexpr int kTrackTenthEarlier = 2203;
 constexpr int kTrackTenthLater = 2204;
+// The blur's review of a span: a box taken out, the picture shown as the copy will be, the kind of
+// box the mouse draws.
+constexpr int kReviewRemoveBox = 2301;
+constexpr int kReviewShowBlurred = 2302;
+constexpr int kReviewDrawKind = 2303;
 }  // namespace PlayerKeyCommand
 
 // The focused controls that may keep a key for themselves.
@@ -81,3 +86,10 @@ struct PlayerKeyHelpLine {
     const char* action;
 };
 std::vector<PlayerKeyHelpLine> PlayerKeyHelpLines();
+
+// The blur's review: its own keys, listed here beside the player's. In the review the player's
+// keys that move in a recording (Space, the arrows, ',' '.', Home, End) move in the span.
+std::span<const PlayerKeyBinding> ReviewKeyBindings();
+
+// The review's command for a key press: its own, else the player's moving keys; 0 for none.
+int ReviewCommandForKey(QKeyCombination pressed);

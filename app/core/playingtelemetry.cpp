@@ -59,6 +59,7 @@ void PlayingTelemetry::Clear()
     m_startUtcMs.reset();
     m_offsetSeconds = 0;
     m_remembered = true;
+    m_restoredUnsaid = false;
 }
 
 void PlayingTelemetry::Delivered(quint64 request, std::shared_ptr<const RecordingTelemetry> telemetry, bool final)
@@ -71,6 +72,7 @@ void PlayingTelemetry::Delivered(quint64 request, std::shared_ptr<const Recordin
     if (!m_addedPath.isEmpty() && m_added.empty()) {
         m_added = m_telemetry->added;
         m_startUtcMs = m_telemetry->startUtcMs;
+        m_restoredUnsaid = !m_added.empty();
     }
     Reindex();
     Changed();
@@ -194,6 +196,13 @@ PlayingClock PlayingTelemetry::ClockAt(double seconds) const
     return clock;
 }
 
+bool PlayingTelemetry::TakeRestoredTrack()
+{
+    const bool unsaid = m_restoredUnsaid;
+    m_restoredUnsaid = false;
+    return unsaid;
+}
+
 AddedTrackResult PlayingTelemetry::AddTrack(const QString& trackPath)
 {
     if (m_path.isEmpty())
@@ -209,6 +218,7 @@ AddedTrackResult PlayingTelemetry::AddTrack(const QString& trackPath)
     m_added = std::move(added);
     m_startUtcMs = start;
     m_addedPath = trackPath;
+    m_restoredUnsaid = false;
     m_offsetSeconds = 0;
     m_remembered = m_store.remember(m_path, {trackPath, m_offsetSeconds});
     Changed();

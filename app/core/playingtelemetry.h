@@ -95,6 +95,10 @@ public:
     bool NudgeTrackOffset(double deltaSeconds);
     // Whether the store's file took the last change (false: it lasts this run only).
     bool Remembered() const { return m_remembered; }
+    // True once after the start's delivery placed the track remembered for
+    // the recording (not one added since): the user is told which track and
+    // offset apply, once per start.
+    bool TakeRestoredTrack();
 
 private:
     void Delivered(quint64 request, std::shared_ptr<const RecordingTelemetry> telemetry, bool final);
@@ -118,6 +122,7 @@ private:
     std::optional<std::int64_t> m_startUtcMs;
     double m_offsetSeconds = 0;
     bool m_remembered = true;
+    bool m_restoredUnsaid = false;
     QString m_exiftoolProgram = QStringLiteral("exiftool");
     int m_exiftoolTimeoutMs = 20000;
 };

@@ -1,6 +1,9 @@
 #pragma once
 // Arithmetic of the position slider: 0..1000 are thousandths of the duration.
 
+// The slider's value at the recording's end.
+inline constexpr int kSliderEnd = 1000;
+
 // Slider value for a position: truncated toward zero, 0 for an empty duration.
 inline int SliderPositionFor(double currentSeconds, double durationSeconds)
 {

@@ -85,3 +85,14 @@ QString CAboutDlg::MenuText()
                                     u'(', u'&', u'A', u')', u'.', u'.', u'.', 0};
     return QString::fromUtf16(text);
 }
+
+QString CAboutDlg::MenuItemText()
+{
+    if (MenuText().isEmpty())
+        return {};
+    // "About ..." ends as the menu's other items that open a window do.
+    QString text = UiText(kTextAbout).trimmed();
+    if (text.endsWith(QStringLiteral("...")))
+        text = text.chopped(3).trimmed() + QChar(0x2026);
+    return text;
+}

@@ -13,10 +13,14 @@ class CAboutDlg : public QDialog {
 public:
     explicit CAboutDlg(QWidget* owner);
 
-    // Text of the item that opens the box (string 101): the GBK bytes of the
-    // Chinese word for "about", each widened to one character, as the item
-    // has always shown it.
+    // Text of the item that opens the box as the design stores it (string
+    // 101): the GBK bytes of the Chinese word for "about", each widened to one
+    // character. Unreadable in every language, so it is not what the menu
+    // shows; empty would mean no item.
     static QString MenuText();
+    // What the menu's item reads: the table's "About ..." in the current
+    // language; empty where the stored text is (no item).
+    static QString MenuItemText();
 
 protected:
     void paintEvent(QPaintEvent* event) override;

@@ -1,5 +1,6 @@
 #include "clipexportdialog.h"
 
+#include "blurreviewdialog.h"
 #include "carddestination.h"
 #include "filenamecodec.h"
 #include "playersettings.h"
@@ -24,6 +25,7 @@
 
 ClipExportDialog::Runner ClipExportDialog::runner;
 ClipExportDialog::FolderOpener ClipExportDialog::folderOpener;
+ClipExportDialog::Reviewer ClipExportDialog::reviewer;
 
 namespace {
 // The window's own dark panel, in the skin's greys with its accent for the bar.
@@ -84,6 +86,11 @@ ClipExportDialog::ClipExportDialog(const ClipExportRequest& request, const QStri
     m_mp4->setChecked(request.mp4);
     m_report = new SkinCheckBox(PlayerText(kPlayerTextPdfReport), this);
     m_report->setChecked(request.report);
+    // Ticking it opens the review; the copy it makes is the phone copy, blurred.
+    m_blur = new SkinCheckBox(PlayerText(kPlayerTextBlurFacesPlates), this);
+    m_blurSummary = new QLabel(this);
+    m_blurSummary->setObjectName(QStringLiteral("field"));
+    m_blurSummary->hide();
     auto* examinerLabel = new QLabel(PlayerText(kPlayerTextExaminer), this);
     examinerLabel->setObjectName(QStringLiteral("field"));
     m_examiner = new QLineEdit(request.examiner.empty() ? ReadExportExaminer()
@@ -144,6 +151,11 @@ ClipExportDialog::ClipExportDialog(const ClipExportRequest& request, const QStri
     layout->addSpacing(4);
     layout->addWidget(m_mp4);
     layout->addWidget(m_report);
+    auto* blurRow = new QHBoxLayout;
+    blurRow->addWidget(m_blur);
+    blurRow->addSpacing(10);
+    blurRow->addWidget(m_blurSummary, 1);
+    layout->addLayout(blurRow);
     layout->addSpacing(4);
     auto* fields = new QGridLayout;
     fields->setHorizontalSpacing(10);
@@ -165,6 +177,14 @@ ClipExportDialog::ClipExportDialog(const ClipExportRequest& request, const QStri
     connect(m_cancel, &QPushButton::clicked, this, &ClipExportDialog::CancelExport);
     connect(m_openFolder, &QPushButton::clicked, this, &ClipExportDialog::OpenFolder);
     connect(m_choose, &QPushButton::clicked, this, &ClipExportDialog::ChooseFolder);
+    connect(m_blur, &QCheckBox::clicked, this, [this](bool checked) {
+        if (checked) {
+            ReviewBlur();
+        } else {
+            m_blurPlan.reset();
+            m_blurSummary->hide();
+        }
+    });
     showDestination();
 }
 
@@ -221,7 +241,7 @@ void ClipExportDialog::showStatus(const QString& text, bool failed)
 
 void ClipExportDialog::setChoicesEnabled(bool enabled)
 {
-    for (QWidget* widget : {static_cast<QWidget*>(m_mp4), static_cast<QWidget*>(m_report),
+    for (QWidget* widget : {static_cast<QWidget*>(m_mp4), static_cast<QWidget*>(m_report), static_cast<QWidget*>(m_blur),
                             static_cast<QWidget*>(m_examiner), static_cast<QWidget*>(m_choose),
                             static_cast<QWidget*>(m_export)})
         widget->setEnabled(enabled);
@@ -246,6 +266,8 @@ void ClipExportDialog::StartExport()
         return;
     m_request.mp4 = m_mp4->isChecked();
     m_request.report = m_report->isChecked();
+    m_request.blur = m_blur->isChecked() && m_blurPlan;
+    m_request.blurPlan = m_request.blur ? m_blurPlan : nullptr;
     m_request.examiner = m_examiner->text().simplified().toStdString();
     m_request.clipsFolder = m_folder.isEmpty() ? std::string() : EncodeFileName(m_folder).toStdString();
     WriteExportExaminer(m_examiner->text().simplified());
@@ -353,4 +375,31 @@ void ClipExportDialog::OpenFolder()
         folderOpener(url);
     else
         QDesktopServices::openUrl(url);
+}
+
+void ClipExportDialog::ReviewBlur()
+{
+    if (m_thread)
+        return;
+    std::shared_ptr<const PrivacyPlan> plan;
+    if (reviewer) {
+        plan = reviewer(m_request, this);
+    } else {
+        BlurReviewDialog review(m_request, this);
+        if (review.exec() == QDialog::Accepted)
+            plan = review.Plan();
+    }
+    m_blurPlan = plan;
+    m_blur->setChecked(plan != nullptr);
+    if (plan) {
+        const PrivacyCounts counts = plan->Counts();
+        m_blurSummary->setText(PlayerText(kPlayerTextBlurSummary).arg(counts.faces).arg(counts.plates)
+                                   .arg(counts.framesWithBoxes));
+    }
+    m_blurSummary->setVisible(plan != nullptr);
+}
+
+QString ClipExportDialog::BlurSummaryText() const
+{
+    return m_blurSummary->isVisible() ? m_blurSummary->text() : QString();
 }

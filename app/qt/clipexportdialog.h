@@ -29,6 +29,10 @@ public:
     using FolderOpener = std::function<bool(const QUrl&)>;
     static Runner runner;
     static FolderOpener folderOpener;
+    // The review of the blur (null: BlurReviewDialog, modal): the corrected plan, or null when the
+    // user cancelled it. A seam for tests, as the two above.
+    using Reviewer = std::function<std::shared_ptr<const PrivacyPlan>(const ClipExportRequest&, QWidget* parent)>;
+    static Reviewer reviewer;
 
     // request carries the span; the dialog adds the choices of its check boxes, the
     // examiner and the folder. spanText says in one line what goes out ("REC0003.asf ·
@@ -46,6 +50,8 @@ public:
 
     QCheckBox* Mp4Choice() const { return m_mp4; }
     QCheckBox* ReportChoice() const { return m_report; }
+    QCheckBox* BlurChoice() const { return m_blur; }
+    QString BlurSummaryText() const;
     QProgressBar* Progress() const { return m_progress; }
     QPushButton* ExportButton() const { return m_export; }
     QPushButton* CancelButton() const { return m_cancel; }
@@ -62,6 +68,8 @@ public:
     void OpenFolder();
     // Asks for the folder the clip goes into (UiSeam::ChooseFolder); one on the card is refused.
     void ChooseFolder();
+    // Opens the review of the blur; ticks the choice with its plan, or unticks it when cancelled.
+    void ReviewBlur();
 
 signals:
     // The export's thread has ended (also after a cancel).
@@ -87,6 +95,9 @@ private:
     QLabel* m_span = nullptr;
     QCheckBox* m_mp4 = nullptr;
     QCheckBox* m_report = nullptr;
+    QCheckBox* m_blur = nullptr;
+    QLabel* m_blurSummary = nullptr;
+    std::shared_ptr<const PrivacyPlan> m_blurPlan;
     QLineEdit* m_examiner = nullptr;
     QLabel* m_destination = nullptr;
     QPushButton* m_choose = nullptr;

@@ -23,6 +23,7 @@
 #include "playbackrate.h"
 #include "playerids.h"
 #include "playerlayout.h"
+#include "positionmath.h"
 #include "playersettings.h"
 #include "playertexts.h"
 #include "programpaths.h"
@@ -614,7 +615,8 @@ void CPlayerDlg::TelemetryChanged()
     // track where there is no log; a log's own comes from the panel's loader.
     const TimedTrack* positions = playing.PositionTrack();
     if (positions && (!telemetry->log || playing.HasAddedTrack()))
-        m_information->ShowTimedRoute(playing.Path(), *positions);
+        m_information->ShowTimedRoute(playing.Path(), *positions, playing.DurationSeconds());
+    ShowVideoNote(m_timed.RestoredTrackNote());
     if (telemetry->log)
         return;  // a camera log's events were found at the start
     const TimedTrack* camera = playing.TimedCameraTrack();
@@ -679,6 +681,13 @@ void CPlayerDlg::EndOfRecording()
         return;
     // The last picture stays on the video area, dimmed, instead of black.
     KeepLastFrame(true);
+    // The readouts, the date and the map's marker stay on the last moment, as
+    // the time does, not on the start the slider goes back to.
+    m_positionSlider->SetPos(kSliderEnd);
+    QImage surface(m_telemetryPanel->size(), QImage::Format_RGB32);
+    DrawTelemetry(surface);
+    m_telemetryPanel->SetSurface(surface);
+    m_information->ShowPlayingClock(m_timed.ClockText(m_session.KnownDurationSeconds()));
     m_positionSlider->SetPos(0);
     m_session.EndRecording();
     m_ended = true;
@@ -1018,7 +1027,7 @@ void CPlayerDlg::contextMenuEvent(QContextMenuEvent* event)
     // The window has no frame and so no system menu: its about item lives here,
     // with the player's own switches below it.
     QMenu menu(this);
-    const QString text = CAboutDlg::MenuText();
+    const QString text = CAboutDlg::MenuItemText();
     if (!text.isEmpty()) {
         menu.addAction(text, this, [this] { OnCommand(kAboutCommand); });
         menu.addSeparator();

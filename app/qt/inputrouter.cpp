@@ -10,6 +10,7 @@
 #include <QDropEvent>
 #include <QKeyEvent>
 #include <QMimeData>
+#include <QSet>
 #include <QShortcut>
 #include <QTimer>
 #include <QWheelEvent>
@@ -33,24 +34,17 @@ QStringList LocalPaths(const QMimeData* data)
     }
     return paths;
 }
-// Sees every window of the program show and hide, on the application.
-class DialogWatch : public QObject {
+// Sees every event of the program before its receiver does, on the
+// application: windows showing and hiding, and keys.
+class AppWatch : public QObject {
 public:
-    DialogWatch(QObject* parent, std::function<void(QObject*, QEvent::Type)> seen)
-        : QObject(parent), m_seen(std::move(seen))
-    {
-    }
+    AppWatch(QObject* parent, std::function<bool(QObject*, QEvent*)> seen) : QObject(parent), m_seen(std::move(seen)) {}
 
 protected:
-    bool eventFilter(QObject* watched, QEvent* event) override
-    {
-        if (event->type() == QEvent::Show || event->type() == QEvent::Hide)
-            m_seen(watched, event->type());
-        return false;
-    }
+    bool eventFilter(QObject* watched, QEvent* event) override { return m_seen(watched, event); }
 
 private:
-    std::function<void(QObject*, QEvent::Type)> m_seen;
+    std::function<bool(QObject*, QEvent*)> m_seen;
 };
 }  // namespace
 
@@ -71,14 +65,10 @@ InputRouter::InputRouter(QWidget* window, QWidget* videoArea, CBitmapSlider* pos
         connect(shortcut, &QShortcut::activated, this, [this, id] { RunKeyCommand(id); });
     }
     window->setAcceptDrops(true);
-    // Every dialog of the program comes and goes in front of the window.
-    qApp->installEventFilter(new DialogWatch(this, [this](QObject* watched, QEvent::Type type) {
-        if (!IsDialog(watched))
-            return;
-        if (type == QEvent::Show)
-            DialogShown();
-        else
-            DialogHidden();
+    // Every dialog of the program comes and goes in front of the window, and
+    // the keys it was closed with are its own.
+    qApp->installEventFilter(new AppWatch(this, [this](QObject* watched, QEvent* event) {
+        return AppEvent(watched, event);
     }));
     for (QObject* watched : {static_cast<QObject*>(window), static_cast<QObject*>(videoArea),
                              static_cast<QObject*>(positionSlider), static_cast<QObject*>(volumeSlider)})
@@ -121,6 +111,85 @@ bool InputRouter::IsDialog(QObject* watched) const
     return type == Qt::Dialog || type == Qt::Sheet || widget->isModal();
 }
 
+bool InputRouter::AppEvent(QObject* watched, QEvent* event)
+{
+    switch (event->type()) {
+    case QEvent::Show:
+    case QEvent::Hide:
+        if (IsDialog(watched)) {
+            if (event->type() == QEvent::Show)
+                DialogShown();
+            else
+                DialogHidden();
+        }
+        return false;
+    case QEvent::ShortcutOverride:
+    case QEvent::KeyPress:
+    case QEvent::KeyRelease:
+        return KeyOfAClosedDialog(watched, static_cast<QKeyEvent*>(event));
+    default:
+        return false;
+    }
+}
+
+bool InputRouter::KeyOfAClosedDialog(QObject* watched, QKeyEvent* key)
+{
+    // The physical key: a shifted key may come up under another name ("_" down, "-" up).
+    const int code = key->nativeScanCode() != 0 ? int(key->nativeScanCode()) : key->key();
+    // A repeat of a held key: marked so, or (when the X server's release and
+    // press of a repeat reach the program apart, and so unmarked) a press at
+    // the very moment of the release before it.
+    const auto released = m_dialogsKeyUp.constFind(code);
+    const bool repeat = key->isAutoRepeat()
+                        || (key->type() != QEvent::KeyRelease && released != m_dialogsKeyUp.constEnd()
+                            && key->timestamp() != 0 && *released == key->timestamp());
+    if (repeat) {
+        // A held key repeats where the keyboard went when its dialog closed;
+        // eaten before it can become a shortcut or a key press there.
+        if (!m_dialogsKeys.contains(code) && released == m_dialogsKeyUp.constEnd())
+            return false;
+        m_dialogsKeys.insert(code);
+        key->accept();
+        return true;
+    }
+    switch (key->type()) {
+    case QEvent::KeyPress:
+        // A new press: whatever was held before has been let go.
+        m_dialogsKeys.remove(code);
+        m_dialogsKeyUp.remove(code);
+        if (watched->isWidgetType() && InDialog(static_cast<QWidget*>(watched)))
+            m_keysDownInDialog.insert(code);
+        return false;
+    case QEvent::KeyRelease:
+        m_keysDownInDialog.remove(code);
+        // The end of the key that closed a dialog, after the dialog; the
+        // moment is kept, as it may yet turn out a repeat's.
+        if (!m_dialogsKeys.remove(code))
+            return m_dialogsKeyUp.contains(code);
+        m_dialogsKeyUp.insert(code, key->timestamp());
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool InputRouter::InDialog(QWidget* widget) const
+{
+    // While a modal dialog is open every key is its own, also one typed into
+    // a popup of it without a parent (the completion list under a typed path).
+    if (QWidget* modal = QApplication::activeModalWidget(); modal && modal != m_window)
+        return true;
+    QWidget* window = widget->window();
+    while (window) {
+        if (IsDialog(window))
+            return true;
+        if (window->windowType() != Qt::Popup && window->windowType() != Qt::ToolTip)
+            return false;
+        window = window->parentWidget() ? window->parentWidget()->window() : nullptr;
+    }
+    return false;
+}
+
 void InputRouter::DialogShown()
 {
     // Only the first of dialogs over dialogs: the keys go back past them all.
@@ -131,6 +200,11 @@ void InputRouter::DialogShown()
 
 void InputRouter::DialogHidden()
 {
+    // The keys held down in the dialog that closed it (Return, Escape, a
+    // button's Space) belong to it until they come up: repeated or let go,
+    // they never act on the window the keyboard returns to.
+    m_dialogsKeys.unite(m_keysDownInDialog);
+    m_keysDownInDialog.clear();
     // After the dialog has gone entirely (a modal loop returns first).
     QTimer::singleShot(0, this, [this] {
         if (QApplication::activeModalWidget() || QApplication::activePopupWidget())

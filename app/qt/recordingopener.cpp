@@ -6,7 +6,6 @@
 #include "playertexts.h"
 #include "recordingfiles.h"
 #include "recordlistmodel.h"
-#include "recordrowstore.h"
 #include "uiseam.h"
 
 #include <QDir>
@@ -63,13 +62,19 @@ void RecordingOpener::OpenPaths(const QStringList& paths)
         ListFolder(opening.folder);
         break;
     case PathOpening::Kind::Recording: {
-        ListFolder(opening.folder);
-        const QString name = QFileInfo(opening.files.first()).fileName();
-        const RecordRowStore& rows = ActiveRecordRowStore();
+        // A rear, interior or side camera's file opens its capture as a click
+        // on the capture's row does: the front leads, the row is chosen.
+        const QString file = opening.files.first();
+        const QString captureFolder = CaptureFolderOf(file);
         int row = -1;
-        for (int r = 0; r < rows.rowCount() && row < 0; ++r) {
-            if (rows.cell(r, RecordRowStore::kFileNameColumn) == name)
-                row = r;
+        if (captureFolder != opening.folder && m_record->LoadRecordFolder(captureFolder, RecordingExtensions()) > 0)
+            row = RowOfRecording(file);
+        if (row >= 0) {
+            SaveRecordFolder();
+            emit listed();
+        } else {
+            ListFolder(opening.folder);
+            row = RowOfRecording(file);
         }
         if (!m_record->OpenRow(row)) {
             // A name the folder's listing leaves out: listed on its own.

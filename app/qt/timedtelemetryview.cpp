@@ -104,12 +104,25 @@ QString TimedTelemetryView::LoadTrack(QWidget* parent)
     return {};
 }
 
+QString TimedTelemetryView::OffsetText() const
+{
+    // "+1.5 s": a true minus sign below zero, one decimal.
+    QString value = QString::asprintf("%+.1f", m_telemetry.TrackOffsetSeconds());
+    value.replace(QLatin1Char('-'), QChar(0x2212));
+    return value + QStringLiteral(" s");
+}
+
 QString TimedTelemetryView::NudgeTrack(double deltaSeconds)
 {
     if (!m_telemetry.NudgeTrackOffset(deltaSeconds))
         return {};
-    // "+1.5 s": a true minus sign below zero, one decimal.
-    QString value = QString::asprintf("%+.1f", m_telemetry.TrackOffsetSeconds());
-    value.replace(QLatin1Char('-'), QChar(0x2212));
-    return PlayerText(kPlayerTextGpsTrackOffset) + QLatin1Char(' ') + value + QStringLiteral(" s");
+    return PlayerText(kPlayerTextGpsTrackOffset) + QLatin1Char(' ') + OffsetText();
+}
+
+QString TimedTelemetryView::RestoredTrackNote()
+{
+    if (!m_telemetry.TakeRestoredTrack())
+        return {};
+    return PlayerText(kPlayerTextGpsTrackInUse)
+        .arg(QFileInfo(m_telemetry.AddedTrackPath()).fileName(), OffsetText());
 }

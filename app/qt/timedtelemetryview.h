@@ -42,8 +42,14 @@ public:
     // The added track moved by deltaSeconds; returns the note, or empty
     // without an added track.
     QString NudgeTrack(double deltaSeconds);
+    // Once the start's telemetry has placed the track remembered for the
+    // recording: the note that names it and its offset ("GPS track in use:
+    // logger.gpx, offset +0.8 s"); empty otherwise and ever after for this start.
+    QString RestoredTrackNote();
 
 private:
+    QString OffsetText() const;
+
     const PlaybackSession& m_session;
     PlayingTelemetry m_telemetry;
     TelemetryStripPainter m_painter;

@@ -12,8 +12,10 @@
 #include "capturepairing.h"
 #include "cbitmapslider.h"
 #include "cdxgraph.h"
+#include "cinformation.h"
 #include "channeldeck.h"
 #include "codedvideo.h"
+#include "crecord.h"
 #include "cplayerdlg.h"
 #include "keytable.h"
 #include "playbacksession.h"
@@ -33,6 +35,8 @@
 #include <QDir>
 #include <QImage>
 #include <QTest>
+#include <QTextEdit>
+#include <QTreeWidget>
 #include <QWidget>
 
 #include <cmath>
@@ -138,32 +142,99 @@ private:
 
     // Every camera that shows a picture shows the front's frame (within one);
     // one not yet begun waits on its first frame, black on screen; one that
-    // has ended keeps its last, dimmed.
+    // has ended keeps its last, dimmed. The front is read before and after
+    // the others, so each camera's frame is that of a moment between the two
+    // readings however long they take. The engines are checked at once; the
+    // picture on screen follows them at the next paint, so it is read until
+    // it shows the numbers of the engines of that moment (bounded): a screen
+    // that shows no picture never does.
     static void verifyInStep(QWidget& area, const PlaybackSession& session, const char* after)
     {
+        const int frontBefore = engineCodes(session)[0];
         const std::vector<int> engines = engineCodes(session);
-        const std::vector<int> screen = screenCodes(area, session);
-        const QString seen = QStringLiteral("%1: engines %2, screen %3").arg(QLatin1String(after), describe(engines),
-                                                                             describe(screen));
-        QVERIFY2(engines[0] >= 0, qPrintable(seen));
+        const int frontAfter = engineCodes(session)[0];
+        const QString seen = QStringLiteral("%1: front %2 to %3, engines %4")
+                                 .arg(QLatin1String(after))
+                                 .arg(frontBefore)
+                                 .arg(frontAfter)
+                                 .arg(describe(engines));
+        QVERIFY2(frontBefore >= 0, qPrintable(seen));
         ChannelDeck* deck = session.Channels().Deck();
         QVERIFY(deck);
-        for (int i = 0; i < session.Channels().Count(); ++i) {
-            const int first = int(std::lround(session.Channels().OffsetSeconds(i) * kFps));
-            const int last = i == 1 ? kRearLast : int(kFrontSeconds * kFps) - 1;
+        for (int i = 1; i < session.Channels().Count(); ++i) {
             const auto state = deck->State(i);
-            if (engines[0] < first) {
+            switch (expected(session, i, frontBefore, frontAfter)) {
+            case Expected::Waiting:
                 QVERIFY2(state == ChannelDeck::ChannelState::Waiting, qPrintable(seen));
-                QVERIFY2(engines[std::size_t(i)] == first, qPrintable(seen));
-                QVERIFY2(screen[std::size_t(i)] == -1, qPrintable(seen));
-            } else if (engines[0] > last) {
+                QVERIFY2(engines[std::size_t(i)] == firstCode(session, i), qPrintable(seen));
+                break;
+            case Expected::Ended:
                 QVERIFY2(state == ChannelDeck::ChannelState::Ended, qPrintable(seen));
-                QVERIFY2(engines[std::size_t(i)] == last, qPrintable(seen));
-            } else {
-                QVERIFY2(std::abs(engines[std::size_t(i)] - engines[0]) <= 1, qPrintable(seen));
-                QVERIFY2(std::abs(screen[std::size_t(i)] - screen[0]) <= 1, qPrintable(seen));
+                QVERIFY2(engines[std::size_t(i)] == lastCode(i), qPrintable(seen));
+                break;
+            case Expected::Showing:
+                QVERIFY2(engines[std::size_t(i)] >= frontBefore - 1 && engines[std::size_t(i)] <= frontAfter + 1,
+                         qPrintable(seen));
+                break;
+            case Expected::Either:
+                break;
             }
         }
+        QString screenSeen;
+        const bool shown = QTest::qWaitFor([&] { return screenProblem(area, session, screenSeen).isEmpty(); }, 5000);
+        QVERIFY2(shown, qPrintable(QStringLiteral("%1: %2").arg(QLatin1String(after), screenSeen)));
+    }
+
+    static int firstCode(const PlaybackSession& session, int channel)
+    {
+        return int(std::lround(session.Channels().OffsetSeconds(channel) * kFps));
+    }
+    static int lastCode(int channel) { return channel == 1 ? kRearLast : int(kFrontSeconds * kFps) - 1; }
+
+    // What a camera shows while the front goes from one frame to another
+    // (Either: the front crossed the camera's start meanwhile, or stands on
+    // the camera's last frame, which shows until the camera's end is known
+    // and then dims).
+    enum class Expected { Waiting, Showing, Ended, Either };
+    static Expected expected(const PlaybackSession& session, int channel, int frontBefore, int frontAfter)
+    {
+        if (frontAfter < firstCode(session, channel))
+            return Expected::Waiting;
+        if (frontBefore > lastCode(channel))
+            return Expected::Ended;
+        if (frontBefore >= firstCode(session, channel) && frontAfter < lastCode(channel))
+            return Expected::Showing;
+        return Expected::Either;
+    }
+
+    // Empty when every camera's picture on screen shows the frame of the
+    // front's engine of that moment (within one), a camera not yet begun
+    // black; else what was seen, which `seen` keeps.
+    static QString screenProblem(QWidget& area, const PlaybackSession& session, QString& seen)
+    {
+        const int frontBefore = engineCodes(session)[0];
+        const std::vector<int> screen = screenCodes(area, session);
+        const int frontAfter = engineCodes(session)[0];
+        seen = QStringLiteral("front engine %1 to %2, screen %3").arg(frontBefore).arg(frontAfter).arg(describe(screen));
+        if (frontBefore < 0)
+            return seen;
+        for (int i = 0; i < session.Channels().Count(); ++i) {
+            const int shown = screen[std::size_t(i)];
+            switch (expected(session, i, frontBefore, frontAfter)) {
+            case Expected::Waiting:
+                if (shown != -1)
+                    return seen;
+                break;
+            case Expected::Showing:
+                if (shown < frontBefore - 1 || shown > frontAfter + 1)
+                    return seen;
+                break;
+            case Expected::Ended:
+            case Expected::Either:
+                break;
+            }
+        }
+        return {};
     }
 
 private slots:
@@ -313,8 +384,6 @@ private slots:
                 session.ChangePlaybackRate(PlayerKeyCommand::kNormalRate);
             else if (what == u"wait")
                 QTest::qWait(400);
-            // The picture on screen catches up with the engines at the next paint.
-            QTest::qWait(60);
             if (session.IsRunning()) {
                 // While they play, look at a few moments.
                 for (int look = 0; look < 3; ++look) {
@@ -365,9 +434,25 @@ private slots:
             QTest::keyClick(where, key, modifiers);
         };
         using M = ChannelLayoutMode;
+        // Every camera's picture names it, at its bottom, whatever the layout.
+        const auto namesShow = [&] {
+            for (const ChannelTile& tile : deck->Tiles()) {
+                const QRect name = deck->NameRect(tile.channel);
+                if (name.isEmpty() || !tile.PictureRect().contains(name)
+                    || name.center().y() < tile.PictureRect().center().y())
+                    return false;
+            }
+            return true;
+        };
+        QVERIFY(namesShow());
+        QCOMPARE(deck->ChannelName(2), QStringLiteral("Interior"));
         press(window.get(), Qt::Key_V);
         QCOMPARE(deck->Layout(), (ChannelLayout{M::SideBySide, 0}));
         QCOMPARE(window->Note()->NoteText(), QStringLiteral("Side by side"));
+        QVERIFY(namesShow());
+        // Three cameras side by side take two rows: each picture half the area's width.
+        for (const ChannelTile& tile : deck->Tiles())
+            QVERIFY2(tile.rect.width() * 2 >= deck->width() - 2, qPrintable(QString::number(tile.rect.width())));
         press(window.get(), Qt::Key_V);
         QCOMPARE(deck->Layout(), (ChannelLayout{M::PictureInPicture, 1}));
         QCOMPARE(window->Note()->NoteText(), QStringLiteral("Rear large"));
@@ -384,6 +469,8 @@ private slots:
         // Half of a double click is no click: full screen, the layout stays.
         press(window.get(), Qt::Key_V);
         QCOMPARE(deck->Layout(), (ChannelLayout{M::FrontOnly, 0}));
+        // The front alone needs no name.
+        QVERIFY(deck->NameRect(0).isEmpty());
         press(window.get(), Qt::Key_V);
         QTest::mouseDClick(area, Qt::LeftButton, Qt::NoModifier, deck->Tiles().back().rect.center());
         QVERIFY(FullScreenActive);
@@ -438,6 +525,61 @@ private slots:
         UiSeam::saveHook = nullptr;
         window->OnCommand(kStop);
         QVERIFY(!deck->isVisible());
+    }
+
+    // A file of another camera named on the command line (or dropped, or
+    // given by the file manager's Open with) opens its whole capture as a
+    // click on the capture's row does: the front leads, the row is chosen,
+    // the information line numbers it.
+    void anotherCamerasFileOpensItsWholeCapture_data()
+    {
+        QTest::addColumn<QString>("folder");
+        QTest::addColumn<QString>("opened");
+        QTest::addColumn<QString>("front");
+        QTest::addColumn<int>("cameras");
+        QTest::newRow("the rear beside its front") << QString() << "20261201_101501_NR.mp4"
+                                                   << "20261201_101500_NF.mp4" << 3;
+        QTest::newRow("the interior beside its front") << QString() << "20261201_101500_NI.mp4"
+                                                       << "20261201_101500_NF.mp4" << 3;
+        QTest::newRow("the rear in a folder of its own") << "opened/Normal/Back/" << "NO20261201-101500-000123B.mp4"
+                                                         << "../Front/NO20261201-101500-000123F.mp4" << 2;
+    }
+
+    void anotherCamerasFileOpensItsWholeCapture()
+    {
+        QFETCH(QString, folder);
+        QFETCH(QString, opened);
+        QFETCH(QString, front);
+        QFETCH(int, cameras);
+        QString path = m_drive + opened;
+        QString frontPath = m_drive + front;
+        if (!folder.isEmpty()) {
+            const QString dir = m_media.CardDir() + folder;
+            path = dir + opened;
+            frontPath = QDir::cleanPath(dir + front);
+            const QString made = makeCapture(dir, {{qPrintable(front), "F", "0x1f4e79", 0.0, 2.0},
+                                                   {qPrintable(opened), "R", "0x7a2e1f", 0.0, 2.0}});
+            if (!made.isEmpty())
+                KESTREL_QSKIP_OR_FAIL(made);
+        }
+        QFile settings(m_media.SettingsPath());
+        QVERIFY(settings.open(QIODevice::WriteOnly));
+        settings.write("[VEXORAPLAYER]\nDefaultLang=0\n");
+        settings.close();
+        auto window = std::make_unique<CPlayerDlg>(m_media.ProgramPath());
+        window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+        window->OpenPaths({path});
+        QTRY_VERIFY_WITH_TIMEOUT(window->IsDisplayTimerActive(), 10000);
+        QCOMPARE(window->CurrentVideoPath(), frontPath);
+        QCOMPARE(window->Session().Channels().Count(), cameras);
+        QCOMPARE(RecordFolder, QFileInfo(frontPath).absolutePath() + u'/');
+        auto* list = FindControl<QTreeWidget>(window->RecordPanel(), CRecord::kRecordList);
+        QCOMPARE(list->currentIndex().row(), 0);
+        QCOMPARE(CurrentRecordIndex, 0);
+        QCOMPARE(FindControl<QTextEdit>(window->InformationPanel(), CInformation::kRecordText)->toPlainText(),
+                 QStringLiteral("No.  0001 Record: ") + frontPath);
+        window->OnCommand(kStop);
     }
 
     void aContinuousDriveHandsOverEveryCamera()

@@ -446,7 +446,7 @@ private slots:
         // The note speaks the language in use.
         window->OnCommand(kFirstLanguageMenuCommand + 3);
         window->OnCommand(PlayerKeyCommand::kFasterRate);
-        QCOMPARE(window->Note()->NoteText(), PlayerTextIn(3, kPlayerTextSpeed) + QStringLiteral(" 4×"));
+        QCOMPARE(window->Note()->NoteText(), QStringLiteral("Geschwindigkeit 4×"));
     }
 };
 

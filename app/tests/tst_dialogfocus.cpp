@@ -13,13 +13,21 @@
 #include "keytable.h"
 #include "playerids.h"
 #include "playersettings.h"
+#include "playertexts.h"
 #include "privateprofile.h"
 #include "skiporfail.h"
 #include "uiseam.h"
 
 #include <QAbstractButton>
+#include <QAction>
 #include <QApplication>
+#include <QContextMenuEvent>
+#include <QDebug>
 #include <QDialog>
+#include <QElapsedTimer>
+#include <QFileDialog>
+#include <QLineEdit>
+#include <QMenu>
 #include <QPointer>
 #include <QProcess>
 #include <QStandardPaths>
@@ -60,8 +68,16 @@ private:
     // window that has the X focus, whatever Qt thinks.
     static bool typeOnKeyboard(const char* key)
     {
-        return QProcess::execute(QStringLiteral("xdotool"), {QStringLiteral("key"), QString::fromLatin1(key)}) == 0;
+        return typeOnKeyboard(QStringLiteral("key"), QString::fromLatin1(key));
     }
+    // xdotool's key, keydown, keyup or type with its argument.
+    static bool typeOnKeyboard(const QString& how, const QString& what)
+    {
+        return QProcess::execute(QStringLiteral("xdotool"), {how, what}) == 0;
+    }
+
+    // Stands for the window's menu item "Load GPS track…" in the table below.
+    static constexpr int kLoadGpsTrackMenuItem = -1;
 
 private slots:
     void initTestCase()
@@ -131,6 +147,141 @@ private slots:
         const bool running = w->Engine()->IsRunning();
         QVERIFY(typeOnKeyboard("space"));
         QTRY_VERIFY_WITH_TIMEOUT(w->Engine() && w->Engine()->IsRunning() != running, 10000);
+    }
+
+    // A file dialog closed with Return on a typed path: the Return is the
+    // dialog's. Typed as a keyboard does it, the key goes down in the dialog
+    // and comes up after the dialog has gone; neither half, nor a key held
+    // long enough to repeat, may reach the window, where Return asks whether
+    // to exit.
+    void theReturnThatClosesAFileDialogStaysWithIt_data()
+    {
+        QTest::addColumn<int>("command");
+        QTest::addColumn<QString>("keys");
+        QTest::newRow("LOAD, a tap") << int(PlayerKeyCommand::kLoadFolder) << QStringLiteral("tap");
+        QTest::newRow("LOAD, released after the dialog went") << int(PlayerKeyCommand::kLoadFolder)
+                                                               << QStringLiteral("split");
+        QTest::newRow("LOAD, held until it repeats") << int(PlayerKeyCommand::kLoadFolder) << QStringLiteral("held");
+        QTest::newRow("Load GPS track, a tap") << int(kLoadGpsTrackMenuItem) << QStringLiteral("tap");
+        QTest::newRow("Load GPS track, released after the dialog went") << int(kLoadGpsTrackMenuItem)
+                                                                         << QStringLiteral("split");
+    }
+
+    void theReturnThatClosesAFileDialogStaysWithIt()
+    {
+        QFETCH(int, command);
+        QFETCH(QString, keys);
+        auto window = makePlayingWindow();
+        QVERIFY2(window, "the player did not start playing in an active window");
+        CPlayerDlg* w = window.get();
+        UiSeam::ResetHooks();
+        int questions = 0;
+        UiSeam::questionHook = [&](QWidget*, const QString&, const QString&, QMessageBox::StandardButtons,
+                                   QMessageBox::StandardButton) {
+            ++questions;
+            return QMessageBox::No;
+        };
+        // A recording is no GPS track: the word why is answered here.
+        UiSeam::warnHook = [](QWidget*, const QString&, const QString&) {};
+
+        // The dialog's own loop runs inside the command: a timer types into it.
+        // Steps: the dialog takes the keys -> the path typed -> Return down (a
+        // tap: down and up) -> the dialog gone -> Return up.
+        QPointer<QFileDialog> dialog;
+        enum class Step { Find, Typed, Down, Gone, Done } step = Step::Find;
+        QElapsedTimer since;
+        since.start();
+        const QString path = m_media.CardPath(QStringLiteral("REC0001.asf"));
+        QTimer driver;
+        driver.setInterval(50);
+        connect(&driver, &QTimer::timeout, this, [&] {
+            if (!dialog) {
+                for (QWidget* top : QApplication::topLevelWidgets()) {
+                    if (auto* found = qobject_cast<QFileDialog*>(top); found && found->isVisible())
+                        dialog = found;
+                }
+            }
+            auto* name = dialog ? dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit")) : nullptr;
+            switch (step) {
+            case Step::Find:
+                if (dialog && dialog->isActiveWindow() && name && name->hasFocus()) {
+                    // The path typed into the dialog's name field, as a user types it.
+                    typeOnKeyboard(QStringLiteral("type"), path);
+                    step = Step::Typed;
+                }
+                break;
+            case Step::Typed:
+                if (name && name->text() == path) {
+                    typeOnKeyboard(keys == u"tap" ? QStringLiteral("key") : QStringLiteral("keydown"),
+                                   QStringLiteral("Return"));
+                    step = keys == u"tap" ? Step::Done : Step::Down;
+                    since.restart();
+                }
+                break;
+            case Step::Down:
+                if (!dialog || !dialog->isVisible()) {
+                    step = Step::Gone;
+                    since.restart();
+                }
+                break;
+            case Step::Gone:
+                // Held: longer than the X server's delay before a held key repeats.
+                if (keys != u"held" || since.elapsed() > 900) {
+                    typeOnKeyboard(QStringLiteral("keyup"), QStringLiteral("Return"));
+                    step = Step::Done;
+                }
+                break;
+            case Step::Done:
+                break;
+            }
+            // A dialog that never took the keys is closed, so that the test ends.
+            if (step != Step::Done && step != Step::Gone && since.elapsed() > 20000) {
+                qWarning() << "the file dialog did not take the keys:" << dialog.data()
+                           << (dialog ? dialog->isActiveWindow() : false) << name << (name ? name->hasFocus() : false)
+                           << QApplication::activeWindow() << QApplication::focusWidget()
+                           << QApplication::activePopupWidget() << QApplication::activeModalWidget();
+                if (dialog)
+                    dialog->reject();
+                step = Step::Done;
+            }
+        });
+        driver.start();
+
+        if (command == kLoadGpsTrackMenuItem) {
+            // The window's menu, its item chosen once the menu shows.
+            QMetaObject::invokeMethod(
+                w,
+                [w] {
+                    QTimer::singleShot(0, w, [] {
+                        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+                        if (!menu)
+                            return;
+                        QAction* wanted = nullptr;
+                        for (QAction* action : menu->actions())
+                            wanted = action->text() == PlayerText(kPlayerTextLoadGpsTrack) ? action : wanted;
+                        menu->close();
+                        if (wanted)
+                            wanted->trigger();
+                    });
+                    QContextMenuEvent event(QContextMenuEvent::Mouse, QPoint(10, 10), w->mapToGlobal(QPoint(10, 10)));
+                    QApplication::sendEvent(w, &event);
+                },
+                Qt::QueuedConnection);
+        } else {
+            QMetaObject::invokeMethod(w, [w, command] { w->OnCommand(command); }, Qt::QueuedConnection);
+        }
+        QTRY_VERIFY_WITH_TIMEOUT(step == Step::Done, 40000);
+        driver.stop();
+        QVERIFY(dialog.isNull() || !dialog->isVisible());
+
+        QTRY_COMPARE_WITH_TIMEOUT(QApplication::activeWindow(), w, 10000);
+        // The keyboard is the window's again; whatever the Return left behind
+        // has arrived before the space does.
+        QVERIFY(w->Engine());
+        const bool running = w->Engine()->IsRunning();
+        QVERIFY(typeOnKeyboard("space"));
+        QTRY_VERIFY_WITH_TIMEOUT(w->Engine() && w->Engine()->IsRunning() != running, 10000);
+        QCOMPARE(questions, 0);
     }
 };
 

@@ -25,6 +25,9 @@
 #include "uitexttable.h"
 
 #include <QApplication>
+#include <QContextMenuEvent>
+#include <QMenu>
+#include <QTimer>
 #include <QDir>
 #include <QFile>
 #include <QLineEdit>
@@ -121,8 +124,8 @@ private slots:
         QCOMPARE(CurrentLanguage, 3);
         QCOMPARE(settingText(QStringLiteral("DefaultLang")), QStringLiteral("3"));
         QVERIFY(FindControl<QRadioButton>(window.get(), kUnitMph)->isChecked());
-        QCOMPARE(FindControl(window.get(), kPlay)->toolTip(), UiTextIn(3, 9));
-        QCOMPARE(FindControl(window.get(), kLanguage)->toolTip(), QString::fromUtf16(ChangeLanguageCaptions[3]));
+        QCOMPARE(FindControl(window.get(), kPlay)->toolTip(), QStringLiteral("Wiedergabe"));
+        QCOMPARE(FindControl(window.get(), kLanguage)->toolTip(), QStringLiteral("Sprache ändern"));
         QVERIFY(m_warnings.isEmpty());
     }
 
@@ -205,6 +208,40 @@ private slots:
         QFile page(window->InformationPanel()->mapPagePath());
         QVERIFY(page.open(QIODevice::ReadOnly));
         QVERIFY(page.readAll().contains("lang=\"el\""));
+    }
+
+    // The window's menu names its about item in the language in use, never
+    // in the bytes the design stores it as ("\u00B9\u00D8\u00D3\u00DA player(&A)...").
+    void theMenusAboutItemReadsInTheLanguageInUse()
+    {
+        auto window = makeWindow();
+        const auto firstItem = [&] {
+            QString text;
+            QTimer::singleShot(0, window.get(), [&] {
+                auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+                if (!menu)
+                    return;
+                text = menu->actions().value(0) ? menu->actions().value(0)->text() : QString();
+                menu->close();
+            });
+            QContextMenuEvent event(QContextMenuEvent::Mouse, QPoint(10, 10), window->mapToGlobal(QPoint(10, 10)));
+            QApplication::sendEvent(window.get(), &event);
+            return text;
+        };
+        const struct {
+            int language;
+            const char16_t* text;
+        } cases[] = {{0, u"About\u2026"}, {1, u"\u5173\u4E8E\u2026"}, {3, u"\u00DCber\u2026"}, {19, nullptr}, {25, nullptr}};
+        for (const auto& c : cases) {
+            window->OnCommand(kFirstLanguageMenuCommand + c.language);
+            const QString shown = firstItem();
+            QVERIFY2(!shown.contains(QChar(0x00B9)) && !shown.contains(QStringLiteral("player(")), qPrintable(shown));
+            if (c.text)
+                QCOMPARE(shown, QString::fromUtf16(c.text));
+            else
+                QVERIFY2(shown.startsWith(UiTextIn(c.language, kTextAbout).remove(QStringLiteral("...")).trimmed()),
+                         qPrintable(shown));
+        }
     }
 
     void noTelemetryOfThisRecordingShowsNothingOfTheOneBefore()

@@ -421,6 +421,55 @@ private slots:
         window->OnCommand(kStop);
     }
 
+    // After the end (the End key, or playing up to it) the time shows the end,
+    // and so do the speed, the date and the map's marker: the last sample's,
+    // not the first one's that the slider, put back to the start, points at.
+    void afterTheEndEveryReadoutShowsTheLastMoment_data()
+    {
+        QTest::addColumn<bool>("played");
+        QTest::newRow("the End key from the start") << false;
+        QTest::newRow("played to its end") << true;
+    }
+
+    void afterTheEndEveryReadoutShowsTheLastMoment()
+    {
+        QFETCH(bool, played);
+        const QString recording = makeTelemetry(QStringLiteral("gpmf"), QStringLiteral("ending.mp4"));
+        if (recording.isEmpty())
+            KESTREL_QSKIP_OR_FAIL("make-telemetry could not make its recording (ffmpeg with libx264 missing?)");
+        Expected expected;
+        QVERIFY(expected.Read(m_fixture.CardPath(QStringLiteral("ending.expected.csv"))));
+        QTcpServer closed;
+        QVERIFY(closed.listen(QHostAddress::LocalHost));
+        const int nobody = closed.serverPort();
+        closed.close();
+        auto window = playWindow(recording, nobody);
+        QVERIFY(window->Engine());
+        QTRY_VERIFY_WITH_TIMEOUT(window->IsDisplayTimerActive() && window->Telemetry().IsFinal(), 10000);
+        CInformation* panel = window->InformationPanel();
+        const Expected::Row* firstFix = expected.At(0, &Expected::Row::latitude);
+        const Expected::Row* lastSpeed = expected.At(kSeconds, &Expected::Row::speed);
+        const Expected::Row* lastFix = expected.At(kSeconds, &Expected::Row::latitude);
+        QVERIFY(firstFix && lastSpeed && lastFix);
+        QVERIFY(std::fabs(*lastSpeed->speed - *expected.At(0, &Expected::Row::speed)->speed) > 1.0);
+        if (played) {
+            stripAt(window.get(), 800);
+            window->OnCommand(kPlay);
+        } else {
+            stripAt(window.get(), 0);
+            QTRY_VERIFY_WITH_TIMEOUT(std::fabs(routeMarker(panel).value(0).toDouble() - *firstFix->latitude) < 2e-5,
+                                     10000);
+            QTest::keyClick(window.get(), Qt::Key_End);
+        }
+        QTRY_VERIFY_WITH_TIMEOUT(slider(window.get())->isHidden(), 15000);
+        QCOMPARE(FindControl<CReadout>(window.get(), kTimeText)->text(), QStringLiteral("00:00:06/00:00:06"));
+        QVERIFY2(std::fabs(speedText(window.get()).toDouble() - *lastSpeed->speed) < 0.3, qPrintable(speedText(window.get())));
+        const QDateTime end = kCreation.addSecs(kSeconds).toLocalTime();
+        const QDateTime clock = QDateTime::fromString(panel->PlayingClockText(), QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+        QVERIFY2(clock.isValid() && std::llabs(clock.secsTo(end)) <= 1, qPrintable(panel->PlayingClockText()));
+        QTRY_VERIFY_WITH_TIMEOUT(std::fabs(routeMarker(panel).value(0).toDouble() - *lastFix->latitude) < 2e-5, 10000);
+    }
+
     void anAddedTrackIsPlacedNudgedAndRemembered()
     {
         const QString recording = makeTelemetry(QStringLiteral("gpx"), QStringLiteral("logger.mp4"));
@@ -466,11 +515,17 @@ private slots:
         QVERIFY(window->Telemetry().HasAddedTrack());
         QCOMPARE(window->Note()->NoteText(), QStringLiteral(u"GPS track \u00B7 logger.gpx"));
         QCOMPARE(window->Telemetry().Missing(), PlayingTelemetry::Lack::GSensor);
-        // The map draws the added track's route.
-        qsizetype fixes = 0;
-        for (const Expected::Row& row : expected.rows)
-            fixes += row.latitude ? 1 : 0;
-        const QJsonArray route = routeOnPage(window->InformationPanel(), fixes);
+        // The map draws the added track's route over the recording's span: the
+        // logger ran three seconds longer on each side, which the map leaves out.
+        const auto fixesWithin = [&](double offset) {
+            qsizetype fixes = 0;
+            for (const Expected::Row& row : expected.rows)
+                fixes += row.latitude && row.seconds + offset >= -0.5 && row.seconds + offset <= kSeconds + 0.9 ? 1 : 0;
+            return fixes;
+        };
+        const qsizetype fixes = fixesWithin(0.0);
+        QCOMPARE(fixes, qsizetype(kSeconds + 1));
+        QJsonArray route = routeOnPage(window->InformationPanel(), fixes);
         QCOMPARE(route.size(), fixes);
         const Expected::Row* first = expected.At(0, &Expected::Row::latitude);
         QVERIFY(first);
@@ -505,12 +560,18 @@ private slots:
         QCOMPARE(store.readAll(), "0.8\t" + track.toUtf8() + '\t' + recording.toUtf8() + '\n');
         QCOMPARE(QDir(m_fixture.CardDir()).entryList(QDir::Files).filter(QStringLiteral("tracks")), QStringList());
 
-        // The next start of the recording finds the track where it was left.
+        // The next start of the recording finds the track where it was left,
+        // and says so: which track, which offset.
         window->OnCommand(kStop);
         window->OnCommand(kPlay);
         QTRY_VERIFY_WITH_TIMEOUT(window->IsDisplayTimerActive() && window->Telemetry().IsFinal(), 10000);
         QVERIFY(window->Telemetry().HasAddedTrack());
         QCOMPARE(window->Telemetry().TrackOffsetSeconds(), 0.8);
+        QCOMPARE(window->Note()->NoteText(), QStringLiteral("GPS track in use: logger.gpx, offset +0.8 s"));
+        // Moved 0.8 s later, the points from -0.2 s to 6.8 s cover the recording.
+        route = routeOnPage(window->InformationPanel(), fixesWithin(0.8));
+        QCOMPARE(route.size(), fixesWithin(0.8));
+        QCOMPARE(route.size(), qsizetype(kSeconds + 2));
         QCOMPARE(positionShown(), *expected.At(secondsAt(k) - 0.8, &Expected::Row::latitude)->latitude);
         window->OnCommand(kStop);
     }

@@ -230,7 +230,7 @@ private slots:
         QVERIFY2(text.contains(QStringLiteral("gstreamer1.0-libav")), qPrintable(text));
         QVERIFY2(text.contains(QStringLiteral("H.265")), qPrintable(text));
         // In the language in use (a first start shows German).
-        QVERIFY2(text.startsWith(PlayerTextIn(3, kPlayerTextMissingDecoder).section(u':', 0, 0)), qPrintable(text));
+        QVERIFY2(text.startsWith(QStringLiteral("Diese Aufnahme kann nicht dekodiert werden:")), qPrintable(text));
     }
 };
 

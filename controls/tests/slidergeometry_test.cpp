@@ -5,6 +5,13 @@
 
 #include <climits>
 
+// A slider's geometry in a case's printout.
+inline void PrintTo(const SliderGeometry& g, std::ostream* out)
+{
+    *out << "range " << g.minimum << ".." << g.maximum << ", channel " << g.channelWidth << " px, thumb "
+         << g.thumbWidth << " px, margins " << g.leftMargin << " and " << g.rightMargin << " px";
+}
+
 namespace {
 
 // The two sliders of the main window.
@@ -44,6 +51,8 @@ TEST(SliderGeometry, TrackAndThumbCentreRangeFollowMarginsAndThumb)
 
 struct PixelCase { int position; int centre; };
 
+void PrintTo(const PixelCase& c, std::ostream* out) { *out << "position " << c.position << ", centre " << c.centre; }
+
 class PositionSliderPixels : public ::testing::TestWithParam<PixelCase> {};
 
 TEST_P(PositionSliderPixels, PlacesThumbCentre)
@@ -66,6 +75,16 @@ struct PressCase {
     int grab;
     int newPosition;
 };
+
+void PrintTo(const PressCase& c, std::ostream* out)
+{
+    *out << "name " << testing::PrintToString(c.name)
+         << ", geometry " << testing::PrintToString(c.geometry)
+         << ", start position " << testing::PrintToString(c.startPosition)
+         << ", press x " << testing::PrintToString(c.pressX)
+         << ", grab " << testing::PrintToString(c.grab)
+         << ", new position " << testing::PrintToString(c.newPosition);
+}
 
 class SliderPress : public ::testing::TestWithParam<PressCase> {};
 
@@ -142,6 +161,8 @@ TEST(SliderGeometry, DegenerateGeometryGivesFiniteResults)
 
 struct ClampCase { long long value; int expected; };
 
+void PrintTo(const ClampCase& c, std::ostream* out) { *out << "value " << c.value << ", expected " << c.expected; }
+
 class SliderSetPos : public ::testing::TestWithParam<ClampCase> {};
 
 TEST_P(SliderSetPos, LimitsToRange)
@@ -166,6 +187,11 @@ const char* keyName(SliderKey key)
 {
     static const char* const names[] = {"PageUp", "PageDown", "End", "Home", "Left", "Up", "Right", "Down"};
     return names[static_cast<int>(key) - static_cast<int>(SliderKey::PageUp)];
+}
+
+void PrintTo(const KeyCase& c, std::ostream* out)
+{
+    *out << keyName(c.key) << " at " << c.position << ", expected " << c.expected;
 }
 
 class SliderKeys : public ::testing::TestWithParam<KeyCase> {};
@@ -204,6 +230,11 @@ TEST(SliderGeometry, OnlyNavigationVirtualKeysAreSliderKeys)
 }
 
 struct SplitCase { int width; double ratio; int expected; };
+
+void PrintTo(const SplitCase& c, std::ostream* out)
+{
+    *out << "width " << c.width << ", ratio " << c.ratio << ", expected " << c.expected;
+}
 
 class FixedSplit : public ::testing::TestWithParam<SplitCase> {};
 

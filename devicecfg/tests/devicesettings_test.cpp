@@ -20,6 +20,15 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+// The settings a case expects, as the file names them.
+inline void PrintTo(const DeviceSettings& d, std::ostream* out)
+{
+    *out << "BEFORE_VIDEO_EVENT=" << d.BEFORE_VIDEO_EVENT << " VIDEO_EVENT_LENGTH=" << d.VIDEO_EVENT_LENGTH
+         << " VIDEO_LENGTH=" << d.VIDEO_LENGTH << " SHOW_STRING=" << d.SHOW_STRING << " G_LIMITX=" << d.G_LIMITX
+         << " G_LIMITY=" << d.G_LIMITY << " G_LIMITZ=" << d.G_LIMITZ << " CIS_MIRROR=" << d.CIS_MIRROR
+         << " TIME_ZONE=" << d.TIME_ZONE;
+}
+
 namespace {
 
 using namespace std::string_literals;
@@ -56,6 +65,13 @@ struct ReadCase {
     std::string text;
     DeviceSettings expected;
 };
+
+void PrintTo(const ReadCase& c, std::ostream* out)
+{
+    *out << "name " << testing::PrintToString(c.name)
+         << ", text " << testing::PrintToString(c.text)
+         << ", expected " << testing::PrintToString(c.expected);
+}
 
 std::vector<ReadCase> readCases()
 {

@@ -53,6 +53,9 @@ const char kUsage[] =
     "  --mp4            also write NAME_FROM-TO-overlay.mp4, a copy for phones with the speed,\n"
     "                   G, position and date and time burned in\n"
     "  --mph            speeds in that copy in mph (default km/h)\n"
+    "  --blur           make that copy (NAME_FROM-TO-overlay.mp4) with the faces and number plates\n"
+    "                   the program finds blurred, to share; lists what it found. The evidence\n"
+    "                   and the other files stay as they are\n"
     "  --no-report      leave out the PDF report\n"
     "  --front-only     only this recording, not the other cameras of its capture (by default\n"
     "                   the rear's, interior's... clips over the same span go with it, and a\n"
@@ -250,6 +253,8 @@ int main(int argc, char** argv)
             quiet = true;
         } else if (options && arg == "--mp4") {
             request.mp4 = true;
+        } else if (options && arg == "--blur") {
+            request.blur = true;
         } else if (options && arg == "--mph") {
             request.miles = true;
         } else if (options && arg == "--no-report") {
@@ -374,6 +379,22 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "kestrelexport: %s\n", note.c_str());
     if (!result.telemetryNote.empty())
         std::fprintf(stderr, "kestrelexport: %s\n", result.telemetryNote.c_str());
+    if (result.blurred)
+        std::fprintf(stderr, "kestrelexport: %s\n", BlurSummary(*result.blurred).c_str());
+    if (result.blurPlan && !quiet) {
+        // Each face and plate followed: which camera, and from when to when in the recording.
+        for (std::size_t c = 0; c < result.blurPlan->cameras.size(); ++c) {
+            const PrivacyCamera& camera = result.blurPlan->cameras[c];
+            const std::string word = c == 0 ? "front" : request.channels[c - 1].word;
+            for (const PrivacyTrack& track : camera.tracks) {
+                const int first = track.boxes.begin()->first, last = track.boxes.rbegin()->first;
+                std::fprintf(stderr, "kestrelexport:   %s %d (%s): %.2f-%.2f s, %zu frames\n",
+                             track.kind == PrivacyKind::Face ? "face" : "number plate", track.id, word.c_str(),
+                             camera.frameSeconds[std::size_t(first)], camera.frameSeconds[std::size_t(last)],
+                             track.boxes.size());
+            }
+        }
+    }
     if (!result.phoneCopyError.empty())
         std::fprintf(stderr, "kestrelexport: the phone copy was not made: %s\n", sentence(result.phoneCopyError).c_str());
     if (result.camerasLeftOut > 0)

@@ -3,6 +3,7 @@
 #include "burninoverlay.h"
 #include "cameraframes.h"
 #include "gstrefs.h"
+#include "privacyblur.h"
 #include "rawframepainter.h"
 
 #include <QImage>
@@ -273,6 +274,21 @@ void CopyPicture(const GstVideoFrame& from, GstVideoFrame* to)
     }
 }
 
+// Blurs boxes on each plane of a planar YUV frame in place.
+void BlurPlanes(GstVideoFrame* frame, const std::vector<PrivacyBox>& boxes)
+{
+    if (boxes.empty())
+        return;
+    const GstVideoFormatInfo* format = frame->info.finfo;
+    for (guint plane = 0; plane < GST_VIDEO_FRAME_N_PLANES(frame); ++plane) {
+        QImage samples(static_cast<uchar*>(GST_VIDEO_FRAME_PLANE_DATA(frame, plane)),
+                       GST_VIDEO_FRAME_COMP_WIDTH(frame, plane), GST_VIDEO_FRAME_COMP_HEIGHT(frame, plane),
+                       GST_VIDEO_FRAME_PLANE_STRIDE(frame, plane), QImage::Format_Grayscale8);
+        // Subsampling is a shift: 1 for 4:2:0 chroma, so a sample covers 2 pixels each way.
+        BlurPrivacyBoxesInPlane(samples, 1 << GST_VIDEO_FORMAT_INFO_W_SUB(format, plane), boxes);
+    }
+}
+
 // A pool of buffers for frames, so each frame reuses the memory of one the encoder is done with.
 GstRef<GstBufferPool> FramePool(const GstVideoInfo& frames)
 {
@@ -296,7 +312,8 @@ bool WriteBurnedInMp4(const std::string& source, double from, double to,
 
 bool WriteBurnedInMp4(const std::string& source, const std::vector<BurnInCamera>& others, ChannelLayout layout,
                       double from, double to, const std::vector<BurnInSample>& samples, bool miles,
-                      const std::string& outPath, const std::function<bool(double)>& progress, std::string* error)
+                      const std::string& outPath, const std::function<bool(double)>& progress, std::string* error,
+                      const BurnInBlurBoxes& blur)
 {
     if (!(to > from) || from < 0) {
         SetError(error, "The span to write is empty.");
@@ -482,11 +499,14 @@ bool WriteBurnedInMp4(const std::string& source, const std::vector<BurnInCamera>
     const auto compose = [&](const QImage& front, double seconds) {
         QImage picture(frameSize, QImage::Format_RGBX8888);
         picture.fill(Qt::black);
-        std::vector<ChannelPicture> pictures{{front, ChannelState::Showing, {}, false}};
+        // Named as the others are, in the copy's one language.
+        std::vector<ChannelPicture> pictures{{front, ChannelState::Showing, QStringLiteral("Front"), false}};
         for (std::size_t i = 0; i < cameras.size(); ++i) {
             const CameraFrames::Shown shown = cameras[i]->At(seconds - others[i].offsetSeconds);
-            pictures.push_back({shown.frame ? *shown.frame : QImage(), shown.state,
-                                QString::fromStdString(others[i].name), false});
+            QImage frame = shown.frame ? *shown.frame : QImage();
+            if (blur && !frame.isNull())
+                BlurPrivacyBoxes(frame, blur(int(i) + 1, shown.seconds));
+            pictures.push_back({frame, shown.state, QString::fromStdString(others[i].name), false});
         }
         QPainter painter(&picture);
         PaintChannels(painter, frameSize, pictureSizes, layout, pictures);
@@ -586,10 +606,16 @@ bool WriteBurnedInMp4(const std::string& source, const std::vector<BurnInCamera>
         CopyPicture(decoded, &picture);
         gst_video_frame_unmap(&decoded);
         sample.reset();  // the decoder's buffer goes back to it
+        if (blur && cameras.empty())
+            BlurPlanes(&picture, blur(0, seconds));
         const BurnInSample* shown = BurnInSampleAt(samples, seconds);
         painter->Paint(&picture, [&](QImage& region) {
-            if (!cameras.empty())
+            if (!cameras.empty()) {
+                // The whole front is in RGB here anyway.
+                if (blur)
+                    BlurPrivacyBoxes(region, blur(0, seconds));
                 region = compose(region, seconds);
+            }
             overlay->Draw(region, painter->Rect().topLeft(), shown, seconds);
         });
         gst_video_frame_unmap(&picture);

@@ -6,6 +6,7 @@
 
 #include "burnedinmp4.h"
 
+#include <QColor>
 #include <QImage>
 #include <QRect>
 #include <QString>
@@ -32,6 +33,19 @@ public:
     // it must hold the whole panel.
     void Draw(QImage& picture, QPoint origin, const BurnInSample* sample, double recordingSeconds) const;
 
+    // What Draw puts on the panel for this moment: each text with the box its letters
+    // take (the font's ascent to descent over the text's advance), and each force bar.
+    struct Item {
+        enum class Kind { Speed, Text, Bar };
+        Kind kind = Kind::Text;
+        QString text;  // as drawn, cut short with an ellipsis where the frame is too narrow
+        QRect box;
+        QColor colour;
+        double fraction = 0;  // a bar's force against kBarRangeG, -1 .. 1
+        bool shown = true;    // a bar without a sample has no force to show
+    };
+    std::vector<Item> Items(const BurnInSample* sample, double recordingSeconds) const;
+
     // The texts the panel shows, apart so tests can check figures without reading pixels.
     QString SpeedText(const BurnInSample* sample) const;
     static QString ForceText(char axis, double g);
@@ -41,10 +55,22 @@ public:
     static QString TimeText(double recordingSeconds);
 
 private:
+    // The panel's rows, fixed for a frame size: every text fits its row whatever the
+    // figures, and the clip's time shares the clock's row only where both fit side by side.
+    struct Rows {
+        QRect speed;
+        QRect forces[3];
+        QRect bars[3];
+        QRect position;
+        QRect clock;
+        QRect time;
+    };
+
     QSize m_size;
     bool m_miles;
     double m_scale;
     QRect m_panel;
+    Rows m_rows;
 };
 
 // The sample shown at seconds: the last one at or before it, else the first; nullptr when

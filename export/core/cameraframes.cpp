@@ -113,5 +113,5 @@ CameraFrames::Shown CameraFrames::At(double seconds)
     if (!m_hasCurrent)
         return {};
     const bool ended = !m_hasNext && seconds + kDueSlack >= m_currentAt + m_interval;
-    return {&m_current, ended ? ChannelState::Ended : ChannelState::Showing};
+    return {&m_current, ended ? ChannelState::Ended : ChannelState::Showing, m_currentAt};
 }

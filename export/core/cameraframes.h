@@ -31,6 +31,7 @@ public:
     struct Shown {
         const QImage* frame = nullptr;
         ChannelState state = ChannelState::Waiting;
+        double seconds = 0;  // the frame's own time
     };
     Shown At(double seconds);
 

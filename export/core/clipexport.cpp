@@ -13,6 +13,7 @@
 #include "filenamecodec.h"
 #include "framegrabber.h"
 #include "maplanguage.h"
+#include "privacyscan.h"
 #include "stagingfolder.h"
 #include "uitexttable.h"
 
@@ -47,7 +48,7 @@ constexpr qint64 kSettingsFileLimit = 1 << 20;
 
 // Shares of the whole job, for one progress fraction across the steps.
 struct Weights {
-    double scan = 0.08, cut = 0.42, channels = 0.0, log = 0.05, mp4 = 0.0, report = 0.15;
+    double scan = 0.08, cut = 0.42, channels = 0.0, log = 0.05, blur = 0.0, mp4 = 0.0, report = 0.15;
 };
 
 QByteArray bytes(const std::string& text) { return QByteArray::fromStdString(text); }
@@ -151,6 +152,11 @@ private:
     bool writeTelemetry();
     void writePhoneCopy();
     bool drawReport(QByteArray* pdf);
+    // The other cameras the phone copy shows (their clips were cut), with their index in the request.
+    std::vector<std::pair<BurnInCamera, std::size_t>> phoneCopyCameras() const;
+    // The plan the blurred copy follows: the request's, else found and followed now. False when it
+    // could not be had (said in phoneCopyError) or on a cancel.
+    bool planBlur();
     bool writeReport();
     bool moveIntoPlace();
     // The event that names the span (the one asked for, or the strongest in the span), or -1.
@@ -190,10 +196,13 @@ private:
     QList<QByteArray> m_files;  // file names in staging, in the order written
     // The other cameras whose files passed the checks, each by its real path, in the request's order.
     std::vector<ClipExportChannel> m_channels;
+    std::vector<std::size_t> m_channelIndex;  // each of m_channels' index in the request
     // The other cameras' clips: their names in staging (in m_channels' order) and what was cut.
     QList<QByteArray> m_channelNames;
     std::vector<ChannelClipResult> m_channelClips;
     double m_clipSeconds = 0;
+    bool m_phoneCopy = false;  // asked for, or blurred
+    std::shared_ptr<const PrivacyPlan> m_blurPlan;
 };
 
 bool Job::prepare()
@@ -256,7 +265,9 @@ bool Job::prepare()
 void Job::checkChannels()
 {
     m_channels.clear();
-    for (const ClipExportChannel& channel : m_request.channels) {
+    m_channelIndex.clear();
+    for (std::size_t index = 0; index < m_request.channels.size(); ++index) {
+        const ClipExportChannel& channel = m_request.channels[index];
         const ChannelSource source = CheckChannelSource(channel, m_recording);
         if (!source.note.empty())
             m_result.channelNotes.push_back(source.note);
@@ -267,6 +278,7 @@ void Job::checkChannels()
         ClipExportChannel checked = channel;
         checked.recording = source.path;
         m_channels.push_back(checked);
+        m_channelIndex.push_back(index);
     }
 }
 
@@ -414,7 +426,7 @@ bool Job::placeFiles()
         QList<QByteArray> names = {m_clipName + "." + m_suffix};
         if (m_telemetry)
             names << m_clipName + ".LOG" << m_clipName + ".gpx" << m_clipName + ".csv";
-        if (m_request.mp4)
+        if (m_phoneCopy)
             names << m_clipName + "-overlay.mp4";
         if (m_request.report)
             names << m_clipName + "-report.pdf";
@@ -512,7 +524,54 @@ bool Job::writeTelemetry()
         m_files << "setup.ini";
     }
     m_at += m_weights.log;
-    return step(m_at, 0, 0, m_request.mp4 ? "mp4" : "report");
+    return step(m_at, 0, 0, m_phoneCopy ? (m_request.blur ? "blur" : "mp4") : "report");
+}
+
+std::vector<std::pair<BurnInCamera, std::size_t>> Job::phoneCopyCameras() const
+{
+    std::vector<std::pair<BurnInCamera, std::size_t>> cameras;
+    for (std::size_t i = 0; i < m_channels.size() && i < m_channelClips.size(); ++i) {
+        if (!m_channelClips[i].written)
+            continue;
+        const ClipExportChannel& channel = m_channels[i];
+        QString title = QString::fromStdString(channel.word).replace(u'-', u' ');
+        if (!title.isEmpty())
+            title[0] = title[0].toUpper();
+        cameras.push_back({{filebytes::Absolute(bytes(channel.recording)).toStdString(), title.toStdString(),
+                            channel.offsetSeconds},
+                           m_channelIndex[i]});
+    }
+    return cameras;
+}
+
+bool Job::planBlur()
+{
+    if (m_request.blurPlan) {
+        m_blurPlan = m_request.blurPlan;
+        return true;
+    }
+    // In the request's order, as a plan reviewed in the player is; a camera left out by the checks
+    // gets no path, so it is never opened and stays without boxes.
+    std::vector<PrivacyScanCamera> cameras{{m_recording.toStdString(), 0}};
+    for (const ClipExportChannel& channel : m_request.channels)
+        cameras.push_back({std::string(), channel.offsetSeconds});
+    for (std::size_t i = 0; i < m_channels.size(); ++i)
+        cameras[m_channelIndex[i] + 1].recording = filebytes::Absolute(bytes(m_channels[i].recording)).toStdString();
+    PrivacyFinder finder;
+    std::string why;
+    const double at = m_at;
+    auto plan = ScanForPrivacy(cameras, m_result.from, m_result.to, finder,
+                               [&](double f) { return step(at, m_weights.blur, f, "blur"); }, {}, &why);
+    if (m_cancelled)
+        return false;
+    if (!plan) {
+        m_result.phoneCopyError = sentence("The faces and number plates could not be found, so no copy to share was made: "
+                                           + why);
+        return false;
+    }
+    m_blurPlan = std::make_shared<const PrivacyPlan>(std::move(*plan));
+    m_result.blurPlan = m_blurPlan;
+    return true;
 }
 
 void Job::writePhoneCopy()
@@ -522,23 +581,33 @@ void Job::writePhoneCopy()
         samples.push_back({s.seconds, s.x, s.y, s.z, s.latitude, s.longitude, s.speedKmh, s.hasFix, s.clock, s.clockIsUtc});
     const QByteArray name = m_clipName + "-overlay.mp4";
     std::string why;
+    if (m_request.blur) {
+        const bool planned = planBlur();
+        m_at += m_weights.blur;
+        if (!planned) {
+            m_at += m_weights.mp4;
+            return;
+        }
+    }
     const double at = m_at;
     // The cameras whose clips go with the front's, composed as the player shows them.
     std::vector<BurnInCamera> cameras;
-    for (std::size_t i = 0; i < m_channels.size() && i < m_channelClips.size(); ++i) {
-        if (!m_channelClips[i].written)
-            continue;
-        const ClipExportChannel& channel = m_channels[i];
-        QString title = QString::fromStdString(channel.word).replace(u'-', u' ');
-        if (!title.isEmpty())
-            title[0] = title[0].toUpper();
-        cameras.push_back({filebytes::Absolute(bytes(channel.recording)).toStdString(), title.toStdString(),
-                           channel.offsetSeconds});
+    std::vector<int> planCameras{0};
+    for (const auto& [camera, index] : phoneCopyCameras()) {
+        cameras.push_back(camera);
+        planCameras.push_back(int(index) + 1);
+    }
+    BurnInBlurBoxes blur;
+    if (m_blurPlan) {
+        blur = [plan = m_blurPlan, planCameras](int camera, double seconds) {
+            const int planCamera = camera >= 0 && camera < int(planCameras.size()) ? planCameras[std::size_t(camera)] : -1;
+            return plan->BoxesAtSeconds(planCamera, seconds);
+        };
     }
     const ChannelLayout layout = ChannelLayoutFromCode(m_request.channelLayout, int(cameras.size()) + 1);
     const bool written = WriteBurnedInMp4(m_recording.toStdString(), cameras, layout, m_result.from, m_result.to,
                                           samples, m_request.miles, m_staging.FilePath(name).toStdString(),
-                                          [&](double f) { return step(at, m_weights.mp4, f, "mp4"); }, &why)
+                                          [&](double f) { return step(at, m_weights.mp4, f, "mp4"); }, &why, blur)
         && m_staging.Seal(name, &why);
     if (m_cancelled)
         return;
@@ -547,6 +616,8 @@ void Job::writePhoneCopy()
         const auto copy = ClipCutter::Scan(m_staging.FilePath(name).toStdString(), 0, 1e9, {}, &why);
         if (copy && copy->videoFrames > 0) {
             m_files << name;
+            if (m_blurPlan)
+                m_result.blurred = m_blurPlan->Counts();
         } else {
             m_staging.Discard(name);
             m_result.phoneCopyError = sentence("The phone copy does not read back whole");
@@ -665,7 +736,7 @@ bool Job::drawReport(QByteArray* pdf)
         else if (const qsizetype channel = m_channelNames.indexOf(name); channel >= 0)
             role = "Clip (" + QString::fromStdString(m_channels[std::size_t(channel)].word) + ")";
         else if (name.endsWith("-overlay.mp4"))
-            role = "Phone copy";
+            role = m_result.blurred ? "Phone copy, blurred" : "Phone copy";
         else if (name.endsWith(".LOG"))
             role = "Camera log";
         else if (name.endsWith(".gpx"))
@@ -675,6 +746,8 @@ bool Job::drawReport(QByteArray* pdf)
         data.exported.push_back(describe(role, m_staging.FilePath(name)));
     }
     data.phoneCopyNote = QString::fromStdString(m_result.phoneCopyError);
+    if (m_result.blurred)
+        data.blurNote = QString::fromStdString(BlurSummary(*m_result.blurred));
     describeChannels(data);
     if (!step(m_at, m_weights.report, 0.8, "report"))
         return false;
@@ -739,17 +812,19 @@ ClipExportResult Job::run()
     m_started = qint64(std::time(nullptr));
     if (!prepare() || !probe() || !resolveSpan() || !checkDestination())
         return m_result;
-    m_weights.mp4 = m_request.mp4 ? 0.35 : 0.0;
+    m_phoneCopy = m_request.mp4 || m_request.blur;
+    m_weights.mp4 = m_phoneCopy ? 0.35 : 0.0;
+    m_weights.blur = m_request.blur && !m_request.blurPlan ? 0.35 : 0.0;
     m_weights.report = m_request.report ? 0.15 : 0.0;
     m_weights.channels = m_weights.cut * 0.8 * double(m_channels.size());
-    const double total = m_weights.scan + m_weights.cut + m_weights.channels + m_weights.log + m_weights.mp4
-        + m_weights.report;
-    for (double* w : {&m_weights.scan, &m_weights.cut, &m_weights.channels, &m_weights.log, &m_weights.mp4,
-                      &m_weights.report})
+    const double total = m_weights.scan + m_weights.cut + m_weights.channels + m_weights.log + m_weights.blur
+        + m_weights.mp4 + m_weights.report;
+    for (double* w : {&m_weights.scan, &m_weights.cut, &m_weights.channels, &m_weights.log, &m_weights.blur,
+                      &m_weights.mp4, &m_weights.report})
         *w /= total;
     if (!step(0, 0, 0, "scan") || !scanSpan() || !placeFiles() || !cutVideo() || !cutChannels() || !writeTelemetry())
         return m_result;
-    if (m_request.mp4) {
+    if (m_phoneCopy) {
         writePhoneCopy();
         if (m_cancelled)
             return m_result;
@@ -774,6 +849,8 @@ ClipExportResult finished(ClipExportResult result)
         result.channelNotes.clear();
         result.camerasLeftOut = 0;
         result.telemetryNote.clear();
+        result.blurred.reset();
+        result.blurPlan.reset();
     }
     return result;
 }
@@ -807,4 +884,18 @@ std::string ClipName(const std::string& recording, double from, double to)
     return (filebytes::BaseName(QByteArray::fromStdString(recording)) + "_" + FormatSeconds(from).toUtf8() + "-"
             + FormatSeconds(to).toUtf8())
         .toStdString();
+}
+
+std::string BlurSummary(const PrivacyCounts& counts)
+{
+    const auto some = [](int n, const char* one, const char* many) {
+        return std::to_string(n) + " " + (n == 1 ? one : many);
+    };
+    std::string text = "Faces and number plates blurred in the phone copy: " + some(counts.faces, "face", "faces")
+        + " and " + some(counts.plates, "number plate", "number plates") + " in " + std::to_string(counts.framesWithBoxes)
+        + " of " + some(counts.frames, "frame", "frames");
+    if (counts.drawn > 0 || counts.removed > 0)
+        text += " (" + some(counts.drawn, "box", "boxes") + " drawn and " + std::to_string(counts.removed)
+            + " removed by hand)";
+    return text + ".";
 }

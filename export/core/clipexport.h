@@ -7,7 +7,10 @@
 // Called by kestrelexport and by the player; runs on the caller's thread and reports progress
 // through the callback, which may cancel.
 
+#include "privacyplan.h"
+
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -44,6 +47,11 @@ struct ClipExportRequest {
     // start and moved by the offset, as the player places it; empty: none.
     std::string addedTrack;
     double addedTrackOffsetSeconds = 0;
+    // The phone copy with faces and number plates blurred (it is made even without mp4): by the
+    // plan given (the player's review: camera 0 the front, then channels in order), else by one
+    // found and followed here. The evidence and every other file stay as they are.
+    bool blur = false;
+    std::shared_ptr<const PrivacyPlan> blurPlan;
 };
 
 // Exit codes, as kestrelexport returns them.
@@ -70,9 +78,13 @@ struct ClipExportResult {
     int camerasLeftOut = 0;
     // Why the recording goes without telemetry it may have (exiftool gave no answer), or empty.
     std::string telemetryNote;
+    // What the blurred phone copy covers, when one was made.
+    std::optional<PrivacyCounts> blurred;
+    // The blur's plan, as found (for kestrelexport to list), when the export found it.
+    std::shared_ptr<const PrivacyPlan> blurPlan;
 };
 
-// stage is a short English word ("scan", "cut", "log", "mp4", "report"); fraction 0..1 over the whole
+// stage is a short English word ("scan", "cut", "log", "blur", "mp4", "report"); fraction 0..1 over the whole
 // job. Returning false cancels: nothing is left behind.
 using ClipExportProgress = std::function<bool(double fraction, const std::string& stage)>;
 
@@ -87,3 +99,6 @@ ClipExportResult RunClipExportWith(const ClipExportRequest& request, const ClipT
 // the name of a clip of recording from..to ("REC0003_12.0-24.5"), both as bytes.
 std::string DefaultClipsFolder();
 std::string ClipName(const std::string& recording, double from, double to);
+
+// One sentence on what a blurred phone copy covers, as the report and kestrelexport say it.
+std::string BlurSummary(const PrivacyCounts& counts);

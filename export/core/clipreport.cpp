@@ -573,6 +573,11 @@ bool WriteClipReport(const ClipReportData& data, QByteArray* pdf, std::string* e
                   Qt::AlignLeft | Qt::AlignTop, width - 2, 4.5);
         y += 4.5;
     }
+    if (!data.blurNote.isEmpty()) {
+        y += 1.5;
+        page.text(left + 1, y, data.blurNote, page.font(7), kLabel, Qt::AlignLeft | Qt::AlignTop, width - 2, 4.5);
+        y += 3;
+    }
     // A note may name a file by its whole path: it wraps rather than being cut short.
     for (const QString& note : data.channelNotes) {
         y += 1.5;

@@ -57,6 +57,7 @@ struct ClipReportData {
     std::vector<ClipReportFile> sources;
     std::vector<ClipReportFile> exported;
     QString phoneCopyNote;    // why the phone copy asked for is missing, or empty
+    QString blurNote;         // what the blurred phone copy covers, or empty
     std::vector<ClipReportChannel> channels;  // the capture's other cameras, beside the frame
     QStringList channelNotes; // cameras whose clip is shorter than the span or left out
     QString programVersion;

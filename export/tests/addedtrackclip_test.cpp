@@ -76,6 +76,14 @@ struct Case {
     double speedAt5;  // what the player's speed readout shows at 5 s
 };
 
+void PrintTo(const Case& c, std::ostream* out)
+{
+    *out << "name " << testing::PrintToString(c.name)
+         << ", camera speed " << testing::PrintToString(c.cameraSpeed)
+         << ", camera position " << testing::PrintToString(c.cameraPosition)
+         << ", speed at5 " << testing::PrintToString(c.speedAt5);
+}
+
 class AddedTrackMerge : public testing::TestWithParam<Case> {};
 
 TEST_P(AddedTrackMerge, ShowsWhatThePlayerShows)

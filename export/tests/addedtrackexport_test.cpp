@@ -6,10 +6,10 @@
 
 #include "exporttool.h"
 #include "skiporfail.h"
+#include "textmatch.h"
 
 #include <cmath>
 #include <optional>
-#include <regex>
 #include <sstream>
 
 using namespace exporttest;
@@ -93,9 +93,8 @@ TEST_P(AddedTrackClip, CarriesTheDriveWhereTheOffsetPutsIt)
         args.insert(args.end(), {"--track-offset", std::to_string(offset)});
     const ToolRun run = spawn(args, drive->dir);
     ASSERT_EQ(run.status, 0) << run.err;
-    static const std::regex kEarly(R"(at the key frame at ([0-9.]+) s)");
-    std::smatch match;
-    const double cutStart = std::regex_search(run.err, match, kEarly) ? std::stod(match[1].str()) : 2.0;
+    const auto early = TestSupport::FirstMatch(run.err, R"(at the key frame at ([0-9.]+) s)");
+    const double cutStart = early.empty() ? 2.0 : std::stod(early[1]);
 
     const std::string csvPath = withSuffix(out, ".csv");
     const std::string gpxPath = withSuffix(out, ".gpx");
@@ -131,7 +130,7 @@ TEST_P(AddedTrackClip, CarriesTheDriveWhereTheOffsetPutsIt)
     const std::string report = withSuffix(out, "-report.pdf");
     ASSERT_FALSE(report.empty());
     const std::string text = pdfText(report, drive->dir);
-    EXPECT_TRUE(std::regex_search(text, std::regex(R"(Place\s+40\.[0-9]{6}° N +3\.[0-9]{6}° W)"))) << text;
+    EXPECT_TRUE(TestSupport::Matches(text, R"(Place\s+40\.[0-9]{6}° N +3\.[0-9]{6}° W)")) << text;
     EXPECT_NE(text.find("GPS track (added)"), std::string::npos) << text;
     EXPECT_NE(text.find(sha256sum(drive->track, drive->dir)), std::string::npos) << text;
     // The track is read where it lies, never copied or changed.
@@ -153,6 +152,15 @@ struct Refusal {
     int status;
     const char* says;
 };
+
+void PrintTo(const Refusal& c, std::ostream* out)
+{
+    *out << "name " << testing::PrintToString(c.name)
+         << ", track text " << testing::PrintToString(c.trackText)
+         << ", extra " << testing::PrintToString(c.extra)
+         << ", status " << testing::PrintToString(c.status)
+         << ", says " << testing::PrintToString(c.says);
+}
 
 class AddedTrackRefused : public testing::TestWithParam<Refusal> {};
 

@@ -17,6 +17,7 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -122,6 +123,86 @@ TEST(BurnInOverlay, DrawsInsideItsPanelOnly)
                 }
             }
         }
+    }
+}
+
+// At every size a copy is made at, no text of the panel runs into another or out of
+// the panel, whatever figures it shows: the letters' boxes are measured with the font
+// that draws them.
+TEST(BurnInOverlay, TextsNeverOverlapAtAnySize)
+{
+    BurnInSample worst = Sample(0, -8.88, 388.0);
+    worst.y = -12.34;
+    worst.z = 16.0;
+    worst.latitude = -33.856789;
+    worst.longitude = -151.215123;
+    worst.clock = "2024-12-31T23:59:59.900";
+    worst.clockIsUtc = true;
+    const BurnInSample plain = Sample(0, 0.1, 5.0);
+    const struct {
+        const char* what;
+        const BurnInSample* sample;
+        double seconds;
+    } moments[] = {{"widest figures, a GPS clock", &worst, 3599.95}, {"plain figures", &plain, 10.5},
+                   {"no telemetry", nullptr, 0.0}};
+    const QSize sizes[] = {QSize(320, 240),  QSize(352, 288),   QSize(640, 360),   QSize(640, 480),
+                           QSize(720, 576),  QSize(854, 480),   QSize(1280, 720),  QSize(1440, 1080),
+                           QSize(1920, 1080), QSize(2560, 1440), QSize(2880, 2160), QSize(3840, 2160)};
+    for (const QSize size : sizes) {
+        const BurnInOverlay overlay(size, false);
+        const QRect panel = overlay.PanelRect();
+        ASSERT_TRUE(QRect(QPoint(0, 0), size).contains(panel)) << size.width() << "x" << size.height();
+        for (const auto& moment : moments) {
+            const std::vector<BurnInOverlay::Item> items = overlay.Items(moment.sample, moment.seconds);
+            const QString where = QStringLiteral("%1x%2, %3").arg(size.width()).arg(size.height()).arg(moment.what);
+            for (std::size_t i = 0; i < items.size(); ++i) {
+                const BurnInOverlay::Item& a = items[i];
+                EXPECT_TRUE(panel.contains(a.box)) << where.toStdString() << ": " << a.text.toStdString();
+                // Every figure shown whole: nothing cut short at the sizes cameras record.
+                EXPECT_FALSE(a.text.contains(QChar(0x2026))) << where.toStdString() << ": " << a.text.toStdString();
+                for (std::size_t j = i + 1; j < items.size(); ++j) {
+                    const BurnInOverlay::Item& b = items[j];
+                    EXPECT_FALSE(a.box.intersects(b.box))
+                        << where.toStdString() << ": \"" << a.text.toStdString() << "\" and \"" << b.text.toStdString()
+                        << "\"";
+                }
+            }
+        }
+        // The clock and the clip's time both show, the clock with its UTC.
+        const std::vector<BurnInOverlay::Item> items = overlay.Items(&worst, 10.5);
+        EXPECT_TRUE(std::any_of(items.begin(), items.end(),
+                                [](const auto& item) { return item.text == QStringLiteral("2024-12-31 23:59:59 UTC"); }));
+        EXPECT_TRUE(std::any_of(items.begin(), items.end(),
+                                [](const auto& item) { return item.text == QStringLiteral("00:00:10.5"); }));
+    }
+}
+
+// The letters drawn stay in the boxes measured for them: on a black frame no light
+// pixel lies outside every box.
+TEST(BurnInOverlay, EachTextIsDrawnInsideItsBox)
+{
+    BurnInSample sample = Sample(0, -1.5, 123.0);
+    sample.clock = "2024-05-01T10:00:07.250";
+    sample.clockIsUtc = true;
+    for (const QSize size : {QSize(320, 240), QSize(854, 480), QSize(1920, 1080)}) {
+        const BurnInOverlay overlay(size, false);
+        QImage frame(size, QImage::Format_RGBX8888);
+        frame.fill(Qt::black);
+        overlay.Draw(frame, &sample, 10.5);
+        // Light letters outside every box of a text or a bar are none.
+        const std::vector<BurnInOverlay::Item> items = overlay.Items(&sample, 10.5);
+        int stray = 0;
+        for (int y = 0; y < size.height(); ++y) {
+            for (int x = 0; x < size.width(); ++x) {
+                if (qGray(frame.pixel(x, y)) < 110)
+                    continue;
+                const bool inBox = std::any_of(items.begin(), items.end(), [&](const auto& item) {
+                    return item.box.adjusted(-1, -2, 1, 2).contains(x, y);
+                });
+                stray += inBox ? 0 : 1;
+            }
+        }
+        EXPECT_EQ(stray, 0) << size.width() << "x" << size.height();
     }
 }
 

@@ -4,6 +4,7 @@
 // applied, lasts the part of the span its camera recorded, starts on the frame of the same moment
 // as the front's, and the report shows a frame of each camera and every file's SHA-256.
 
+#include "casename.h"
 #include "codedvideo.h"
 #include "exporttool.h"
 #include "skiporfail.h"
@@ -14,6 +15,12 @@
 #include <cmath>
 
 using namespace exporttest;
+
+// A rectangle of a frame as its width, height and place, in a case's printout.
+inline void PrintTo(const QRect& r, std::ostream* out)
+{
+    *out << r.width() << "x" << r.height() << "+" << r.x() << "+" << r.y();
+}
 
 namespace {
 
@@ -93,6 +100,11 @@ struct SpanCase {
     const char* note;     // what the export says of the rear, "" for nothing
 };
 
+void PrintTo(const SpanCase& c, std::ostream* out)
+{
+    *out << "--from " << c.from << " --to " << c.to;
+}
+
 // Key frames once a second; the rear's lie on the front's whole seconds too.
 const SpanCase kSpans[] = {
     {"2026_1201_101500_0001F_2.0-6.0", "2", "6", 4.0, 4.0, 50, 50, ""},
@@ -147,7 +159,9 @@ TEST_P(ChannelExportSpans, EachCameraIsCutOverItsPartOfTheSpanAndHashedInTheRepo
     EXPECT_EQ(shown, c.rearSeconds > 0 ? 2 : 1) << images.out;
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, ChannelExportSpans, testing::ValuesIn(kSpans));
+INSTANTIATE_TEST_SUITE_P(Table, ChannelExportSpans, testing::ValuesIn(kSpans), [](const auto& info) {
+    return TestSupport::CaseNameOf("from", info.param.from, "to", info.param.to, "s");
+});
 
 TEST_F(ChannelExport, FrontOnlyLeavesTheOtherCamerasOut)
 {
@@ -189,6 +203,15 @@ struct LayoutCase {
     QRect front;  // the front's picture when it lies clear of the panel, else empty
     bool rearShown;
 };
+
+void PrintTo(const LayoutCase& c, std::ostream* out)
+{
+    *out << "name " << testing::PrintToString(c.name)
+         << ", layout " << testing::PrintToString(c.layout)
+         << ", rear " << testing::PrintToString(c.rear)
+         << ", front " << testing::PrintToString(c.front)
+         << ", rear shown " << testing::PrintToString(c.rearShown);
+}
 
 const QRect kInset(209, 7, 104, 59);
 

@@ -6,11 +6,12 @@
 #include "asfpacketlengths.h"
 #include "exporttool.h"
 #include "skiporfail.h"
+#include "textmatch.h"
 #include "clipexport.h"
+#include "filebytes.h"
 #include "framegrabber.h"
 #include "telemetrylogparser.h"
 #include "telemetrystrip.h"
-#include "uitexttable.h"
 
 #include <gtest/gtest.h>
 
@@ -26,7 +27,6 @@
 #include <iterator>
 #include <memory>
 #include <pwd.h>
-#include <regex>
 #include <spawn.h>
 #include <string>
 #include <sys/wait.h>
@@ -225,10 +225,10 @@ TEST_F(ClipExportRun, TheReportIsOnePageWithTheSourcesAndExportsHashes)
     for (int i = 0; i <= peak; ++i)
         std::getline(log, record);
     const std::string clock = record.substr(2, 10) + "\\s+" + record.substr(13, 8);  // "2024-05-01 12:00:07"
-    EXPECT_TRUE(std::regex_search(text.out, std::regex("Date and time of the incident\\s+" + clock)))
+    EXPECT_TRUE(TestSupport::Matches(text.out, "Date and time of the incident\\s+" + clock))
         << clock << "\n" << text.out;
     // Where: the position there, in degrees with their hemispheres.
-    EXPECT_TRUE(std::regex_search(text.out, std::regex(R"(Place\s+[0-9]+\.[0-9]{6}° [NS] +[0-9]+\.[0-9]{6}° [EW])")));
+    EXPECT_TRUE(TestSupport::Matches(text.out, R"(Place\s+[0-9]+\.[0-9]{6}° [NS] +[0-9]+\.[0-9]{6}° [EW])"));
     // Who and with what: the examiner, the account, the computer, the source and its folder.
     char host[256] = {};
     ::gethostname(host, sizeof host - 1);
@@ -240,27 +240,49 @@ TEST_F(ClipExportRun, TheReportIsOnePageWithTheSourcesAndExportsHashes)
     EXPECT_NE(text.out.find("kestrelexport "), std::string::npos);
 }
 
-TEST_F(ClipExportRun, TheReportSpeaksTheLanguageAskedFor)
+// The report's words in a few languages, as a speaker of each writes them.
+struct ReportWords {
+    const char* code;
+    const char* event;      // before "2/3"
+    const char* videoFile;  // the heading of the picture
+    const char* fileName;   // the label of the files' table
+    const char* speed;      // the label of the speed at the incident
+};
+
+void PrintTo(const ReportWords& w, std::ostream* out)
+{
+    *out << "--language " << w.code;
+}
+
+const ReportWords kReportWords[] = {
+    {"en", "Event", "Video file", "File name", "Speed"},
+    {"de", "Ereignis", "Videodatei", "Dateiname", "Geschwindigkeit"},
+    {"fr", "\u00C9v\u00E9nement", "Fichier vid\u00E9o", "Nom fichier", "Vitesse"},
+    {"ja", "\u30A4\u30D9\u30F3\u30C8", "\u52D5\u753B\u30D5\u30A1\u30A4\u30EB", "\u30D5\u30A1\u30A4\u30EB\u540D",
+     "\u901F\u5EA6"},
+};
+
+class ClipExportLanguage : public ClipExportRun, public testing::WithParamInterface<ReportWords> {};
+
+TEST_P(ClipExportLanguage, TheReportSpeaksTheLanguageAskedFor)
 {
     if (!onPath("pdftotext"))
         KESTREL_GTEST_SKIP_OR_FAIL("pdftotext (Debian package poppler-utils) is not installed.");
-    const int german = 3;
-    for (const auto& [code, language] : {std::pair{"de", german}, {"en", 0}}) {
-        fs::remove_all(m_out);
-        ASSERT_EQ(exportClip({recording().string(), "--event", "2", "--out", m_out.string(), "--language", code}).status, 0);
-        std::string pdf;
-        for (const std::string& name : entries(m_out))
-            if (name.find("-report.pdf") != std::string::npos)
-                pdf = (m_out / name).string();
-        const std::string text = pdfText(pdf, s_dir);
-        const QString eventWord = UiTextIn(language, kTextEvent).trimmed();
-        EXPECT_NE(text.find((eventWord.isEmpty() ? QString("Event") : eventWord).toStdString() + " 2/3"), std::string::npos)
-            << code;
-        const QString videoWord = UiTextIn(language, kTextVideoFile).trimmed().remove(':');
-        EXPECT_NE(text.find((videoWord.isEmpty() ? QString("Video file") : videoWord).toStdString()), std::string::npos)
-            << code;
-    }
+    const ReportWords& words = GetParam();
+    const ToolRun run = exportClip({recording().string(), "--event", "2", "--out", m_out.string(), "--language", words.code});
+    ASSERT_EQ(run.status, 0) << run.err;
+    std::string pdf;
+    for (const std::string& name : entries(m_out))
+        if (name.find("-report.pdf") != std::string::npos)
+            pdf = (m_out / name).string();
+    const std::string text = pdfText(pdf, s_dir);
+    for (const std::string word : {std::string(words.event) + " 2/3", std::string(words.videoFile),
+                                   std::string(words.fileName), std::string(words.speed)})
+        EXPECT_NE(text.find(word), std::string::npos) << "no \"" << word << "\" in the report:\n" << text;
 }
+
+INSTANTIATE_TEST_SUITE_P(Table, ClipExportLanguage, testing::ValuesIn(kReportWords),
+                         [](const auto& info) { return std::string(info.param.code); });
 
 TEST_F(ClipExportRun, AnEventSpanIsCentredOnItsPeakAndHeldToTheRecording)
 {
@@ -296,6 +318,14 @@ struct BadInput {
     int status;
     const char* says;
 };
+
+void PrintTo(const BadInput& c, std::ostream* out)
+{
+    *out << "name " << testing::PrintToString(c.name)
+         << ", args " << testing::PrintToString(c.args)
+         << ", status " << testing::PrintToString(c.status)
+         << ", says " << testing::PrintToString(c.says);
+}
 
 const BadInput kBadInputs[] = {
     {"MissingRecording", {"@missing", "--from", "1", "--to", "2"}, 2, "does not exist"},
@@ -370,6 +400,60 @@ TEST_F(ClipExportRun, ARecordingWithoutALogExportsItsClipHashesAndAReportWithout
     EXPECT_NE(text.find(sha256sum(video, s_dir)), std::string::npos);
     EXPECT_NE(text.find(sha256sum(m_out / "REC0002_1.0-4.0.asf", s_dir)), std::string::npos);
     EXPECT_EQ(text.find("G-SENSOR OVER THE SPAN"), std::string::npos);
+}
+
+// The 64-digit hex words of a text (the hashes a report lists), for a message.
+std::string hexWords(const std::string& text)
+{
+    std::string found;
+    for (const auto& hash : TestSupport::AllMatches(text, "[0-9a-f]{64}"))
+        found += hash[0] + "\n";
+    return found.empty() ? "no hash at all" : found;
+}
+
+// Files of sizes around the hash's read chunks, each byte a function of its place (no run of the
+// file repeats another), against sha256sum.
+TEST(FileBytes, TheHashIsThatOfSha256sumWhateverTheFilesSize)
+{
+    if (!onPath("sha256sum"))
+        KESTREL_GTEST_SKIP_OR_FAIL("sha256sum (Debian package coreutils) is not installed.");
+    const fs::path dir = testFolder("hash");
+    constexpr std::size_t kMiB = 1 << 20;
+    for (const std::size_t size : {std::size_t(0), std::size_t(1), kMiB - 1, kMiB, kMiB + 1, 5 * kMiB + 77}) {
+        std::string bytes(size, '\0');
+        std::uint32_t state = 2463534242u;
+        for (char& byte : bytes) {
+            state ^= state << 13;
+            state ^= state >> 17;
+            state ^= state << 5;
+            byte = char(state);
+        }
+        const fs::path file = dir / ("bytes-" + std::to_string(size));
+        writeAll(file, bytes);
+        EXPECT_EQ(filebytes::Sha256(QByteArray::fromStdString(file.string())).toStdString(), sha256sum(file, dir))
+            << "a file of " << size << " bytes";
+    }
+}
+
+// A source of several MiB is hashed whole in the report, as sha256sum hashes it.
+TEST_F(ClipExportRun, TheReportHashesASourceOfSeveralMebibytesWhole)
+{
+    if (!onPath("pdftotext"))
+        KESTREL_GTEST_SKIP_OR_FAIL("pdftotext (Debian package poppler-utils) is not installed.");
+    const fs::path big = s_dir / "big" / "REC0003.asf";
+    fs::create_directories(big.parent_path());
+    const ToolRun made = spawn({KESTREL_MAKE_RECORDING, "--out", big.string(), "--seconds", "8", "--width", "640",
+                                "--height", "480", "--fps", "30", "--busy", "--no-log"},
+                               s_dir);
+    ASSERT_EQ(made.status, 0) << made.err;
+    ASSERT_GT(fs::file_size(big), 3u << 20) << "the source is too small to show a partial hash";
+    const ToolRun run = exportClip({big.string(), "--from", "1", "--to", "3", "--out", m_out.string(), "--language", "en"});
+    ASSERT_EQ(run.status, 0) << run.err;
+    const std::string text = pdfText(m_out / "REC0003_1.0-3.0-report.pdf", s_dir);
+    const std::string whole = sha256sum(big, s_dir);
+    EXPECT_NE(text.find(whole), std::string::npos)
+        << "sha256sum gives " << whole << " for the " << fs::file_size(big) << " bytes of the source; the report lists\n"
+        << hexWords(text);
 }
 
 TEST_F(ClipExportRun, ANameStartingWithADashFollowsTheEndOfTheOptions)
@@ -560,10 +644,9 @@ TEST_F(ClipExportRun, AProgressLineShowsForLastingWorkUnlessQuiet)
             EXPECT_EQ(run.err, "");
             continue;
         }
-        static const std::regex kLine(R"(kestrelexport: (\w+) +([0-9]+)%)");
         std::vector<std::pair<std::string, int>> lines;
-        for (std::sregex_iterator it(run.err.begin(), run.err.end(), kLine), end; it != end; ++it)
-            lines.emplace_back((*it)[1], std::stoi((*it)[2]));
+        for (const auto& line : TestSupport::AllMatches(run.err, R"(kestrelexport: (\w+) +([0-9]+)%)"))
+            lines.emplace_back(line[1], std::stoi(line[2]));
         ASSERT_FALSE(lines.empty()) << run.err;
         EXPECT_EQ(lines.front().first, "log") << run.err;
         EXPECT_EQ(lines.back(), std::make_pair(std::string("report"), 100)) << run.err;
@@ -584,9 +667,8 @@ TEST_F(ClipExportRun, AnEventInAFileCutShortIsHeldToItsDataOrSaidToLiePastIt)
     const ToolRun first = exportClip({(card / "REC0001.asf").string(), "--event", "1", "--out", m_out.string(),
                                       "--no-report"});
     ASSERT_EQ(first.status, 0) << first.err;
-    static const std::regex kName(R"(REC0001_0\.0-([0-9.]+)\.asf)");
-    std::smatch match;
-    ASSERT_TRUE(std::regex_search(first.out, match, kName)) << first.out;
+    const auto match = TestSupport::FirstMatch(first.out, R"(REC0001_0\.0-([0-9.]+)\.asf)");
+    ASSERT_FALSE(match.empty()) << first.out;
     EXPECT_LT(std::stod(match[1]), 9.0);
     EXPECT_GT(std::stod(match[1]), 6.0);
     // Event 3 lies past the data.
@@ -686,6 +768,14 @@ struct ForeignCase {
     std::vector<std::string> encode;  // ffmpeg's output options
     double keyInterval;               // of the encoding, seconds
 };
+
+void PrintTo(const ForeignCase& c, std::ostream* out)
+{
+    *out << "name " << testing::PrintToString(c.name)
+         << ", file " << testing::PrintToString(c.file)
+         << ", encode " << testing::PrintToString(c.encode)
+         << ", key interval " << testing::PrintToString(c.keyInterval);
+}
 
 const ForeignCase kForeign[] = {
     {"Mp4H264Aac", "FF0001.mp4", {"-c:v", "libx264", "-g", "25", "-bf", "2", "-c:a", "aac"}, 1.0},

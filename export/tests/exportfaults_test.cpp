@@ -4,12 +4,11 @@
 // settings the player uses.
 
 #include "exporttool.h"
-#include "uitexttable.h"
+#include "textmatch.h"
 
 #include <QString>
 
 #include <pwd.h>
-#include <regex>
 #include <sys/mount.h>
 
 using namespace exporttest;
@@ -139,6 +138,14 @@ struct SignalCase {
     int status;
 };
 
+void PrintTo(const SignalCase& c, std::ostream* out)
+{
+    *out << "name " << testing::PrintToString(c.name)
+         << ", hold at " << testing::PrintToString(c.holdAt)
+         << ", signal " << testing::PrintToString(c.signal)
+         << ", status " << testing::PrintToString(c.status);
+}
+
 const SignalCase kSignals[] = {
     {"InterruptDuringTheCut", "cut", SIGINT, 130},
     {"InterruptBeforeTheLog", "log", SIGINT, 130},
@@ -199,9 +206,8 @@ TEST_F(ExportFaults, AReadOnlyProgramFolderTakesTheSettingsFromTheUsersConfig)
     const auto fastest = [&](const fs::path& out, const QString& videoWord) {
         const std::string text = pdfText(out / "REC0001_2.0-9.0-report.pdf", m_dir);
         EXPECT_NE(text.find(videoWord.toStdString()), std::string::npos) << videoWord.toStdString() << "\n" << text;
-        std::smatch match;
-        static const std::regex kSpeeds(R"(over the span ([0-9.]+) to ([0-9.]+) km/h)");
-        return std::regex_search(text, match, kSpeeds) ? std::stod(match[2]) : -1.0;
+        const auto speeds = TestSupport::FirstMatch(text, R"(over the span ([0-9.]+) to ([0-9.]+) km/h)");
+        return speeds.empty() ? -1.0 : std::stod(speeds[2]);
     };
     const std::vector<std::string> environment = {"HOME=" + home.string(), "XDG_CONFIG_HOME=",
                                                   "GST_REGISTRY=" + (home / "registry.bin").string()};
@@ -212,7 +218,7 @@ TEST_F(ExportFaults, AReadOnlyProgramFolderTakesTheSettingsFromTheUsersConfig)
     asUser.insert(asUser.end(), {"--out", (m_dir / "out").string()});
     const ToolRun run = spawn(asUser, m_dir, {environment, user});
     ASSERT_EQ(run.status, 0) << run.err;
-    const double userFastest = fastest(m_dir / "out", UiTextIn(3, kTextVideoFile).trimmed().remove(':'));
+    const double userFastest = fastest(m_dir / "out", QStringLiteral("Videodatei"));
     EXPECT_NE(readAll(program / "ZELPlayer.ini").find("DefaultLang=0"), std::string::npos);
     // Root may write the program folder: the file beside the program counts (mph, English).
     std::vector<std::string> asRoot = args;

@@ -7,6 +7,7 @@
 #include "cameralogtelemetry.h"
 #include "exporttool.h"
 #include "skiporfail.h"
+#include "textmatch.h"
 
 #include <gst/gst.h>
 
@@ -14,7 +15,6 @@
 #include <QPainter>
 
 #include <cmath>
-#include <regex>
 
 using namespace exporttest;
 
@@ -61,9 +61,8 @@ int gstreamerDecodedFrames(const fs::path& file)
 // Where the clip's video starts in the recording, as kestrelexport says it (or the span's start).
 double cutStartOf(const ToolRun& run, double from)
 {
-    static const std::regex kEarly(R"(at the key frame at ([0-9.]+) s)");
-    std::smatch match;
-    return std::regex_search(run.err, match, kEarly) ? std::stod(match[1]) : from;
+    const auto early = TestSupport::FirstMatch(run.err, R"(at the key frame at ([0-9.]+) s)");
+    return early.empty() ? from : std::stod(early[1]);
 }
 
 struct SourceCase {
@@ -71,6 +70,13 @@ struct SourceCase {
     const char* extension;
     std::vector<std::string> encode;  // ffmpeg's output options
 };
+
+void PrintTo(const SourceCase& c, std::ostream* out)
+{
+    *out << "name " << testing::PrintToString(c.name)
+         << ", extension " << testing::PrintToString(c.extension)
+         << ", encode " << testing::PrintToString(c.encode);
+}
 
 const std::vector<std::string> kX264 = {"-c:v", "libx264", "-pix_fmt", "yuv420p", "-g", "25", "-sc_threshold", "0"};
 std::vector<std::string> with(std::vector<std::string> a, const std::vector<std::string>& b)
@@ -221,8 +227,8 @@ TEST_F(ExportOtherFiles, ThePhoneCopyIsAFileOfItsOwnBesideTheEvidence)
     EXPECT_NE(evidenceHash, phoneHash);
     EXPECT_NE(text.find(evidenceHash), std::string::npos);
     EXPECT_NE(text.find(phoneHash), std::string::npos);
-    EXPECT_TRUE(std::regex_search(text, std::regex("Evidence clip +FF0002_2\\.0-5\\.0\\.mp4 ")));
-    EXPECT_TRUE(std::regex_search(text, std::regex("Phone copy +FF0002_2\\.0-5\\.0-overlay\\.mp4 ")));
+    EXPECT_TRUE(TestSupport::Matches(text, "Evidence clip +FF0002_2\\.0-5\\.0\\.mp4 "));
+    EXPECT_TRUE(TestSupport::Matches(text, "Phone copy +FF0002_2\\.0-5\\.0-overlay\\.mp4 "));
     EXPECT_EQ(text.find("stream copy of the source (no re-encoding)"), std::string::npos);
     // The phone copy starts at the span's start, on its own clean time line.
     std::string complaints;
@@ -338,10 +344,9 @@ TEST_F(ExportOtherFiles, EveryEventOfTheDemoCardExportsWithItsPhoneCopy)
                 if (entry.find("-overlay.mp4") != std::string::npos)
                     phone = out / entry;
             ASSERT_FALSE(phone.empty());
-            static const std::regex kSpan(R"(_([0-9.]+)-([0-9.]+)-overlay)");
-            std::smatch match;
             const std::string phoneName = phone.filename().string();
-            ASSERT_TRUE(std::regex_search(phoneName, match, kSpan));
+            const auto match = TestSupport::FirstMatch(phoneName, R"(_([0-9.]+)-([0-9.]+)-overlay)");
+            ASSERT_FALSE(match.empty()) << phone;
             const double span = std::stod(match[2]) - std::stod(match[1]);
             std::string complaints;
             const std::vector<double> times = ffmpegFrameTimes(phone, m_dir, &complaints);

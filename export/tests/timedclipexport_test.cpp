@@ -5,13 +5,13 @@
 
 #include "exporttool.h"
 #include "skiporfail.h"
+#include "textmatch.h"
 
 #include <algorithm>
 #include <cmath>
 #include <ctime>
 #include <iomanip>
 #include <optional>
-#include <regex>
 #include <sstream>
 
 using namespace exporttest;
@@ -67,6 +67,13 @@ struct Source {
     bool sidecar;           // its telemetry lies beside the video, and the report lists it
 };
 
+void PrintTo(const Source& c, std::ostream* out)
+{
+    *out << "name " << testing::PrintToString(c.name)
+         << ", recording " << testing::PrintToString(c.recording)
+         << ", sidecar " << testing::PrintToString(c.sidecar);
+}
+
 class TimedClip : public testing::TestWithParam<Source> {};
 
 TEST_P(TimedClip, CarriesTheDriveOverItsSpanAndTheReportTellsWhenInUtc)
@@ -90,9 +97,8 @@ TEST_P(TimedClip, CarriesTheDriveOverItsSpanAndTheReportTellsWhenInUtc)
                                "--out", out.string(), "--language", "en"},
                               dir);
     ASSERT_EQ(run.status, 0) << run.err;
-    static const std::regex kEarly(R"(at the key frame at ([0-9.]+) s)");
-    std::smatch match;
-    const std::string from = std::regex_search(run.err, match, kEarly) ? match[1].str() : std::string();
+    const auto early = TestSupport::FirstMatch(run.err, R"(at the key frame at ([0-9.]+) s)");
+    const std::string from = early.empty() ? std::string() : early[1];
 
     const std::string csvPath = withSuffix(out, ".csv");
     const std::string gpxPath = withSuffix(out, ".gpx");
@@ -103,8 +109,8 @@ TEST_P(TimedClip, CarriesTheDriveOverItsSpanAndTheReportTellsWhenInUtc)
 
     // The clip's name holds its span ("NAME_2.9-6.9"); its video starts at the key frame at or
     // before the span's start, and the samples count from there.
-    static const std::regex kSpan(R"(_([0-9]+\.[0-9])-([0-9]+\.[0-9])\.csv$)");
-    ASSERT_TRUE(std::regex_search(csvPath, match, kSpan)) << csvPath;
+    const auto match = TestSupport::FirstMatch(csvPath, R"(_([0-9]+\.[0-9])-([0-9]+\.[0-9])\.csv$)");
+    ASSERT_FALSE(match.empty()) << csvPath;
     const double spanFrom = std::stod(match[1]), spanTo = std::stod(match[2]);
     const double cutStart = from.empty() ? spanFrom : std::stod(from);
 
@@ -157,12 +163,12 @@ TEST_P(TimedClip, CarriesTheDriveOverItsSpanAndTheReportTellsWhenInUtc)
                                     [](const Row& r) { return !r.utc.empty(); });
     if (clock != track.rend()) {
         const std::string when = reportClock(clock->utc, track[peak].t - clock->t);
-        EXPECT_TRUE(std::regex_search(text, std::regex("Date and time of the incident\\s+" + when + "\\s+UTC")))
+        EXPECT_TRUE(TestSupport::Matches(text, "Date and time of the incident\\s+" + when + "\\s+UTC"))
             << when << "\n" << text;
     } else {
-        EXPECT_TRUE(std::regex_search(text, std::regex("Date and time of the incident\\s+not recorded"))) << text;
+        EXPECT_TRUE(TestSupport::Matches(text, "Date and time of the incident\\s+not recorded")) << text;
     }
-    EXPECT_TRUE(std::regex_search(text, std::regex(R"(Place\s+40\.[0-9]{6}° N +3\.[0-9]{6}° W)"))) << text;
+    EXPECT_TRUE(TestSupport::Matches(text, R"(Place\s+40\.[0-9]{6}° N +3\.[0-9]{6}° W)")) << text;
     // The sidecars it was read from are among the report's sources, with their hashes.
     for (const auto& entry : fs::directory_iterator(video.parent_path())) {
         if (entry.path() == video)

@@ -73,6 +73,15 @@ enum PlayerTextId : int {
     kPlayerTextGpsTrackTooManyPoints,
     // "exiftool gave no answer within 20 s: no telemetry read" (the note in the G-sensor strip's place)
     kPlayerTextExiftoolTimedOut,
+    kPlayerTextBlurFacesPlates,     // "Blur faces and plates" (the export dialog's choice and the review's title)
+    kPlayerTextFindingFacesPlates,  // "Finding faces and number plates…" (while the review's scan runs)
+    kPlayerTextFace,                // "Face" (what a box drawn by hand covers)
+    kPlayerTextNumberPlate,         // "Number plate"
+    kPlayerTextRemoveBox,           // "Remove box"
+    kPlayerTextShowBlurred,         // "Show blurred" (the review shows the picture as the copy will)
+    kPlayerTextUseBoxes,            // "Use these boxes" (the review's confirming button)
+    kPlayerTextBlurSummary,         // "%1 faces and %2 number plates in %3 frames" (what the blur covers)
+    kPlayerTextBlurHint,            // "Click a box to select it, Del removes it; drag to draw a box the search missed" (the review's hint)
     kPlayerTextDriveOfRecordings,  // "Drive of %1 recordings" (the record list's tooltip of a drive; %1 a number)
     kPlayerTextDriveStart,  // "Start" (when a drive began)
     kPlayerTextDriveDuration,  // "Duration" (how long a drive lasted)
@@ -80,6 +89,9 @@ enum PlayerTextId : int {
     kPlayerTextDriveTopSpeed,  // "Top speed" (the highest speed of a drive)
     kPlayerTextDriveEvents,  // "Events" (the G-sensor events of a drive)
     kPlayerTextDriveReading,  // "Reading the telemetry…" (a drive's summary while it is being read)
+    // "GPS track in use: %1, offset %2" (the note when a recording starts with the
+    // track remembered for it; %1 the track's file name, %2 its offset, "+0.8 s")
+    kPlayerTextGpsTrackInUse,
     kPlayerTextCount,
 };
 

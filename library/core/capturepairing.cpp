@@ -38,14 +38,16 @@ QString RecordCapture::TypeText() const
 {
     if (channels.size() < 2)
         return {};
-    // Three marks fit the column; more cameras show as a count.
-    constexpr std::size_t kShownMarks = 3;
+    // As many letters as "F R I" fit the list's narrow column; a capture
+    // whose marks would not fit shows its first camera and how many more.
+    constexpr qsizetype kShownLetters = 5;
     QStringList marks;
-    for (std::size_t i = 0; i < channels.size() && i < kShownMarks; ++i)
-        marks << ChannelRoleMark(channels[i].role);
-    if (channels.size() > kShownMarks)
-        marks << QStringLiteral("+%1").arg(channels.size() - kShownMarks);
-    return marks.join(u' ');
+    for (const CaptureChannel& channel : channels)
+        marks << ChannelRoleMark(channel.role);
+    const QString all = marks.join(u' ');
+    if (all.size() <= kShownLetters)
+        return all;
+    return marks.first() + QStringLiteral("+%1").arg(channels.size() - 1);
 }
 
 std::vector<RecordCapture> PairChannels(const QStringList& names, const QStringList& partners)
@@ -161,16 +163,33 @@ std::vector<RecordCapture> PairChannels(const QStringList& names, const QStringL
     return rows;
 }
 
-QStringList PartnerFolderNames(const QString& folder)
+namespace {
+QString ownFolderName(const QString& folder)
 {
     QString path = folder;
     while (path.endsWith(u'/'))
         path.chop(1);
-    const QString own = path.mid(path.lastIndexOf(u'/') + 1).toLower();
+    return path.mid(path.lastIndexOf(u'/') + 1).toLower();
+}
+}  // namespace
+
+QStringList PartnerFolderNames(const QString& folder)
+{
+    const QString own = ownFolderName(folder);
     if (own != u"front" && own != u"f")
         return {};
     if (own == u"front")
         return {QStringLiteral("back"), QStringLiteral("rear"), QStringLiteral("interior"), QStringLiteral("inside"),
                 QStringLiteral("cabin")};
     return {QStringLiteral("r"), QStringLiteral("b"), QStringLiteral("i")};
+}
+
+QStringList FrontFolderNames(const QString& folder)
+{
+    const QString own = ownFolderName(folder);
+    if (PartnerFolderNames(QStringLiteral("Front")).contains(own))
+        return {QStringLiteral("front")};
+    if (PartnerFolderNames(QStringLiteral("F")).contains(own))
+        return {QStringLiteral("f")};
+    return {};
 }

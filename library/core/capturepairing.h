@@ -27,7 +27,9 @@ struct CaptureChannel {
 // that order.
 struct RecordCapture {
     std::vector<CaptureChannel> channels;
-    // "F R I" for the list's Type column; empty for a single file.
+    // "F R I" for the list's Type column, or the first camera's mark and the
+    // count of the others where all would not fit ("F+3"); empty for a
+    // single file.
     QString TypeText() const;
 };
 
@@ -44,3 +46,8 @@ std::vector<RecordCapture> PairChannels(const QStringList& names, const QStringL
 // "Cabin" (or "R", "B", "I") beside it. Empty for any other folder. Only the
 // name is looked at; the caller finds which of them exist.
 QStringList PartnerFolderNames(const QString& folder);
+// The other way round: the names (lower case) of the folder beside `folder`
+// that may hold the fronts of its files, where `folder` is one of those
+// PartnerFolderNames gives ("Back" -> "front", "R" -> "f"). Empty for any
+// other folder.
+QStringList FrontFolderNames(const QString& folder);

@@ -6,6 +6,7 @@
 #include "recordfolderscan.h"
 
 #include <QDir>
+#include <QFileInfo>
 
 QString RecordFolder;
 int RecordCount = 0;
@@ -73,6 +74,33 @@ std::vector<CaptureChannel> ChannelsOfRecording(const QString& path)
         return channels;
     }
     return {{path, ChannelRole::Front}};
+}
+
+int RowOfRecording(const QString& path)
+{
+    const QString wanted = QDir::cleanPath(path);
+    for (std::size_t row = 0; row < g_rowCaptures.size(); ++row) {
+        for (const CaptureChannel& channel : g_rowCaptures[row].channels) {
+            if (QDir::cleanPath(RecordFolder + channel.file) == wanted)
+                return int(row);
+        }
+    }
+    return -1;
+}
+
+QString CaptureFolderOf(const QString& path)
+{
+    const QFileInfo file(path);
+    QDir parent = file.dir();
+    const QString own = parent.absolutePath() + u'/';
+    const QStringList fronts = FrontFolderNames(own);
+    if (fronts.isEmpty() || !parent.cdUp())
+        return own;
+    for (const QString& sibling : parent.entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name)) {
+        if (fronts.contains(sibling.toLower()))
+            return parent.absoluteFilePath(sibling) + u'/';
+    }
+    return own;
 }
 
 const std::vector<RecordCapture>& ListedCaptures()

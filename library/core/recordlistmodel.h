@@ -50,6 +50,14 @@ void AppendCaptureRow(const RecordCapture& capture);
 // files as full paths, the row's own first; the path alone (as a front) when
 // no row lists it. What plays together when the row plays.
 std::vector<CaptureChannel> ChannelsOfRecording(const QString& path);
+// The listed row whose capture holds the file at `path` (a full path) as any
+// of its cameras, -1 when none does: a rear opens the row its front leads.
+int RowOfRecording(const QString& path);
+// The folder to list so that the capture of the recording at `path` (a full
+// path) shows as one row: the folder of the fronts beside it where the
+// recording lies in a folder of rear or interior files ("Back" beside
+// "Front"), else its own folder; with a trailing '/'.
+QString CaptureFolderOf(const QString& path);
 
 // The captures of the rows, in row order, their files relative to RecordFolder.
 const std::vector<RecordCapture>& ListedCaptures();

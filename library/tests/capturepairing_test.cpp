@@ -17,6 +17,12 @@
 
 #include <gtest/gtest.h>
 
+// A camera's role in a case's printout, by its place in the list of roles.
+inline void PrintTo(ChannelRole role, std::ostream* out)
+{
+    *out << "role " << static_cast<int>(role);
+}
+
 namespace {
 
 struct NameCase {
@@ -27,6 +33,16 @@ struct NameCase {
     const char* key;  // the capture key, when a channel
     const char* start;  // the name's start (ISO, camera clock), or "" for none
 };
+
+void PrintTo(const NameCase& c, std::ostream* out)
+{
+    *out << "family " << testing::PrintToString(c.family)
+         << ", name " << testing::PrintToString(c.name)
+         << ", channel " << testing::PrintToString(c.channel)
+         << ", role " << testing::PrintToString(c.role)
+         << ", key " << testing::PrintToString(c.key)
+         << ", start " << testing::PrintToString(c.start);
+}
 
 const NameCase kNames[] = {
     {"BlackVue front", "20261201_101500_NF.mp4", true, ChannelRole::Front, "typed|N", "2026-12-01T10:15:00"},
@@ -102,6 +118,14 @@ struct PairingCase {
     std::vector<std::pair<const char*, const char*>> rows;  // row file, type
 };
 
+void PrintTo(const PairingCase& c, std::ostream* out)
+{
+    *out << "what " << testing::PrintToString(c.what)
+         << ", names " << testing::PrintToString(c.names)
+         << ", partners " << testing::PrintToString(c.partners)
+         << ", rows " << testing::PrintToString(c.rows);
+}
+
 const PairingCase kPairings[] = {
     {"BlackVue front, rear and interior are one row",
      {"20261201_101500_NF.mp4", "20261201_101500_NI.mp4", "20261201_101500_NR.mp4", "20261201_101600_NF.mp4"},
@@ -129,12 +153,17 @@ const PairingCase kPairings[] = {
      {"2026-12-01_10-15-00-back.mp4", "2026-12-01_10-15-00-left_repeater.mp4"},
      {},
      {{"2026-12-01_10-15-00-back.mp4", "R LR"}}},
-    {"six cameras show three marks and a count",
+    {"six cameras show the front and a count",
      {"2026-12-01_10-15-00-back.mp4", "2026-12-01_10-15-00-front.mp4", "2026-12-01_10-15-00-left_pillar.mp4",
       "2026-12-01_10-15-00-left_repeater.mp4", "2026-12-01_10-15-00-right_pillar.mp4",
       "2026-12-01_10-15-00-right_repeater.mp4"},
      {},
-     {{"2026-12-01_10-15-00-front.mp4", "F R LR +3"}}},
+     {{"2026-12-01_10-15-00-front.mp4", "F+5"}}},
+    {"four cameras too",
+     {"2026-12-01_10-15-00-back.mp4", "2026-12-01_10-15-00-front.mp4", "2026-12-01_10-15-00-left_repeater.mp4",
+      "2026-12-01_10-15-00-right_repeater.mp4"},
+     {},
+     {{"2026-12-01_10-15-00-front.mp4", "F+3"}}},
     {"a plain name is the front of its suffixed rear",
      {"FILE0001.TS", "FILE0001_R.TS", "FILE0002.TS"},
      {},
@@ -239,6 +268,43 @@ TEST(CaptureRows, ChosenFilesOfOneCaptureAreOneRow)
         ChannelsOfRecording(QStringLiteral("/card/DCIM/Movie/2026_1201_101500_0001F.MP4"));
     ASSERT_EQ(channels.size(), 2u);
     EXPECT_EQ(channels[1].file, QStringLiteral("/card/DCIM/Movie/2026_1201_101501_0001R.MP4"));
+}
+
+// Where a file of any camera leads: the folder that lists its capture, and
+// the row that plays it (its front's).
+TEST(CaptureRows, EveryCamerasFileFindsTheRowOfItsCapture)
+{
+    QTemporaryDir dir;
+    const QString card = dir.path() + u'/';
+    const struct {
+        const char* file;
+        const char* folder;  // the folder listed for it, relative to the card
+        int row;             // its row there, -1: none holds it
+    } cases[] = {
+        {"Record/20261201_101500_NF.mp4", "Record/", 0},
+        {"Record/20261201_101501_NR.mp4", "Record/", 0},
+        {"Record/20261201_101500_NI.mp4", "Record/", 0},
+        {"Record/20261201_101600_NR.mp4", "Record/", 1},
+        {"Normal/Back/NO20261201-101500-000123B.mp4", "Normal/Front/", 0},
+        {"Normal/Interior/NO20261201-101500-000123I.mp4", "Normal/Front/", 0},
+        {"Normal/Front/NO20261201-101500-000123F.mp4", "Normal/Front/", 0},
+        // A rear folder with no front folder beside it lists itself.
+        {"Parking/Back/PA20261201-101500-000200B.mp4", "Parking/Back/", 0},
+        {"DCIM/R/2026_1201_101501_0001R.MP4", "DCIM/F/", 0},
+    };
+    for (const auto& c : cases)
+        touch(card + QString::fromUtf8(c.file));
+    touch(card + QStringLiteral("DCIM/F/2026_1201_101500_0001F.MP4"));
+    for (const auto& c : cases) {
+        const QString path = card + QString::fromUtf8(c.file);
+        SCOPED_TRACE(c.file);
+        const QString folder = CaptureFolderOf(path);
+        EXPECT_EQ(folder, card + QString::fromUtf8(c.folder));
+        SetRecordRowStore(nullptr);
+        ASSERT_GT(LoadRecordFolderModel(folder, RecordingExtensions()), 0);
+        EXPECT_EQ(RowOfRecording(path), c.row);
+        EXPECT_EQ(RowOfRecording(card + QStringLiteral("elsewhere/") + QFileInfo(path).fileName()), -1);
+    }
 }
 
 }  // namespace

@@ -618,14 +618,14 @@ private slots:
     {
         auto p = makePanel();
         CRecord& panel = *p->panel;
-        QCOMPARE(FindControl(&panel, CRecord::kLoadButton)->toolTip(), UiTextIn(kLanguageEnglish, 17));
+        QCOMPARE(FindControl(&panel, CRecord::kLoadButton)->toolTip(), QStringLiteral("Load search directory"));
         const QImage english = panel.grab(QRect(60, 28, 250, 16)).toImage();
         const QImage numberEnglish = panel.grab(QRect(8, 28, 40, 16)).toImage();
 
         CurrentLanguage = kLanguageGerman;
         panel.RelabelRecordPanel();
-        QCOMPARE(FindControl(&panel, CRecord::kLoadButton)->toolTip(), UiTextIn(kLanguageGerman, 17));
-        QCOMPARE(FindControl(&panel, CRecord::kOpenButton)->toolTip(), UiTextIn(kLanguageGerman, 18));
+        QCOMPARE(FindControl(&panel, CRecord::kLoadButton)->toolTip(), QStringLiteral("Suchordner laden"));
+        QCOMPARE(FindControl(&panel, CRecord::kOpenButton)->toolTip(), QStringLiteral("Ausgewähltes Video öffnen"));
         panel.update();
         QVERIFY(panel.grab(QRect(60, 28, 250, 16)).toImage() != english);
         // "No." is the same in every language.

@@ -20,6 +20,26 @@
 
 #include <cstring>
 
+inline void PrintTo(RecordingKind kind, std::ostream* out)
+{
+    *out << (kind == RecordingKind::Driving ? "driving" : kind == RecordingKind::Event ? "event" : "parking");
+}
+
+// A recording's clocks in a case's printout: each one it has.
+inline void PrintTo(const RecordingTiming& t, std::ostream* out)
+{
+    *out << "{";
+    if (t.nameStartSeconds)
+        *out << " name " << *t.nameStartSeconds;
+    if (t.containerStartSeconds)
+        *out << " container " << *t.containerStartSeconds;
+    if (t.telemetryStartSeconds)
+        *out << " telemetry " << *t.telemetryStartSeconds << (t.telemetryClockIsUtc ? " UTC" : "");
+    if (t.durationSeconds)
+        *out << " for " << *t.durationSeconds << " s";
+    *out << " }";
+}
+
 namespace {
 
 qint64 at(const char* iso)
@@ -61,6 +81,13 @@ struct GroupingCase {
     std::vector<RecordingTiming> timings;
     std::vector<int> driveSizes;  // the drives' counts of recordings, in order
 };
+
+void PrintTo(const GroupingCase& c, std::ostream* out)
+{
+    *out << "what " << testing::PrintToString(c.what)
+         << ", timings " << testing::PrintToString(c.timings)
+         << ", drive sizes " << testing::PrintToString(c.driveSizes);
+}
 
 const double k0 = double(at("2024-05-01T12:00:00"));
 
@@ -130,6 +157,12 @@ struct KindCase {
     const char* path;
     RecordingKind kind;
 };
+
+void PrintTo(const KindCase& c, std::ostream* out)
+{
+    *out << "path " << testing::PrintToString(c.path)
+         << ", kind " << testing::PrintToString(c.kind);
+}
 
 const KindCase kKinds[] = {
     {"/card/DCIM/Movie/2024_0501_120000_0001F.MP4", RecordingKind::Driving},

@@ -28,6 +28,12 @@
 #include <algorithm>
 #include <cmath>
 
+// A drive's clock in a case's printout.
+inline void PrintTo(DriveClockSource clock, std::ostream* out)
+{
+    *out << "clock source " << static_cast<int>(clock);
+}
+
 namespace {
 
 // Small and short: what is read here is the headers and the telemetry.
@@ -66,6 +72,16 @@ struct ClockCase {
     DriveClockSource clock;  // of the first drive
     int channels;            // per recording of the first drive
 };
+
+void PrintTo(const ClockCase& c, std::ostream* out)
+{
+    *out << "what " << testing::PrintToString(c.what)
+         << ", options " << testing::PrintToString(c.options)
+         << ", subfolder " << testing::PrintToString(c.subfolder)
+         << ", drive sizes " << testing::PrintToString(c.driveSizes)
+         << ", clock " << testing::PrintToString(c.clock)
+         << ", channels " << testing::PrintToString(c.channels);
+}
 
 const ClockCase kClocks[] = {
     {"names and a gap", {"--files", "3", "--gap-before", "3:30"}, "", {2, 1}, DriveClockSource::Name, 1},

@@ -1,3 +1,4 @@
+#include "qstringprinter.h"
 #include "filenamecodec.h"
 #include "memoryrecordrowstore.h"
 #include "recordfolderscan.h"
@@ -23,6 +24,12 @@ struct Entry {
     enum Kind { File, Folder, LinkToFile, LinkToFolder, DanglingLink } kind;
     const char* name;
 };
+
+void PrintTo(const Entry& e, std::ostream* out)
+{
+    static const char* const kinds[] = {"file", "folder", "link to a file", "link to a folder", "dangling link"};
+    *out << kinds[e.kind] << " " << e.name;
+}
 
 void makeEntries(const QString& folder, const std::vector<Entry>& entries)
 {
@@ -84,6 +91,13 @@ struct ScanCase {
     std::vector<Entry> entries;
     QStringList expected;  // any order
 };
+
+void PrintTo(const ScanCase& c, std::ostream* out)
+{
+    *out << "name " << testing::PrintToString(c.name)
+         << ", entries " << testing::PrintToString(c.entries)
+         << ", expected " << testing::PrintToString(c.expected);
+}
 
 class RecordFolderScan : public ::testing::TestWithParam<ScanCase> {};
 

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
 
 namespace {
 
@@ -57,6 +58,22 @@ std::vector<RoutePoint> ExtractTimedRoute(const TimedTrack& track)
         route.push_back(point);
     }
     return route;
+}
+
+std::vector<RoutePoint> ExtractTimedRoute(const TimedTrack& track, double durationSeconds)
+{
+    std::vector<RoutePoint> route = ExtractTimedRoute(track);
+    if (durationSeconds <= 0 || route.empty())
+        return route;
+    const std::vector<TimedSample>& samples = track.samples();
+    const auto secondsOf = [&](const RoutePoint& point) { return samples[std::size_t(point.sampleIndex)].seconds; };
+    std::size_t first = 0;
+    while (first + 1 < route.size() && secondsOf(route[first + 1]) <= 0)
+        ++first;
+    std::size_t last = first;
+    while (last + 1 < route.size() && secondsOf(route[last]) < durationSeconds)
+        ++last;
+    return std::vector<RoutePoint>(route.begin() + std::ptrdiff_t(first), route.begin() + std::ptrdiff_t(last) + 1);
 }
 
 std::vector<RoutePoint> ThinRoute(const std::vector<RoutePoint>& route, int maxPoints)

@@ -32,6 +32,12 @@ std::vector<RoutePoint> ExtractRoute(const TelemetryTrack& track);
 // index in the track, which is what the marker is moved by. Speeds are km/h;
 // a sample without one counts as 0.
 std::vector<RoutePoint> ExtractTimedRoute(const TimedTrack& track);
+// The same within a recording of durationSeconds (a track placed on it by its
+// times, such as one the user added, may run for hours around it): the fixes
+// from the last one at or before its start to the first one at or after its
+// end, which are all the marker can stand on. durationSeconds 0 or less
+// keeps the whole route.
+std::vector<RoutePoint> ExtractTimedRoute(const TimedTrack& track, double durationSeconds);
 
 // At most maxPoints of the route, evenly spread over it, the first and the
 // last always kept (maxPoints below 2 keeps both ends all the same).

@@ -356,11 +356,11 @@ void CInformation::ShowRecordingRoute(const QString& recordPath)
     m_routeGeneration = m_routeLoader->Load(std::move(requests));
 }
 
-void CInformation::ShowTimedRoute(const QString& recordPath, const TimedTrack& track)
+void CInformation::ShowTimedRoute(const QString& recordPath, const TimedTrack& track, double durationSeconds)
 {
     if (recordPath.isEmpty() || recordPath != m_currentRoute.recordPath)
         return;  // a recording that no longer plays
-    std::vector<RoutePoint> points = ThinRoute(ExtractTimedRoute(track), kTimedRoutePoints);
+    std::vector<RoutePoint> points = ThinRoute(ExtractTimedRoute(track, durationSeconds), kTimedRoutePoints);
     // Every delivery and every nudge of an added track asks again; the page
     // redraws and refits only for a route that changed.
     if (m_timedRoute && points == m_currentRoute.points)

@@ -84,7 +84,9 @@ public:
     // arrives first; a track that changes replaces it. Ignored unless
     // recordPath is the one ShowRecordingRoute named last. The marker then moves
     // by the track's sample indices (UpdateRouteMarker), speeds are km/h.
-    void ShowTimedRoute(const QString& recordPath, const TimedTrack& track);
+    // With durationSeconds (the recording's), only the part of the track
+    // within the recording is drawn (ExtractTimedRoute).
+    void ShowTimedRoute(const QString& recordPath, const TimedTrack& track, double durationSeconds = 0);
     // Points of a timed route at most; a log never holds more.
     static constexpr int kTimedRoutePoints = 10000;
     // The sample the display shows, and the unit of its speed box (as the

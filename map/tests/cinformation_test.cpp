@@ -244,12 +244,12 @@ private slots:
     void aLanguageChangeRelabelsButKeepsTheRecordTextEnglish()
     {
         CInformation panel;
-        QCOMPARE(FindControl<QLabel>(&panel, CInformation::kResolutionCaption)->text(), UiTextIn(kLanguageEnglish, 28));
+        QCOMPARE(FindControl<QLabel>(&panel, CInformation::kResolutionCaption)->text(), QStringLiteral("Resolution"));
         CurrentLanguage = kLanguageGerman;
         panel.RelabelInformationPanel();
-        QCOMPARE(FindControl<QLabel>(&panel, CInformation::kResolutionCaption)->text(), UiTextIn(kLanguageGerman, 28));
-        QCOMPARE(FindControl(&panel, CInformation::kNextButton)->toolTip(), UiTextIn(kLanguageGerman, 21));
-        QCOMPARE(FindControl(&panel, CInformation::kPreviousButton)->toolTip(), UiTextIn(kLanguageGerman, 22));
+        QCOMPARE(FindControl<QLabel>(&panel, CInformation::kResolutionCaption)->text(), QStringLiteral("Auflösung"));
+        QCOMPARE(FindControl(&panel, CInformation::kNextButton)->toolTip(), QStringLiteral("Nächste Aufnahme"));
+        QCOMPARE(FindControl(&panel, CInformation::kPreviousButton)->toolTip(), QStringLiteral("Vorherige Aufnahme"));
         setModel(0, 2, QStringLiteral("  0001"), QStringLiteral("/a.asf"));
         panel.RefreshRecordInfo();
         QCOMPARE(FindControl<QTextEdit>(&panel, CInformation::kRecordText)->toPlainText(),

@@ -20,6 +20,15 @@ struct FixCase {
     const char* script;  // for the position 22.5, 113.25
 };
 
+void PrintTo(const FixCase& c, std::ostream* out)
+{
+    *out << "name " << testing::PrintToString(c.name)
+         << ", file text " << testing::PrintToString(c.fileText)
+         << ", latitude offset " << testing::PrintToString(c.latitudeOffset)
+         << ", longitude offset " << testing::PrintToString(c.longitudeOffset)
+         << ", script " << testing::PrintToString(c.script);
+}
+
 class ManualFix : public ::testing::TestWithParam<FixCase> {};
 
 TEST_P(ManualFix, GivesTheOffsetsAddedToThePosition)

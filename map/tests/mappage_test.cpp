@@ -39,6 +39,14 @@ struct PageCase {
     std::string page;  // without the terminating zero byte
 };
 
+void PrintTo(const PageCase& c, std::ostream* out)
+{
+    *out << "name " << testing::PrintToString(c.name)
+         << ", template text " << testing::PrintToString(c.templateText)
+         << ", language index " << testing::PrintToString(c.languageIndex)
+         << ", page " << testing::PrintToString(c.page);
+}
+
 class MapPageText : public ::testing::TestWithParam<PageCase> {};
 
 TEST_P(MapPageText, ReplacesEveryLanguageAndEndsWithOneZeroByte)

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <clocale>
 #include <cmath>
 #include <cstring>
@@ -147,6 +148,52 @@ TEST(TimedRouteExtraction, KeepsPositionedFixesWithTheirTrackIndex)
     EXPECT_EQ(route[1].speed, 0.0);
     EXPECT_EQ(route[2].speed, 0.0);
     EXPECT_TRUE(ExtractTimedRoute(TimedTrack()).empty());
+}
+
+TEST(TimedRoute, KeepsOnlyTheRecordingsSpanOfATrackThatRunsLonger)
+{
+    // A logger's fix every second from an hour before a 10 s recording to an hour after.
+    TimedTrack track;
+    for (int t = -3600; t <= 3610; ++t) {
+        TimedSample sample;
+        sample.seconds = t + 0.4;
+        sample.latitude = 48.0 + t * 1e-5;
+        sample.longitude = 2.0;
+        sample.fields = TimedSample::Position;
+        ASSERT_TRUE(track.add(sample));
+    }
+    const auto secondsOf = [&](const RoutePoint& point) { return track.samples()[std::size_t(point.sampleIndex)].seconds; };
+    const struct {
+        double duration;
+        double first, last;  // seconds of the first and last point kept
+    } cases[] = {{10.0, -0.6, 10.4}, {9.4, -0.6, 9.4}, {0.0, -3599.6, 3610.4}, {99999.0, -0.6, 3610.4}};
+    for (const auto& c : cases) {
+        const std::vector<RoutePoint> route = ExtractTimedRoute(track, c.duration);
+        ASSERT_FALSE(route.empty()) << c.duration;
+        EXPECT_DOUBLE_EQ(secondsOf(route.front()), c.first) << c.duration;
+        EXPECT_DOUBLE_EQ(secondsOf(route.back()), c.last) << c.duration;
+        // The marker's sample index at every moment of the recording lies on the route.
+        for (double at = 0; at <= c.duration && c.duration < 100; at += 0.25) {
+            const int shown = track.indexAt(at, TimedSample::Position);
+            EXPECT_TRUE(std::any_of(route.begin(), route.end(), [&](const RoutePoint& p) { return p.sampleIndex == shown; }))
+                << c.duration << " s recording, at " << at;
+        }
+    }
+    // A track wholly before the recording keeps its last point, one wholly after its first.
+    TimedTrack before;
+    TimedTrack after;
+    for (int t = 0; t < 5; ++t) {
+        TimedSample sample;
+        sample.latitude = 48.0;
+        sample.longitude = 2.0 + t * 1e-4;
+        sample.fields = TimedSample::Position;
+        sample.seconds = -100.0 + t;
+        ASSERT_TRUE(before.add(sample));
+        sample.seconds = 100.0 + t;
+        ASSERT_TRUE(after.add(sample));
+    }
+    EXPECT_EQ(indicesOf(ExtractTimedRoute(before, 10.0)), std::vector<int>{4});
+    EXPECT_EQ(indicesOf(ExtractTimedRoute(after, 10.0)), std::vector<int>{0});
 }
 
 TEST(RouteThinning, KeepsBothEndsAndSpreadsTheRest)

@@ -12,12 +12,21 @@ QSize proportionsOf(QSize picture)
     return picture.isEmpty() ? QSize(16, 9) : picture;
 }
 
+// The width of each of `count` insets: a third of the area's for one or
+// two, a quarter for three, a fifth for four, ...; so that together they
+// never cover more than a fifth or so of the large picture, however many
+// cameras the car has.
+int insetWidth(QSize area, int count)
+{
+    return count <= 2 ? area.width() / 3 : area.width() / (count + 1);
+}
+
 // Insets stacked downwards from the top-right corner; a column that is full
 // goes on in a new one to its left.
 void placeInsets(QSize area, const std::vector<QSize>& sizes, const std::vector<int>& channels,
                  std::vector<ChannelTile>& tiles)
 {
-    const int width = area.width() / 3;
+    const int width = insetWidth(area, int(channels.size()));
     const int innerWidth = width - 2 * kInsetFrame;
     if (innerWidth <= 0)
         return;
@@ -36,6 +45,35 @@ void placeInsets(QSize area, const std::vector<QSize>& sizes, const std::vector<
         tiles.push_back({channel, QRect(x, y, width, height), true});
         y += height + kInsetMargin;
     }
+}
+
+// The grid of `count` cameras whose pictures come out largest, in the first
+// camera's proportions. The cameras stay side by side (as many columns as
+// rows or more) unless stacking them makes each picture half as large again,
+// as on a squarish screen.
+QSize gridOf(QSize area, int count, QSize picture)
+{
+    QSize best(count, 1);
+    QSize bestWide(count, 1);
+    qint64 bestArea = -1;
+    qint64 bestWideArea = -1;
+    for (int rows = 1; rows <= count; ++rows) {
+        const int columns = (count + rows - 1) / rows;
+        // A grid with a whole empty row is never the best.
+        if ((rows - 1) * columns >= count)
+            continue;
+        const QRect fitted = FitVideo(QSize(area.width() / columns, area.height() / rows), picture);
+        const qint64 pictureArea = qint64(fitted.width()) * fitted.height();
+        if (pictureArea > bestArea) {
+            bestArea = pictureArea;
+            best = QSize(columns, rows);
+        }
+        if (columns >= rows && pictureArea > bestWideArea) {
+            bestWideArea = pictureArea;
+            bestWide = QSize(columns, rows);
+        }
+    }
+    return bestArea * 2 >= bestWideArea * 3 ? best : bestWide;
 }
 
 }  // namespace
@@ -99,14 +137,19 @@ std::vector<ChannelTile> LayOutChannels(QSize area, const std::vector<QSize>& pi
         return tiles;
     }
     if (layout.mode == ChannelLayoutMode::SideBySide) {
-        // One row of equal columns; more than three cameras take two rows.
-        const int rows = count <= 3 ? 1 : 2;
-        const int columns = (count + rows - 1) / rows;
+        // Equal cells, row by row; a last row that is not full is centred.
+        const QSize grid = gridOf(area, count, proportionsOf(pictureSizes[0]));
+        const int columns = grid.width();
+        const int rows = grid.height();
         for (int channel = 0; channel < count; ++channel) {
             const int row = channel / columns;
             const int column = channel % columns;
-            const QRect cell(QPoint(area.width() * column / columns, area.height() * row / rows),
-                             QPoint(area.width() * (column + 1) / columns - 1, area.height() * (row + 1) / rows - 1));
+            const int inRow = std::min(columns, count - row * columns);
+            // Cells of a short row start half the missing cells in.
+            const int left = area.width() * (columns - inRow) / (2 * columns);
+            const QRect cell(QPoint(left + area.width() * column / columns, area.height() * row / rows),
+                             QPoint(left + area.width() * (column + 1) / columns - 1,
+                                    area.height() * (row + 1) / rows - 1));
             const QRect picture = FitVideo(cell.size(), proportionsOf(pictureSizes[std::size_t(channel)]));
             tiles.push_back({channel, picture.translated(cell.topLeft()), false});
         }

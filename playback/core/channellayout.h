@@ -1,7 +1,8 @@
 #pragma once
 // Where each camera of a drive goes in the video area. The front (channel 0)
 // fills the area with the others as pictures-in-picture in its top-right
-// corner; V cycles to the cameras side by side, then each other camera large
+// corner; V cycles to the cameras side by side (in as many rows as make their
+// pictures largest: three or four in two rows), then each other camera large
 // with the rest as pictures-in-picture, then the front alone. Pixels of the
 // area; plain arithmetic, the widgets only paint its rectangles.
 #include <QPoint>
@@ -22,8 +23,9 @@ struct ChannelLayout {
     bool operator==(const ChannelLayout&) const = default;
 };
 
-// Insets: a third of the area's width each, this far from its edges and from
-// each other, inside a frame of one pixel.
+// Insets: a third of the area's width each for one or two of them, narrower
+// with more (a quarter for three, a fifth for four, ...), this far from the
+// area's edges and from each other, inside a frame of one pixel.
 inline constexpr int kInsetMargin = 6;
 inline constexpr int kInsetFrame = 1;
 

@@ -4,6 +4,7 @@
 
 #include <QColor>
 #include <QFont>
+#include <QFontMetrics>
 #include <QPainter>
 
 #include <algorithm>
@@ -14,6 +15,18 @@ const QColor kInsetFrameColour(200, 208, 218);
 const QColor kNameColour(216, 221, 227);
 // The dimming of a camera that has ended, over its last frame.
 constexpr int kEndedDimAlpha = 140;
+
+// The name plate's text: as large on every picture of an area (a 36th of its
+// height: 11 pixels in the window, 30 on a phone copy of 1080 lines), smaller
+// only on a picture too small for it, never below what stays readable.
+QFont plateFont(const QRect& picture, int areaHeight)
+{
+    QFont font(QStringLiteral("Arial"));
+    font.setPixelSize(std::max(9, std::min(areaHeight / 36, picture.height() / 10)));
+    font.setBold(true);
+    return font;
+}
+const QColor kPlateColour(0, 0, 0, 150);
 
 QFont nameFont(int areaHeight)
 {
@@ -49,12 +62,43 @@ void PaintInsetFrame(QPainter& painter, const QRect& tile)
     painter.drawRect(tile.adjusted(0, 0, -1, -1));
 }
 
+QRect ChannelNameRect(const QRect& picture, int areaHeight, const QString& name)
+{
+    if (name.isEmpty() || picture.isEmpty())
+        return {};
+    const QFont font = plateFont(picture, areaHeight);
+    const QFontMetrics metrics(font);
+    const int padding = std::max(3, font.pixelSize() / 3);
+    const int width = std::min(picture.width(), metrics.horizontalAdvance(name) + 2 * padding);
+    const int height = std::min(picture.height(), metrics.height() + padding / 2 * 2);
+    const int gap = std::min(picture.height() - height, std::max(2, font.pixelSize() / 3));
+    return QRect(picture.left() + (picture.width() - width) / 2, picture.bottom() + 1 - gap - height, width, height);
+}
+
+void PaintChannelName(QPainter& painter, const QRect& picture, int areaHeight, const QString& name)
+{
+    const QRect plate = ChannelNameRect(picture, areaHeight, name);
+    if (plate.isEmpty())
+        return;
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(kPlateColour);
+    const qreal corner = plate.height() / 4.0;
+    painter.drawRoundedRect(QRectF(plate), corner, corner);
+    painter.setPen(kNameColour);
+    painter.setFont(plateFont(picture, areaHeight));
+    painter.drawText(plate, Qt::AlignCenter, name);
+    painter.restore();
+}
+
 void PaintChannels(QPainter& painter, QSize area, const std::vector<QSize>& pictureSizes, ChannelLayout layout,
                    const std::vector<ChannelPicture>& pictures)
 {
     painter.save();
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
-    for (const ChannelTile& tile : LayOutChannels(area, pictureSizes, layout)) {
+    const std::vector<ChannelTile> tiles = LayOutChannels(area, pictureSizes, layout);
+    for (const ChannelTile& tile : tiles) {
         const auto channel = std::size_t(tile.channel);
         const ChannelPicture shown = channel < pictures.size() ? pictures[channel] : ChannelPicture{};
         const QRect place = tile.PictureRect();
@@ -68,6 +112,9 @@ void PaintChannels(QPainter& painter, QSize area, const std::vector<QSize>& pict
             painter.drawImage(fitted, shown.mirrored ? shown.frame.mirrored(true, false) : shown.frame);
         }
         PaintChannelCurtain(painter, place, shown.state, shown.name);
+        // A camera still black says its name already.
+        if (tiles.size() > 1 && shown.state != ChannelState::Waiting)
+            PaintChannelName(painter, place, area.height(), shown.name);
         if (tile.inset)
             PaintInsetFrame(painter, tile.rect);
     }

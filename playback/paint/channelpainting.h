@@ -31,8 +31,17 @@ struct ChannelPicture {
 void PaintChannelCurtain(QPainter& painter, const QRect& picture, ChannelState state, const QString& name);
 // The light frame of an inset, along the inside of its tile.
 void PaintInsetFrame(QPainter& painter, const QRect& tile);
+// Where a camera's name lies on its picture while several cameras show: a
+// small plate at the picture's bottom centre (the cameras' own date and
+// speed stamps sit in the bottom corners, the phone copy's readouts top
+// left), its letters in proportion to the whole area (areaHeight) and no
+// larger than the picture allows. Empty for an empty name.
+QRect ChannelNameRect(const QRect& picture, int areaHeight, const QString& name);
+// The name on its plate, at ChannelNameRect.
+void PaintChannelName(QPainter& painter, const QRect& picture, int areaHeight, const QString& name);
 // Every camera at its place in an area of painter's device at (0, 0): frames,
-// curtains and inset frames. pictureSizes give the proportions the layout
+// curtains, inset frames and, where more than one camera shows, each one's
+// name. pictureSizes give the proportions the layout
 // uses (see LayOutChannels); the area's background is left as it is.
 void PaintChannels(QPainter& painter, QSize area, const std::vector<QSize>& pictureSizes, ChannelLayout layout,
                    const std::vector<ChannelPicture>& pictures);

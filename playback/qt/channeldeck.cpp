@@ -40,8 +40,41 @@ private:
     QString m_name;
 };
 
+// A camera's name on its picture while several show; lets all input through.
+class ChannelNamePlate : public QWidget {
+public:
+    ChannelNamePlate(QWidget* parent, const QString& name) : QWidget(parent), m_name(name)
+    {
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+        setAttribute(Qt::WA_TranslucentBackground);
+        setFocusPolicy(Qt::NoFocus);
+        hide();
+    }
+    // picture: the camera's picture in the parent's coordinates; areaHeight:
+    // the deck's.
+    void place(const QRect& picture, int areaHeight)
+    {
+        m_picture = picture;
+        m_areaHeight = areaHeight;
+        setGeometry(ChannelNameRect(picture, areaHeight, m_name));
+        update();
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter painter(this);
+        PaintChannelName(painter, m_picture.translated(-pos()), m_areaHeight, m_name);
+    }
+
+private:
+    QString m_name;
+    QRect m_picture;
+    int m_areaHeight = 0;
+};
+
 // One camera's place: its frame when it is an inset, the target its engine
-// draws into inside it, and the curtain over that.
+// draws into inside it, the curtain over that and its name over both.
 class ChannelPane : public QWidget {
 public:
     ChannelPane(QWidget* deck, const QString& name) : QWidget(deck), m_name(name)
@@ -56,16 +89,25 @@ public:
         black.setColor(QPalette::Window, Qt::black);
         m_target->setPalette(black);
         m_curtain = new ChannelCurtain(this);
+        m_plate = new ChannelNamePlate(this, name);
     }
-    void place(const ChannelTile& tile)
+    void place(const ChannelTile& tile, int areaHeight)
     {
         m_inset = tile.inset;
         setGeometry(tile.rect);
         const QRect picture = tile.PictureRect().translated(-tile.rect.topLeft());
         m_target->setGeometry(picture);
         m_curtain->setGeometry(picture);
+        m_plate->place(picture, areaHeight);
         update();
     }
+    // The name shows while several cameras do, unless the curtain says it.
+    void showName(bool several)
+    {
+        m_plate->setVisible(several && m_curtain->state() != ChannelState::Waiting);
+        m_plate->raise();
+    }
+    QWidget* namePlate() const { return m_plate; }
     QWidget* target() const { return m_target; }
     ChannelCurtain* curtain() const { return m_curtain; }
     const QString& name() const { return m_name; }
@@ -86,6 +128,7 @@ private:
     QString m_name;
     QWidget* m_target = nullptr;
     ChannelCurtain* m_curtain = nullptr;
+    ChannelNamePlate* m_plate = nullptr;
     bool m_inset = false;
 };
 
@@ -134,7 +177,8 @@ void ChannelDeck::layOut()
     // In painting order: the insets come last and lie on top.
     for (const ChannelTile& tile : m_tiles) {
         ChannelPane* pane = m_panes[std::size_t(tile.channel)];
-        pane->place(tile);
+        pane->place(tile, height());
+        pane->showName(m_tiles.size() > 1);
         pane->raise();
         pane->show();
     }
@@ -155,13 +199,26 @@ bool ChannelDeck::IsInset(int channel) const
                        [channel](const ChannelTile& tile) { return tile.channel == channel && tile.inset; });
 }
 
+QRect ChannelDeck::NameRect(int channel) const
+{
+    if (channel < 0 || channel >= ChannelCount())
+        return {};
+    const ChannelPane* pane = m_panes[std::size_t(channel)];
+    const QWidget* plate = pane->namePlate();
+    if (pane->isHidden() || plate->isHidden() || plate->geometry().isEmpty())
+        return {};
+    return plate->geometry().translated(pane->pos());
+}
+
 void ChannelDeck::SetChannelState(int channel, ChannelState state)
 {
     if (channel < 0 || channel >= ChannelCount())
         return;
     ChannelPane* pane = m_panes[std::size_t(channel)];
-    if (pane->curtain()->state() != state || (state != ChannelState::Showing) != pane->curtain()->isVisible())
+    if (pane->curtain()->state() != state || (state != ChannelState::Showing) != pane->curtain()->isVisible()) {
         pane->curtain()->set(state, pane->name());
+        pane->showName(m_tiles.size() > 1);
+    }
 }
 
 ChannelDeck::ChannelState ChannelDeck::State(int channel) const

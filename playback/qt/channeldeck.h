@@ -43,6 +43,10 @@ public:
     int ChannelAt(QPointF areaPoint, QSize areaSize) const;
     // Whether a camera's picture is an inset now.
     bool IsInset(int channel) const;
+    // Where a camera's name shows on its picture, in the deck's pixels; empty
+    // while it shows none (one camera alone, or one still black that says it
+    // in the middle).
+    QRect NameRect(int channel) const;
 
     void SetChannelState(int channel, ChannelState state);
     ChannelState State(int channel) const;

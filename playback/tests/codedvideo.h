@@ -29,6 +29,8 @@ struct Recipe {
     // The number of the file's first frame: a camera that starts a second
     // after the front carries the front's numbers of that moment.
     int firstCode = 0;
+    // Frames from one key frame to the next; 0: one a second.
+    int keyInterval = 0;
     QString colour = QStringLiteral("0x1f4e79");
     QString label = QStringLiteral("F");
     // The container's creation time; none when invalid.
@@ -67,7 +69,7 @@ inline QString Make(const QString& path, const Recipe& recipe)
                           QStringLiteral("-vf"), text + u',' + code,
                           QStringLiteral("-c:v"), QStringLiteral("libx264"), QStringLiteral("-preset"),
                           QStringLiteral("veryfast"), QStringLiteral("-qp"), QStringLiteral("12"),
-                          QStringLiteral("-g"), QString::number(recipe.fps), QStringLiteral("-pix_fmt"),
+                          QStringLiteral("-g"), QString::number(recipe.keyInterval > 0 ? recipe.keyInterval : recipe.fps), QStringLiteral("-pix_fmt"),
                           QStringLiteral("yuv420p")};
     if (recipe.created.isValid())
         arguments << QStringLiteral("-metadata")

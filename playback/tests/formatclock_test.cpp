@@ -10,6 +10,12 @@ struct ClockCase {
     const char* text;
 };
 
+void PrintTo(const ClockCase& c, std::ostream* out)
+{
+    *out << "seconds " << testing::PrintToString(c.seconds)
+         << ", text " << testing::PrintToString(c.text);
+}
+
 class FormatClockText : public ::testing::TestWithParam<ClockCase> {};
 
 TEST_P(FormatClockText, ShowsHoursMinutesSeconds)

@@ -46,6 +46,16 @@ struct OffsetCase {
     quint32 expectedOffset;
 };
 
+void PrintTo(const OffsetCase& c, std::ostream* out)
+{
+    *out << "name " << testing::PrintToString(c.name)
+         << ", header size " << testing::PrintToString(c.headerSize)
+         << ", bit count " << testing::PrintToString(c.bitCount)
+         << ", compression " << testing::PrintToString(c.compression)
+         << ", colours used " << testing::PrintToString(c.coloursUsed)
+         << ", expected offset " << testing::PrintToString(c.expectedOffset);
+}
+
 class BitmapFileHeader : public ::testing::TestWithParam<OffsetCase> {};
 
 TEST_P(BitmapFileHeader, CarriesTypeSizeAndPixelOffset)

@@ -14,6 +14,12 @@ struct SizeCase {
     int height;
 };
 
+void PrintTo(const SizeCase& c, std::ostream* out)
+{
+    *out << "width " << testing::PrintToString(c.width)
+         << ", height " << testing::PrintToString(c.height);
+}
+
 class SnapshotImage : public ::testing::TestWithParam<SizeCase> {};
 
 TEST_P(SnapshotImage, OpensInAnImageReaderWithTheSamePixels)

@@ -6,6 +6,7 @@
 #include "gstcomplaints.h"
 #include "gstobjectcensus.h"
 #include "hiddendecoders.h"
+#include "sinkratewatch.h"
 #include "skiporfail.h"
 #include "testrecording.h"
 #include "videosurface.h"
@@ -13,7 +14,6 @@
 #include <QApplication>
 #include <QDialog>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QImage>
 #include <QKeyEvent>
@@ -101,6 +101,9 @@ private:
     // reason in m_codedWhy, where ffmpeg cannot make them.
     QString m_codedFront;
     QString m_codedRear;
+    // A coded 3 s recording of the generator's size with a key frame every
+    // fps / 2 frames, as the generator places them.
+    QString m_codedSeek;
     QString m_codedWhy;
 
     // The number of the frame an engine shows; -1 without one.
@@ -138,6 +141,7 @@ private slots:
         const QString missing = CDXGraph::MissingPluginsMessage();
         GstComplaints::Instance().Install();
         GstObjectCensus::Instance();
+        SinkRateWatch::Instance();
         if (!missing.isEmpty())
             KESTREL_QSKIP_OR_FAIL(missing);
         QVERIFY(m_dir.isValid());
@@ -169,6 +173,15 @@ private slots:
         m_codedWhy = CodedVideo::Make(m_codedFront, front);
         if (m_codedWhy.isEmpty())
             m_codedWhy = CodedVideo::Make(m_codedRear, rear);
+        CodedVideo::Recipe seek;
+        seek.seconds = kSeconds;
+        seek.fps = kFps;
+        seek.width = kWidth;
+        seek.height = kHeight;
+        seek.keyInterval = kFps / 2;
+        m_codedSeek = m_dir.filePath(QStringLiteral("SEEK.mp4"));
+        if (m_codedWhy.isEmpty())
+            m_codedWhy = CodedVideo::Make(m_codedSeek, seek);
     }
 
     // Any GStreamer or GObject warning or critical during a test fails it.
@@ -441,7 +454,9 @@ private slots:
     void accurateSeekLandsOnTheFrameOfTheTarget()
     {
         QFETCH(double, target);
-        auto engine = openRecording(m_recording);
+        if (!m_codedWhy.isEmpty())
+            KESTREL_QSKIP_OR_FAIL(m_codedWhy);
+        auto engine = openRecording(m_codedSeek);
         QVERIFY(engine);
         double position = -1;
         QVERIFY(engine->SetCurrentPosition(2.5));
@@ -451,9 +466,16 @@ private slots:
         QVERIFY2(std::fabs(position - target) < 1.0 / kFps,
                  qPrintable(QStringLiteral("landed at %1").arg(position)));
         // The frame on screen is the one at the target, not the key frame before.
+        const int expected = int(std::floor(target * kFps + 1e-6));
         QImage frame;
         QVERIFY(engine->GetCurrentImage(frame));
         QCOMPARE(frame.size(), QSize(kWidth, kHeight));
+        QVERIFY2(CodedVideo::Read(frame) == expected,
+                 qPrintable(QStringLiteral("a seek to %1 s shows frame %2; the frame there is %3 (key frames every %4)")
+                                .arg(target)
+                                .arg(CodedVideo::Read(frame))
+                                .arg(expected)
+                                .arg(kFps / 2)));
     }
 
     void playbackRateIsKeptWithinItsRange_data()
@@ -481,48 +503,42 @@ private slots:
         QCOMPARE(engine->PlaybackRate(), accepted ? rate : 1.0);
     }
 
-    // Media time cannot run ahead of what the rate allows, however loaded the
-    // machine: a slow rate bounds the position's advance from above.
+    // Media time cannot run ahead of what the rate allows: after every way of
+    // moving or restarting, the segment each sink plays by carries the slow
+    // rate (a sink syncs its frames to it), and media time moves on.
     void slowRateHoldsThroughSeeksStepsAndStops()
     {
         auto engine = openRecording(m_recording);
         QVERIFY(engine);
+        SinkRateWatch& watch = SinkRateWatch::Instance();
+        watch.Clear();
         QVERIFY(engine->SetPlaybackRate(0.25));
-        auto advanceBound = [&](const char* after) {
+        auto runsAtTheRate = [&](const char* after) {
             double start = -1;
             QVERIFY2(settle(*engine, start), after);
-            QElapsedTimer wall;
             QVERIFY(engine->Run());
-            wall.start();
             QTRY_VERIFY_WITH_TIMEOUT(engine->IsRunning(), kWaitMs);
-            // At least 600 ms, longer while a loaded machine has not yet
-            // shown the first frame after the change; the bound below is
-            // taken against the wall time that really passed.
-            QTest::qWait(600);
             double now = -1;
-            QVERIFY(engine->GetCurrentPosition(now));
-            for (int waited = 0; now <= start && waited < 5000; waited += 50) {
-                QTest::qWait(50);
-                QVERIFY(engine->GetCurrentPosition(now));
-            }
-            const double elapsed = wall.elapsed() / 1000.0;
+            QTRY_VERIFY2_WITH_TIMEOUT(engine->GetCurrentPosition(now) && now > start,
+                                      qPrintable(QStringLiteral("%1: still at %2 s").arg(after).arg(now)), kWaitMs);
             QVERIFY(engine->Pause());
-            QVERIFY2(now > start, after);
-            QVERIFY2(now - start <= 0.25 * elapsed + 1.0 / kFps,
-                     qPrintable(QStringLiteral("%1: %2 s of media in %3 s").arg(after).arg(now - start).arg(elapsed)));
+            QVERIFY2(watch.AllAt(0.25),
+                     qPrintable(QStringLiteral("%1: the sinks play at %2").arg(after, QString::fromStdString(watch.Describe()))));
         };
-        advanceBound("rate set");
+        runsAtTheRate("rate set");
         QVERIFY(engine->SetCurrentPosition(1.0));
-        advanceBound("key-frame seek");
+        runsAtTheRate("key-frame seek");
         QVERIFY(engine->SetCurrentPosition(1.5, CDXGraph::SeekMode::Accurate));
-        advanceBound("accurate seek");
+        runsAtTheRate("accurate seek");
         QVERIFY(engine->StepOneFrame());
-        advanceBound("frame step");
+        runsAtTheRate("frame step");
+        const int segments = watch.Segments();
         QVERIFY(engine->Stop());
         QVERIFY(engine->Run());
         QTRY_VERIFY_WITH_TIMEOUT(engine->IsRunning(), kWaitMs);
         QVERIFY(engine->Pause());
-        advanceBound("stop and run");
+        runsAtTheRate("stop and run");
+        QVERIFY2(watch.Segments() > segments, "a stop and run starts the sinks' segments anew");
         QCOMPARE(engine->PlaybackRate(), 0.25);
         double duration = 0;
         QVERIFY(engine->GetDuration(duration));
@@ -798,7 +814,7 @@ private slots:
         QFETCH(bool, waitForTheSeek);
         QFETCH(int, presses);
         if (!m_codedWhy.isEmpty())
-            QSKIP(qPrintable(m_codedWhy));
+            KESTREL_QSKIP_OR_FAIL(m_codedWhy);
         auto engine = openRecording(m_codedFront);
         QVERIFY(engine);
         // Played for a while first: the engine knows the frames of that place.
@@ -829,7 +845,7 @@ private slots:
     void aFollowerRunsInStepWithItsLead()
     {
         if (!m_codedWhy.isEmpty())
-            QSKIP(qPrintable(m_codedWhy));
+            KESTREL_QSKIP_OR_FAIL(m_codedWhy);
         auto lead = openRecording(m_codedFront);
         auto follower = std::make_unique<CDXGraph>();
         QVERIFY(lead && follower->Create());
@@ -839,18 +855,22 @@ private slots:
         QVERIFY(!follower->RunInStepWith(*lead, 1.0));  // the lead is not running
         QVERIFY(lead->Run());
         QVERIFY(follower->RunInStepWith(*lead, 1.0));
-        // Waiting: the rear's first frame until the front reaches its start.
+        // The front is read before and after the rear, so the rear's frame
+        // is that of a moment between the two readings however long they
+        // take: within a frame of them while both run; its first frame while
+        // the front has not yet reached the rear's start.
         double position = 0;
-        QVERIFY(lead->GetCurrentPosition(position));
-        QVERIFY2(position < 0.8, "the machine took too long to start");
-        QCOMPARE(shownCode(*follower), 25);
         int compared = 0;
         auto compareWhileRunning = [&](double until) {
             while (lead->GetCurrentPosition(position) && position < until) {
-                const int a = shownCode(*lead);
+                const int before = shownCode(*lead);
                 const int b = shownCode(*follower);
-                if (a >= 26 && a <= 74) {
-                    QVERIFY2(std::abs(a - b) <= 1, qPrintable(QStringLiteral("front %1, rear %2").arg(a).arg(b)));
+                const int after = shownCode(*lead);
+                const QString seen = QStringLiteral("front %1 to %2, rear %3").arg(before).arg(after).arg(b);
+                if (before >= 0 && after < 24)
+                    QVERIFY2(b == 25, qPrintable(seen + QStringLiteral(" before its start")));
+                if (before >= 26 && after <= 74) {
+                    QVERIFY2(b >= before - 1 && b <= after + 1, qPrintable(seen));
                     ++compared;
                 }
                 QTest::qWait(37);
@@ -860,7 +880,8 @@ private slots:
         QVERIFY(lead->Pause());
         QVERIFY(follower->Pause());
         QVERIFY(lead->WaitUntilSettled(kSettleMs) && follower->WaitUntilSettled(kSettleMs));
-        QVERIFY(std::abs(shownCode(*lead) - shownCode(*follower)) <= 1);
+        QVERIFY2(std::abs(shownCode(*lead) - shownCode(*follower)) <= 1,
+                 qPrintable(QStringLiteral("paused: front %1, rear %2").arg(shownCode(*lead)).arg(shownCode(*follower))));
         // Twice the speed, resumed from where each stands.
         QVERIFY(lead->SetPlaybackRate(2.0) && follower->SetPlaybackRate(2.0));
         QVERIFY(lead->WaitUntilSettled(kSettleMs) && follower->WaitUntilSettled(kSettleMs));

@@ -3,6 +3,16 @@
 
 #include <gtest/gtest.h>
 
+// A size in a case's printout.
+inline void PrintTo(const QSize& size, std::ostream* out)
+{
+    *out << size.width() << "x" << size.height();
+}
+inline void PrintTo(const QRect& r, std::ostream* out)
+{
+    *out << r.width() << "x" << r.height() << "+" << r.x() << "+" << r.y();
+}
+
 namespace {
 
 struct FitCase {
@@ -13,6 +23,16 @@ struct FitCase {
     int parD;
     QRect expected;
 };
+
+void PrintTo(const FitCase& c, std::ostream* out)
+{
+    *out << "what " << testing::PrintToString(c.what)
+         << ", area " << testing::PrintToString(c.area)
+         << ", video " << testing::PrintToString(c.video)
+         << ", par n " << testing::PrintToString(c.parN)
+         << ", par d " << testing::PrintToString(c.parD)
+         << ", expected " << testing::PrintToString(c.expected);
+}
 
 class FitVideoPlace : public ::testing::TestWithParam<FitCase> {};
 

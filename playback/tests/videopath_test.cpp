@@ -3,6 +3,11 @@
 
 #include <gtest/gtest.h>
 
+inline void PrintTo(VideoPath path, std::ostream* out)
+{
+    *out << (path == VideoPath::Gl ? "OpenGL" : "software");
+}
+
 namespace {
 
 struct PathCase {
@@ -12,6 +17,15 @@ struct PathCase {
     const char* renderer;
     VideoPath expected;
 };
+
+void PrintTo(const PathCase& c, std::ostream* out)
+{
+    *out << "what " << testing::PrintToString(c.what)
+         << ", override " << testing::PrintToString(c.override)
+         << ", context made " << testing::PrintToString(c.contextMade)
+         << ", renderer " << testing::PrintToString(c.renderer)
+         << ", expected " << testing::PrintToString(c.expected);
+}
 
 class VideoPathChoice : public ::testing::TestWithParam<PathCase> {};
 

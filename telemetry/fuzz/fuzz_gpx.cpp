@@ -1,6 +1,7 @@
 // Arbitrary text as a GPX track.
 
 #include "gpxreader.h"
+#include "trackpromises.h"
 
 #include <cstdint>
 #include <string_view>
@@ -9,5 +10,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 {
     TimedTrack track;
     GpxReader::Parse(std::string_view(reinterpret_cast<const char*>(data), size), track);
+    trackpromises::Check(track, trackpromises::Order::ByTime, "GPX");
     return 0;
 }

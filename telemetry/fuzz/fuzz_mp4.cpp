@@ -1,6 +1,7 @@
 // Arbitrary bytes as a recording: the box walk and every reader that reads
 // an MP4 (freeGPS blocks, GPMF tracks, SEI units, BlackVue boxes, text tracks)
-// must stay inside the buffer and end.
+// must stay inside the buffer, end, and give a track in time order with
+// positions on the globe and speeds that are numbers.
 
 #include "blackvuereader.h"
 #include "bytesource.h"
@@ -9,6 +10,7 @@
 #include "novatekreader.h"
 #include "seireader.h"
 #include "texttrackreader.h"
+#include "trackpromises.h"
 
 #include <cstdint>
 #include <string_view>
@@ -19,12 +21,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     Mp4File file;
     if (!file.open(source))
         return 0;
-    for (bool (*reader)(const Mp4File&, TimedTrack&) :
-         {&NovatekReader::Read, &GpmfReader::Read, &SeiReader::Read, &BlackVueReader::ReadEmbedded, &TextTrackReader::Read}) {
+    const struct {
+        bool (*read)(const Mp4File&, TimedTrack&);
+        const char* name;
+    } readers[] = {{&NovatekReader::Read, "freeGPS"},
+                   {&GpmfReader::Read, "GPMF"},
+                   {&SeiReader::Read, "SEI"},
+                   {&BlackVueReader::ReadEmbedded, "BlackVue box"},
+                   {&TextTrackReader::Read, "text track"}};
+    for (const auto& reader : readers) {
         TimedTrack track;
-        reader(file, track);
-        if (track.size() > TimedTrack::kMaxSamples)
-            __builtin_trap();
+        reader.read(file, track);
+        trackpromises::Check(track, trackpromises::Order::ByTime, reader.name);
     }
     return 0;
 }

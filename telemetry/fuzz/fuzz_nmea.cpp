@@ -3,16 +3,23 @@
 #include "blackvuereader.h"
 #include "nmeareader.h"
 #include "texttrackreader.h"
+#include "trackpromises.h"
 
 #include <cstdint>
 #include <string_view>
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
+    using namespace trackpromises;
     const std::string_view text(reinterpret_cast<const char*>(data), size);
     TimedTrack a, b, c;
     NmeaReader::Parse(text, a);
+    Check(a, Order::ByTime, "NMEA");
     BlackVueReader::ParseGpsLog(text, b);
+    Check(b, Order::Any, "BlackVue GPS log");
+    b.sortByTime();
+    Check(b, Order::ByTime, "BlackVue GPS log, sorted");
     TextTrackReader::ParseSampleText(text, 0.0, c);
+    Check(c, Order::ByTime, "text-track sample");
     return 0;
 }

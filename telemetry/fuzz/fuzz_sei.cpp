@@ -3,16 +3,18 @@
 
 #include "seimessage.h"
 #include "seireader.h"
+#include "trackpromises.h"
 
 #include <cstdint>
-#include <string>
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
-    const std::string bytes(reinterpret_cast<const char*>(data), size);
+    using namespace trackpromises;
+    const ExactBytes nal(data, size, "\x06");
     TimedTrack track;
-    SeiReader::ParseNal("\x06" + bytes, 0.0, track);
+    SeiReader::ParseNal(nal.view(), 0.0, track);
+    Check(track, Order::ByTime, "SEI unit");
     SeiMessage message;
-    SeiMessage::Decode(bytes, message);
+    SeiMessage::Decode(std::string_view(reinterpret_cast<const char*>(data), size), message);
     return 0;
 }

@@ -44,6 +44,14 @@ struct StepCase {
     int previous;
 };
 
+void PrintTo(const StepCase& c, std::ostream* out)
+{
+    *out << "name " << testing::PrintToString(c.name)
+         << ", position " << testing::PrintToString(c.position)
+         << ", next " << testing::PrintToString(c.next)
+         << ", previous " << testing::PrintToString(c.previous);
+}
+
 // Targets: 0, 0, 8.075 and 18.025 s; starts 1.1, 1.6, 10.075, 20.025 s.
 const StepCase kStepCases[] = {
     {"AtTheStart", 0.0, 2, -1},

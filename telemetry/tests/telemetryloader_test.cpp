@@ -8,6 +8,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
+#include <QThread>
 
 #include <gtest/gtest.h>
 
@@ -72,7 +73,7 @@ QByteArray undecodedRecording()
 QString fakeExiftool(const QTemporaryDir& dir, bool sleepy)
 {
     const QString path = dir.filePath(sleepy ? "sleepy-exiftool" : "exiftool");
-    write(path, sleepy ? QByteArray("#!/bin/sh\nexec sleep 30\n")
+    write(path, sleepy ? QByteArray("#!/bin/sh\necho $$ > \"$0.pid\"\nexec sleep 30\n")
                        : QByteArray("#!/bin/sh\necho '[{\"Doc1:SampleTime\":0,\"Doc1:GPSLatitude\":40.5,\"Doc1:GPSLongitude\":-3.5}]'\n"));
     QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     return path;
@@ -139,8 +140,6 @@ TEST(TelemetryLoader, ASlowExiftoolEndsAtItsTimeLimitAsNoTelemetry)
     options.useExiftool = true;
     options.exiftoolTimeoutMs = 500;
     options.exiftoolProgram = fakeExiftool(dir, true);
-    QElapsedTimer clock;
-    clock.start();
     loader.Load(dir.filePath("odd.mp4"), options);
     const auto got = collect(loader, 20000);
     ASSERT_EQ(got.size(), 2u);
@@ -148,7 +147,17 @@ TEST(TelemetryLoader, ASlowExiftoolEndsAtItsTimeLimitAsNoTelemetry)
     EXPECT_TRUE(got[1].telemetry->track.empty());
     EXPECT_FALSE(got[0].telemetry->exiftoolTimedOut);
     EXPECT_TRUE(got[1].telemetry->exiftoolTimedOut);  // said, not silent
-    EXPECT_LT(clock.elapsed(), 15000);
+    // The hanging tool was stopped at its time limit, not waited out.
+    QFile pidFile(options.exiftoolProgram + ".pid");
+    ASSERT_TRUE(pidFile.open(QIODevice::ReadOnly)) << "the tool never started";
+    const QByteArray pid = pidFile.readAll().trimmed();
+    const auto running = [&pid] {
+        QFile stat("/proc/" + pid + "/stat");
+        return stat.open(QIODevice::ReadOnly) && stat.readAll().split(' ').value(2) != "Z";
+    };
+    for (int look = 0; look < 500 && running(); ++look)
+        QThread::msleep(10);
+    EXPECT_FALSE(running()) << "the tool (pid " << pid.toStdString() << ") still runs";
 }
 
 TEST(TelemetryLoader, AReplacedRequestDeliversNothing)

@@ -54,6 +54,14 @@ struct CountCase {
     int wholeRecords;
 };
 
+void PrintTo(const CountCase& c, std::ostream* out)
+{
+    *out << "name " << testing::PrintToString(c.name)
+         << ", log " << testing::PrintToString(c.log)
+         << ", sample count " << testing::PrintToString(c.sampleCount)
+         << ", whole records " << testing::PrintToString(c.wholeRecords);
+}
+
 const CountCase kCountCases[] = {
     {"EmptyLogCountsOnePass", "", 1, 0},
     {"WhitespaceOnlyCountsOnePass", " \r\n\r\n", 1, 0},
@@ -113,6 +121,14 @@ struct HemisphereCase {
     double latitude;
     double longitude;
 };
+
+void PrintTo(const HemisphereCase& c, std::ostream* out)
+{
+    *out << "latitude letter " << testing::PrintToString(c.latitudeLetter)
+         << ", longitude letter " << testing::PrintToString(c.longitudeLetter)
+         << ", latitude " << testing::PrintToString(c.latitude)
+         << ", longitude " << testing::PrintToString(c.longitude);
+}
 
 const HemisphereCase kHemisphereCases[] = {
     {'N', 'E', 22.5, 114.25},
@@ -182,6 +198,12 @@ struct MutationCase {
     std::string log;
 };
 
+void PrintTo(const MutationCase& c, std::ostream* out)
+{
+    *out << "name " << testing::PrintToString(c.name)
+         << ", log " << testing::PrintToString(c.log);
+}
+
 std::string replaced(std::string log, const std::string& from, const std::string& to)
 {
     const std::size_t at = log.find(from);
@@ -244,6 +266,14 @@ struct CapacityCase {
     bool stoppedAtCapacity;
 };
 
+void PrintTo(const CapacityCase& c, std::ostream* out)
+{
+    *out << "records " << testing::PrintToString(c.records)
+         << ", final break " << testing::PrintToString(c.finalBreak)
+         << ", sample count " << testing::PrintToString(c.sampleCount)
+         << ", stopped at capacity " << testing::PrintToString(c.stoppedAtCapacity);
+}
+
 const CapacityCase kCapacityCases[] = {
     {9999, true, 10000, false},   // the trailing pass fills the last slot
     {10000, false, 10000, false},
@@ -296,6 +326,14 @@ struct TelemetryFoundCase {
     int sampleCount;  // as counted, whether or not telemetry was found
     bool holdsTelemetry;
 };
+
+void PrintTo(const TelemetryFoundCase& c, std::ostream* out)
+{
+    *out << "name " << testing::PrintToString(c.name)
+         << ", log " << testing::PrintToString(c.log)
+         << ", sample count " << testing::PrintToString(c.sampleCount)
+         << ", holds telemetry " << testing::PrintToString(c.holdsTelemetry);
+}
 
 const TelemetryFoundCase kTelemetryFoundCases[] = {
     {"EmptyLog", "", 1, false},

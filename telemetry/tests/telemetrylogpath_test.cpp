@@ -25,6 +25,12 @@ struct PathCase {
     const char* log;
 };
 
+void PrintTo(const PathCase& c, std::ostream* out)
+{
+    *out << "record " << testing::PrintToString(c.record)
+         << ", log " << testing::PrintToString(c.log);
+}
+
 const PathCase kPathCases[] = {
     {"/media/card/DCIM/20240501_120000.asf", "/media/card/DCIM/20240501_120000.LOG"},
     {"/media/card/clip.ASF", "/media/card/clip.LOG"},
@@ -46,7 +52,10 @@ TEST_P(TelemetryLogPathCase, CutsAtTheLastDotOfTheWholeText)
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, TelemetryLogPathCase, testing::ValuesIn(kPathCases),
-                         [](const auto& info) { return TestSupport::CaseNameOf(info.index, info.param.record); });
+                         [](const auto& info) {
+                             const bool blank = TestSupport::CaseName(info.param.record) == "empty";
+                             return TestSupport::CaseNameOf(info.index, blank ? "no letter or digit" : info.param.record);
+                         });
 
 void writeFile(const QString& path, const std::string& bytes)
 {

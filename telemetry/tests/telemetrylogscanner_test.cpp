@@ -61,6 +61,15 @@ struct NumberCase {
     bool eof;
 };
 
+void PrintTo(const NumberCase& c, std::ostream* out)
+{
+    *out << "text " << testing::PrintToString(c.text)
+         << ", ok " << testing::PrintToString(c.ok)
+         << ", value " << testing::PrintToString(c.value)
+         << ", consumed " << testing::PrintToString(c.consumed)
+         << ", eof " << testing::PrintToString(c.eof);
+}
+
 constexpr double kInf = HUGE_VAL;
 
 const NumberCase kNumberCases[] = {
@@ -134,7 +143,8 @@ TEST_P(ScannerNumber, ConvertsLikeGlibcFscanf)
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, ScannerNumber, testing::ValuesIn(kNumberCases), [](const auto& info) {
-    return TestSupport::CaseNameOf(info.index, info.param.text);
+    const bool blank = TestSupport::CaseName(info.param.text) == "empty";  // no letter or digit
+    return TestSupport::CaseNameOf(info.index, blank ? "blank text" : info.param.text);
 });
 
 TEST(ScannerNumber, FailedConversionLeavesTheValueAlone)
@@ -166,6 +176,16 @@ struct TokenCase {
     long left;
     bool eof;
 };
+
+void PrintTo(const TokenCase& c, std::ostream* out)
+{
+    *out << "name " << testing::PrintToString(c.name)
+         << ", text " << testing::PrintToString(c.text)
+         << ", calls " << testing::PrintToString(c.calls)
+         << ", last result " << testing::PrintToString(c.lastResult)
+         << ", left " << testing::PrintToString(c.left)
+         << ", eof " << testing::PrintToString(c.eof);
+}
 
 const TokenCase kTokenCases[] = {
     {"EndsAtWhitespace", "  abc def", 1, true, 4, false},
@@ -204,6 +224,16 @@ struct CharactersCase {
     int last;
     bool eof;
 };
+
+void PrintTo(const CharactersCase& c, std::ostream* out)
+{
+    *out << "name " << testing::PrintToString(c.name)
+         << ", text " << testing::PrintToString(c.text)
+         << ", count " << testing::PrintToString(c.count)
+         << ", taken " << testing::PrintToString(c.taken)
+         << ", last " << testing::PrintToString(c.last)
+         << ", eof " << testing::PrintToString(c.eof);
+}
 
 const CharactersCase kCharactersCases[] = {
     {"TakesWhitespaceAsItComes", " \tab", 3, 3, 'a', false},

@@ -57,6 +57,14 @@ struct CutCase {
     int end;
 };
 
+void PrintTo(const CutCase& c, std::ostream* out)
+{
+    *out << "name " << testing::PrintToString(c.name)
+         << ", log " << testing::PrintToString(c.log)
+         << ", first " << testing::PrintToString(c.first)
+         << ", end " << testing::PrintToString(c.end);
+}
+
 // A record with a number that does not convert and one cut short shift what follows; a token
 // longer than the reader's buffer is taken in pieces. Cutting at pass boundaries must still
 // give each pass back as the whole log's reader saw it.

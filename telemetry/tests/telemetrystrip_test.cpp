@@ -19,6 +19,13 @@ struct IndexCase {
     int index;
 };
 
+void PrintTo(const IndexCase& c, std::ostream* out)
+{
+    *out << "k " << testing::PrintToString(c.k)
+         << ", n " << testing::PrintToString(c.n)
+         << ", index " << testing::PrintToString(c.index);
+}
+
 const IndexCase kIndexCases[] = {
     {0, 101, 0},        // -1 raised to 0
     {1000, 101, 99},    // N - 2: the trailing pass never shows
@@ -78,6 +85,14 @@ struct PixelCase {
     int cursorX;
 };
 
+void PrintTo(const PixelCase& c, std::ostream* out)
+{
+    *out << "position " << testing::PrintToString(c.position)
+         << ", width " << testing::PrintToString(c.width)
+         << ", strip x " << testing::PrintToString(c.stripX)
+         << ", cursor x " << testing::PrintToString(c.cursorX);
+}
+
 const PixelCase kPixelCases[] = {
     {0, 600, 2, 2},
     {1000, 600, 598, 595},  // W - 2 would be on the edge: W - 5
@@ -110,6 +125,13 @@ struct CurveCase {
     int y;
 };
 
+void PrintTo(const CurveCase& c, std::ostream* out)
+{
+    *out << "baseline " << testing::PrintToString(c.baseline)
+         << ", value " << testing::PrintToString(c.value)
+         << ", y " << testing::PrintToString(c.y);
+}
+
 const CurveCase kCurveCases[] = {
     {50, 2.0, 60},
     {50, -2.0, 40},
@@ -140,6 +162,14 @@ struct SpeedCase {
     int showKmh;
     const char* shown;
 };
+
+void PrintTo(const SpeedCase& c, std::ostream* out)
+{
+    *out << "speed " << testing::PrintToString(c.speed)
+         << ", record as mile " << testing::PrintToString(c.recordAsMile)
+         << ", show kmh " << testing::PrintToString(c.showKmh)
+         << ", shown " << testing::PrintToString(c.shown);
+}
 
 const SpeedCase kSpeedCases[] = {
     {10, 1, 1, "16.1"},
@@ -178,6 +208,13 @@ struct MapCase {
     int m;
 };
 
+void PrintTo(const MapCase& c, std::ostream* out)
+{
+    *out << "b " << testing::PrintToString(c.b)
+         << ", n " << testing::PrintToString(c.n)
+         << ", m " << testing::PrintToString(c.m);
+}
+
 const MapCase kMapCases[] = {
     {0, 3001, 40},
     {2958, 3001, 2998},
@@ -204,6 +241,13 @@ struct StripClickCase {
     int width;
     int position;
 };
+
+void PrintTo(const StripClickCase& c, std::ostream* out)
+{
+    *out << "x " << testing::PrintToString(c.x)
+         << ", width " << testing::PrintToString(c.width)
+         << ", position " << testing::PrintToString(c.position);
+}
 
 const StripClickCase kStripClickCases[] = {
     {2, 600, 0},
@@ -238,24 +282,62 @@ TEST(StripClicks, LandOnTheClickedPixelAcrossTheWholeStrip)
     }
 }
 
-TEST(StripFirstPosition, IsTheFirstPositionThatShowsTheSample)
+// For tracks of every size: the slider shows the sample from that position
+// on, or the first one it can reach after it, and no smaller position already
+// reaches it; where the slider has a position for every sample, exactly that one.
+class StripFirstPosition : public testing::TestWithParam<int> {};
+
+TEST_P(StripFirstPosition, IsTheFirstPositionThatShowsTheSampleOrTheOneAfterIt)
 {
-    for (const int n : {2, 3, 7, 101, 251, 1000, 3001, 10000}) {
-        for (int sample = 0; sample <= n - 2; ++sample) {
-            const int k = FirstPositionShowing(sample, n);
-            ASSERT_GE(k, 0);
-            ASSERT_LE(k, 1000);
-            EXPECT_GE(SampleIndex(k, n), sample) << "n " << n << " sample " << sample;
-            if (k > 0) {
-                EXPECT_LT(SampleIndex(k - 1, n), sample) << "n " << n << " sample " << sample;
-            }
+    const int n = GetParam();
+    for (int sample = 0; sample <= n - 2; ++sample) {
+        const int k = FirstPositionShowing(sample, n);
+        ASSERT_GE(k, 0) << "sample " << sample;
+        ASSERT_LE(k, 1000) << "sample " << sample;
+        ASSERT_GE(SampleIndex(k, n), sample) << "position " << k << " shows an earlier sample than " << sample;
+        if (k > 0) {
+            ASSERT_LT(SampleIndex(k - 1, n), sample) << "position " << k - 1 << " already shows sample " << sample;
+        }
+        if (n <= 1001) {
+            ASSERT_EQ(SampleIndex(k, n), sample) << "position " << k;
         }
     }
-    EXPECT_EQ(FirstPositionShowing(249, 251), 997);  // ceil(250000 / 251)
-    EXPECT_EQ(FirstPositionShowing(250, 251), 1000); // the trailing pass: never shown, the end
-    EXPECT_EQ(FirstPositionShowing(-3, 251), 0);
-    EXPECT_EQ(FirstPositionShowing(5, 0), 0);
 }
+
+INSTANTIATE_TEST_SUITE_P(Table, StripFirstPosition,
+                         testing::Values(2, 3, 7, 101, 250, 251, 999, 1000, 1001, 2500, 3001, 10000),
+                         [](const auto& info) { return TestSupport::CaseNameOf(info.param, "samples"); });
+
+struct FirstPositionCase {
+    int sample;
+    int n;
+    int position;
+};
+
+void PrintTo(const FirstPositionCase& c, std::ostream* out)
+{
+    *out << "sample " << c.sample << " of " << c.n;
+}
+
+const FirstPositionCase kFirstPositionCases[] = {
+    {249, 251, 997},   // ceil(250000 / 251)
+    {250, 251, 1000},  // the trailing pass: never shown, the end
+    {9999, 250, 1000}, // past the end
+    {0, 250, 0},
+    {-3, 251, 0},
+    {5, 0, 0},
+};
+
+class StripFirstPositionOf : public testing::TestWithParam<FirstPositionCase> {};
+
+TEST_P(StripFirstPositionOf, IsTheHandWorkedPosition)
+{
+    EXPECT_EQ(FirstPositionShowing(GetParam().sample, GetParam().n), GetParam().position);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, StripFirstPositionOf, testing::ValuesIn(kFirstPositionCases), [](const auto& info) {
+    return TestSupport::CaseNameOf("sample", info.param.sample, "of", info.param.n);
+});
 
 TEST(SampleSeconds, IsWhereTheStripFirstShowsTheSample)
 {
@@ -275,28 +357,4 @@ TEST(SampleSeconds, IsWhereTheStripFirstShowsTheSample)
     EXPECT_DOUBLE_EQ(SampleSeconds(-4, 251, 25.0), 0.0);
     EXPECT_DOUBLE_EQ(SampleSeconds(5, 0, 25.0), 0.0);
     EXPECT_DOUBLE_EQ(SampleSeconds(5, 251, 0.0), 0.0);
-}
-
-TEST(StripFirstPosition, ShowsTheClickedSampleOrTheFirstOneAfterIt)
-{
-    for (int count : {2, 3, 250, 999, 1000, 1001, 2500, 10000}) {
-        for (int sample = 0; sample <= count - 2; ++sample) {
-            const int k = FirstPositionShowing(sample, count);
-            ASSERT_GE(k, 0);
-            ASSERT_LE(k, 1000);
-            // The slider shows the sample, or the first one it can reach after it...
-            ASSERT_GE(SampleIndex(k, count), sample) << count << " " << sample;
-            // ...and no smaller position already reaches it.
-            if (k > 0) {
-                ASSERT_LT(SampleIndex(k - 1, count), sample) << count << " " << sample;
-            }
-        }
-    }
-    // Where the slider can show every sample, it shows exactly the one asked for.
-    for (int sample = 0; sample <= 248; ++sample)
-        EXPECT_EQ(SampleIndex(FirstPositionShowing(sample, 250), 250), sample);
-    EXPECT_EQ(FirstPositionShowing(0, 250), 0);
-    EXPECT_EQ(FirstPositionShowing(5, 0), 0);
-    EXPECT_EQ(FirstPositionShowing(-3, 250), 0);
-    EXPECT_EQ(FirstPositionShowing(9999, 250), 1000);
 }

@@ -3,6 +3,7 @@
 // on damaged files, and where an added GPS track and its offset go.
 
 #include "bytesource.h"
+#include "casename.h"
 #include "externaltrack.h"
 #include "gpxreader.h"
 #include "logtrack.h"
@@ -23,8 +24,13 @@
 #include <cmath>
 #include <cstdio>
 #include <fcntl.h>
+#include <iomanip>
+#include <limits>
 #include <memory>
+#include <ostream>
+#include <string>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -180,6 +186,79 @@ TEST(TimedEvents, TheVerticalLimitGoesWithGravityWhereverTheCameraLies)
         EXPECT_EQ(events[1].peakSample, 70) << m.name;
     }
 }
+
+namespace {
+
+// One knock on one axis of a camera at rest, exactly on that axis's limit or
+// the least step beyond it (either sign): on the limit is no event, beyond it
+// is one. The default limits are 1 g across and 2 g on the gravity axis.
+struct LimitCase {
+    const char* mount;
+    int gravity;  // axis of the 1 g at rest
+    int axis;     // axis of the knock
+    double value;
+    std::size_t events;
+};
+
+void PrintTo(const LimitCase& c, std::ostream* out)
+{
+    *out << c.mount << ", " << "XYZ"[c.axis] << " = " << std::setprecision(17) << c.value << " g";
+}
+
+std::vector<LimitCase> limitCases()
+{
+    const struct {
+        const char* name;
+        int gravity;
+    } mounts[] = {{"Z up", 2}, {"X down", 0}, {"Y up", 1}};
+    std::vector<LimitCase> cases;
+    for (const auto& m : mounts) {
+        for (int axis = 0; axis < 3; ++axis) {
+            const double limit = axis == m.gravity ? GSensorLimits{}.z : GSensorLimits{}.x;
+            const double inf = std::numeric_limits<double>::infinity();
+            cases.push_back({m.name, m.gravity, axis, limit, 0});
+            cases.push_back({m.name, m.gravity, axis, -limit, 0});
+            cases.push_back({m.name, m.gravity, axis, std::nextafter(limit, inf), 1});
+            cases.push_back({m.name, m.gravity, axis, std::nextafter(-limit, -inf), 1});
+        }
+    }
+    return cases;
+}
+
+class TimedEventLimit : public testing::TestWithParam<LimitCase> {};
+
+}  // namespace
+
+TEST_P(TimedEventLimit, AValueOnTheLimitIsNoEventAndTheLeastStepBeyondIsOne)
+{
+    const LimitCase& c = GetParam();
+    TimedTrack track;
+    for (int i = 0; i < 40; ++i) {
+        double g[3] = {0.02, -0.03, 0.01};
+        g[c.gravity] = c.gravity == 1 ? -1.0 : 1.0;
+        if (i == 20)
+            g[c.axis] = c.value;
+        TimedSample s = at(i * 0.1, TimedSample::Accel);
+        s.accelX = g[0];
+        s.accelY = g[1];
+        s.accelZ = g[2];
+        track.add(s);
+    }
+    const auto events = DetectTimedEvents(track, GSensorLimits{});
+    ASSERT_EQ(events.size(), c.events) << "saw " << events.size() << " events for " << testing::PrintToString(c);
+    if (c.events == 1) {
+        EXPECT_EQ(static_cast<int>(events[0].axis), c.axis);
+        EXPECT_EQ(events[0].peakSample, 20);
+        EXPECT_EQ(events[0].peakG, c.value);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, TimedEventLimit, testing::ValuesIn(limitCases()), [](const auto& info) {
+    const LimitCase& c = info.param;
+    const bool beyond = c.events == 1;
+    return TestSupport::CaseNameOf(c.mount, std::string(1, "XYZ"[c.axis]), c.value < 0 ? "minus" : "plus",
+                                   beyond ? "beyond the limit" : "on the limit");
+});
 
 TEST(Mp4File, DamagedFilesGiveFewerBoxesNeverAReadPastTheEnd)
 {

@@ -276,7 +276,6 @@ video_moves() {
   [ "$(spread "$work/frame-b.png" "$kVideoGeometry")" -gt 20 ] \
     && [ "$(differing_pixels "$work/frame-a.png" "$work/frame-b.png" "$kVideoGeometry")" -gt 2000 ]
 }
-sleep 0.5
 wait_for 5 video_moves || fail "the picture in the video area does not change while playing"
 
 # --- The map draws the recording's route, with no network --------------------
@@ -348,10 +347,12 @@ app_running || fail "kestrelview ended without an answer to the exit question"
 focus_and_key "$question" Return
 question_closed() { ! xdotool getwindowname "$question" >/dev/null 2>&1 || [ -z "$(other_windows)" ]; }
 wait_for 10 question_closed || fail "Return did not answer the exit question"
-sleep 0.5
-app_running || fail "kestrelview ended on Return, whose default answer is No"
+# The program answers the next Escape with the question again: it kept running.
 focus_and_key "$main_window" Escape
-wait_for 10 find_question || fail "the second Escape did not ask the exit question"
+if ! wait_for 10 find_question; then
+  app_running || fail "kestrelview ended on Return, whose default answer is No"
+  fail "the second Escape did not ask the exit question"
+fi
 focus_and_key "$question" alt+y
 app_ended() { ! app_running; }
 wait_for 20 app_ended || fail "kestrelview did not end after Yes"

@@ -20,6 +20,7 @@ done
 readonly kScreen=1280x800
 readonly kVideo=605x382+50+63          # the video area, main-window pixels
 readonly kOpenButton=(833 70)
+readonly kPreview=289x215+681+349     # record panel (670, 55) + its preview (11, 294)
 readonly kTolerance=2
 
 mkdir -p "$out"
@@ -29,7 +30,13 @@ cleanup() {
   for ((i = ${#pids[@]} - 1; i >= 0; i--)); do
     kill -TERM -- "-${pids[i]}" 2>/dev/null || kill -TERM "${pids[i]}" 2>/dev/null
   done
-  sleep 0.5
+  # Half a second for them to end on TERM; what is left then is killed.
+  for _ in $(seq 5); do
+    local left=0
+    for pid in "${pids[@]}"; do kill -0 "$pid" 2>/dev/null && left=1; done
+    [ $left -eq 0 ] && break
+    sleep 0.1
+  done
   for pid in "${pids[@]}"; do kill -KILL -- "-$pid" 2>/dev/null; wait "$pid" 2>/dev/null; done
   case "$work" in */kestrelview-picture.*) rm -rf -- "$work" ;; esac
 }
@@ -99,11 +106,16 @@ play() { # name size videoBox fullScreenBox
   local main=""
   find_main() { main=$(xdotool search --onlyvisible --name '^Dashtrail$' 2>/dev/null | head -n1); [ -n "$main" ]; }
   wait_until 60 find_main || { fail "$name: no player window"; return; }
-  sleep 3   # the record list is filled and its preview made
   local g
   g=$(geometry_of "$main")
   local wx=${g#*+}; wx=${wx%+*}
   local wy=${g##*+}
+  # OPEN plays the list's row: wait until the list is filled and the row's
+  # preview shows the white picture.
+  local preview=""
+  IFS='x+' read -r pw ph px py <<<"$kPreview"
+  previewed() { preview=$(white_box "${pw}x${ph}+$((px + wx))+$((py + wy))"); [ "${preview%%x*}" -gt 100 ] 2>/dev/null; }
+  wait_until 30 previewed || fail "$name: the record list shows no preview of the recording (white $preview)"
   IFS='x+' read -r vw vh vx vy <<<"$kVideo"
   local area="${vw}x${vh}+$((vx + wx))+$((vy + wy))"
   xdotool mousemove --sync $((wx + kOpenButton[0])) $((wy + kOpenButton[1])) click 1

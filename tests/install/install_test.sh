@@ -34,6 +34,23 @@ check() {
   fi
 }
 
+# Whether a check's tool is there. Where it is not, the check cannot run: a
+# failure under CI=true (scripts/setup.sh installs every tool), else a line
+# that says which check was left out and why.
+not_run=0
+have_tool() { # tool what
+  command -v "$1" >/dev/null 2>&1 && return 0
+  case "${CI:-}" in
+    [Tt][Rr][Uu][Ee] | 1)
+      echo "FAIL $2 (not checked: $1 is not installed, and CI=true installs every tool)"
+      failures=$((failures + 1)) ;;
+    *)
+      echo "not checked: $2 ($1 is not installed; scripts/setup.sh installs it)"
+      not_run=$((not_run + 1)) ;;
+  esac
+  return 1
+}
+
 prefix="$work/opt/kestrel view's"
 export KESTREL_DESKTOP_DIR="$work/share/applications"
 export KESTREL_ICON_DIR="$work/share/icons/hicolor"
@@ -68,7 +85,7 @@ check "program folder holds no settings file before the first start" test ! -e "
 # --- Menu entry and icon -----------------------------------------------------
 desktop="$KESTREL_DESKTOP_DIR/kestrelview.desktop"
 check "menu entry installed" test -f "$desktop"
-if command -v desktop-file-validate >/dev/null 2>&1; then
+if have_tool desktop-file-validate "menu entry passes desktop-file-validate"; then
   check "menu entry passes desktop-file-validate" desktop-file-validate "$desktop"
 fi
 entry_has() { grep -qxF "$1" "$desktop"; }
@@ -78,12 +95,12 @@ for line in "Name=Kestrelview" "GenericName=Dash camera player" "Icon=kestrelvie
   check "menu entry says $line" entry_has "$line"
 done
 check "menu entry has a comment" grep -q '^Comment=.' "$desktop"
-if command -v update-desktop-database >/dev/null 2>&1; then
+if have_tool update-desktop-database "the desktop database lists the entry for .asf recordings"; then
   check "the desktop database lists the entry for .asf recordings" \
     grep -q '^video/x-ms-asf=.*kestrelview.desktop' "$KESTREL_DESKTOP_DIR/mimeinfo.cache"
 fi
 icon="$KESTREL_ICON_DIR/256x256/apps/kestrelview.png"
-if command -v identify >/dev/null 2>&1; then
+if have_tool identify "icon is a 256x256 PNG"; then
   check "icon is a 256x256 PNG" test "$(identify -format '%m %wx%h' "$icon" 2>/dev/null)" = "PNG 256x256"
 else
   check "icon installed" test -s "$icon"
@@ -120,7 +137,7 @@ while IFS= read -r path; do
 done <"$work/manifest.txt"
 check "uninstall removes every installed file (left: ${left[*]:-none})" test ${#left[@]} -eq 0
 check "uninstall keeps the user's settings and so the program folder" test -f "$prefix/ZELPlayer.ini"
-if command -v update-desktop-database >/dev/null 2>&1; then
+if have_tool update-desktop-database "the desktop database forgets the entry"; then
   check "the desktop database forgets the entry" test "$(grep -c 'kestrelview.desktop' "$KESTREL_DESKTOP_DIR/mimeinfo.cache" 2>/dev/null || true)" = 0
 fi
 check "uninstall keeps other programs' files" test -f "$KESTREL_DESKTOP_DIR/other.desktop" -a -f "$KESTREL_LAUNCHER_DIR/other-tool"
@@ -134,4 +151,8 @@ if [ $failures -ne 0 ]; then
   echo "--- uninstall log"; cat "$work/uninstall.log"
   exit 1
 fi
-echo "all install checks passed"
+if [ $not_run -ne 0 ]; then
+  echo "all install checks that could run passed; $not_run not checked (see above)"
+else
+  echo "all install checks passed"
+fi

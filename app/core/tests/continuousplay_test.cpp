@@ -15,6 +15,14 @@ struct NextRowCase {
     int next;
 };
 
+void PrintTo(const NextRowCase& c, std::ostream* out)
+{
+    *out << "on " << testing::PrintToString(c.on)
+         << ", current " << testing::PrintToString(c.current)
+         << ", rows " << testing::PrintToString(c.rows)
+         << ", next " << testing::PrintToString(c.next);
+}
+
 const NextRowCase kNextRows[] = {
     {true, 0, 3, 1},
     {true, 1, 3, 2},
@@ -48,6 +56,16 @@ struct PrepareCase {
     double rate;
     bool prepare;
 };
+
+void PrintTo(const PrepareCase& c, std::ostream* out)
+{
+    *out << "current " << testing::PrintToString(c.current)
+         << ", rows " << testing::PrintToString(c.rows)
+         << ", position " << testing::PrintToString(c.position)
+         << ", duration " << testing::PrintToString(c.duration)
+         << ", rate " << testing::PrintToString(c.rate)
+         << ", prepare " << testing::PrintToString(c.prepare);
+}
 
 constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 

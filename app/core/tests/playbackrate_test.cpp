@@ -16,6 +16,13 @@ struct RateStep {
     double slower;
 };
 
+void PrintTo(const RateStep& c, std::ostream* out)
+{
+    *out << "from " << testing::PrintToString(c.from)
+         << ", faster " << testing::PrintToString(c.faster)
+         << ", slower " << testing::PrintToString(c.slower);
+}
+
 const RateStep kSteps[] = {
     {1.0, 2.0, 0.5},
     {2.0, 4.0, 1.0},

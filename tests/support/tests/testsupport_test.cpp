@@ -13,6 +13,7 @@
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
+#include <fstream>
 #include <limits>
 #include <optional>
 #include <string>
@@ -124,12 +125,26 @@ TEST(RunTool, TellsAMissingProgramACrashAndATimeOutApart)
     EXPECT_EQ(killed.exitCode, -1);
     EXPECT_FALSE(killed.Succeeded());
 
-    // The shell's child holds the pipes too: the whole group goes.
+    // The shell's child holds the pipes too: the whole group goes, the
+    // child with it (a run that waited for it would hang the test instead).
+    ScratchFolder folder;
+    ASSERT_FALSE(folder.path().empty());
+    const std::string pidFile = folder.path() + "/child.pid";
     ToolOptions brief;
     brief.timeoutSeconds = 1;
-    const auto start = std::chrono::steady_clock::now();
-    const ToolRun slow = RunTool({"sh", "-c", "sleep 60 & sleep 60"}, brief);
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(30));
+    const ToolRun slow = RunTool({"sh", "-c", "sleep 600 & echo $! > '" + pidFile + "'; sleep 600"}, brief);
+    std::ifstream pidText(pidFile);
+    pid_t child = 0;
+    ASSERT_TRUE(pidText >> child) << "the shell wrote no pid";
+    // Killed; gone once the system has reaped it.
+    const auto alive = [child] {
+        std::ifstream stat("/proc/" + std::to_string(child) + "/stat");
+        std::string pid, name, state;
+        return stat >> pid >> name >> state && state != "Z";
+    };
+    for (int look = 0; look < 500 && alive(); ++look)
+        ::usleep(10000);
+    EXPECT_FALSE(alive()) << "the shell's child " << child << " outlived the run";
     EXPECT_TRUE(slow.timedOut);
     EXPECT_FALSE(slow.Succeeded());
     EXPECT_NE(slow.Summary().find("time was up"), std::string::npos) << slow.Summary();

@@ -130,6 +130,15 @@ struct Source {
     bool exiftool;          // exiftool reads this layout too
 };
 
+void PrintTo(const Source& c, std::ostream* out)
+{
+    *out << "name " << testing::PrintToString(c.name)
+         << ", recording " << testing::PrintToString(c.recording)
+         << ", source " << testing::PrintToString(c.source)
+         << ", track " << testing::PrintToString(c.track)
+         << ", exiftool " << testing::PrintToString(c.exiftool);
+}
+
 class Sources : public testing::TestWithParam<Source> {};
 
 // Each generated recording gives back the generator's drive.

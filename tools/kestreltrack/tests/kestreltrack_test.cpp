@@ -1,6 +1,7 @@
 // Runs the built kestreltrack on small hand-made logs and checks its output
 // and exit status.
 
+#include "casename.h"
 #include "telemetryrecordformat.h"
 
 #include <gtest/gtest.h>
@@ -17,6 +18,13 @@
 #include <vector>
 
 extern char** environ;
+
+// A logged sample in a case's printout.
+inline void PrintTo(const TelemetrySample& s, std::ostream* out)
+{
+    *out << "g " << s.accelX << "/" << s.accelY << "/" << s.accelZ << " at " << s.latitude << "," << s.longitude
+         << " speed " << s.speed;
+}
 
 namespace {
 
@@ -117,6 +125,14 @@ struct OutputCase {
     std::string out;
 };
 
+void PrintTo(const OutputCase& c, std::ostream* out)
+{
+    *out << "name " << testing::PrintToString(c.name)
+         << ", log " << testing::PrintToString(c.log)
+         << ", options " << testing::PrintToString(c.options)
+         << ", out " << testing::PrintToString(c.out);
+}
+
 const OutputCase kOutputCases[] = {
     {"CsvFromCrLfLog", log(kNorthEast, "\r\n", true), {}, kNorthEastCsv},
     {"CsvWithoutFinalLineBreak", log(kNorthEast, "\r\n", false), {"--format", "csv"}, kNorthEastCsv},
@@ -178,6 +194,15 @@ struct FailureCase {
     int status;
     const char* err;
 };
+
+void PrintTo(const FailureCase& c, std::ostream* out)
+{
+    *out << "name " << testing::PrintToString(c.name)
+         << ", log " << testing::PrintToString(c.log)
+         << ", args " << testing::PrintToString(c.args)
+         << ", status " << testing::PrintToString(c.status)
+         << ", err " << testing::PrintToString(c.err);
+}
 
 const FailureCase kFailureCases[] = {
     {"MissingFile", nullptr, {"LOG"}, 2, "cannot open"},
@@ -283,6 +308,15 @@ struct EventsCase {
     std::string out;
 };
 
+void PrintTo(const EventsCase& c, std::ostream* out)
+{
+    *out << "name " << testing::PrintToString(c.name)
+         << ", samples " << testing::PrintToString(c.samples)
+         << ", beside log " << testing::PrintToString(c.besideLog)
+         << ", setup file " << testing::PrintToString(c.setupFile)
+         << ", out " << testing::PrintToString(c.out);
+}
+
 const EventsCase kEventsCases[] = {
     {"NoneIsTheHeaderOnly", driveWithForces({{10, 0.9}}), nullptr, nullptr, kEventsHeader},
     {"DefaultLimitsWithoutASettingsFile", driveWithForces({{20, -1.2}, {21, -1.62}, {22, -0.4}, {40, 1.05}}),
@@ -335,6 +369,13 @@ struct CapacityWarningCase {
     bool warns;
 };
 
+void PrintTo(const CapacityWarningCase& c, std::ostream* out)
+{
+    *out << "records " << testing::PrintToString(c.records)
+         << ", final break " << testing::PrintToString(c.finalBreak)
+         << ", warns " << testing::PrintToString(c.warns);
+}
+
 const CapacityWarningCase kCapacityWarningCases[] = {
     {10000, true, false},   // only the line break after the last record is left unread
     {10000, false, false},
@@ -352,6 +393,8 @@ TEST_P(KestreltrackCapacity, WarnsOnlyWhenRecordsWereLeftOut)
     EXPECT_EQ(r.err.find("read only the first") != std::string::npos, c.warns) << r.err;
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, KestreltrackCapacity, testing::ValuesIn(kCapacityWarningCases));
+INSTANTIATE_TEST_SUITE_P(Table, KestreltrackCapacity, testing::ValuesIn(kCapacityWarningCases), [](const auto& info) {
+    return TestSupport::CaseNameOf(info.param.records, "records", info.param.finalBreak ? "and a final line break" : "");
+});
 
 }  // namespace

@@ -1,0 +1,379 @@
+// The shared copy's blur: the plan's arithmetic, the blur itself, and the finder and tracker on
+// made recordings with faces and plates at known places and sizes, moving across the picture.
+#include "burninoverlay.h"
+#include "privacyblur.h"
+#include "privacyfinder.h"
+#include "privacyplan.h"
+#include "privacyscan.h"
+#include "privacyscene.h"
+#include "privacytracker.h"
+
+#include "casename.h"
+#include "skiporfail.h"
+#include "toolrun.h"
+
+#include <gtest/gtest.h>
+
+#include <QCryptographicHash>
+#include <QDir>
+#include <QFile>
+#include <QPainter>
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include <cmath>
+#include <cstdio>
+#include <map>
+#include <regex>
+
+namespace {
+
+PrivacyCamera CameraOfFrames(int frames, double fps)
+{
+    PrivacyCamera camera;
+    camera.pictureSize = QSize(640, 360);
+    for (int i = 0; i < frames; ++i)
+        camera.frameSeconds.push_back(10.0 + i / fps);
+    return camera;
+}
+
+PrivacyTrack TrackOver(PrivacyKind kind, int first, int last, QRectF box)
+{
+    PrivacyTrack track;
+    track.kind = kind;
+    for (int i = first; i <= last; ++i)
+        track.boxes[i] = box;
+    return track;
+}
+
+// The edges' strength in area: the mean absolute difference between neighbouring pixels.
+double EdgeStrength(const QImage& image, const QRect& area)
+{
+    const QImage gray = image.convertToFormat(QImage::Format_Grayscale8);
+    double total = 0;
+    int count = 0;
+    for (int y = area.top(); y <= area.bottom(); ++y)
+        for (int x = area.left(); x < area.right(); ++x, ++count)
+            total += std::abs(int(gray.constScanLine(y)[x + 1]) - int(gray.constScanLine(y)[x]));
+    return count ? total / count : 0;
+}
+
+#define SKIP_WITHOUT_SCENE()                                                                    \
+    do {                                                                                        \
+        if (const QString why = PrivacyScene::Missing(); !why.isEmpty())                        \
+            KESTREL_GTEST_SKIP_OR_FAIL(why);                                                    \
+        if (!PrivacyFinder().Ready())                                                           \
+            KESTREL_GTEST_SKIP_OR_FAIL(PrivacyFinder().Error());                                \
+        if (!TestSupport::OnPath("ffmpeg"))                                                     \
+            KESTREL_GTEST_SKIP_OR_FAIL("ffmpeg is missing (install ffmpeg).");                  \
+    } while (false)
+
+}  // namespace
+
+TEST(PrivacyPlan, FindsTheFrameShownAtAMomentWithinHalfAFrame)
+{
+    PrivacyPlan plan;
+    plan.cameras.push_back(CameraOfFrames(5, 25));  // 10.00, 10.04, ... 10.16
+    const struct {
+        double seconds;
+        int frame;
+    } cases[] = {{10.0, 0}, {10.019, 0}, {10.021, 1}, {10.16, 4}, {10.179, 4}, {10.25, -1}, {9.95, -1}, {9.99, 0}};
+    for (const auto& c : cases)
+        EXPECT_EQ(plan.FrameAt(0, c.seconds), c.frame) << c.seconds;
+    EXPECT_EQ(plan.FrameAt(1, 10.0), -1);
+}
+
+TEST(PrivacyPlan, RemovesAndAddsTracksAndCountsWhatItBlurs)
+{
+    PrivacyPlan plan;
+    plan.cameras.push_back(CameraOfFrames(10, 25));
+    plan.cameras.push_back(CameraOfFrames(4, 25));
+    const int face = plan.AddTrack(0, TrackOver(PrivacyKind::Face, 0, 3, QRectF(10, 10, 40, 40)));
+    const int plate = plan.AddTrack(0, TrackOver(PrivacyKind::Plate, 2, 5, QRectF(100, 200, 90, 20)));
+    const int wrong = plan.AddTrack(0, TrackOver(PrivacyKind::Face, 8, 9, QRectF(300, 10, 30, 30)));
+    plan.AddTrack(1, TrackOver(PrivacyKind::Plate, 0, 1, QRectF(0, 0, 50, 12)));
+    EXPECT_EQ(face, 1);
+    EXPECT_EQ(plate, 2);
+    EXPECT_EQ(plan.BoxesAt(0, 2).size(), 2u);
+    EXPECT_EQ(plan.TrackAt(0, 2, QPointF(120, 210)), plate);
+    EXPECT_EQ(plan.TrackAt(0, 2, QPointF(600, 300)), 0);
+
+    PrivacyCounts counts = plan.Counts();
+    EXPECT_EQ(counts.faces, 2);
+    EXPECT_EQ(counts.plates, 2);
+    EXPECT_EQ(counts.framesWithBoxes, 8 + 2);
+    EXPECT_EQ(counts.frames, 14);
+
+    EXPECT_TRUE(plan.RemoveTrack(0, wrong));
+    EXPECT_FALSE(plan.RemoveTrack(0, wrong));
+    PrivacyTrack drawn = TrackOver(PrivacyKind::Plate, 7, 7, QRectF(5, 5, 20, 10));
+    drawn.drawn = true;
+    EXPECT_EQ(plan.AddTrack(0, drawn), 3);
+    counts = plan.Counts();
+    EXPECT_EQ(counts.faces, 1);
+    EXPECT_EQ(counts.plates, 3);
+    EXPECT_EQ(counts.framesWithBoxes, 6 + 1 + 2);
+    EXPECT_EQ(counts.removed, 1);
+    EXPECT_EQ(counts.drawn, 1);
+    EXPECT_TRUE(plan.BoxesAt(0, 8).empty());
+}
+
+TEST(PrivacyBlur, LeavesNoEdgeOfAPlateOrFaceAndTouchesNothingAroundThem)
+{
+    if (const QString why = PrivacyScene::Missing(); !why.isEmpty())
+        KESTREL_GTEST_SKIP_OR_FAIL(why);
+    const struct {
+        SceneStyle style;
+        PrivacyKind kind;
+        double height;
+    } cases[] = {{SceneStyle::PlateEu, PrivacyKind::Plate, 24}, {SceneStyle::PlateUk, PrivacyKind::Plate, 60},
+                 {SceneStyle::PlateUs, PrivacyKind::Plate, 40}, {SceneStyle::Face, PrivacyKind::Face, 40},
+                 {SceneStyle::Face, PrivacyKind::Face, 120}};
+    for (const auto& c : cases) {
+        const PrivacyScene scene(QSize(640, 360), 25, 1, {{c.style, c.height, {320, 180}, {0, 0}, 0}});
+        const QImage sharp = scene.Frame(0).convertToFormat(QImage::Format_RGBX8888);
+        QImage soft = sharp;
+        const QRectF box = PadPrivacyBox(scene.TrueBox(0, 0), c.kind);
+        BlurPrivacyBoxes(soft, {{1, c.kind, box, false}});
+        const QRect inside = scene.TrueBox(0, 0).toAlignedRect();
+        EXPECT_LT(EdgeStrength(soft, inside), 0.25 * EdgeStrength(sharp, inside)) << c.height;
+        const QRect outside = box.toAlignedRect().adjusted(-1, -1, 1, 1);
+        for (int y = 0; y < sharp.height(); y += 3)
+            for (int x = 0; x < sharp.width(); x += 3)
+                if (!outside.contains(x, y))
+                    ASSERT_EQ(soft.pixel(x, y), sharp.pixel(x, y)) << x << "," << y;
+
+        // The same on the planes of a YUV picture: luma samples, and half-sized ones as 4:2:0 chroma.
+        for (const int step : {1, 2}) {
+            const QImage plane = sharp.convertToFormat(QImage::Format_Grayscale8).scaled(sharp.size() / step);
+            QImage blurred = plane;
+            BlurPrivacyBoxesInPlane(blurred, step, {{1, c.kind, box, false}});
+            const QRect in(inside.topLeft() / step, inside.size() / step);
+            EXPECT_LT(EdgeStrength(blurred, in), 0.25 * EdgeStrength(plane, in)) << c.height << " step " << step;
+            const QRect out(QPoint(outside.left() / step - 1, outside.top() / step - 1),
+                            QPoint(outside.right() / step + 1, outside.bottom() / step + 1));
+            for (int y = 0; y < plane.height(); ++y)
+                for (int x = 0; x < plane.width(); ++x)
+                    if (!out.contains(x, y))
+                        ASSERT_EQ(blurred.constScanLine(y)[x], plane.constScanLine(y)[x])
+                            << x << "," << y << " step " << step;
+        }
+    }
+}
+
+TEST(PrivacyTracker, FollowsABoxDrawnByHandThroughTheSpan)
+{
+    if (const QString why = PrivacyScene::Missing(); !why.isEmpty())
+        KESTREL_GTEST_SKIP_OR_FAIL(why);
+    // A two-line plate, which the finder does not know, crossing the picture and growing; the box
+    // is drawn on a frame in the middle, so it is followed both ways.
+    const PrivacyScene scene(QSize(960, 540), 25, 3,
+                             {{SceneStyle::PlateTwoLine, 40, {150, 330}, {180, -20}, 0.15}});
+    const double scale = 0.75;
+    std::vector<QImage> frames;
+    for (int i = 0; i < scene.FrameCount(); ++i)
+        frames.push_back(PrivacyTracker::Scaled(scene.Frame(i), scale));
+    const int start = 30;
+    const std::map<int, QRectF> boxes = PrivacyTracker::Follow([&](int i) { return frames[std::size_t(i)]; },
+                                                               scene.FrameCount(), start, scene.TrueBox(0, start)
+                                                                   .adjusted(-6, -6, 6, 6), scale, scene.Size());
+    ASSERT_EQ(int(boxes.size()), scene.FrameCount());
+    for (const auto& [frame, box] : boxes) {
+        const double covered = CoveredShare(scene.TrueBox(0, frame), {{1, PrivacyKind::Plate, box, true}}, scene.Size());
+        EXPECT_GE(covered, 0.95) << "frame " << frame;
+        // Followed, not grown over the picture.
+        EXPECT_LT(box.width() * box.height(), 3 * scene.TrueBox(0, frame).width() * scene.TrueBox(0, frame).height());
+    }
+}
+
+namespace {
+
+// Faces and plates of one height, each moving its own way across a 1280x720 picture for 4 s.
+std::vector<SceneObject> ObjectsOfHeight(double h)
+{
+    // Each on a row of its own, as plates of cars in different lanes: none hides another.
+    return {
+        {SceneStyle::Face, h, {200, 170}, {90, 10}, 0.05},
+        {SceneStyle::FaceMirrored, h, {1050, 230}, {-70, 15}, 0.08},
+        {SceneStyle::PlateEu, h, {330, 420}, {80, 0}, 0.04},
+        {SceneStyle::PlateUk, h, {1000, 545}, {-110, 0}, 0.04},
+        {SceneStyle::PlateUs, h, {640, 660}, {40, 0}, 0.04},
+    };
+}
+
+struct SizeRow {
+    double height;
+    int objectFrames[2] = {0, 0};  // faces, plates
+    int found[2] = {0, 0};         // frames where a box touches the object
+    int readable[2] = {0, 0};      // frames where less than 95 % of it is covered
+};
+
+// What the tests of every size found, printed as one table at the end.
+std::map<double, SizeRow>& SizeTable()
+{
+    static std::map<double, SizeRow> table;
+    return table;
+}
+
+class PrivacyScanOfSizes : public testing::TestWithParam<double> {
+public:
+    static void TearDownTestSuite()
+    {
+        std::printf("\nheight px | faces found | faces left readable | plates found | plates left readable\n");
+        for (const auto& [h, row] : SizeTable()) {
+            const auto share = [](int n, int of) { return of ? 100.0 * n / of : 0.0; };
+            std::printf("%9.0f | %10.1f%% | %18.1f%% | %11.1f%% | %19.1f%%\n", h, share(row.found[0], row.objectFrames[0]),
+                        share(row.readable[0], row.objectFrames[0]), share(row.found[1], row.objectFrames[1]),
+                        share(row.readable[1], row.objectFrames[1]));
+        }
+    }
+};
+
+}  // namespace
+
+TEST_P(PrivacyScanOfSizes, CoversEveryFaceAndPlateOfFortyPixelsInEveryFrame)
+{
+    SKIP_WITHOUT_SCENE();
+    const double height = GetParam();
+    const PrivacyScene scene(QSize(1280, 720), 25, 4, ObjectsOfHeight(height));
+    QTemporaryDir dir;
+    const QString path = dir.filePath("street.mp4");
+    QString why;
+    ASSERT_TRUE(scene.WriteMp4(path, &why)) << why.toStdString();
+
+    PrivacyFinder finder;
+    std::string error;
+    const auto plan = ScanForPrivacy({{path.toStdString(), 0}}, 0, 4, finder, {}, {}, &error);
+    ASSERT_TRUE(plan) << error;
+    ASSERT_EQ(int(plan->cameras[0].frameSeconds.size()), scene.FrameCount());
+
+    SizeRow& row = SizeTable()[height];
+    row.height = height;
+    const QRectF picture(QPointF(0, 0), QSizeF(scene.Size()));
+    for (int f = 0; f < scene.FrameCount(); ++f) {
+        const std::vector<PrivacyBox> boxes = plan->BoxesAt(0, f);
+        for (std::size_t o = 0; o < scene.Objects().size(); ++o) {
+            const QRectF box = scene.TrueBox(o, f);
+            // Counted while wholly in the picture.
+            if (!picture.contains(box))
+                continue;
+            const int k = scene.KindOf(o) == PrivacyKind::Face ? 0 : 1;
+            ++row.objectFrames[k];
+            const double covered = CoveredShare(box, boxes, scene.Size());
+            row.found[k] += covered > 0 ? 1 : 0;
+            const bool readable = covered < 0.95;
+            row.readable[k] += readable ? 1 : 0;
+            if (height >= 40)
+                EXPECT_FALSE(readable) << "object " << o << " frame " << f << " covered " << covered;
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Heights, PrivacyScanOfSizes, testing::Values(24.0, 32.0, 40.0, 56.0, 80.0),
+                         [](const testing::TestParamInfo<double>& info) {
+                             return "height_" + TestSupport::CaseNumber(info.param) + "_px";
+                         });
+
+namespace {
+
+QByteArray Sha256Of(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    QCryptographicHash hash(QCryptographicHash::Sha256);
+    hash.addData(&file);
+    return hash.result().toHex();
+}
+
+TestSupport::ToolRun Export(const QString& recording, const QString& out, const std::vector<std::string>& extra)
+{
+    std::vector<std::string> argv{KESTRELEXPORT_PATH, recording.toStdString(), "--from", "0", "--to", "4", "--out",
+                                  out.toStdString()};
+    argv.insert(argv.end(), extra.begin(), extra.end());
+    TestSupport::ToolOptions options;
+    options.timeoutSeconds = 500;
+    return TestSupport::RunTool(argv, options);
+}
+
+QImage FrameOf(const QString& file, double seconds, const QString& png)
+{
+    const TestSupport::ToolRun run = TestSupport::RunTool({"ffmpeg", "-v", "error", "-ss", std::to_string(seconds), "-i",
+                                                           file.toStdString(), "-frames:v", "1", "-y", png.toStdString()});
+    return run.Succeeded() ? QImage(png) : QImage();
+}
+
+}  // namespace
+
+TEST(BlurredExport, BlursThePhoneCopyAndLeavesTheEvidenceAsItWas)
+{
+    SKIP_WITHOUT_SCENE();
+    if (!TestSupport::OnPath("pdftotext"))
+        KESTREL_GTEST_SKIP_OR_FAIL("pdftotext is missing (install poppler-utils).");
+    const PrivacyScene scene(QSize(1280, 720), 25, 4, ObjectsOfHeight(48));
+    QTemporaryDir dir;
+    // The card's folder, and the exports beside it.
+    ASSERT_TRUE(QDir(dir.path()).mkpath("card"));
+    const QString recording = dir.filePath("card/REC0001.mp4");
+    QString why;
+    ASSERT_TRUE(scene.WriteMp4(recording, &why)) << why.toStdString();
+    const QByteArray source = Sha256Of(recording);
+
+    const TestSupport::ToolRun plain = Export(recording, dir.filePath("plain"), {"--mp4"});
+    ASSERT_TRUE(plain.Succeeded()) << plain.Summary();
+    const TestSupport::ToolRun blurred = Export(recording, dir.filePath("blurred"), {"--blur"});
+    ASSERT_TRUE(blurred.Succeeded()) << blurred.Summary();
+
+    // The recording byte for byte, and the evidence clip packet for packet as the export without
+    // blur cut it (the container's header carries the time it was written).
+    EXPECT_EQ(Sha256Of(recording), source);
+    const auto packets = [&](const QString& folder) {
+        const TestSupport::ToolRun run = TestSupport::RunTool({"ffmpeg", "-v", "error", "-i",
+                                                               dir.filePath(folder + "/REC0001_0.0-4.0.mp4").toStdString(),
+                                                               "-map", "0", "-c", "copy", "-f", "framemd5", "-"});
+        return run.Succeeded() ? run.out : std::string();
+    };
+    ASSERT_FALSE(packets("plain").empty());
+    EXPECT_EQ(packets("blurred"), packets("plain"));
+
+    // kestrelexport says what it blurred, and each face and plate it followed.
+    // (A face or plate followed in two stretches counts twice.)
+    std::smatch said;
+    ASSERT_TRUE(std::regex_search(blurred.err, said, std::regex("Faces and number plates blurred in the phone copy: "
+                                                                "([0-9]+) faces and ([0-9]+) number plates in 100 of "
+                                                                "100 frames[.]")))
+        << blurred.err;
+    EXPECT_GE(std::stoi(said[1]), 2);
+    EXPECT_GE(std::stoi(said[2]), 3);
+    EXPECT_TRUE(std::regex_search(blurred.err, std::regex("number plate [0-9]+ [(]front[)]: [0-9.]+-[0-9.]+ s")));
+
+    // The report names the blurred copy, with its hash, and what it covers.
+    const QString copy = dir.filePath("blurred/REC0001_0.0-4.0-overlay.mp4");
+    const TestSupport::ToolRun text = TestSupport::RunTool(
+        {"pdftotext", "-layout", dir.filePath("blurred/REC0001_0.0-4.0-report.pdf").toStdString(), "-"});
+    ASSERT_TRUE(text.Succeeded()) << text.Summary();
+    EXPECT_NE(text.out.find("Phone copy, blurred"), std::string::npos) << text.out;
+    EXPECT_NE(text.out.find(Sha256Of(copy).left(16).toStdString()), std::string::npos);
+    EXPECT_NE(text.out.find(said[0].str()), std::string::npos) << text.out;
+
+    // In the copy every plate and face has lost its edges; the street around them has not.
+    const QRect panel = BurnInOverlay(scene.Size(), false).PanelRect();
+    for (double seconds : {0.5, 2.0, 3.5}) {
+        const QImage sharp = FrameOf(dir.filePath("plain/REC0001_0.0-4.0-overlay.mp4"), seconds, dir.filePath("a.png"));
+        const QImage soft = FrameOf(copy, seconds, dir.filePath("b.png"));
+        // A look at the copy: KESTREL_SCREENSHOTS names a folder for its frames.
+        if (const QByteArray keep = qgetenv("KESTREL_SCREENSHOTS"); !keep.isEmpty())
+            soft.save(QDir(QString::fromLocal8Bit(keep)).filePath(QStringLiteral("blurred-copy-%1s.png").arg(seconds)));
+        ASSERT_FALSE(sharp.isNull() || soft.isNull());
+        const int frame = int(std::lround(seconds * 25));
+        for (std::size_t o = 0; o < scene.Objects().size(); ++o) {
+            const QRect box = scene.TrueBox(o, frame).toAlignedRect() & sharp.rect();
+            // The readouts are drawn over the blur.
+            if (box.intersects(panel))
+                continue;
+            EXPECT_LT(EdgeStrength(soft, box), 0.3 * EdgeStrength(sharp, box)) << "object " << o << " at " << seconds;
+        }
+        const QRect houses(600, 20, 200, 60);
+        EXPECT_NEAR(EdgeStrength(soft, houses), EdgeStrength(sharp, houses), 0.5);
+    }
+}

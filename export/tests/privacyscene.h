@@ -1,0 +1,58 @@
+#pragma once
+// Made recordings for the blur's tests: a street-like picture with faces (the astronaut of
+// scikit-image's sample pictures, public domain) and number plates (drawn in the DIN font of
+// fonts-opendin, in several countries' shapes) pasted at known places and sizes, each moving
+// across the picture and growing as it nears. Every frame's true boxes are known, so a test can
+// say in which frames a face or plate was left uncovered. Written to H.264 MP4 by ffmpeg.
+
+#include "privacyplan.h"
+
+#include <QImage>
+#include <QPointF>
+#include <QRectF>
+#include <QString>
+
+#include <vector>
+
+enum class SceneStyle { Face, FaceMirrored, PlateEu, PlateUk, PlateUs, PlateTwoLine };
+
+struct SceneObject {
+    SceneStyle style;
+    double height;     // pixels: of the face (brows to chin) or of the plate, at the start
+    QPointF start;     // centre at the start, pixels
+    QPointF velocity;  // pixels a second
+    double growth = 0; // share of its size it gains a second
+};
+
+class PrivacyScene {
+public:
+    PrivacyScene(QSize size, double fps, double seconds, std::vector<SceneObject> objects);
+
+    // Why the scene cannot be made here (the astronaut or the font is missing), or empty.
+    static QString Missing();
+
+    int FrameCount() const;
+    double Fps() const { return m_fps; }
+    QSize Size() const { return m_size; }
+    const std::vector<SceneObject>& Objects() const { return m_objects; }
+    PrivacyKind KindOf(std::size_t object) const;
+    // The true box of an object on frame (face or plate), possibly partly outside the picture.
+    QRectF TrueBox(std::size_t object, int frame) const;
+    QImage Frame(int frame) const;
+    // Writes the scene as H.264 (yuv420p) MP4; false with why in *error.
+    bool WriteMp4(const QString& path, QString* error) const;
+
+    static QImage Plate(SceneStyle style, double height);
+
+private:
+    QImage m_background;
+    QImage m_face;       // the head, cropped; its face box is m_faceBox
+    QRectF m_faceBox;
+    QSize m_size;
+    double m_fps;
+    double m_seconds;
+    std::vector<SceneObject> m_objects;
+};
+
+// The share of box (clipped to the picture) that boxes cover, 0..1.
+double CoveredShare(const QRectF& box, const std::vector<PrivacyBox>& boxes, QSize picture);
