@@ -219,6 +219,7 @@ struct ScanState {
     bool reordered = false;
     GstSegment segment{};
     bool hasVideo = false;
+    std::vector<std::string> streamTypes;
     std::atomic<bool> done{false};  // a key frame after from and a frame at or after until were seen
     GstElement* pipeline = nullptr; // borrowed
 };
@@ -268,6 +269,12 @@ void scanPadAdded(GstElement*, GstPad* pad, gpointer data)
 {
     auto* state = static_cast<ScanState*>(data);
     GstCapsRef caps = padCaps(pad);
+    {
+        std::lock_guard lock(state->mutex);
+        state->streamTypes.push_back(caps && !gst_caps_is_empty(caps.get()) && !gst_caps_is_any(caps.get())
+                                         ? gst_structure_get_name(gst_caps_get_structure(caps.get(), 0))
+                                         : "");
+    }
     if (isVideo(caps.get())) {
         bool first = false;
         {
@@ -551,23 +558,6 @@ GstPad* requestPad(GstElement* muxer, GstCaps* caps)
     return nullptr;
 }
 
-// The streams of the source, as caps, from a short preroll with fake sinks.
-struct StreamList {
-    std::vector<GstCapsRef> caps;
-    std::mutex mutex;
-    GstElement* pipeline = nullptr;
-};
-
-void listPadAdded(GstElement*, GstPad* pad, gpointer data)
-{
-    auto* list = static_cast<StreamList*>(data);
-    {
-        std::lock_guard lock(list->mutex);
-        list->caps.push_back(padCaps(pad));
-    }
-    sinkIntoFake(list->pipeline, pad);
-}
-
 GstPipelineRef sourcePipeline(const std::string& source, GstElement** parse)
 {
     GstPipelineRef pipeline(gst_pipeline_new(nullptr));
@@ -624,6 +614,7 @@ std::optional<CutScan> ClipCutter::Scan(const std::string& source, double fromSe
     {
         std::lock_guard lock(state.mutex);
         scan.hasVideo = state.hasVideo;
+        scan.streamTypes = state.streamTypes;
     }
     if (!scan.hasVideo) {
         scan.keyFrameSeconds = fromSeconds;
@@ -672,26 +663,11 @@ bool ClipCutter::Cut(const std::string& source, const CutScan& scan, double toSe
         return false;
     }
 
-    // First the source's streams, so the muxer's pads exist before any data reaches it.
+    // The source's streams as the scan met them, so the muxer's pads exist before any data
+    // reaches it; pads are chosen by media type alone.
     std::vector<GstCapsRef> streams;
-    {
-        GstElement* parse = nullptr;
-        GstPipelineRef probe = sourcePipeline(source, &parse);
-        if (!probe) {
-            *error = "GStreamer's parsebin is missing (install gstreamer1.0-plugins-base).";
-            return false;
-        }
-        StreamList list;
-        list.pipeline = probe.get();
-        g_signal_connect(parse, "pad-added", G_CALLBACK(listPadAdded), &list);
-        std::string why;
-        if (!preroll(probe.get(), &why)) {
-            *error = "The video cannot be read: " + clause(why) + ".";
-            return false;
-        }
-        gst_element_set_state(probe.get(), GST_STATE_NULL);
-        streams = std::move(list.caps);
-    }
+    for (const std::string& type : scan.streamTypes)
+        streams.emplace_back(type.empty() ? gst_caps_new_empty() : gst_caps_new_empty_simple(type.c_str()));
 
     GstElement* parse = nullptr;
     GstPipelineRef pipeline = sourcePipeline(source, &parse);

@@ -7,6 +7,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <vector>
 
 struct CutScan {
     double durationSeconds = 0;  // of the whole source, as its container says
@@ -16,6 +17,9 @@ struct CutScan {
     double videoEndSeconds = 0;  // where the last video frame read ends
     bool endOfData = false;      // the source's data ended before the scan reached `until`
     bool reordered = false;      // frames come in another order than they are shown (B-frames)
+    // Each stream's media type ("video/x-h264"), as the scan met them: the cut takes its
+    // muxer's pads from these instead of reading the source once more.
+    std::vector<std::string> streamTypes;
 };
 
 class ClipCutter {
@@ -34,7 +38,7 @@ public:
                                        const Progress& progress, std::string* error);
 
     // Writes [scan.keyFrameSeconds, toSeconds] of source into outPath, timestamps moved so the
-    // clip starts at 0. False, with one sentence in *error (or cancelled set), on failure.
+    // clip starts at 0; scan is Scan's answer for the same source. False, with one sentence in *error (or cancelled set), on failure.
     static bool Cut(const std::string& source, const CutScan& scan, double toSeconds, const std::string& outPath,
                     const Progress& progress, std::string* error, bool* cancelled = nullptr);
 };

@@ -186,6 +186,9 @@ private:
 
     double m_duration = 0;   // of the source, seconds
     CutScan m_scan;
+    // The scan that told the duration, when it was already the span's (given by its times).
+    std::optional<CutScan> m_earlyScan;
+    double m_earlyFrom = 0, m_earlyTo = 0;
     double m_moment = 0;
     int m_momentEvent = -1;   // index into m_events of the event the report names
 
@@ -285,9 +288,23 @@ void Job::checkChannels()
 bool Job::probe()
 {
     std::string why;
-    const auto probe = ClipCutter::Scan(m_recording.toStdString(), 0, 0, {}, &why);
+    // A span given by its times is scanned now, the scan telling the duration too, so the source
+    // is read once less; an event's span is known only once the duration is. A span that proves
+    // to lie outside the recording is refused after this scan, as before.
+    const bool spanGiven = !m_request.event && m_request.from && m_request.to && std::isfinite(*m_request.from)
+        && std::isfinite(*m_request.to) && *m_request.from >= 0 && *m_request.from < *m_request.to;
+    const double from = spanGiven ? *m_request.from : 0;
+    const double to = spanGiven ? *m_request.to : 0;
+    const auto probe = ClipCutter::Scan(m_recording.toStdString(), from, to,
+                                        [&](double f) { return !spanGiven || step(0, m_weights.scan, f, "scan"); },
+                                        &why);
     if (!probe)
-        return fail(kClipExportFailed, why);
+        return m_cancelled ? false : fail(kClipExportFailed, why);
+    if (spanGiven) {
+        m_earlyScan = *probe;
+        m_earlyFrom = from;
+        m_earlyTo = to;
+    }
     if (!probe->hasVideo)
         return fail(kClipExportFailed, "The recording holds no video.");
     m_duration = probe->durationSeconds;
@@ -361,8 +378,10 @@ bool Job::scanSpan()
 {
     std::string why;
     const double at = m_at;
-    const auto scan = ClipCutter::Scan(m_recording.toStdString(), m_result.from, m_result.to,
-                                       [&](double f) { return step(at, m_weights.scan, f, "scan"); }, &why);
+    const bool scanned = m_earlyScan && m_earlyFrom == m_result.from && m_earlyTo == m_result.to;
+    const auto scan = scanned ? std::move(m_earlyScan)
+                              : ClipCutter::Scan(m_recording.toStdString(), m_result.from, m_result.to,
+                                                 [&](double f) { return step(at, m_weights.scan, f, "scan"); }, &why);
     if (!scan)
         return m_cancelled ? false : fail(kClipExportFailed, why);
     m_scan = *scan;
@@ -810,7 +829,7 @@ bool Job::moveIntoPlace()
 ClipExportResult Job::run()
 {
     m_started = qint64(std::time(nullptr));
-    if (!prepare() || !probe() || !resolveSpan() || !checkDestination())
+    if (!prepare())
         return m_result;
     m_phoneCopy = m_request.mp4 || m_request.blur;
     m_weights.mp4 = m_phoneCopy ? 0.35 : 0.0;
@@ -822,7 +841,10 @@ ClipExportResult Job::run()
     for (double* w : {&m_weights.scan, &m_weights.cut, &m_weights.channels, &m_weights.log, &m_weights.blur,
                       &m_weights.mp4, &m_weights.report})
         *w /= total;
-    if (!step(0, 0, 0, "scan") || !scanSpan() || !placeFiles() || !cutVideo() || !cutChannels() || !writeTelemetry())
+    if (!probe() || !resolveSpan() || !checkDestination())
+        return m_result;
+    // The span's scan may be done already (probe), its share of the progress with it.
+    if (!step(0, m_weights.scan, m_earlyScan ? 1.0 : 0.0, "scan") || !scanSpan() || !placeFiles() || !cutVideo() || !cutChannels() || !writeTelemetry())
         return m_result;
     if (m_phoneCopy) {
         writePhoneCopy();
