@@ -1,10 +1,12 @@
 // One continuous drive through a folder of 6 recordings (640x480, 3 s, with
 // logs) on the real main window: at each end of a recording the next row
-// opens from an engine prepared before the end. Measured per hand-over: the
-// frozen picture, from the last frame painted by the ending recording to the
-// first frame painted by the next, and whether the video area showed black at
-// any point of the switch. Beside it, Next on the information panel while a
-// recording plays, with nothing prepared: the same interval for a fresh open.
+// carries on from engines opened and started on the playing one's clock
+// before the end, drawing on the same picture. Measured per hand-over: the
+// frozen picture, the longest time between two frames the picture showed
+// around the hand-over (a plain frame lasts 33 ms), and whether the video
+// area showed black at any point of the switch. Beside it, Next on the
+// information panel while a recording plays, with nothing prepared: from the
+// last frame painted by the ending recording to the first painted by the next.
 // Engines are counted by their playbins through GStreamer's tracing hooks.
 #include "cdxgraph.h"
 #include "cinformation.h"
@@ -13,6 +15,7 @@
 #include "crecord.h"
 #include "cwebbrowser2.h"
 #include "framestill.h"
+#include "playbacksession.h"
 #include "playerids.h"
 #include "privateprofile.h"
 #include "recordlistmodel.h"
@@ -76,6 +79,21 @@ public:
     qint64 LastPaint(const QObject* surface) const { return find(m_last, surface); }
     // Paints of a surface without a frame: black on screen.
     int BlackPaints() const { return m_blackPaints; }
+    // The longest time a surface showed one frame among the frames it
+    // showed from `from` to `to` (ns of Now()).
+    double LongestFrameMsBetween(const QObject* surface, qint64 from, qint64 to) const
+    {
+        const auto it = m_changes.find(surface);
+        if (it == m_changes.end())
+            return 0;
+        qint64 longest = 0;
+        const std::vector<qint64>& times = it->second;
+        for (std::size_t i = 1; i < times.size(); ++i) {
+            if (times[i] >= from && times[i - 1] <= to)
+                longest = std::max(longest, times[i] - times[i - 1]);
+        }
+        return longest / 1e6;
+    }
     // Longest time one surface showed the same frame while it played: a
     // stall of the picture, such as the next recording being opened.
     double LongestFrameMs() const { return m_longestFrameNs / 1e6; }
@@ -89,6 +107,11 @@ protected:
                     ++m_blackPaints;
                 } else {
                     const qint64 now = Now();
+                    quint64& shown = m_shown[surface];
+                    if (surface->framesShown() != shown) {
+                        shown = surface->framesShown();
+                        m_changes[surface].push_back(now);
+                    }
                     m_first.try_emplace(surface, now);
                     if (const auto last = m_last.find(surface); last != m_last.end())
                         m_longestFrameNs = std::max(m_longestFrameNs, now - last->second);
@@ -109,6 +132,8 @@ private:
     QElapsedTimer m_clock;
     std::map<const QObject*, qint64> m_first;
     std::map<const QObject*, qint64> m_last;
+    std::map<const QObject*, quint64> m_shown;
+    std::map<const QObject*, std::vector<qint64>> m_changes;
     int m_blackPaints = 0;
     qint64 m_longestFrameNs = 0;
 };
@@ -155,9 +180,9 @@ QObject* waitForPicture(CPlayerDlg& window, int row, Figures& figures)
     while (wait.elapsed() < kStepTimeoutMs) {
         QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
         figures.playbinsMost = std::max(figures.playbinsMost, existingPlaybins());
-        if (CurrentRecordName != path || !window.Engine())
+        if (CurrentRecordName != path || !window.Session().Engine())
             continue;
-        auto* surface = qobject_cast<VideoSurface*>(window.Engine()->SurfaceWidget());
+        auto* surface = qobject_cast<VideoSurface*>(window.Session().Engine()->SurfaceWidget());
         if (surface && surface->framesPainted() > 0)
             return surface;
     }
@@ -192,33 +217,44 @@ void BM_ContinuousHandOver(benchmark::State& state)
     auto window = makeWindow(true);
     QWidget* area = FindControl(window.get(), PlayerId::kVideoArea);
     const CDXGraph* prepared = nullptr;
-    // The switch starts when the list previews the next row (the ending
-    // engine is gone by then); the area is looked at there and on every
-    // turn of the loop until the next picture shows.
-    QObject::connect(window->RecordPanel(), &CRecord::previewStarted, window.get(), [&](const QString&) {
+    std::vector<qint64> handOvers;
+    // The session follows the next recording once its first frames are on
+    // the picture; the area is looked at then.
+    QObject::connect(&window->Session(), &PlaybackSession::recordingHandedOver, window.get(), [&] {
+        handOvers.push_back(clock.Now());
         if (areaIsBlack(area))
             ++g_drive.blackMoments;
-        prepared = window->NextEngine().Engine();
+        if (window->Session().Engine() == prepared)
+            ++g_drive.handOversPrepared;
     });
     FindControl<QAbstractButton>(window->RecordPanel(), CRecord::kOpenButton)->click();
-    QObject* playing = waitForPicture(*window, 0, g_drive);
+    QObject* picture = waitForPicture(*window, 0, g_drive);
     int row = 0;
     for (auto _ : state) {
-        if (!playing || row + 1 >= kRecordings) {
+        if (!picture || row + 1 >= kRecordings) {
             state.SkipWithError("the drive did not reach the next recording");
             break;
         }
+        // The engine opened ahead, before it carries on.
+        QElapsedTimer wait;
+        wait.start();
+        while (!window->NextEngine().IsReady() && wait.elapsed() < kStepTimeoutMs)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        prepared = window->NextEngine().Engine();
         QObject* next = waitForPicture(*window, row + 1, g_drive);
         if (!next) {
             state.SkipWithError("the next recording showed no picture");
             break;
         }
-        const double gapMs = (clock.FirstPaint(next) - clock.LastPaint(playing)) / 1e6;
+        // A few frames on, so that the frames after the hand-over are counted.
+        wait.restart();
+        while (wait.elapsed() < 300)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        const qint64 at = handOvers.empty() ? clock.Now() : handOvers.back();
+        const double gapMs = clock.LongestFrameMsBetween(next, at - 300'000'000, at + 300'000'000);
         state.SetIterationTime(gapMs / 1000);
         g_drive.gapsMs.push_back(gapMs);
-        if (prepared && window->Engine() == prepared)
-            ++g_drive.handOversPrepared;
-        playing = next;
+        picture = next;
         ++row;
     }
     g_drive.blackPaints = clock.BlackPaints();
@@ -332,7 +368,7 @@ int main(int argc, char** argv)
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
-    printFigures("continuous play (end of a recording to the next one's first frame)", g_drive);
+    printFigures("continuous play (the longest frame around each hand-over; plain 33 ms)", g_drive);
     printFigures("Next with nothing prepared (last frame to the next one's first frame)", g_next);
     return 0;
 }

@@ -59,3 +59,24 @@ std::vector<double> IncidentNavigator::EventMoments(double durationSeconds) cons
         moments.push_back(SampleSeconds(timed.event.peakSample, m_sampleCount, durationSeconds));
     return moments;
 }
+
+std::optional<IncidentNavigator::DriveJump> IncidentNavigator::StepAcross(int direction, int playingRecording) const
+{
+    const DriveEvent* found = nullptr;
+    for (const DriveEvent& event : m_driveEvents) {
+        if (direction > 0 && event.recording > playingRecording) {
+            if (!found || event.driveSeconds < found->driveSeconds)
+                found = &event;
+        } else if (direction < 0 && event.recording < playingRecording) {
+            if (!found || event.driveSeconds > found->driveSeconds)
+                found = &event;
+        }
+    }
+    if (!found)
+        return std::nullopt;
+    DriveJump jump;
+    jump.recording = found->recording;
+    jump.targetSeconds = std::max(0.0, found->startSeconds - EventTimeline::kLeadSeconds);
+    jump.note = EventNoteText(UiText(kTextEvent), found->number - 1, found->count, found->event);
+    return jump;
+}

@@ -4,6 +4,7 @@
 // its folder's limits, marked on the position slider, reached by Page Down /
 // Page Up, and handed to the clip export as moments. No widgets; the main
 // window owns one and drives it on the UI thread.
+#include "driveoverview.h"
 #include "eventtimeline.h"
 
 #include <QString>
@@ -41,6 +42,18 @@ public:
     // step moves on from that event even if the seek landed a little early.
     std::optional<Jump> Step(int direction, double positionSeconds, double durationSeconds);
 
+    // The events of the playing recording's drive, each in its recording.
+    void SetDriveEvents(std::vector<DriveEvent> events) { m_driveEvents = std::move(events); }
+    // Past the playing recording's last (before its first) event: the first
+    // event of the drive in a later recording (direction > 0), or the last in
+    // an earlier one; nothing when none lies that way.
+    struct DriveJump {
+        int recording = -1;          // of the drive
+        double targetSeconds = 0.0;  // into it: the event's lead before its first sample
+        QString note;                // "Event 1/2 · Y +0.62 g", counted in that recording
+    };
+    std::optional<DriveJump> StepAcross(int direction, int playingRecording) const;
+
     // Each event's peak in seconds, where a clip export centres it: the moment the
     // strip first shows the peak's sample (SampleSeconds), as the export, its folder
     // name and its report place it.
@@ -49,4 +62,5 @@ public:
 private:
     EventTimeline m_timeline;
     int m_sampleCount = 0;  // of the log the events were found in
+    std::vector<DriveEvent> m_driveEvents;
 };

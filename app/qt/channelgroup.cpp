@@ -20,6 +20,9 @@ namespace {
 constexpr int kSettleMs = 3000;
 // A camera that has ended is held on its last frame: this far before its end.
 constexpr double kLastFrameLead = 0.005;
+// A camera that ends this close to the lead ends with it: its picture is not
+// dimmed at the lead's end, from which a drive goes on into the next capture.
+constexpr double kEndsWithLead = 0.1;
 
 QString cameraName(ChannelRole role)
 {
@@ -100,6 +103,26 @@ void ChannelGroup::Begin(const std::vector<CaptureChannel>& channels, const std:
     applyMirror();
     for (std::size_t i = 1; i < m_engines.size(); ++i)
         qCInfo(lcChannels) << m_channels[i].file << "starts" << m_offsets[i] << "s after" << m_channels[0].file;
+}
+
+void ChannelGroup::HandOver(const std::vector<CaptureChannel>& channels, const std::vector<ChannelOffset>& offsets,
+                            const std::vector<CDXGraph*>& engines)
+{
+    m_stateTimer.stop();
+    m_engines = engines;
+    m_channels = channels;
+    m_channels.resize(engines.size());
+    m_offsets.assign(engines.size(), 0.0);
+    m_durations.assign(engines.size(), 0.0);
+    for (std::size_t i = 0; i < engines.size(); ++i) {
+        if (i > 0 && i < offsets.size())
+            m_offsets[i] = offsets[i].seconds;
+        engines[i]->GetDuration(m_durations[i]);
+    }
+    if (!IsActive())
+        return;
+    applyMirror();
+    UpdateStates();
 }
 
 void ChannelGroup::End()
@@ -206,7 +229,8 @@ void ChannelGroup::UpdateStates()
             ChannelDeck::ChannelState state = ChannelDeck::ChannelState::Showing;
             if (now < m_offsets[i])
                 state = ChannelDeck::ChannelState::Waiting;
-            else if (m_durations[i] > 0 && now >= m_offsets[i] + m_durations[i])
+            else if (m_durations[i] > 0 && now >= m_offsets[i] + m_durations[i]
+                     && m_offsets[i] + m_durations[i] < m_durations[0] - kEndsWithLead)
                 state = ChannelDeck::ChannelState::Ended;
             m_deck->SetChannelState(int(i), state);
         }

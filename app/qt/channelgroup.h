@@ -36,6 +36,11 @@ public:
                const std::vector<CDXGraph*>& engines, QWidget* display);
     // The engines are going: the deck is hidden, nothing refers to them.
     void End();
+    // The next capture of a drive carries on in the same places: its engines
+    // (as many, in the same order, each drawing into the surface of the one
+    // it follows) replace the ended ones, the deck and its layout stay.
+    void HandOver(const std::vector<CaptureChannel>& channels, const std::vector<ChannelOffset>& offsets,
+                  const std::vector<CDXGraph*>& engines);
     // Whether the row has more than one camera.
     bool IsActive() const { return m_engines.size() > 1; }
     int Count() const { return int(m_engines.size()); }

@@ -17,9 +17,11 @@
 #include "uitexttable.h"
 
 #include <QCoreApplication>
+#include <QDateTime>
 #include <QFileInfo>
 #include <QMenu>
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -40,15 +42,32 @@ void ClipExportController::RecordingStarted()
     ResetSpan();
 }
 
+double ClipExportController::DriveDurationSeconds() const
+{
+    const Drive& drive = m_session.CurrentDrive();
+    if (drive.count() > 1 && drive.durationSeconds() > 0.0)
+        return drive.durationSeconds();
+    return m_session.DurationSeconds();
+}
+
+double ClipExportController::PlayingStartSeconds() const
+{
+    const Drive& drive = m_session.CurrentDrive();
+    const int index = m_session.DriveIndex();
+    return index >= 0 && index < drive.count() ? drive.recording(index).driveStartSeconds : 0.0;
+}
+
 void ClipExportController::ResetSpan()
 {
-    const QString path = m_session.Path();
-    const double duration = m_session.DurationSeconds();
-    if (path != m_spanPath) {
+    // Marks belong to a drive, known by its first recording (a recording of no drive by itself).
+    const Drive& drive = m_session.CurrentDrive();
+    const QString key = drive.empty() ? m_session.Path() : drive.recording(0).file();
+    const double duration = DriveDurationSeconds();
+    if (key != m_spanDrive) {
         m_span.Reset(duration);
-        m_spanPath = path;
+        m_spanDrive = key;
     } else if (duration > 0.0) {
-        // The same recording again: its marks, held to the duration read now.
+        // The same drive again: its marks, held to the duration read now.
         const auto in = m_span.In();
         const auto out = m_span.Out();
         m_span.Reset(duration);
@@ -62,9 +81,14 @@ void ClipExportController::ResetSpan()
 
 void ClipExportController::ShowMarks()
 {
+    // The slider shows the playing recording: a mark in another one of the drive has no place on it.
     const double duration = m_session.KnownDurationSeconds();
-    const auto value = [duration](const std::optional<double>& mark) {
-        return mark && duration > 0.0 ? SliderPositionFor(*mark, duration) : -1;
+    const double start = PlayingStartSeconds();
+    const auto value = [&](const std::optional<double>& mark) {
+        if (!mark || duration <= 0.0)
+            return -1;
+        const double seconds = *mark - start;
+        return seconds < -1e-6 || seconds > duration + 1e-6 ? -1 : SliderPositionFor(std::clamp(seconds, 0.0, duration), duration);
     };
     emit marksChanged(value(m_span.In()), value(m_span.Out()));
 }
@@ -73,9 +97,10 @@ QString ClipExportController::SetMark(bool in)
 {
     if (!m_session.HasEngine() || m_session.Path().isEmpty())
         return {};
-    if (m_spanPath != m_session.Path())
+    const Drive& drive = m_session.CurrentDrive();
+    if (m_spanDrive != (drive.empty() ? m_session.Path() : drive.recording(0).file()))
         ResetSpan();
-    const double position = m_session.CurrentSeconds();
+    const double position = m_session.DriveIndex() >= 0 ? m_session.DriveSeconds() : m_session.CurrentSeconds();
     if (in)
         m_span.SetIn(position);
     else
@@ -88,7 +113,13 @@ QString ClipExportController::SetMark(bool in)
 
 ClipSpan::Choice ClipExportController::Choice() const
 {
-    return m_span.Choose(m_session.CurrentSeconds(), m_incidents.EventMoments(m_session.KnownDurationSeconds()));
+    // On the drive's clock: the playing moment, and the playing recording's events there.
+    const double start = PlayingStartSeconds();
+    std::vector<double> events = m_incidents.EventMoments(m_session.KnownDurationSeconds());
+    for (double& moment : events)
+        moment += start;
+    const double position = m_session.DriveIndex() >= 0 ? m_session.DriveSeconds() : m_session.CurrentSeconds();
+    return m_span.Choose(position, events);
 }
 
 void ClipExportController::Export(QWidget* parent)
@@ -96,36 +127,73 @@ void ClipExportController::Export(QWidget* parent)
     const QString path = m_session.Path();
     if (path.isEmpty() || m_dialog)
         return;
-    if (m_spanPath != path)
+    const Drive& drive = m_session.CurrentDrive();
+    if (m_spanDrive != (drive.empty() ? path : drive.recording(0).file()))
         ResetSpan();
     const ClipSpan::Choice choice = Choice();
 
+    // The recording the span starts in names the clip; the span runs on into the ones after it.
+    // An event is the playing recording's own.
+    const int playing = m_session.DriveIndex();
+    int named = playing;
+    if (playing >= 0 && choice.basis != ClipSpan::Basis::Event)
+        named = drive.at(choice.fromSeconds).recording;
+    const bool inDrive = named >= 0 && named < drive.count();
+    const QString recording = inDrive ? drive.recording(named).file() : path;
+    const double start = inDrive ? drive.recording(named).driveStartSeconds : 0.0;
+
     ClipExportRequest request;
-    request.recording = EncodeFileName(path).toStdString();
+    request.recording = EncodeFileName(recording).toStdString();
     if (choice.basis == ClipSpan::Basis::Event) {
         // The export finds the event in the log itself and names it in the report.
         request.event = choice.event;
         request.before = ClipSpan::kBeforeSeconds;
         request.after = ClipSpan::kAfterSeconds;
     } else {
-        request.from = choice.fromSeconds;
-        request.to = choice.toSeconds;
+        request.from = choice.fromSeconds - start;
+        request.to = choice.toSeconds - start;
     }
     request.miles = ShowKMHMode == 0;
     request.recordAsMile = ReadRecordAsMile();
     request.language = MapLanguageCode(CurrentLanguage);
     request.programVersion = QCoreApplication::applicationVersion().toStdString();
-    // The clip shows the places the player shows: the track the user added, at its offset.
+    // The clip shows the places the player shows: the track the user added to the playing
+    // recording, at its offset. It is placed by its clock, so it holds for a clip of the drive
+    // that starts in an earlier recording too.
     if (m_telemetry.Path() == path && m_telemetry.HasAddedTrack()) {
         request.addedTrack = EncodeFileName(m_telemetry.AddedTrackPath()).toStdString();
         request.addedTrackOffsetSeconds = m_telemetry.TrackOffsetSeconds();
     }
-    // Every camera of the row goes with the front, over the same span of the front's clock.
-    const std::vector<CaptureChannel> channels = ChannelsOfRecording(path);
-    const std::vector<ChannelOffset> offsets = CaptureStartOffsets(channels);
-    for (std::size_t i = 1; i < channels.size(); ++i)
-        request.channels.push_back({EncodeFileName(channels[i].file).toStdString(),
-                                    ChannelRoleWord(channels[i].role).toStdString(), offsets[i].seconds});
+    // Every camera of the capture goes with the front, over the same span of the front's clock;
+    // the drive's value says which cameras each recording has.
+    const auto others = [](const std::vector<CaptureChannel>& channels) {
+        std::vector<ClipExportChannel> cameras;
+        const std::vector<ChannelOffset> offsets = CaptureStartOffsets(channels);
+        for (std::size_t i = 1; i < channels.size(); ++i)
+            cameras.push_back({EncodeFileName(channels[i].file).toStdString(),
+                               ChannelRoleWord(channels[i].role).toStdString(), offsets[i].seconds});
+        return cameras;
+    };
+    request.channels = inDrive ? others(drive.recording(named).capture.channels) : others(ChannelsOfRecording(path));
+    if (inDrive) {
+        for (int i = named + 1; i < drive.count(); ++i)
+            request.following.push_back({EncodeFileName(drive.recording(i).file()).toStdString(),
+                                         others(drive.recording(i).capture.channels)});
+    }
+    if (drive.count() > 1 && m_driveSummary) {
+        const DriveSummary& summary = *m_driveSummary;
+        request.drive.recordings = summary.recordings;
+        request.drive.durationSeconds = summary.durationSeconds;
+        if (summary.startSeconds)
+            request.drive.start = QDateTime::fromMSecsSinceEpoch(qint64(*summary.startSeconds * 1000), Qt::UTC)
+                                      .toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss"))
+                                      .toStdString();
+        if (summary.distanceMetres)
+            request.drive.distanceKm = *summary.distanceMetres / 1000.0;
+        if (summary.topSpeedKmh)
+            request.drive.topSpeedKmh = *summary.topSpeedKmh;
+        request.drive.events = summary.eventCount;
+    }
     request.channelLayout = ReadChannelLayout();
 
     QString basis;
@@ -134,13 +202,20 @@ void ClipExportController::Export(QWidget* parent)
     case ClipSpan::Basis::Event: basis = UiText(kTextEvent) + QLatin1Char(' ') + QString::number(choice.event); break;
     case ClipSpan::Basis::Position: basis = PlayerText(kPlayerTextAroundPosition); break;
     }
-    const QString spanText = QFileInfo(path).fileName() + QStringLiteral(u"  \u00B7  ")
-                             + ClockText(choice.fromSeconds) + QStringLiteral(u" \u2013 ")
-                             + ClockText(choice.toSeconds) + QStringLiteral(u"  \u00B7  ") + basis;
+    // The span as the drive bar shows it; across recordings, the ones it runs through.
+    QString where = QFileInfo(recording).fileName();
+    if (inDrive) {
+        const int last = drive.at(std::max(choice.fromSeconds, choice.toSeconds - 1e-3)).recording;
+        if (last > named)
+            where += QStringLiteral(u" \u2013 ") + QFileInfo(drive.recording(last).file()).fileName();
+    }
+    const QString spanText = where + QStringLiteral(u"  \u00B7  ") + ClockText(choice.fromSeconds)
+                             + QStringLiteral(u" \u2013 ") + ClockText(choice.toSeconds) + QStringLiteral(u"  \u00B7  ")
+                             + basis;
     // The folder's name as the export will give it: the same span, by the same sample-to-time
     // mapping (SampleSeconds) for an event.
-    const QString clipName = DecodeFileName(
-        QByteArray::fromStdString(ClipName(request.recording, choice.fromSeconds, choice.toSeconds)));
+    const QString clipName = DecodeFileName(QByteArray::fromStdString(
+        ClipName(request.recording, choice.fromSeconds - start, choice.toSeconds - start)));
     auto* dialog = new ClipExportDialog(request, spanText, parent, clipName);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     m_dialog = dialog;

@@ -1,11 +1,14 @@
 #pragma once
-// The clip export beside the main window: the span I and O mark on the
-// playing recording and the recording it belongs to, the export dialog that
-// takes the span (or the event or moment around the playing position), and
-// the window menu's item. It reads the session, the events and the added GPS track, tells the
-// window through signals which marks to draw and which command a menu click
-// gives, and never calls into the window. UI thread; owned by the main window.
+// The clip export beside the main window: the span I and O mark on the clock
+// of the playing recording's drive (I and O may lie in different recordings),
+// the export dialog that takes the span (or the event or moment around the
+// playing position) with every recording and camera it runs through, and the
+// window menu's item. It reads the session, the events and the added GPS track,
+// is handed the drive's summary, tells the window through signals which marks
+// to draw and which command a menu click gives, and never calls into the
+// window. UI thread; owned by the main window.
 #include "clipspan.h"
+#include "drivesummary.h"
 
 #include <QObject>
 #include <QPointer>
@@ -25,9 +28,13 @@ public:
     ClipExportController(const PlaybackSession& session, const IncidentNavigator& incidents,
                          const PlayingTelemetry& telemetry, QObject* parent = nullptr);
 
-    // A recording has taken over the engine: a new one starts without marks,
-    // the same one started again keeps them.
+    // A recording has taken over the engine: one of another drive starts
+    // without marks, one of the marks' drive (the same one again, or the next
+    // one of a continuous drive) keeps them.
     void RecordingStarted();
+    // The playing drive summed up as the list has read it so far, or none; the
+    // report of a clip of that drive names it.
+    void SetDriveSummary(const std::optional<DriveSummary>& summary) { m_driveSummary = summary; }
     // I (in) or O at the playing position. The note for the picture, or empty
     // when nothing plays.
     QString SetMark(bool in);
@@ -38,12 +45,14 @@ public:
     // "Export clip…" in the window's menu; its click asks for the export command.
     void AddMenuItems(QMenu& menu);
 
+    // The marks, in seconds of the drive's clock.
     const ClipSpan& Marks() const { return m_span; }
     // The open export dialog, or null.
     ClipExportDialog* Dialog() const;
 
 signals:
-    // Slider values of the in and out marks, -1 for none.
+    // Slider values of the in and out marks in the playing recording, -1 for
+    // none or one in another recording of the drive.
     void marksChanged(int inPosition, int outPosition);
     void commandRequested(int id);
 
@@ -54,7 +63,13 @@ private:
     const PlaybackSession& m_session;
     const IncidentNavigator& m_incidents;
     const PlayingTelemetry& m_telemetry;
+    // The drive's clock's length: the drive's, or the recording's alone.
+    double DriveDurationSeconds() const;
+    // The playing recording's start on the drive's clock.
+    double PlayingStartSeconds() const;
+
     ClipSpan m_span;
-    QString m_spanPath;  // the recording the marks belong to
+    QString m_spanDrive;  // the first recording of the drive the marks belong to
+    std::optional<DriveSummary> m_driveSummary;
     QPointer<ClipExportDialog> m_dialog;
 };

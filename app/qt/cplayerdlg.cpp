@@ -11,6 +11,8 @@
 #include "cinformation.h"
 #include "controlid.h"
 #include "creadout.h"
+#include "drivebar.h"
+#include "drivesummarytext.h"
 #include "crecord.h"
 #include "dialogunits.h"
 #include "formatclock.h"
@@ -87,6 +89,7 @@ CPlayerDlg::CPlayerDlg(const QString& argv0, QWidget* parent)
     connect(&m_startTimer, &QTimer::timeout, this, &CPlayerDlg::StartTick);
     connect(&m_displayTimer, &QTimer::timeout, this, &CPlayerDlg::DisplayTick);
     m_timed.Telemetry().SetChangedCallback([this] { TelemetryChanged(); });
+    m_driveOverview.SetChangedCallback([this] { DriveRead(); });
 
     CreateChildren();
 
@@ -149,6 +152,8 @@ void CPlayerDlg::CreateChildren()
 
     m_telemetryPanel = new TelemetryPanel(this, kTelemetryPanel);
     m_positionSlider = new CBitmapSlider(this, kPositionSlider);
+    m_driveBar = new DriveBar(this);
+    m_driveBar->hide();
     m_volumeSlider = new CBitmapSlider(this, kVolumeSlider);
     m_timeText = new CReadout(this, kTimeText);
     m_speedText = new CReadout(this, kSpeedText);
@@ -178,6 +183,7 @@ void CPlayerDlg::PlaceChildren()
     }
     for (int i = 0; i < 9; ++i)
         m_transport[i]->setGeometry(kTransportX + kTransportStep * i, kTransportY, 35, 28);
+    m_driveBar->setGeometry(kDriveBarPlace);
     m_unitKmh->setGeometry(DialogUnitsToPixelsX(kKmhDu[0]), DialogUnitsToPixelsY(kKmhDu[1]),
                            DialogUnitsToPixelsX(kKmhDu[2]) + 12, DialogUnitsToPixelsY(kKmhDu[3]) + 2);
     m_unitMph->setGeometry(DialogUnitsToPixelsX(kMphDu[0]), DialogUnitsToPixelsY(kMphDu[1]),
@@ -301,18 +307,31 @@ void CPlayerDlg::WireCommands()
     });
     // The note may sit on the engine's full-screen picture, which goes with it.
     connect(&m_session, &PlaybackSession::engineReleasing, this, [this] { HostNote(false); });
+    // A continuous drive went on into the next recording on the same pictures.
+    connect(&m_session, &PlaybackSession::recordingHandedOver, this, [this] {
+        m_positionSlider->SetPos(0);
+        ShowStartedRecording();
+    });
     // Told after the start has finished, once per missing part.
     connect(&m_session, &PlaybackSession::decoderMissing, this,
             [this](const QString& text) { UiSeam::Warn(this, QStringLiteral("Kestrelview"), text); },
             Qt::QueuedConnection);
     connect(&m_clipExport, &ClipExportController::marksChanged, m_positionSlider, &CBitmapSlider::SetSpanMarks);
+    connect(&m_clipExport, &ClipExportController::marksChanged, this, &CPlayerDlg::ShowClipMarksOnDrive);
+    connect(m_record, &CRecord::drivesChanged, this, &CPlayerDlg::ShowDriveSummary);
+    connect(m_driveBar, &DriveBar::seekRequested, this,
+            [this](double seconds) { ApplyMove(m_navigator.SeekDrive(seconds)); });
 
     // The panels reach each other through the window.
     connect(m_information, &CInformation::previousRequested, m_record, &CRecord::SelectPreviousRecord);
     connect(m_information, &CInformation::nextRequested, m_record, &CRecord::SelectNextRecord);
     connect(m_telemetryPanel, &TelemetryPanel::surfacePicked, this, &CPlayerDlg::SeekFromStrip);
-    connect(m_information, &CInformation::RouteSampleClicked, this, &CPlayerDlg::SeekToRouteSample);
-    connect(m_information, &CInformation::TimedRouteSampleClicked, this, &CPlayerDlg::SeekToTimedRouteSample);
+    connect(m_information, &CInformation::RouteSampleClicked, this, [this](const QString& path, int sample, int count) {
+        ApplyMove(m_navigator.SeekToRouteSample(path, sample, count));
+    });
+    connect(m_information, &CInformation::TimedRouteSampleClicked, this, [this](const QString& path, int sample) {
+        ApplyMove(m_navigator.SeekToTimedRouteSample(path, sample));
+    });
     // A folder loaded while the information panel is in front (Ctrl+L) shows.
     m_record->SetSaveFolderCallback([this] {
         SaveRecordFolder();
@@ -369,8 +388,8 @@ void CPlayerDlg::OnCommand(int id)
     case PlayerKeyCommand::kFasterRate:
     case PlayerKeyCommand::kSlowerRate:
     case PlayerKeyCommand::kNormalRate: m_session.ChangePlaybackRate(id); break;
-    case PlayerKeyCommand::kNextEvent: StepToEvent(+1); break;
-    case PlayerKeyCommand::kPreviousEvent: StepToEvent(-1); break;
+    case PlayerKeyCommand::kNextEvent: ApplyMove(m_navigator.StepToEvent(+1)); break;
+    case PlayerKeyCommand::kPreviousEvent: ApplyMove(m_navigator.StepToEvent(-1)); break;
     case PlayerKeyCommand::kPlayPause: TransportCommand(m_session.IsRunning() ? kPause : kPlay); break;
     case PlayerKeyCommand::kToggleFullScreen: ToggleFullScreen(); break;
     case PlayerKeyCommand::kToggleMute: m_sound.ToggleMute(); break;
@@ -395,8 +414,8 @@ void CPlayerDlg::OnCommand(int id)
     case PlayerKeyCommand::kTrackLater: ShowVideoNote(m_timed.NudgeTrack(+1.0)); break;
     case PlayerKeyCommand::kTrackTenthEarlier: ShowVideoNote(m_timed.NudgeTrack(-0.1)); break;
     case PlayerKeyCommand::kTrackTenthLater: ShowVideoNote(m_timed.NudgeTrack(+0.1)); break;
-    case PlayerKeyCommand::kCycleCameraLayout: ShowVideoNote(m_session.Channels().CycleLayout()); break;
-    case PlayerKeyCommand::kMirrorRearCamera: ShowVideoNote(m_session.Channels().ToggleMirror()); break;
+    case PlayerKeyCommand::kCycleCameraLayout: ShowVideoNote(m_session.CycleCameraLayout()); break;
+    case PlayerKeyCommand::kMirrorRearCamera: ShowVideoNote(m_session.ToggleRearMirror()); break;
     case PlayerKeyCommand::kSaveCameraFrames: SaveCameraFrames(); break;
     default: break;
     }
@@ -423,6 +442,7 @@ void CPlayerDlg::SetUnit(int kmh)
     ShowKMHMode = kmh;
     WriteShowKMHMode(kmh);
     RedrawNow();
+    ShowDriveSummary();
 }
 
 void CPlayerDlg::RedrawNow()
@@ -530,6 +550,8 @@ void CPlayerDlg::ApplyLanguage()
     RedrawNow();
     m_record->RelabelRecordPanel();
     m_information->RelabelInformationPanel();
+    m_driveBar->setToolTip(PlayerText(kPlayerTextDriveBarTip));
+    ShowDriveSummary();
     m_information->GenerateMapPage(CurrentLanguage);
     if (m_information->isVisible()) {
         m_information->hide();
@@ -569,7 +591,6 @@ void CPlayerDlg::StartPlayback()
     // The start timer is armed even when no engine can be made.
     m_startTimer.stop();
     m_startTimer.start();
-    m_ended = false;
     if (!m_session.Start(m_videoArea))
         return;
     m_still->Clear();
@@ -584,7 +605,11 @@ void CPlayerDlg::StartPlayback()
     m_telemetryPanel->show();
     m_tabs[1]->SetPushedState(true);
     m_tabs[0]->SetPushedState(false);
+    ShowStartedRecording();
+}
 
+void CPlayerDlg::ShowStartedRecording()
+{
     // 10-13: the session holds the record's name, size and duration; the
     // strip reads its log afresh.
     TelemetryReloadPending = true;
@@ -600,6 +625,7 @@ void CPlayerDlg::StartPlayback()
     const std::vector<int> marks = m_incidents.MarkPositions();
     m_positionSlider->SetMarks(QVector<int>(marks.begin(), marks.end()));
     m_clipExport.RecordingStarted();
+    ShowDrive();
     // Every other source is read off this thread; it arrives in TelemetryChanged.
     m_timed.Telemetry().Start(m_session.Path(), m_session.DurationSeconds());
     m_information->ShowPlayingClock(QString());
@@ -647,7 +673,7 @@ void CPlayerDlg::DisplayTick()
     // After the end the ticks go on (as designed) but change nothing: the
     // time and the speed stay those of the last frame on the picture, not
     // of the start the slider was put back to.
-    if (m_ended)
+    if (m_session.HasEnded())
         return;
     KeepRateNote();
 
@@ -672,6 +698,7 @@ void CPlayerDlg::DisplayTick()
     }
     if (tick.sliderPosition >= 0)
         m_positionSlider->SetPos(tick.sliderPosition);
+    m_driveBar->SetPosition(m_session.DriveSeconds());
     m_information->ShowPlayingClock(m_timed.ClockText(tick.currentSeconds));
 }
 
@@ -690,7 +717,6 @@ void CPlayerDlg::EndOfRecording()
     m_information->ShowPlayingClock(m_timed.ClockText(m_session.KnownDurationSeconds()));
     m_positionSlider->SetPos(0);
     m_session.EndRecording();
-    m_ended = true;
     RedrawNow();
     // Hiding and showing repaints the information panel; the list, when the
     // user has switched to it, stays in front with its tab pushed.
@@ -701,6 +727,7 @@ void CPlayerDlg::EndOfRecording()
     }
     m_positionSlider->hide();
     m_telemetryPanel->hide();
+    m_driveBar->hide();
 }
 
 bool CPlayerDlg::ContinueDrive()
@@ -742,61 +769,73 @@ void CPlayerDlg::TransportCommand(int id)
     m_positionSlider->hide();
     m_videoArea->hide();
     m_telemetryPanel->hide();
+    m_driveBar->hide();
     ShowRecordPanel();
 }
 
-void CPlayerDlg::StepToEvent(int direction)
+void CPlayerDlg::ApplyMove(const DriveNavigator::Move& move)
 {
-    // An ended recording keeps its events (its last frame is still shown):
-    // the keys step from its end, as they would from its last frame.
-    if (!m_session.HasEngine() && !m_ended)
-        return;
-    const double now = m_ended ? m_session.KnownDurationSeconds() : m_session.CurrentSeconds();
-    const auto jump = m_incidents.Step(direction, now, m_session.KnownDurationSeconds());
-    if (!jump) {
-        // Past the last (or before the first) event the key still answers.
-        ShowVideoNote(PlayerText(kPlayerTextNoFurtherEvent));
-        return;
-    }
-    if (m_ended) {
-        // It starts again at the event, as a click on its route does.
-        if (m_session.SeekToRoute(m_session.Path(), jump->sliderPosition).kind == PlaybackSession::RouteJump::StartAgain)
-            StartPlayback();
-        ShowVideoNote(jump->note);
-        return;
-    }
-    // The seek keeps the engine's state: playing plays on, paused stays
-    // paused. The slider shows the new place at once.
-    m_session.SeekTo(jump->targetSeconds, jump->sliderPosition);
-    m_positionSlider->SetPos(jump->sliderPosition);
-    ShowVideoNote(jump->note);
-}
-
-void CPlayerDlg::SeekToRouteSample(const QString& recordPath, int sampleIndex, int sampleCount)
-{
-    const int position = FirstPositionShowing(sampleIndex, sampleCount);
-    const PlaybackSession::RouteJump jump = m_session.SeekToRoute(recordPath, position);
-    switch (jump.kind) {
-    case PlaybackSession::RouteJump::Seeked: m_positionSlider->SetPos(position); break;
+    switch (move.kind) {
+    case PlaybackSession::RouteJump::Seeked:
+        if (move.sliderPosition >= 0)
+            m_positionSlider->SetPos(move.sliderPosition);
+        m_driveBar->SetPosition(m_session.DriveSeconds());
+        break;
     case PlaybackSession::RouteJump::StartAgain: StartPlayback(); break;
-    case PlaybackSession::RouteJump::OpenRow: m_record->SelectRecord(jump.row); break;
+    case PlaybackSession::RouteJump::OpenRow: m_record->SelectRecord(move.row); break;
     case PlaybackSession::RouteJump::None: break;
     }
+    ShowVideoNote(move.note);
 }
 
-void CPlayerDlg::SeekToTimedRouteSample(const QString& recordPath, int sampleIndex)
+void CPlayerDlg::ShowDrive()
 {
-    // The route came from this telemetry; one of a recording since left names nothing here.
-    if (recordPath != m_timed.Telemetry().Path())
+    const Drive& drive = m_session.CurrentDrive();
+    m_driveOverview.Load(drive, ReadRecordAsMile());
+    ShowDriveSummary();
+    // A recording alone is its own drive: the slider says it all.
+    if (drive.count() < 2) {
+        m_driveBar->hide();
         return;
-    const int position = m_timed.Telemetry().FirstPositionShowing(sampleIndex);
-    if (position < 0)
+    }
+    std::vector<DriveBar::Segment> segments;
+    for (const DriveRecording& recording : drive.recordings())
+        segments.push_back({recording.driveStartSeconds, recording.durationSeconds});
+    m_driveBar->SetDrive(std::move(segments), m_session.DriveIndex());
+    m_driveBar->SetPosition(m_session.DriveSeconds());
+    DriveRead();
+    ShowClipMarksOnDrive();
+    m_driveBar->show();
+}
+
+void CPlayerDlg::ShowDriveSummary()
+{
+    // As the list has read it, growing while its background reader goes on.
+    const Drive& drive = m_session.CurrentDrive();
+    const int row = drive.empty() || m_session.DriveIndex() < 0 ? -1 : drive.recording(m_session.DriveIndex()).row;
+    const auto summary = drive.count() > 1 && row >= 0 ? m_record->DriveSummaryOfRow(row) : std::nullopt;
+    m_clipExport.SetDriveSummary(summary);
+    if (!summary) {
+        m_information->ShowDriveSummary(QString());
         return;
-    const PlaybackSession::RouteJump jump = m_session.SeekToRoute(recordPath, position);
-    if (jump.kind == PlaybackSession::RouteJump::Seeked)
-        m_positionSlider->SetPos(position);
-    else if (jump.kind == PlaybackSession::RouteJump::StartAgain)
-        StartPlayback();
+    }
+    m_information->ShowDriveSummary(PlayerText(kPlayerTextDriveOfRecordings).arg(drive.count()) + QStringLiteral(": ")
+                                    + DriveSummaryLine(*summary, ShowKMHMode != 0));
+}
+
+void CPlayerDlg::DriveRead()
+{
+    std::vector<double> moments;
+    for (const DriveEvent& event : m_driveOverview.Events())
+        moments.push_back(event.driveSeconds);
+    m_driveBar->SetEvents(std::move(moments));
+    m_incidents.SetDriveEvents(m_driveOverview.Events());
+}
+
+void CPlayerDlg::ShowClipMarksOnDrive()
+{
+    // The marks are on the drive's clock already.
+    m_driveBar->SetClipMarks(m_clipExport.Marks().In(), m_clipExport.Marks().Out());
 }
 
 void CPlayerDlg::SeekFromStrip(int surfaceX)
@@ -928,54 +967,30 @@ void CPlayerDlg::OpenRecord()
 
 void CPlayerDlg::TakeSnapshot()
 {
-    if (!Engine())
-        return;
-    QString saved;
-    if (m_session.Channels().IsActive()) {
-        // What the area shows, every camera in its place, held still meanwhile.
-        const bool running = m_session.IsRunning();
-        m_session.Channels().PauseAll();
-        QImage picture;
-        if (m_session.GrabFrame(picture))
-            saved = SnapshotCommand(this, picture, m_tempDirectory);
-        if (running)
-            m_session.Channels().RunInStep();
-    } else {
-        saved = SnapshotCommand(this, Engine(), m_tempDirectory);
-    }
+    // What the area shows, every camera in its place, held still meanwhile.
+    const bool running = m_session.HoldStill(true);
+    QImage picture;
+    const QString saved = m_session.GrabFrame(picture) ? SnapshotCommand(this, picture, m_tempDirectory) : QString();
+    m_session.ResumeAfterStill(running);
     if (!saved.isEmpty())
         ShowVideoNote(PlayerText(kPlayerTextSnapshotSaved) + QStringLiteral(u" \u00B7 ") + QFileInfo(saved).fileName());
 }
 
 void CPlayerDlg::PrintFrame()
 {
-    if (!Engine())
-        return;
     if (m_session.IsRunning())
         m_session.Transport(kPause);
-    QImage picture;
-    if (m_session.Channels().IsActive() && m_session.GrabFrame(picture))
+    if (QImage picture; m_session.GrabFrame(picture))
         PrintCommand(this, picture, m_tempDirectory);
-    else
-        PrintCommand(this, Engine(), m_tempDirectory);
 }
 
 void CPlayerDlg::SaveCameraFrames()
 {
-    if (!Engine())
-        return;
-    const bool running = m_session.IsRunning();
-    m_session.Channels().PauseAll();
-    std::vector<std::pair<QString, QImage>> frames;
-    if (m_session.Channels().IsActive()) {
-        for (const ChannelGroup::NamedFrame& camera : m_session.Channels().NativeFrames())
-            frames.emplace_back(camera.word, camera.frame);
-    } else if (QImage frame; Engine()->GetCurrentImage(frame)) {
-        frames.emplace_back(ChannelRoleWord(ChannelRole::Front), frame);
-    }
-    const QStringList saved = SaveCameraFramesCommand(this, frames, QFileInfo(m_session.Path()).completeBaseName());
-    if (running)
-        m_session.Channels().RunInStep();
+    const bool running = m_session.HoldStill(true);
+    const auto frames = m_session.CameraFrames();
+    const QStringList saved =
+        frames.empty() ? QStringList() : SaveCameraFramesCommand(this, frames, QFileInfo(m_session.Path()).completeBaseName());
+    m_session.ResumeAfterStill(running);
     if (!saved.isEmpty())
         ShowVideoNote(PlayerText(kPlayerTextFramesSaved) + QStringLiteral(u" \u00B7 ") + QFileInfo(saved.first()).absolutePath());
 }

@@ -8,6 +8,8 @@
 // InputRouter and the telemetry of a recording without a camera log to
 // TimedTelemetryView; the window shows what they report. UI thread only.
 #include "clipexportcontroller.h"
+#include "driveoverview.h"
+#include "drivenavigator.h"
 #include "incidentnavigator.h"
 #include "playbacksession.h"
 #include "qtdialogtranslation.h"
@@ -24,7 +26,7 @@
 class CBitmapButton;
 class CBitmapSlider;
 class CControlButton;
-class CDXGraph;
+class DriveBar;
 class QLabel;
 class CInformation;
 class CReadout;
@@ -54,6 +56,8 @@ public:
 
     // Playback, in the design's words; the session does the work.
     void StartPlayback();
+    // What every started recording shows: its record, events, clip span and telemetry.
+    void ShowStartedRecording();
     void ReleaseEngine();
     void LeaveFullScreen();
     void StartTick();
@@ -62,10 +66,6 @@ public:
     // What the command line or a drop names (RecordingOpener::OpenPaths).
     void OpenPaths(const QStringList& paths);
     void OpenRecord();  // WM_OPEN_RECORD
-    // A click on a route of the map: seeks the playing recording to the
-    // sample, or opens the neighbour recording there.
-    void SeekToRouteSample(const QString& recordPath, int sampleIndex, int sampleCount);
-    void SeekToTimedRouteSample(const QString& recordPath, int sampleIndex);
     // Telemetry strip: draws the whole strip into the surface.
     void DrawTelemetry(QImage& surface);
 
@@ -86,9 +86,10 @@ public:
 
     PlaybackSession& Session() { return m_session; }
     const IncidentNavigator& Incidents() const { return m_incidents; }
+    DriveBar* DriveStrip() const { return m_driveBar; }
+    const DriveOverview& Overview() const { return m_driveOverview; }
     // The playing recording's telemetry, whatever its source, and its added GPS track.
     const PlayingTelemetry& Telemetry() const { return m_timed.Telemetry(); }
-    CDXGraph* Engine() const { return m_session.Engine(); }
     CRecord* RecordPanel() const { return m_record; }
     TelemetryPanel* TelemetryStrip() const { return m_telemetryPanel; }
     CInformation* InformationPanel() const { return m_information; }
@@ -155,7 +156,13 @@ private:
     bool ContinueDrive();
     void RedrawNow();
     void StartRootsweep();
-    void StepToEvent(int direction);
+    // Shows where a move of the navigator landed.
+    void ApplyMove(const DriveNavigator::Move& move);
+    // The drive bar and the drive's overview for the playing recording.
+    void ShowDrive();
+    void DriveRead();
+    void ShowDriveSummary();
+    void ShowClipMarksOnDrive();
     // Lays the note over the engine's picture when full screen shows it, else
     // (or with onPicture false) over the video area.
     void HostNote(bool onPicture = true);
@@ -175,6 +182,8 @@ private:
     TimedTelemetryView m_timed;
     ClipExportController m_clipExport;  // reads m_timed's telemetry
     SoundControl m_sound{m_session};
+    DriveOverview m_driveOverview;
+    DriveNavigator m_navigator{m_session, m_incidents, m_timed.Telemetry()};
     QTimer m_startTimer;
     QTimer m_displayTimer;
 
@@ -198,6 +207,7 @@ private:
     InputRouter* m_input = nullptr;
     RecordingOpener* m_opener = nullptr;
     PictureMouse* m_mouse = nullptr;
+    DriveBar* m_driveBar = nullptr;
     mutable QPointer<VideoNote> m_note;
 
 
@@ -205,9 +215,6 @@ private:
     QImage m_background;  // 202 with the gauge of the current unit
     int m_backgroundUnit = -1;
     bool m_exitConfirmed = false;
-    // The last recording has ended: its last frame, time and speed stay shown
-    // until a recording starts.
-    bool m_ended = false;
     // The speaker beside the volume as it looks while the sound is off.
     QLabel* m_speakerOff = nullptr;
     // Qt's own dialogs and message-box buttons in the language in use.

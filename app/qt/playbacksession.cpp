@@ -4,6 +4,7 @@
 #include "captureclock.h"
 #include "cdxgraph.h"
 #include "channeldeck.h"
+#include "channelname.h"
 #include "keytable.h"
 #include "missingplugin.h"
 #include "playbackrate.h"
@@ -29,9 +30,18 @@ constexpr double kFallbackSeconds = 1.0;
 constexpr double kFrameStepBackSeconds = 0.05;
 constexpr double kSkipSeconds = 3.0;
 constexpr double kLongSkipSeconds = 30.0;
+// How long the engines of a recording handed over on are kept after its end.
+constexpr int kRetireMs = 400;
+// How long a seek at a start may take to land.
+constexpr int kSettleMs = 3000;
 }  // namespace
 
-PlaybackSession::PlaybackSession(QObject* parent) : QObject(parent) {}
+PlaybackSession::PlaybackSession(QObject* parent) : QObject(parent)
+{
+    m_retireTimer.setSingleShot(true);
+    m_retireTimer.setInterval(kRetireMs);
+    connect(&m_retireTimer, &QTimer::timeout, this, &PlaybackSession::RetireEngines);
+}
 
 PlaybackSession::~PlaybackSession()
 {
@@ -62,6 +72,8 @@ bool PlaybackSession::IsRunning() const
 
 void PlaybackSession::Release()
 {
+    m_preparedEngine.Disarm();
+    RetireEngines();
     if (m_engines.empty())
         return;
     emit engineReleasing();
@@ -73,6 +85,7 @@ void PlaybackSession::Release()
 
 bool PlaybackSession::Start(QWidget* display)
 {
+    m_ended = false;
     // In a continuous drive the recording may wait opened and paused already,
     // with its other cameras.
     std::vector<std::unique_ptr<CDXGraph>> preparedCameras;
@@ -86,12 +99,28 @@ bool PlaybackSession::Start(QWidget* display)
             qCWarning(lcSession) << "no engine for" << m_path << "- the start stops here, as designed";
             return false;
         }
+        // Every engine of a drive keeps the common clock: the next recording
+        // is started on it, and it outlives the engine that ends.
+        lead.UseCommonClock();
         // A file that does not render reads a duration of 0: the first display
         // tick then ends it, as the design has it.
         if (!lead.RenderFile(m_path))
             qCInfo(lcSession) << "could not render" << m_path << "- it ends at the first display tick";
     }
     ReportMissingDecoder();
+    // Opened at a moment of the drive: that frame is the first one shown;
+    // the start tick only puts the slider there.
+    m_startShown = -1;
+    if (m_startSeconds) {
+        double duration = 0.0;
+        lead.GetDuration(duration);
+        const double seconds = std::clamp(*m_startSeconds, 0.0, std::max(0.0, duration));
+        lead.SetCurrentPosition(seconds, CDXGraph::SeekMode::Accurate);
+        lead.WaitUntilSettled(kSettleMs);
+        m_startShown = SliderPositionFor(seconds, duration);
+        m_startSeconds.reset();
+        m_startPosition = 0;
+    }
 
     // The row's other cameras follow the lead; one that does not open is
     // left out, the others play on.
@@ -102,7 +131,9 @@ bool PlaybackSession::Start(QWidget* display)
         if (!camera) {
             camera = std::make_unique<CDXGraph>();
             camera->SetAudioEnabled(false);
-            if (!camera->Create() || !camera->RenderFile(channels[i].file)) {
+            if (camera->Create())
+                camera->UseCommonClock();
+            if (!camera->RenderFile(channels[i].file)) {
                 qCInfo(lcSession) << "the camera" << channels[i].file << "does not play; the others do";
                 continue;
             }
@@ -124,11 +155,18 @@ bool PlaybackSession::Start(QWidget* display)
         if (engine->PlaybackRate() != m_playbackRate)
             engine->SetPlaybackRate(m_playbackRate);
     }
+    lead.SetAudioVolume(m_volumeHundredthsDb);
+    lead.SetEndNotifier([this] { LeadEnded(); });
     m_channels.Align(true);
     emit playLooksChanged(true, false);
 
     CurrentRecordName = m_path;
     m_playingRow = FindPlayingRow();
+    // The drive stays while its recordings play; another is found anew (the
+    // headers of its recordings are read once).
+    if (m_drive.indexOf(m_path) < 0)
+        m_drive = m_nextDrive.indexOf(m_path) >= 0 ? m_nextDrive : DriveOfRecording(m_path);
+    m_nextDrive = Drive();
     long width = 0;
     long height = 0;
     lead.GetVideoSize(width, height);
@@ -155,7 +193,12 @@ int PlaybackSession::RestorePosition()
         return -1;
     m_channels.PauseAll();
     int shown = -1;
-    if (m_startPosition > 0) {
+    if (m_startShown >= 0) {
+        // The start has landed there already.
+        shown = m_startShown;
+        LastSliderPosition = shown;
+        m_startShown = -1;
+    } else if (m_startPosition > 0) {
         LastSliderPosition = m_startPosition;
         shown = m_startPosition;
         lead->SetCurrentPosition(SecondsForSliderPosition(m_startPosition, m_durationSeconds),
@@ -186,6 +229,8 @@ PlaybackSession::Tick PlaybackSession::FollowSlider(int v, bool dragging)
     if (v != LastSliderPosition) {
         tick.seeked = true;
         LastSliderPosition = v;
+        SettleHandOver();
+        lead = Engine();
         if (lead) {
             // Key frames keep a drag quick; a click, a key or the drag's end
             // lands exactly. A seek keeps a running engine running.
@@ -207,11 +252,19 @@ PlaybackSession::Tick PlaybackSession::FollowSlider(int v, bool dragging)
     }
     tick.currentSeconds = CurrentSeconds();
     if (lead && m_durationSeconds == tick.currentSeconds) {
+        // The next recording has started on the lead's clock already: the
+        // session only follows it.
+        if (m_preparedEngine.IsArmed() && CompleteHandOver()) {
+            tick.currentSeconds = CurrentSeconds();
+            tick.durationSeconds = m_durationSeconds;
+            return tick;
+        }
         tick.ended = true;
         return tick;
     }
     m_channels.UpdateStates();
     PrepareNextRecording(tick.currentSeconds);
+    ArmHandOver();
     const int p = SliderPositionFor(tick.currentSeconds, m_durationSeconds);
     if (p != v) {
         tick.sliderPosition = p;
@@ -222,6 +275,8 @@ PlaybackSession::Tick PlaybackSession::FollowSlider(int v, bool dragging)
 
 bool PlaybackSession::Transport(int id)
 {
+    if (id != kPlay)
+        SettleHandOver();
     CDXGraph* lead = Engine();
     if (!lead)
         return false;
@@ -241,6 +296,10 @@ bool PlaybackSession::Transport(int id)
     case kFrameForward:
         if (lead->IsRunning())
             m_channels.PauseAll();
+        // From the last frame the step goes on into the next recording of
+        // the drive, paused on its first frame.
+        if (ShowsLastFrame() && StepIntoNextRecording())
+            break;
         lead->StepOneFrame();
         if (m_channels.IsActive())
             m_channels.Align(false);
@@ -287,6 +346,7 @@ bool PlaybackSession::Transport(int id)
 
 void PlaybackSession::SeekAll(double seconds, bool exact)
 {
+    SettleHandOver();
     CDXGraph* lead = Engine();
     if (!lead)
         return;
@@ -312,10 +372,12 @@ void PlaybackSession::SeekTo(double seconds, int sliderPosition)
 
 PlaybackSession::RouteJump PlaybackSession::SeekToRoute(const QString& recordPath, int sliderPosition)
 {
+    SettleHandOver();
     if (recordPath == m_path) {
         if (!Engine()) {
             // The recording has ended: it starts again at the place.
             m_startPosition = sliderPosition;
+            m_startSeconds.reset();
             return {RouteJump::StartAgain};
         }
         // As a move of the slider, but at once; the play state stays.
@@ -327,6 +389,7 @@ PlaybackSession::RouteJump PlaybackSession::SeekToRoute(const QString& recordPat
     for (int row = 0; row < rows.rowCount(); ++row) {
         if (RecordFolder + rows.cell(row, RecordRowStore::kFileNameColumn) == recordPath) {
             m_startPosition = sliderPosition;
+            m_startSeconds.reset();
             return {RouteJump::OpenRow, row};
         }
     }
@@ -339,6 +402,7 @@ void PlaybackSession::EndRecording()
     emit playLooksChanged(false, false);
     m_savedPosition = 0;
     Release();
+    m_ended = true;
 }
 
 // ---- continuous play --------------------------------------------------------
@@ -346,6 +410,7 @@ void PlaybackSession::EndRecording()
 void PlaybackSession::ToggleContinuousPlay()
 {
     const bool on = !m_continuousPlay.IsOn();
+    SettleHandOver();
     m_continuousPlay.SetOn(on);
     WriteContinuousPlay(on);
     if (!on)
@@ -394,11 +459,22 @@ void PlaybackSession::PrepareNextRecording(double currentSeconds)
         return;
     const int next = m_continuousPlay.NextRow(playing, rows.rowCount());
     const QString path = RecordFolder + rows.cell(next, RecordRowStore::kFileNameColumn);
+    PrepareCapture(path);
+}
+
+void PlaybackSession::PrepareCapture(const QString& path)
+{
+    // A capture of as many cameras follows on in their pictures.
     const std::vector<CaptureChannel> channels = ChannelsOfRecording(path);
-    QStringList otherCameras;
-    for (std::size_t i = 1; i < channels.size(); ++i)
-        otherCameras << channels[i].file;
-    m_preparedEngine.Prepare(path, otherCameras);
+    std::vector<CDXGraph*> follow;
+    if (channels.size() == m_engines.size()) {
+        for (const auto& engine : m_engines)
+            follow.push_back(engine.get());
+    }
+    m_preparedEngine.Prepare(channels, m_playbackRate, m_volumeHundredthsDb, follow);
+    // A recording of another drive: that drive is found now, not at the hand-over.
+    if (m_drive.indexOf(path) < 0 && m_nextDrive.indexOf(path) < 0)
+        m_nextDrive = DriveOfRecording(path);
 }
 
 bool PlaybackSession::DriveContinues()
@@ -421,10 +497,205 @@ void PlaybackSession::AdvanceDrive()
     CurrentRecordIndex = playing;
 }
 
+// ---- the hand-over without a seam -------------------------------------------
+
+void PlaybackSession::ArmHandOver()
+{
+    if (m_preparedEngine.Path().isEmpty())
+        return;
+    // A list loaded anew since, or a drive switched off: what waits is not next.
+    const int next = m_continuousPlay.NextRow(PlayingRow(), ActiveRecordRowStore().rowCount());
+    if (next < 0 || RecordFolder + ActiveRecordRowStore().cell(next, RecordRowStore::kFileNameColumn)
+                        != m_preparedEngine.Path()) {
+        m_preparedEngine.Discard();
+        return;
+    }
+    if (m_preparedEngine.IsArmed())
+        return;
+    // Only a capture of the same cameras carries on in their places.
+    if (m_preparedEngine.Channels().size() != std::size_t(std::max(1, m_channels.Count())))
+        return;
+    std::vector<CDXGraph*> playing;
+    for (const auto& engine : m_engines)
+        playing.push_back(engine.get());
+    if (!m_preparedEngine.Arm(playing, m_durationSeconds))
+        return;
+    // Should the end's message be slow, the session still follows at the
+    // next display tick.
+    qCDebug(lcSession) << "the next recording starts on the lead's clock at its end:" << m_preparedEngine.Path();
+}
+
+void PlaybackSession::SettleHandOver()
+{
+    if (!m_preparedEngine.IsArmed())
+        return;
+    // A start already under way is gone through with; one still ahead is
+    // called off, and armed again by a display tick once the lead runs.
+    double seconds = 0.0;
+    CDXGraph* lead = Engine();
+    if (lead && lead->GetCurrentPosition(seconds) && seconds >= m_durationSeconds && CompleteHandOver())
+        return;
+    m_preparedEngine.Disarm();
+}
+
+void PlaybackSession::LeadEnded()
+{
+    if (m_preparedEngine.IsArmed())
+        CompleteHandOver();
+}
+
+bool PlaybackSession::ShowsLastFrame() const
+{
+    CDXGraph* lead = Engine();
+    double start = 0.0;
+    double length = 0.0;
+    double position = 0.0;
+    if (!lead || !(m_durationSeconds > 0.0))
+        return false;
+    if (lead->GetCurrentPosition(position) && position >= m_durationSeconds)
+        return true;
+    // Within a millisecond: the file's duration rounds the last frame's end.
+    return lead->GetShownFrame(start, length) && start + length >= m_durationSeconds - 0.001;
+}
+
+bool PlaybackSession::StepIntoNextRecording()
+{
+    const int playing = PlayingRow();
+    const int next = m_continuousPlay.NextRow(playing, ActiveRecordRowStore().rowCount());
+    if (next < 0)
+        return false;
+    const QString path = RecordFolder + ActiveRecordRowStore().cell(next, RecordRowStore::kFileNameColumn);
+    m_preparedEngine.Disarm();
+    PrepareCapture(path);
+    if (m_preparedEngine.Path() != path
+        || m_preparedEngine.Channels().size() != std::size_t(std::max(1, m_channels.Count())))
+        return false;
+    return CompleteHandOver();
+}
+
+bool PlaybackSession::CompleteHandOver()
+{
+    const bool armed = m_preparedEngine.IsArmed();
+    const int playing = PlayingRow();
+    const RecordRowStore& rows = ActiveRecordRowStore();
+    const int nextRow = m_continuousPlay.NextRow(playing, rows.rowCount());
+    const QString path = m_preparedEngine.Path();
+    const std::vector<CaptureChannel> channels = m_preparedEngine.Channels();
+    if (m_engines.empty() || nextRow < 0 || RecordFolder + rows.cell(nextRow, RecordRowStore::kFileNameColumn) != path
+        || channels.size() != m_engines.size()) {
+        m_preparedEngine.Disarm();
+        return false;
+    }
+    std::vector<std::unique_ptr<CDXGraph>> others;
+    std::unique_ptr<CDXGraph> lead = m_preparedEngine.Take(path, &others);
+    if (!lead)
+        return false;
+    std::vector<std::unique_ptr<CDXGraph>> engines;
+    engines.push_back(std::move(lead));
+    for (auto& camera : others)
+        engines.push_back(std::move(camera));
+    if (engines.size() != m_engines.size()
+        || std::any_of(engines.begin(), engines.end(), [](const auto& engine) { return !engine; })) {
+        // A camera that did not open: the recording starts afresh instead.
+        return false;
+    }
+    // Each camera's picture stays where it is; only the engine behind it changes.
+    std::vector<CDXGraph*> raw;
+    for (std::size_t i = 0; i < engines.size(); ++i) {
+        engines[i]->TakeSurfaceOf(*m_engines[i]);
+        raw.push_back(engines[i].get());
+    }
+    // The ended engines go a moment later, not while the next one's first
+    // frames are due.
+    for (auto& engine : m_engines)
+        m_retired.push_back(std::move(engine));
+    m_engines = std::move(engines);
+    m_retireTimer.start();
+    m_channels.HandOver(channels, CaptureStartOffsets(channels), raw);
+    CDXGraph& now = *m_engines.front();
+    now.KeepOwnTime();
+    now.SetEndNotifier([this] { LeadEnded(); });
+    if (!armed && m_channels.IsActive())
+        m_channels.Align(false);
+
+    m_path = path;
+    if (m_drive.indexOf(path) < 0) {
+        m_drive = m_nextDrive.indexOf(path) >= 0 ? m_nextDrive : DriveOfRecording(path);
+        m_nextDrive = Drive();
+    }
+    CurrentRecordIndex = nextRow;
+    CurrentRecordName = path;
+    CurrentRecordNumber = rows.cell(nextRow, RecordRowStore::kNumberColumn);
+    m_playingRow = nextRow;
+    m_savedPosition = 0;
+    m_startPosition = 0;
+    LastSliderPosition = 0;
+    long width = 0;
+    long height = 0;
+    now.GetVideoSize(width, height);
+    m_videoSize = QSize(int(width), int(height));
+    m_durationSeconds = 0.0;
+    now.GetDuration(m_durationSeconds);
+    qCDebug(lcSession) << "handed over to" << path << (armed ? "on the clock" : "paused");
+    emit recordingHandedOver();
+    return true;
+}
+
+void PlaybackSession::RetireEngines()
+{
+    m_retireTimer.stop();
+    for (const auto& engine : m_retired)
+        engine->Stop();
+    m_retired.clear();
+}
+
+// ---- the drive -----------------------------------------------------------------
+
+int PlaybackSession::DriveIndex() const
+{
+    return m_path.isEmpty() ? -1 : m_drive.indexOf(m_path);
+}
+
+double PlaybackSession::DriveSeconds() const
+{
+    const int index = DriveIndex();
+    if (index < 0)
+        return 0.0;
+    return m_drive.driveSeconds(index, m_ended ? KnownDurationSeconds() : CurrentSeconds());
+}
+
+PlaybackSession::RouteJump PlaybackSession::SeekDrive(double driveSeconds)
+{
+    SettleHandOver();
+    const DrivePosition at = m_drive.at(driveSeconds);
+    if (at.recording < 0)
+        return {};
+    const DriveRecording& recording = m_drive.recording(at.recording);
+    if (recording.file() == m_path) {
+        if (!Engine()) {
+            m_startSeconds = at.seconds;
+            return {RouteJump::StartAgain};
+        }
+        SeekAll(at.seconds, true);
+        LastSliderPosition = SliderPositionFor(at.seconds, m_durationSeconds);
+        return {RouteJump::Seeked};
+    }
+    // Another recording of the drive starts there, every camera with it.
+    const RecordRowStore& rows = ActiveRecordRowStore();
+    for (int row = 0; row < rows.rowCount(); ++row) {
+        if (RecordFolder + rows.cell(row, RecordRowStore::kFileNameColumn) == recording.file()) {
+            m_startSeconds = at.seconds;
+            return {RouteJump::OpenRow, row};
+        }
+    }
+    return {};
+}
+
 // ---- rate, full screen, volume, frame ---------------------------------------
 
 void PlaybackSession::ChangePlaybackRate(int command)
 {
+    SettleHandOver();
     switch (command) {
     case PlayerKeyCommand::kFasterRate: m_playbackRate = FasterPlaybackRate(m_playbackRate); break;
     case PlayerKeyCommand::kSlowerRate: m_playbackRate = SlowerPlaybackRate(m_playbackRate); break;
@@ -441,6 +712,7 @@ void PlaybackSession::ChangePlaybackRate(int command)
     }
     if (m_channels.IsActive())
         m_channels.Align(running);
+    m_preparedEngine.SetPlaybackRate(m_playbackRate);
     // Any speed but normal stays on screen; the return to normal shows briefly.
     emit noteRequested(PlaybackRateNote(), m_playbackRate != kNormalPlaybackRate);
 }
@@ -478,8 +750,37 @@ bool PlaybackSession::ClickOnPicture(QPointF areaPoint, QSize areaSize)
 
 void PlaybackSession::SetAudioVolume(long hundredthsDb)
 {
+    m_volumeHundredthsDb = hundredthsDb;
+    // Only the lead sounds; the next recording's lead sounds as loud.
     for (const auto& engine : m_engines)
         engine->SetAudioVolume(hundredthsDb);
+    m_preparedEngine.SetAudioVolume(hundredthsDb);
+}
+
+bool PlaybackSession::HoldStill(bool always)
+{
+    const bool running = IsRunning();
+    if (running && (always || m_channels.IsActive()))
+        m_channels.PauseAll();
+    return running && (always || m_channels.IsActive());
+}
+
+void PlaybackSession::ResumeAfterStill(bool wasRunning)
+{
+    if (wasRunning)
+        m_channels.RunInStep();
+}
+
+std::vector<std::pair<QString, QImage>> PlaybackSession::CameraFrames() const
+{
+    std::vector<std::pair<QString, QImage>> frames;
+    if (m_channels.IsActive()) {
+        for (const ChannelGroup::NamedFrame& camera : m_channels.NativeFrames())
+            frames.emplace_back(camera.word, camera.frame);
+    } else if (QImage frame; Engine() && Engine()->GetCurrentImage(frame)) {
+        frames.emplace_back(ChannelRoleWord(ChannelRole::Front), frame);
+    }
+    return frames;
 }
 
 bool PlaybackSession::GrabFrame(QImage& frame) const

@@ -13,13 +13,17 @@
 // not the window, owns every one of them.
 #include "channelgroup.h"
 #include "continuousplay.h"
+#include "drive.h"
 #include "preparedengine.h"
 
 #include <QObject>
 #include <QSize>
 #include <QString>
+#include <QTimer>
 
 #include <memory>
+#include <optional>
+#include <utility>
 #include <vector>
 
 class CDXGraph;
@@ -29,6 +33,11 @@ class QWidget;
 class PlaybackSession : public QObject {
     Q_OBJECT
 public:
+    // Where a seek to another place lands (a route's sample, a drive's moment).
+    struct RouteJump {
+        enum Kind { None, Seeked, StartAgain, OpenRow } kind = None;
+        int row = -1;
+    };
     // What a display tick learned from following the slider.
     struct Tick {
         bool seeked = false;         // the slider had moved: its value became the position
@@ -84,10 +93,6 @@ public:
     // A click on a route of the map, at the slider position of its sample: the
     // playing recording seeks there; an ended one, or a neighbour row, starts
     // there (the caller starts it, or opens the row).
-    struct RouteJump {
-        enum Kind { None, Seeked, StartAgain, OpenRow } kind = None;
-        int row = -1;
-    };
     RouteJump SeekToRoute(const QString& recordPath, int sliderPosition);
     // The slider position of the lead's end has come: looks of a stopped
     // recording, no place to restore, the engines released.
@@ -117,10 +122,42 @@ public:
     // What the video area shows: the lead's frame, or every camera's
     // composed as laid out; false without one.
     bool GrabFrame(QImage& frame) const;
+    // Holds the picture still for a snapshot or the cameras' frames: every
+    // camera paused (with several cameras only, unless always); true when
+    // they ran, for ResumeAfterStill.
+    bool HoldStill(bool always = false);
+    void ResumeAfterStill(bool wasRunning);
+    // Each camera's frame at its own size with its role's word ("front",
+    // "rear") for file names; the lead alone as the front.
+    std::vector<std::pair<QString, QImage>> CameraFrames() const;
+    // V and H: the cameras' next layout, the rear camera mirrored or not
+    // (both remembered); the note for the picture, or empty.
+    QString CycleCameraLayout() { return m_channels.CycleLayout(); }
+    QString ToggleRearMirror() { return m_channels.ToggleMirror(); }
+    // Whether the picture shows several cameras.
+    bool ShowsSeveralCameras() const { return m_channels.IsActive(); }
 
-    // The cameras of the playing row (the lead and those that follow it).
+    // The playing state: nothing opened, a recording running or paused, or
+    // the last one ended (its last frame kept on the picture).
+    bool HasEnded() const { return m_ended; }
+
+    // The drive the playing recording belongs to: its recordings, each with
+    // its cameras, on one clock (a drive of the recording alone when no
+    // other joins it); kept while its recordings play one after the other.
+    const Drive& CurrentDrive() const { return m_drive; }
+    // The playing recording's place in the drive, -1 when none.
+    int DriveIndex() const;
+    // The playing moment on the drive's clock (the recording's end once ended).
+    double DriveSeconds() const;
+    // A moment anywhere in the drive: the playing recording seeks there,
+    // keeping its play state; another recording of the drive (or the ended
+    // one) is to start there: the caller opens the row (OpenRow) or starts
+    // the recording again (StartAgain).
+    RouteJump SeekDrive(double driveSeconds);
+
+    // The cameras of the playing row (the lead and those that follow it);
+    // for tests, the window asks the session to act.
     const ChannelGroup& Channels() const { return m_channels; }
-    ChannelGroup& Channels() { return m_channels; }
     // The engine of a camera of the row (0 is the lead); null outside.
     CDXGraph* ChannelEngine(int channel) const;
     // The widget the picture is on while full screen: the lead's surface, or
@@ -139,9 +176,26 @@ signals:
     void noteRequested(const QString& text, bool lasting);
     // The engines are about to go, with the surfaces they show.
     void engineReleasing();
+    // The next recording of a continuous drive plays on from the end of the
+    // one before, on the same pictures (Path() and the list's current row
+    // are its own now); nothing was opened anew.
+    void recordingHandedOver();
 
 private:
     void PrepareNextRecording(double currentSeconds);
+    void PrepareCapture(const QString& path);
+    // The recording opened ahead starts on the lead's clock at its end.
+    void ArmHandOver();
+    // Before anything moves the playing recording: a start on the clock
+    // that has begun is gone through with, one still ahead called off.
+    void SettleHandOver();
+    // The next recording's engines take the cameras' places; false when
+    // nothing fits (the caller starts it afresh).
+    bool CompleteHandOver();
+    bool ShowsLastFrame() const;
+    bool StepIntoNextRecording();
+    void LeadEnded();
+    void RetireEngines();
     // A seek of the lead to seconds that keeps the play state, the other
     // cameras brought along.
     void SeekAll(double seconds, bool exact);
@@ -156,12 +210,24 @@ private:
     // Where the next start seeks to once (thousandths), for a recording
     // opened from the map; unlike m_savedPosition it is used up by that start.
     int m_startPosition = 0;
+    // The same in seconds, for a recording opened at a moment of the drive.
+    std::optional<double> m_startSeconds;
+    // The slider value of the moment a start landed on, for the start tick; -1 none.
+    int m_startShown = -1;
+    bool m_ended = false;
+    Drive m_drive;
+    // The drive of the recording prepared next, when it is another.
+    Drive m_nextDrive;
     // The last slider seek was a key-frame seek of a drag still going on, to
     // m_dragTargetSeconds; the drag's end makes it exact.
     bool m_dragSeekInexact = false;
     double m_dragTargetSeconds = 0.0;
 
     std::vector<std::unique_ptr<CDXGraph>> m_engines;  // [0] leads
+    // Engines of a recording handed over on, stopped by m_retireTimer.
+    std::vector<std::unique_ptr<CDXGraph>> m_retired;
+    QTimer m_retireTimer;
+    long m_volumeHundredthsDb = 0;
     ChannelGroup m_channels;
     PreparedEngine m_preparedEngine;
     ContinuousPlay m_continuousPlay;

@@ -88,6 +88,9 @@ constexpr QPoint kGaugePlace(461, 628);
 
 // The skin's tick row below the slider's groove: the event marks sit there, so
 // the channel and thumb keep their looks.
+// The drive bar: a thin strip between the G-sensor panel and the position
+// slider's channel, as wide as the channel's line.
+inline constexpr QRect kDriveBarPlace(57, 564, 584, 10);
 constexpr int kMarkRowTop = 27;
 constexpr int kMarkRowHeight = 8;
 

@@ -120,19 +120,19 @@ private:
         [&] {
             QTRY_VERIFY_WITH_TIMEOUT(window->IsDisplayTimerActive(), 10000);
             window->OnCommand(kPause);
-            QTRY_VERIFY_WITH_TIMEOUT(window->Engine() && window->Engine()->IsPaused(), 10000);
+            QTRY_VERIFY_WITH_TIMEOUT(window->Session().Engine() && window->Session().Engine()->IsPaused(), 10000);
         }();
         return window;
     }
     static double position(CPlayerDlg* window)
     {
         double seconds = -1;
-        window->Engine()->GetCurrentPosition(seconds);
+        window->Session().Engine()->GetCurrentPosition(seconds);
         return seconds;
     }
     static bool seekTo(CPlayerDlg* window, double seconds)
     {
-        window->Engine()->SetCurrentPosition(seconds, CDXGraph::SeekMode::Accurate);
+        window->Session().Engine()->SetCurrentPosition(seconds, CDXGraph::SeekMode::Accurate);
         return QTest::qWaitFor([&] { return std::fabs(position(window) - seconds) < 0.05; }, 10000);
     }
     static CBitmapSlider* slider(CPlayerDlg* window) { return FindControl<CBitmapSlider>(window, kPositionSlider); }

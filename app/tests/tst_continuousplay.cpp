@@ -13,6 +13,7 @@
 #include "framestill.h"
 #include "keytable.h"
 #include "playbinwatch.h"
+#include "playbacksession.h"
 #include "playerids.h"
 #include "playersettings.h"
 #include "playertexts.h"
@@ -114,10 +115,10 @@ private:
     {
         return RecordFolder + window->RecordPanel()->cell(row, RecordRowStore::kFileNameColumn);
     }
-    static bool running(CPlayerDlg* window) { return window->Engine() && window->Engine()->IsRunning(); }
+    static bool running(CPlayerDlg* window) { return window->Session().Engine() && window->Session().Engine()->IsRunning(); }
     static bool positionIn(CPlayerDlg* window, double* seconds)
     {
-        return window->Engine() && window->Engine()->GetCurrentPosition(*seconds);
+        return window->Session().Engine() && window->Session().Engine()->GetCurrentPosition(*seconds);
     }
 
     // OPEN on the list's selected row.
@@ -159,14 +160,14 @@ private slots:
         auto* slider = FindControl<CBitmapSlider>(window.get(), kPositionSlider);
         auto* area = FindControl(window.get(), kVideoArea);
 
-        // At each hand-over the area shows a picture, never black: the last
-        // frame while the next recording is opened, then its first frame.
+        // At each hand-over the area shows a picture, never black: the next
+        // recording's engine draws on the picture of the one that ended,
+        // which stays where it was.
         QList<double> litAtHandOver;
-        connect(window->RecordPanel(), &CRecord::previewStarted, window.get(), [&](const QString&) {
-            if (window->Still()->isVisible())
-                litAtHandOver << litShare(area->grab().toImage());
-            else
-                litAtHandOver << 0.0;
+        QList<QWidget*> surfaces;
+        connect(&window->Session(), &PlaybackSession::recordingHandedOver, window.get(), [&] {
+            litAtHandOver << litShare(area->grab().toImage());
+            surfaces << window->Session().Engine()->SurfaceWidget();
         });
 
         PlaybinWatch::Instance().ResetMost();
@@ -179,11 +180,11 @@ private slots:
             QCOMPARE(window->NextEngine().Path(), rowPath(window.get(), next));
             const CDXGraph* prepared = window->NextEngine().Engine();
             QTRY_COMPARE_WITH_TIMEOUT(CurrentRecordName, rowPath(window.get(), next), kWaitMs);
-            QCOMPARE(window->Engine(), prepared);
+            QCOMPARE(window->Session().Engine(), prepared);
             QCOMPARE(CurrentRecordIndex, next);
             QVERIFY(!window->NextEngine().IsReady());
-            QVERIFY(window->Engine());
-            auto* surface = qobject_cast<VideoSurface*>(window->Engine()->SurfaceWidget());
+            QVERIFY(window->Session().Engine());
+            auto* surface = qobject_cast<VideoSurface*>(window->Session().Engine()->SurfaceWidget());
             QVERIFY(surface);
             QVERIFY2(!surface->frame().isNull(), "the next recording starts without its first frame");
             QVERIFY(slider->isVisible());
@@ -192,9 +193,11 @@ private slots:
         QCOMPARE(litAtHandOver.size(), 2);
         for (double lit : litAtHandOver)
             QVERIFY2(lit > 0.5, qPrintable(QStringLiteral("area mostly black at a hand-over (%1 lit)").arg(lit)));
+        QCOMPARE(surfaces.size(), 2);
+        QVERIFY(surfaces[0] && surfaces[0] == surfaces[1]);
 
         // The last row ends as designed, its last frame kept dimmed.
-        QTRY_VERIFY_WITH_TIMEOUT(!window->Engine(), kWaitMs);
+        QTRY_VERIFY_WITH_TIMEOUT(!window->Session().Engine(), kWaitMs);
         QVERIFY(!slider->isVisible());
         QVERIFY(!FindControl<CBitmapButton>(window.get(), kPlay)->PushedState());
         QCOMPARE(CurrentRecordIndex, 2);
@@ -232,14 +235,14 @@ private slots:
         QTest::mouseDClick(FindControl(window.get(), kVideoArea), Qt::LeftButton);
         QVERIFY(FullScreenActive);
         QTRY_COMPARE_WITH_TIMEOUT(CurrentRecordName, rowPath(window.get(), 1), kWaitMs);
-        QVERIFY(window->Engine());
-        QWidget* surface = window->Engine()->SurfaceWidget();
+        QVERIFY(window->Session().Engine());
+        QWidget* surface = window->Session().Engine()->SurfaceWidget();
         QVERIFY(surface && surface->isWindow());
         QVERIFY(surface->isFullScreen());
         QTest::keyClick(surface, Qt::Key_Escape);
         QVERIFY(!FullScreenActive);
-        QVERIFY(window->Engine());
-        QVERIFY(!window->Engine()->SurfaceWidget()->isWindow());
+        QVERIFY(window->Session().Engine());
+        QVERIFY(!window->Session().Engine()->SurfaceWidget()->isWindow());
     }
 
     void listLoadedAnewEndsTheDriveAndGivesTheWaitingEngineBack()
@@ -252,7 +255,7 @@ private slots:
         QDir().mkpath(other);
         QVERIFY(QFile::copy(m_long, other + QStringLiteral("REC0100.asf")));
         QCOMPARE(window->RecordPanel()->LoadRecordFolder(other, QStringLiteral(".asf")), 1);
-        QTRY_VERIFY_WITH_TIMEOUT(!window->Engine(), kWaitMs);
+        QTRY_VERIFY_WITH_TIMEOUT(!window->Session().Engine(), kWaitMs);
         QCOMPARE(CurrentRecordName, m_card + QStringLiteral("REC0001.asf"));
         QVERIFY(!window->NextEngine().IsReady());
         // Left: the preview of the new folder's row.
@@ -274,7 +277,7 @@ private slots:
 
         // Jump to end: the end of the recording at the next tick.
         window->OnCommand(kToEnd);
-        QTRY_VERIFY_WITH_TIMEOUT(!window->Engine(), kWaitMs);
+        QTRY_VERIFY_WITH_TIMEOUT(!window->Session().Engine(), kWaitMs);
         QCOMPARE(CurrentRecordName, rowPath(window.get(), 0));
         QCOMPARE(CurrentRecordIndex, 0);
         QVERIFY(!window->NextEngine().IsReady());
@@ -287,7 +290,7 @@ private slots:
 
         // Play starts the recording again; the still gives way to the picture.
         window->OnCommand(kPlay);
-        QVERIFY(window->Engine());
+        QVERIFY(window->Session().Engine());
         QVERIFY(!window->Still()->isVisible());
         window->OnCommand(kStop);
         QVERIFY(!window->Still()->isVisible());
@@ -303,7 +306,7 @@ private slots:
         QVERIFY(!window->NextEngine().IsReady());
         QCOMPARE(setting(QStringLiteral("ContinuousPlay")), QStringLiteral("0"));
         // Off again: this recording ends as designed, nothing follows.
-        QTRY_VERIFY_WITH_TIMEOUT(!window->Engine(), kWaitMs);
+        QTRY_VERIFY_WITH_TIMEOUT(!window->Session().Engine(), kWaitMs);
         QCOMPARE(CurrentRecordIndex, 0);
         QVERIFY(!window->NextEngine().IsReady());
 
@@ -312,7 +315,7 @@ private slots:
         window->OnCommand(kPlay);
         QTRY_VERIFY_WITH_TIMEOUT(window->NextEngine().IsReady(), kWaitMs);
         window->OnCommand(kStop);
-        QVERIFY(!window->Engine());
+        QVERIFY(!window->Session().Engine());
         QVERIFY(!window->NextEngine().IsReady());
         // Only the list's preview is left.
         QTRY_COMPARE_WITH_TIMEOUT(PlaybinWatch::Instance().Existing(), 1, kWaitMs);
@@ -376,7 +379,7 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(positionIn(window.get(), &position) && position > target - 1.0
                                      && position <= target + 0.05,
                                  kWaitMs);
-        QVERIFY(window->Engine() && !window->Engine()->IsRunning());
+        QVERIFY(window->Session().Engine() && !window->Session().Engine()->IsRunning());
         QVERIFY(FindControl<CBitmapButton>(window.get(), kPause)->PushedState());
     }
 
@@ -402,8 +405,8 @@ private slots:
         for (const auto& step : steps) {
             QTest::keyClick(window.get(), step.key);
             QCOMPARE(window->PlaybackRate(), step.rate);
-            QVERIFY(window->Engine());
-            QCOMPARE(window->Engine()->PlaybackRate(), step.rate);
+            QVERIFY(window->Session().Engine());
+            QCOMPARE(window->Session().Engine()->PlaybackRate(), step.rate);
             QCOMPARE(window->Note()->NoteText(), QString::fromUtf8(step.note));
         }
 
@@ -417,7 +420,7 @@ private slots:
             window->OnCommand(kSkipForward);
             double position = -1;
             QTRY_VERIFY_WITH_TIMEOUT(positionIn(window.get(), &position) && position > 2.4 && position <= 3.05, kWaitMs);
-            QCOMPARE(window->Engine()->PlaybackRate(), rate);
+            QCOMPARE(window->Session().Engine()->PlaybackRate(), rate);
             // And a frame step moves by a frame or so of the recording (30 a
             // second), not by the speed's share of the clock.
             // The first step settles the seek; the second is measured.
@@ -439,8 +442,8 @@ private slots:
         // The speed carries on to the next start, and its note stays.
         window->OnCommand(kStop);
         window->OnCommand(kPlay);
-        QVERIFY(window->Engine());
-        QCOMPARE(window->Engine()->PlaybackRate(), 2.0);
+        QVERIFY(window->Session().Engine());
+        QCOMPARE(window->Session().Engine()->PlaybackRate(), 2.0);
         QCOMPARE(window->Note()->NoteText(), QStringLiteral("Speed 2×"));
 
         // The note speaks the language in use.

@@ -58,7 +58,7 @@ private:
             return nullptr;
         FindControl<QAbstractButton>(window->RecordPanel(), CRecord::kOpenButton)->click();
         CPlayerDlg* w = window.get();
-        if (!QTest::qWaitFor([w] { return w->IsDisplayTimerActive() && w->Engine() && w->Engine()->IsRunning(); },
+        if (!QTest::qWaitFor([w] { return w->IsDisplayTimerActive() && w->Session().Engine() && w->Session().Engine()->IsRunning(); },
                              20000))
             return nullptr;
         return window;
@@ -143,10 +143,10 @@ private slots:
         closer.stop();
 
         QTRY_COMPARE_WITH_TIMEOUT(QApplication::activeWindow(), w, 10000);
-        QVERIFY(w->Engine());
-        const bool running = w->Engine()->IsRunning();
+        QVERIFY(w->Session().Engine());
+        const bool running = w->Session().Engine()->IsRunning();
         QVERIFY(typeOnKeyboard("space"));
-        QTRY_VERIFY_WITH_TIMEOUT(w->Engine() && w->Engine()->IsRunning() != running, 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(w->Session().Engine() && w->Session().Engine()->IsRunning() != running, 10000);
     }
 
     // A file dialog closed with Return on a typed path: the Return is the

@@ -149,9 +149,16 @@ private slots:
             }, 20000), qPrintable(row(index)));
             QVERIFY(session.NextEngine().IsReady());
             if (handOver) {
-                QVERIFY(playToTheEnd(session, &slider));
-                QVERIFY(session.DriveContinues());
-                session.AdvanceDrive();
+                // On the picture of the one before, at its end.
+                QSignalSpy handed(&session, &PlaybackSession::recordingHandedOver);
+                QVERIFY(QTest::qWaitFor([&] {
+                    const PlaybackSession::Tick tick = session.FollowSlider(slider, false);
+                    if (tick.sliderPosition >= 0)
+                        slider = tick.sliderPosition;
+                    return handed.count() > 0 || tick.ended;
+                }, 20000));
+                QCOMPARE(handed.count(), 1);
+                QCOMPARE(session.Path(), row(index + 1));
             } else {
                 session.Release();
                 session.DiscardPreparedEngine();

@@ -86,7 +86,7 @@ private:
         double previous = -2;
         double now = -1;
         const bool settled = QTest::qWaitFor([&] {
-            if (!window->Engine() || !window->Engine()->IsPaused() || !window->Engine()->GetCurrentPosition(now))
+            if (!window->Session().Engine() || !window->Session().Engine()->IsPaused() || !window->Session().Engine()->GetCurrentPosition(now))
                 return false;
             return std::exchange(previous, now) == now;
         }, kWaitMs);
@@ -96,8 +96,8 @@ private:
     static double position(CPlayerDlg* window)
     {
         double seconds = -1;
-        if (window->Engine())
-            window->Engine()->GetCurrentPosition(seconds);
+        if (window->Session().Engine())
+            window->Session().Engine()->GetCurrentPosition(seconds);
         return seconds;
     }
 
@@ -132,14 +132,14 @@ private slots:
     void marksAndPageKeysStepThroughTheEvents()
     {
         auto window = openWindow(m_recording);
-        QVERIFY(window->Engine());
+        QVERIFY(window->Session().Engine());
         // 101 counted passes; slider value k shows sample k * 101 / 1000 - 1
         // (rounded down), so sample s first shows at k = ceil(1000 (s + 1) / 101):
         // 40 at 405.94 -> 406, 80 at 801.98 -> 802.
         QCOMPARE(slider(window.get())->Marks(), (QVector<int>{406, 802}));
         QTRY_VERIFY_WITH_TIMEOUT(window->IsDisplayTimerActive(), kWaitMs);
         window->OnCommand(kPause);
-        QTRY_VERIFY_WITH_TIMEOUT(window->Engine() && window->Engine()->IsPaused(), kWaitMs);
+        QTRY_VERIFY_WITH_TIMEOUT(window->Session().Engine() && window->Session().Engine()->IsPaused(), kWaitMs);
 
         // Ten seconds: the events at 4.06 s and 8.02 s, the jumps 2 s before them.
         const double duration = window->DurationSeconds();
@@ -149,7 +149,7 @@ private slots:
         QCOMPARE(window->Note()->NoteText(), QStringLiteral(u"Event 1/2 \u00B7 X \u22121.62 g"));
         QCOMPARE(slider(window.get())->GetPos(), 206);
         QTRY_VERIFY_WITH_TIMEOUT(std::fabs(position(window.get()) - 2.06) < 0.1, kWaitMs);
-        QVERIFY(window->Engine()->IsPaused());  // the play state stays
+        QVERIFY(window->Session().Engine()->IsPaused());  // the play state stays
         // Before the first event Page Up has nowhere to go, and says so.
         QTest::keyClick(window.get(), Qt::Key_PageUp);
         QCOMPARE(window->Note()->NoteText(), QStringLiteral("No further event"));
@@ -172,12 +172,12 @@ private slots:
 
         // Playing, Page Up goes back one event and plays on.
         window->OnCommand(kPlay);
-        QTRY_VERIFY_WITH_TIMEOUT(window->Engine()->IsRunning(), kWaitMs);
+        QTRY_VERIFY_WITH_TIMEOUT(window->Session().Engine()->IsRunning(), kWaitMs);
         QTest::keyClick(window.get(), Qt::Key_PageUp);
         QCOMPARE(window->Note()->NoteText(), QStringLiteral(u"Event 1/2 \u00B7 X \u22121.62 g"));
         QTRY_VERIFY_WITH_TIMEOUT(position(window.get()) < 6.02 - 1, kWaitMs);
         // A flushing seek passes through paused on its way back to playing.
-        QTRY_VERIFY_WITH_TIMEOUT(window->Engine()->IsRunning(), kWaitMs);
+        QTRY_VERIFY_WITH_TIMEOUT(window->Session().Engine()->IsRunning(), kWaitMs);
         const double afterJump = position(window.get());
         QTRY_VERIFY_WITH_TIMEOUT(position(window.get()) > afterJump + 0.2, kWaitMs);
         window->OnCommand(kStop);
@@ -190,20 +190,20 @@ private slots:
         // Played to its end: its engine goes, its last frame stays.
         window->OnCommand(kToEnd);
         window->OnCommand(kPlay);
-        QTRY_VERIFY_WITH_TIMEOUT(!window->Engine(), kWaitMs);
+        QTRY_VERIFY_WITH_TIMEOUT(!window->Session().Engine(), kWaitMs);
         // Nothing lies after the end.
         QTest::keyClick(window.get(), Qt::Key_PageDown);
         QCOMPARE(window->Note()->NoteText(), QStringLiteral("No further event"));
         QVERIFY(window->Note()->isVisible());
-        QVERIFY(!window->Engine());
+        QVERIFY(!window->Session().Engine());
         // Page Up goes back to the last event: the recording plays again from there.
         QTest::keyClick(window.get(), Qt::Key_PageUp);
         QCOMPARE(window->Note()->NoteText(), QStringLiteral(u"Event 2/2 \u00B7 Y +1.30 g"));
-        QVERIFY(window->Engine());
+        QVERIFY(window->Session().Engine());
         // The start's first tick puts it at the event's place, 2 s before it.
         QTRY_VERIFY_WITH_TIMEOUT(position(window.get()) >= 6.02 - 0.1, kWaitMs);
         QVERIFY2(position(window.get()) < 8.02, qPrintable(QString::number(position(window.get()))));
-        QTRY_VERIFY_WITH_TIMEOUT(window->Engine() && window->Engine()->IsRunning(), kWaitMs);
+        QTRY_VERIFY_WITH_TIMEOUT(window->Session().Engine() && window->Session().Engine()->IsRunning(), kWaitMs);
         QVERIFY(slider(window.get())->isVisible());
         QCOMPARE(slider(window.get())->Marks(), (QVector<int>{406, 802}));
         window->OnCommand(kStop);
@@ -243,7 +243,7 @@ private slots:
     {
         auto window = openWindow(m_recording);
         QWidget* area = FindControl(window.get(), kVideoArea);
-        QTRY_VERIFY_WITH_TIMEOUT(window->Engine() && window->Engine()->SurfaceWidget(), kWaitMs);
+        QTRY_VERIFY_WITH_TIMEOUT(window->Session().Engine() && window->Session().Engine()->SurfaceWidget(), kWaitMs);
         window->OnCommand(PlayerKeyCommand::kNextEvent);
         VideoNote* note = window->Note();
         QCOMPARE(note->parentWidget(), area);
@@ -254,7 +254,7 @@ private slots:
                           Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
         QCoreApplication::sendEvent(area, &twice);
         QVERIFY(FullScreenActive);
-        QCOMPARE(note->parentWidget(), window->Engine()->SurfaceWidget());
+        QCOMPARE(note->parentWidget(), window->Session().Engine()->SurfaceWidget());
         QVERIFY(note->isVisible());
         QCoreApplication::sendEvent(area, &twice);
         QVERIFY(!FullScreenActive);
@@ -264,7 +264,7 @@ private slots:
         QCoreApplication::sendEvent(area, &twice);
         QVERIFY(FullScreenActive);
         window->OnCommand(kStop);
-        QVERIFY(!window->Engine());
+        QVERIFY(!window->Session().Engine());
         QCOMPARE(window->Note(), note);
         QCOMPARE(note->parentWidget(), area);
         FullScreenActive = false;
@@ -275,14 +275,14 @@ private slots:
         auto window = openWindow(m_recording);
         QTRY_VERIFY_WITH_TIMEOUT(window->IsDisplayTimerActive(), kWaitMs);
         window->OnCommand(kPause);
-        QTRY_VERIFY_WITH_TIMEOUT(window->Engine() && window->Engine()->IsPaused(), kWaitMs);
+        QTRY_VERIFY_WITH_TIMEOUT(window->Session().Engine() && window->Session().Engine()->IsPaused(), kWaitMs);
         QImage before;
-        QTRY_VERIFY_WITH_TIMEOUT(window->Engine()->GetCurrentImage(before), kWaitMs);
+        QTRY_VERIFY_WITH_TIMEOUT(window->Session().Engine()->GetCurrentImage(before), kWaitMs);
         window->OnCommand(PlayerKeyCommand::kNextEvent);
         QVERIFY(window->Note()->isVisible());
         // The seek's frame is on screen.
         QImage shown;
-        QTRY_VERIFY_WITH_TIMEOUT(window->Engine()->GetCurrentImage(shown) && shown != before, kWaitMs);
+        QTRY_VERIFY_WITH_TIMEOUT(window->Session().Engine()->GetCurrentImage(shown) && shown != before, kWaitMs);
 
         const QString chosen = m_media.CardPath(QStringLiteral("shot.bmp"));
         UiSeam::saveHook = [&](QWidget*, const SaveFileRequest&) { return chosen; };
@@ -295,7 +295,7 @@ private slots:
         const QImage saved(chosen);
         QVERIFY(!saved.isNull());
         QImage frame;
-        QVERIFY(window->Engine()->GetCurrentImage(frame));
+        QVERIFY(window->Session().Engine()->GetCurrentImage(frame));
         QCOMPARE(saved.size(), frame.size());
         const QRect noteOnFrame(0, 0, 120, 30);
         for (int y = noteOnFrame.top(); y < noteOnFrame.bottom(); y += 3) {

@@ -195,10 +195,10 @@ private:
     // user's seek), the strip drawn there.
     static QImage stripAt(CPlayerDlg* window, int k)
     {
-        if (window->Engine() && window->Engine()->IsRunning())
+        if (window->Session().Engine() && window->Session().Engine()->IsRunning())
             window->OnCommand(kPause);
         slider(window)->SetPos(k);
-        if (window->Engine() && !QTest::qWaitFor([&] { return LastSliderPosition == k; }, 5000))
+        if (window->Session().Engine() && !QTest::qWaitFor([&] { return LastSliderPosition == k; }, 5000))
             return {};
         QImage surface(FindControl(window, kTelemetryPanel)->size(), QImage::Format_RGB32);
         window->DrawTelemetry(surface);
@@ -272,7 +272,7 @@ private slots:
         QVERIFY(expected.Read(m_fixture.CardPath(source + QStringLiteral(".expected.csv"))));
 
         auto window = playWindow(recording);
-        QVERIFY(window->Engine());
+        QVERIFY(window->Session().Engine());
         QTRY_VERIFY_WITH_TIMEOUT(window->IsDisplayTimerActive() && window->Telemetry().IsFinal(), 10000);
         // A data track beside the picture is no decoder to miss.
         QVERIFY2(m_fixture.warnings.isEmpty(), qPrintable(m_fixture.warnings.join(u'\n')));
@@ -282,7 +282,7 @@ private slots:
         CInformation* panel = window->InformationPanel();
         QVERIFY2(waitForMapPosition(panel), "no position reached the map page");
         double playing = 0;
-        window->Engine()->GetCurrentPosition(playing);
+        window->Session().Engine()->GetCurrentPosition(playing);
         const QVariantMap where = evaluate(panel->browser(), QStringLiteral("window.lastLocation")).toMap();
         const double lat = where.value(QStringLiteral("lat")).toDouble() - 0.001;
         const double lon = where.value(QStringLiteral("lon")).toDouble() + 0.0003;
@@ -333,7 +333,7 @@ private slots:
         // The information panel's clock: the creation time on, in this computer's
         // zone, once the engine has landed where the strip was drawn.
         double paused = 0;
-        QTRY_VERIFY_WITH_TIMEOUT(window->Engine()->GetCurrentPosition(paused)
+        QTRY_VERIFY_WITH_TIMEOUT(window->Session().Engine()->GetCurrentPosition(paused)
                                      && std::fabs(paused - secondsAt(brake)) < 0.3, 5000);
         const QDateTime due = kCreation.addMSecs(qint64(secondsAt(brake) * 1000)).toLocalTime();
         const auto clockOff = [&] {
@@ -391,7 +391,7 @@ private slots:
         const int nobody = closed.serverPort();
         closed.close();
         auto window = playWindow(recording, nobody);
-        QVERIFY(window->Engine());
+        QVERIFY(window->Session().Engine());
         QTRY_VERIFY_WITH_TIMEOUT(window->IsDisplayTimerActive() && window->Telemetry().IsFinal(), 10000);
         CInformation* panel = window->InformationPanel();
 
@@ -480,7 +480,7 @@ private slots:
         QVERIFY(expected.Read(m_fixture.CardPath(QStringLiteral("logger.expected.csv"))));
 
         auto window = playWindow(recording);
-        QVERIFY(window->Engine());
+        QVERIFY(window->Session().Engine());
         QTRY_VERIFY_WITH_TIMEOUT(window->IsDisplayTimerActive() && window->Telemetry().IsFinal(), 10000);
         QCOMPARE(window->Telemetry().Missing(), PlayingTelemetry::Lack::Telemetry);
         const int k = 500;

@@ -5,6 +5,11 @@
 
 #include "captureclock.h"
 #include "clipexport.h"
+#include "devicesettings.h"
+#include "drive.h"
+#include "drivefinder.h"
+#include "drivesummary.h"
+#include "filebytes.h"
 #include "filenamecodec.h"
 #include "maplanguage.h"
 #include "playersettings.h"
@@ -13,6 +18,7 @@
 #include "recordlistmodel.h"
 #include "recordrowstore.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFileInfo>
@@ -45,7 +51,8 @@ const char kUsage[] =
     "Writes NAME_FROM-TO.asf (the span, cut without re-encoding: the camera's own bytes), .LOG,\n"
     ".gpx, .csv, the card's setup.ini and NAME_FROM-TO-report.pdf into a new folder\n"
     "\"Kestrelview clips/NAME_FROM-TO\" beside your Pictures folder, or into DIR. FROM and TO are\n"
-    "decimal seconds (at least 0.1 s apart), written with one decimal.\n"
+    "decimal seconds (at least 0.1 s apart), written with one decimal. A span that runs past the\n"
+    "recording's end goes on into the recordings that follow it in its drive.\n"
     "Options:\n"
     "  --out DIR        write into DIR instead (never onto the memory card)\n"
     "  --event N        the span around G-sensor event N (1 is the first), from its peak\n"
@@ -215,6 +222,75 @@ Capture captureOf(const std::string& recording)
     return capture;
 }
 
+// The recordings that follow the named one in its drive (grouped as the player's list groups
+// them), each with its capture's other cameras unless frontOnly; and the drive summed up for the
+// report. A recording of no drive, or the drive's last, leaves both empty.
+void addDrive(ClipExportRequest& request, bool frontOnly)
+{
+    const QFileInfo file(DecodeFileName(QByteArray::fromStdString(request.recording)));
+    if (!file.isFile())
+        return;
+    const QString path = file.absoluteFilePath();
+    // The card's G limits, so the drive's events are counted as the export marks them.
+    DigestOptions options;
+    options.recordAsMile = request.recordAsMile;
+    const QByteArray settingsPath = filebytes::FindCameraSettings(EncodeFileName(file.absolutePath()));
+    if (!settingsPath.isEmpty()) {
+        if (const auto text = filebytes::Read(settingsPath, 1 << 20)) {
+            DeviceSettings device;
+            ParseDeviceSettings(*text, device);
+            options.limits = {device.G_LIMITX, device.G_LIMITY, device.G_LIMITZ};
+        }
+    }
+    const Drive drive = FindDrive(path, options);
+    const int at = drive.indexOf(path);
+    if (at < 0 || drive.count() < 2)
+        return;
+    // The camera named: the front, or the same camera of each capture after it.
+    const auto& named = drive.recording(at).capture.channels;
+    std::size_t role = 0;
+    for (std::size_t i = 0; i < named.size(); ++i)
+        if (QFileInfo(named[i].file) == file)
+            role = i;
+    for (int i = at + 1; i < drive.count(); ++i) {
+        const std::vector<CaptureChannel>& channels = drive.recording(i).capture.channels;
+        const CaptureChannel* same = nullptr;
+        for (const CaptureChannel& channel : channels)
+            if (!same && channel.role == named[role].role)
+                same = &channel;
+        if (!same)
+            break;
+        ClipExportFollowing next;
+        next.recording = EncodeFileName(same->file).toStdString();
+        if (!frontOnly && role == 0) {
+            const std::vector<ChannelOffset> offsets = CaptureStartOffsets(channels);
+            for (std::size_t c = 1; c < channels.size(); ++c)
+                next.channels.push_back({EncodeFileName(channels[c].file).toStdString(),
+                                         ChannelRoleWord(channels[c].role).toStdString(), offsets[c].seconds});
+        }
+        request.following.push_back(std::move(next));
+    }
+
+    std::vector<std::optional<RecordingDigest>> digests;
+    for (const DriveRecording& recording : drive.recordings()) {
+        DigestOptions own = options;
+        own.durationSeconds = recording.durationSeconds;
+        digests.push_back(DigestRecording(recording.file(), own));
+    }
+    const DriveSummary summary = SummarizeDrive(drive, digests);
+    request.drive.recordings = summary.recordings;
+    request.drive.durationSeconds = summary.durationSeconds;
+    if (summary.startSeconds)
+        request.drive.start = QDateTime::fromMSecsSinceEpoch(qint64(*summary.startSeconds * 1000), Qt::UTC)
+                                  .toString("yyyy-MM-ddTHH:mm:ss")
+                                  .toStdString();
+    if (summary.distanceMetres)
+        request.drive.distanceKm = *summary.distanceMetres / 1000;
+    if (summary.topSpeedKmh)
+        request.drive.topSpeedKmh = *summary.topSpeedKmh;
+    request.drive.events = summary.eventCount;
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
@@ -341,6 +417,7 @@ int main(int argc, char** argv)
     PlayerSettingsPath = SettingsPathInUse(ProgramDirectory());
     request.recordAsMile = ReadRecordAsMile();
     request.channelLayout = layout ? *layout : ReadChannelLayout();
+    addDrive(request, frontOnly);
     if (language)
         request.language = *language;
     else if (QFileInfo::exists(PlayerSettingsPath))
@@ -377,6 +454,8 @@ int main(int argc, char** argv)
         std::printf("%s\n", file.c_str());
     for (const std::string& note : result.channelNotes)
         std::fprintf(stderr, "kestrelexport: %s\n", note.c_str());
+    if (!result.joinNote.empty())
+        std::fprintf(stderr, "kestrelexport: %s\n", result.joinNote.c_str());
     if (!result.telemetryNote.empty())
         std::fprintf(stderr, "kestrelexport: %s\n", result.telemetryNote.c_str());
     if (result.blurred)

@@ -5,6 +5,7 @@
 #include "gstrefs.h"
 #include "privacyblur.h"
 #include "rawframepainter.h"
+#include "samplestreamtime.h"
 
 #include <QImage>
 #include <QPainter>
@@ -21,6 +22,7 @@
 #include <deque>
 #include <memory>
 #include <mutex>
+#include <utility>
 
 // Two pipelines with this thread in between, so every frame passes through QPainter:
 //
@@ -35,7 +37,8 @@
 // (RawFramePainter), so the picture costs no colour conversion on its way to x264. Without an
 // audio stream the audio appsrc gets silence, so every phone plays the file. The capture's other
 // cameras, each decoded by a CameraFrames of its own, are painted around the front's frame
-// before the readouts go on; then the whole frame is painted.
+// before the readouts go on, and a share whose picture has another size is fitted into the
+// copy's: then the whole frame goes to RGB and back.
 
 namespace {
 
@@ -289,6 +292,35 @@ void BlurPlanes(GstVideoFrame* frame, const std::vector<PrivacyBox>& boxes)
     }
 }
 
+// The picture of a planar YUV frame in RGBx at its own size, for a share whose picture has another
+// size than the copy's (rare: made anew each time).
+QImage ToRgb(GstVideoFrame* frame)
+{
+    QImage picture(GST_VIDEO_FRAME_WIDTH(frame), GST_VIDEO_FRAME_HEIGHT(frame), QImage::Format_RGBX8888);
+    picture.fill(Qt::black);
+    GstVideoInfo out;
+    gst_video_info_set_format(&out, GST_VIDEO_FORMAT_RGBx, guint(picture.width()), guint(picture.height()));
+    // The converter pairs only infos of one rate and scan.
+    GST_VIDEO_INFO_FPS_N(&out) = GST_VIDEO_INFO_FPS_N(&frame->info);
+    GST_VIDEO_INFO_FPS_D(&out) = GST_VIDEO_INFO_FPS_D(&frame->info);
+    GST_VIDEO_INFO_INTERLACE_MODE(&out) = GST_VIDEO_INFO_INTERLACE_MODE(&frame->info);
+    GST_VIDEO_INFO_PLANE_STRIDE(&out, 0) = gint(picture.bytesPerLine());
+    GST_VIDEO_INFO_SIZE(&out) = gsize(picture.sizeInBytes());
+    GstVideoConverter* converter = gst_video_converter_new(&frame->info, &out, nullptr);
+    if (!converter)
+        return picture;
+    GstBuffer* buffer = gst_buffer_new_wrapped_full(GstMemoryFlags(0), picture.bits(), gsize(picture.sizeInBytes()), 0,
+                                                    gsize(picture.sizeInBytes()), nullptr, nullptr);
+    GstVideoFrame target;
+    if (gst_video_frame_map(&target, &out, buffer, GST_MAP_WRITE)) {
+        gst_video_converter_frame(converter, frame, &target);
+        gst_video_frame_unmap(&target);
+    }
+    gst_buffer_unref(buffer);
+    gst_video_converter_free(converter);
+    return picture;
+}
+
 // A pool of buffers for frames, so each frame reuses the memory of one the encoder is done with.
 GstRef<GstBufferPool> FramePool(const GstVideoInfo& frames)
 {
@@ -315,7 +347,183 @@ bool WriteBurnedInMp4(const std::string& source, const std::vector<BurnInCamera>
                       const std::string& outPath, const std::function<bool(double)>& progress, std::string* error,
                       const BurnInBlurBoxes& blur)
 {
-    if (!(to > from) || from < 0) {
+    return WriteBurnedInMp4({BurnInPiece{source, from, to, 0.0, others, layout, blur}}, samples, miles, outPath,
+                            progress, error);
+}
+
+namespace {
+
+// One piece's decoding: its pipeline, sought a second before its share, and the frames and sound
+// it gives inside the share.
+class PieceReader {
+public:
+    PieceReader(const BurnInPiece& piece, std::function<bool()> cancelled) : m_piece(piece), m_cancelled(cancelled) {}
+
+    // Opens, prerolls and seeks; false with one sentence in *error.
+    bool Open(std::string* error)
+    {
+        m_decoder.pipeline.reset(gst_pipeline_new("burn-in-decode"));
+        GstElement* file = gst_element_factory_make("filesrc", nullptr);
+        GstElement* decode = gst_element_factory_make("decodebin", nullptr);
+        if (!file || !decode) {
+            SetError(error, "The video decoder is missing (install gstreamer1.0-plugins-base).");
+            return false;
+        }
+        g_object_set(file, "location", m_piece.source.c_str(), nullptr);
+        gst_bin_add_many(GST_BIN(m_decoder.pipeline.get()), file, decode, nullptr);
+        gst_element_link(file, decode);
+        g_signal_connect(decode, "pad-added", G_CALLBACK(&Decoder::OnPadAdded), &m_decoder);
+        GstElement* pipeline = m_decoder.pipeline.get();
+        if (gst_element_set_state(pipeline, GST_STATE_PAUSED) == GST_STATE_CHANGE_FAILURE ||
+            gst_element_get_state(pipeline, nullptr, nullptr, kPrerollNs) != GST_STATE_CHANGE_SUCCESS) {
+            const std::string why = BusError(pipeline);
+            SetError(error, "The recording could not be decoded" + (why.empty() ? std::string() : ": " + why) + ".");
+            return false;
+        }
+        {
+            std::lock_guard lock(m_decoder.mutex);
+            m_videoSink = m_decoder.videoSink;
+            m_audioSink = m_decoder.audioSink;
+        }
+        if (!m_videoSink) {
+            SetError(error, "The recording has no video to write.");
+            return false;
+        }
+        // The seek aims a second before from, so no frame near the span's start is touched by it:
+        // decoders stamp the frame that covers a seek's target with the target's time (a frame from
+        // before the span would pass for its first), and demuxers snap key-unit seeks on streams
+        // with B-frames to odd times. The frames before from are dropped by their own times. The
+        // stop lies a second past the span: frames shown before `to` may be decoded after it; the
+        // reading ends at `to` itself.
+        const auto target = GstClockTime(std::max(0.0, m_piece.from - 1.0) * GST_SECOND);
+        if (!gst_element_seek(pipeline, 1.0, GST_FORMAT_TIME, GST_SEEK_FLAG_FLUSH, GST_SEEK_TYPE_SET, gint64(target),
+                              GST_SEEK_TYPE_SET, gint64(GstClockTime((m_piece.to + 1.0) * GST_SECOND)))) {
+            SetError(error, "The recording could not be positioned at the start of the span.");
+            return false;
+        }
+        gst_element_get_state(pipeline, nullptr, nullptr, kPrerollNs);
+        gst_element_set_state(pipeline, GST_STATE_PLAYING);
+        return true;
+    }
+
+    // The next decoded frame inside the share, or none at its end; *failed is set (with the
+    // error) when decoding failed or the caller cancelled.
+    GstSampleRef TakeFrame(bool* failed, std::string* error)
+    {
+        for (;;) {
+            GstSampleRef sample{gst_app_sink_try_pull_sample(GST_APP_SINK(m_videoSink), kPollNs)};
+            if (!sample) {
+                if (gst_app_sink_is_eos(GST_APP_SINK(m_videoSink)))
+                    return {};
+                if (const std::string why = BusError(m_decoder.pipeline.get()); !why.empty()) {
+                    SetError(error, "The recording could not be decoded: " + why + ".");
+                    *failed = true;
+                    return {};
+                }
+                if (m_cancelled()) {
+                    SetError(error, "Cancelled.");
+                    *failed = true;
+                    return {};
+                }
+                continue;
+            }
+            const std::optional<double> at = SampleStreamSeconds(sample.get());
+            if (!at)
+                continue;
+            const double seconds = *at;
+            if (seconds >= m_piece.to)
+                return {};
+            // Frames from the key frame up to the span's start are decoded only to reach it.
+            if (seconds < m_piece.from - 1e-6)
+                continue;
+            return sample;
+        }
+    }
+
+    // Moves the decoded sound that has arrived into the encoder, trimmed to the share and placed
+    // from outStart seconds of the copy (the share's first frame there) up to outEnd; wait lets
+    // it block for the rest once the picture is done.
+    bool DrainAudio(Encoder& encoder, double pieceStart, double outStart, double outEnd, bool wait)
+    {
+        if (!m_audioSink)
+            return true;
+        const guint64 limit = guint64(std::max(0.0, outEnd) * kAudioRate);
+        for (;;) {
+            // The sound of the share is complete once it reaches the share's end.
+            if (wait && encoder.audioFramesPushed >= limit)
+                return true;
+            GstSampleRef sample{wait ? gst_app_sink_try_pull_sample(GST_APP_SINK(m_audioSink), kPollNs)
+                                     : gst_app_sink_try_pull_sample(GST_APP_SINK(m_audioSink), 0)};
+            if (!sample) {
+                if (!wait || gst_app_sink_is_eos(GST_APP_SINK(m_audioSink)))
+                    return true;
+                if (m_cancelled() || !BusError(m_decoder.pipeline.get()).empty())
+                    return false;
+                continue;
+            }
+            GstBuffer* buffer = gst_sample_get_buffer(sample.get());
+            GstMapInfo map;
+            if (!buffer || !gst_buffer_map(buffer, &map, GST_MAP_READ))
+                continue;
+            gsize frames = map.size / kAudioBytesPerFrame;
+            const guint8* data = map.data;
+            if (const std::optional<double> stream = SampleStreamSeconds(sample.get())) {
+                const double at = *stream;
+                if (at < pieceStart) {
+                    const gsize skip = std::min<gsize>(frames, gsize((pieceStart - at) * kAudioRate));
+                    data += skip * kAudioBytesPerFrame;
+                    frames -= skip;
+                }
+                if (!m_audioPlaced && frames > 0) {
+                    // A stream that starts late in the share starts with silence.
+                    m_audioPlaced = true;
+                    encoder.PadSilenceTo(outStart + std::max(0.0, at - pieceStart));
+                }
+            }
+            if (encoder.audioFramesPushed + frames > limit)
+                frames = gsize(limit > encoder.audioFramesPushed ? limit - encoder.audioFramesPushed : 0);
+            const bool pushed = encoder.PushAudio(data, frames);
+            gst_buffer_unmap(buffer, &map);
+            if (!pushed)
+                return false;
+        }
+    }
+
+    bool HasAudio() const { return m_audioSink != nullptr; }
+    GstElement* Pipeline() const { return m_decoder.pipeline.get(); }
+    // Frames past the share are no longer taken; dropping them keeps the demuxer from waiting
+    // on the full picture queue while the sound up to the share's end still comes.
+    void DropFrames() { g_object_set(m_videoSink, "drop", TRUE, "max-buffers", 1u, nullptr); }
+    void Stop() { StopPipeline(m_decoder.pipeline.get()); }
+
+private:
+    const BurnInPiece& m_piece;
+    std::function<bool()> m_cancelled;
+    Decoder m_decoder;
+    GstElement* m_videoSink = nullptr;  // owned by the decoder's pipeline
+    GstElement* m_audioSink = nullptr;
+    bool m_audioPlaced = false;
+};
+
+double secondsOf(const GstSampleRef& sample)
+{
+    return SampleStreamSeconds(sample.get()).value_or(0.0);
+}
+
+}  // namespace
+
+bool WriteBurnedInMp4(const std::vector<BurnInPiece>& pieces, const std::vector<BurnInSample>& samples, bool miles,
+                      const std::string& outPath, const std::function<bool(double)>& progress, std::string* error)
+{
+    double total = 0;
+    for (const BurnInPiece& piece : pieces) {
+        if (!(piece.to > piece.from) || piece.from < 0) {
+            SetError(error, "The span to write is empty.");
+            return false;
+        }
+        total += piece.to - piece.from;
+    }
+    if (pieces.empty()) {
         SetError(error, "The span to write is empty.");
         return false;
     }
@@ -342,319 +550,245 @@ bool WriteBurnedInMp4(const std::string& source, const std::vector<BurnInCamera>
     } cleanup{workingPath, finished};
     const auto cancelled = [&](double fraction) { return progress && !progress(std::clamp(fraction, 0.0, 1.0)); };
 
-    Decoder decoder;
-    {
-        decoder.pipeline.reset(gst_pipeline_new("burn-in-decode"));
-        GstElement* file = gst_element_factory_make("filesrc", nullptr);
-        GstElement* decode = gst_element_factory_make("decodebin", nullptr);
-        if (!file || !decode) {
-            SetError(error, "The video decoder is missing (install gstreamer1.0-plugins-base).");
-            return false;
-        }
-        g_object_set(file, "location", source.c_str(), nullptr);
-        gst_bin_add_many(GST_BIN(decoder.pipeline.get()), file, decode, nullptr);
-        gst_element_link(file, decode);
-        g_signal_connect(decode, "pad-added", G_CALLBACK(&Decoder::OnPadAdded), &decoder);
-    }
-    GstElement* decodePipeline = decoder.pipeline.get();
-    if (gst_element_set_state(decodePipeline, GST_STATE_PAUSED) == GST_STATE_CHANGE_FAILURE ||
-        gst_element_get_state(decodePipeline, nullptr, nullptr, kPrerollNs) != GST_STATE_CHANGE_SUCCESS) {
-        const std::string why = BusError(decodePipeline);
-        SetError(error, "The recording could not be decoded" + (why.empty() ? std::string() : ": " + why) + ".");
-        return false;
-    }
-    GstElement* videoSink = nullptr;
-    GstElement* audioSink = nullptr;
-    {
-        std::lock_guard lock(decoder.mutex);
-        videoSink = decoder.videoSink;
-        audioSink = decoder.audioSink;
-    }
-    if (!videoSink) {
-        SetError(error, "The recording has no video to write.");
-        return false;
-    }
-    // The seek aims a second before from, so no frame near the span's start is touched by it:
-    // decoders stamp the frame that covers a seek's target with the target's time (a frame from
-    // before the span would pass for its first), and demuxers snap key-unit seeks on streams with
-    // B-frames to odd times. The frames before from are dropped below, by their own times. The
-    // stop lies a second past the span: frames shown before `to` may be decoded after it; the
-    // loops below end at `to` itself.
-    const auto target = GstClockTime(std::max(0.0, from - 1.0) * GST_SECOND);
-    if (!gst_element_seek(decodePipeline, 1.0, GST_FORMAT_TIME, GST_SEEK_FLAG_FLUSH, GST_SEEK_TYPE_SET,
-                          gint64(target), GST_SEEK_TYPE_SET, gint64(GstClockTime((to + 1.0) * GST_SECOND)))) {
-        SetError(error, "The recording could not be positioned at the start of the span.");
-        return false;
-    }
-    gst_element_get_state(decodePipeline, nullptr, nullptr, kPrerollNs);
-    gst_element_set_state(decodePipeline, GST_STATE_PLAYING);
-
     Encoder encoder;
     GstVideoInfo frames;  // what the encoder takes
     gst_video_info_init(&frames);
     GstRef<GstBufferPool> pool;
-    std::unique_ptr<RawFramePainter> painter;
+    std::unique_ptr<RawFramePainter> panelPainter;  // the readouts' panel alone
+    std::unique_ptr<RawFramePainter> wholePainter;  // the whole picture, made when first needed
     std::unique_ptr<BurnInOverlay> overlay;
     QSize frameSize;
-    GstVideoInfo info;
-    gst_video_info_init(&info);
     GstClockTime frameDuration = GST_SECOND / 25;
-    bool audioOffsetKnown = false;
-    // The clip's time 0: the first frame at or after from. Audio is cut to the same moment.
-    double start = from;
-    double span = to - from;
-    double lastFrameEnd = 0.0;
-    // Frames go out on the source's frame grid, counted from the first one: the encoder takes
-    // its time base from the frame rate, and two frames on one step of it (or out of order)
-    // would leave one without a time stamp in the file.
+    // Frames go out on one frame grid, counted from the copy's first frame: the encoder takes its
+    // time base from the frame rate, and two frames on one step of it (or out of order) would leave
+    // one without a time stamp in the file. A later piece's first frame takes the step after the
+    // last one's.
     gint64 lastFrameIndex = -1;
+    double lastFrameEnd = 0.0;  // seconds of the copy
+    bool anyFrame = false;
 
-    // Moves the decoded audio that has arrived into the encoder, trimmed to the span;
-    // wait lets it block for the rest once the video is done.
-    const auto drainAudio = [&](bool wait) -> bool {
-        if (!audioSink)
-            return true;
-        for (;;) {
-            // The sound of the span is complete once it reaches the span's end.
-            if (wait && encoder.audioFramesPushed >= guint64(span * kAudioRate))
-                return true;
-            GstSampleRef sample{wait ? gst_app_sink_try_pull_sample(GST_APP_SINK(audioSink), kPollNs)
-                                  : gst_app_sink_try_pull_sample(GST_APP_SINK(audioSink), 0)};
-            if (!sample) {
-                if (!wait || gst_app_sink_is_eos(GST_APP_SINK(audioSink)))
-                    return true;
-                if (cancelled(0.98) || !BusError(decodePipeline).empty())
-                    return false;
-                continue;
-            }
-            GstBuffer* buffer = gst_sample_get_buffer(sample.get());
-            GstMapInfo map;
-            if (!buffer || !gst_buffer_map(buffer, &map, GST_MAP_READ))
-                continue;
-            gsize frames = map.size / kAudioBytesPerFrame;
-            const guint8* data = map.data;
-            if (GST_BUFFER_PTS_IS_VALID(buffer)) {
-                const double at = GST_BUFFER_PTS(buffer) / double(GST_SECOND);
-                if (at < start) {
-                    const gsize skip = std::min<gsize>(frames, gsize((start - at) * kAudioRate));
-                    data += skip * kAudioBytesPerFrame;
-                    frames -= skip;
-                }
-                if (!audioOffsetKnown && frames > 0) {
-                    // A stream that starts late in the span starts with silence.
-                    audioOffsetKnown = true;
-                    encoder.PadSilenceTo(std::max(0.0, at - start));
-                }
-            }
-            const guint64 limit = guint64(span * kAudioRate);
-            if (encoder.audioFramesPushed + frames > limit)
-                frames = gsize(limit > encoder.audioFramesPushed ? limit - encoder.audioFramesPushed : 0);
-            const bool pushed = encoder.PushAudio(data, frames);
-            gst_buffer_unmap(buffer, &map);
-            if (!pushed)
+    for (const BurnInPiece& piece : pieces) {
+        const bool lastPiece = &piece == &pieces.back();
+        const auto fraction = [&] { return std::min(1.0, lastFrameEnd / total) * 0.98; };
+        PieceReader reader(piece, [&] { return cancelled(fraction()); });
+        if (!reader.Open(error))
+            return false;
+        bool failed = false;
+        // The share's time 0: its first frame at or after from. Its sound is cut to the same moment.
+        double start = piece.from;
+        const gint64 base = lastFrameIndex + 1;
+        const double outStart = double(GstClockTime(base) * frameDuration) / GST_SECOND;
+
+        std::deque<GstSampleRef> ahead;
+        GstVideoInfo info;
+        gst_video_info_init(&info);
+        if (GstSampleRef first = reader.TakeFrame(&failed, error)) {
+            if (!gst_video_info_from_caps(&info, gst_sample_get_caps(first.get()))) {
+                SetError(error, "The recording's picture format is not understood.");
                 return false;
-        }
-    };
-
-    // The next decoded frame inside the span, or none at its end; *failed is set (with the
-    // error) when decoding failed or the caller cancelled.
-    bool failed = false;
-    const auto takeFrame = [&]() -> GstSampleRef {
-        for (;;) {
-            GstSampleRef sample{gst_app_sink_try_pull_sample(GST_APP_SINK(videoSink), kPollNs)};
-            if (!sample) {
-                if (gst_app_sink_is_eos(GST_APP_SINK(videoSink)))
-                    return {};
-                if (const std::string why = BusError(decodePipeline); !why.empty()) {
-                    SetError(error, "The recording could not be decoded: " + why + ".");
-                    failed = true;
-                    return {};
-                }
-                if (cancelled(lastFrameEnd / span * 0.98)) {
-                    SetError(error, "Cancelled.");
-                    failed = true;
-                    return {};
-                }
-                continue;
             }
-            GstBuffer* buffer = gst_sample_get_buffer(sample.get());
-            if (!buffer || !GST_BUFFER_PTS_IS_VALID(buffer))
-                continue;
-            const double seconds = GST_BUFFER_PTS(buffer) / double(GST_SECOND);
-            if (seconds >= to)
-                return {};
-            // Frames from the key frame up to the span's start are decoded only to reach it.
-            if (seconds < from - 1e-6)
-                continue;
-            return sample;
+            start = secondsOf(first);
+            ahead.push_back(std::move(first));
+            if (!overlay) {
+                // The frame rate the frames keep, measured over the first ones (whose times may be
+                // rounded to the millisecond): a container may name none, or a wrong one (asfdemux
+                // says 25 for every stream).
+                while (ahead.size() < 3 && !failed) {
+                    GstSampleRef next = reader.TakeFrame(&failed, error);
+                    if (!next)
+                        break;
+                    ahead.push_back(std::move(next));
+                }
+                int fpsN = GST_VIDEO_INFO_FPS_N(&info);
+                int fpsD = GST_VIDEO_INFO_FPS_D(&info);
+                if (ahead.size() >= 2) {
+                    const double interval = (secondsOf(ahead.back()) - start) / double(ahead.size() - 1);
+                    if (fpsN <= 0 || fpsD <= 0 || std::fabs(interval * fpsN / fpsD - 1.0) > 0.02)
+                        MeasuredFrameRate(interval, &fpsN, &fpsD);
+                } else if (fpsN <= 0 || fpsD <= 0) {
+                    MeasuredFrameRate(0.0, &fpsN, &fpsD);
+                }
+                frameDuration = gst_util_uint64_scale(GST_SECOND, fpsD, fpsN);
+                // H.264 in 4:2:0 wants even sizes; an odd last row or column is left out.
+                frames = EncoderFrames(info, fpsN, fpsD);
+                const int width = GST_VIDEO_INFO_WIDTH(&frames);
+                const int height = GST_VIDEO_INFO_HEIGHT(&frames);
+                if (width < 2 || height < 2) {
+                    SetError(error, "The recording's picture is too small to write.");
+                    return false;
+                }
+                pool = FramePool(frames);
+                if (!pool) {
+                    SetError(error, "The MP4 encoder could not be set up: no memory for its frames.");
+                    return false;
+                }
+                if (!encoder.Start(frames, workingPath, error))
+                    return false;
+                frameSize = QSize(width, height);
+                overlay = std::make_unique<BurnInOverlay>(frameSize, miles);
+                panelPainter = std::make_unique<RawFramePainter>(frames, overlay->PanelRect());
+            }
         }
-    };
-    const auto secondsOf = [](const GstSampleRef& sample) {
-        return GST_BUFFER_PTS(gst_sample_get_buffer(sample.get())) / double(GST_SECOND);
-    };
+        if (failed)
+            return false;
+        const double shareSeconds = piece.to - start;
+        const double outEnd = outStart + shareSeconds;
 
-    // The other cameras, when the layout shows them, and every camera's picture size.
-    std::vector<std::unique_ptr<CameraFrames>> cameras;
-    std::vector<QSize> pictureSizes;
-    const auto compose = [&](const QImage& front, double seconds) {
-        QImage picture(frameSize, QImage::Format_RGBX8888);
-        picture.fill(Qt::black);
-        // Named as the others are, in the copy's one language.
-        std::vector<ChannelPicture> pictures{{front, ChannelState::Showing, QStringLiteral("Front"), false}};
-        for (std::size_t i = 0; i < cameras.size(); ++i) {
-            const CameraFrames::Shown shown = cameras[i]->At(seconds - others[i].offsetSeconds);
-            QImage frame = shown.frame ? *shown.frame : QImage();
-            if (blur && !frame.isNull())
-                BlurPrivacyBoxes(frame, blur(int(i) + 1, shown.seconds));
-            pictures.push_back({frame, shown.state, QString::fromStdString(others[i].name), false});
-        }
-        QPainter painter(&picture);
-        PaintChannels(painter, frameSize, pictureSizes, layout, pictures);
-        return picture;
-    };
-
-    std::deque<GstSampleRef> ahead;
-    if (GstSampleRef first = takeFrame()) {
-        if (!gst_video_info_from_caps(&info, gst_sample_get_caps(first.get()))) {
-            SetError(error, "The recording's picture format is not understood.");
-            return false;
-        }
-        start = secondsOf(first);
-        span = to - start;
-        ahead.push_back(std::move(first));
-        // The frame rate the frames keep, measured over the first ones (whose times may be rounded
-        // to the millisecond): a container may name none, or a wrong one (asfdemux says 25 for
-        // every stream).
-        while (ahead.size() < 3 && !failed) {
-            GstSampleRef next = takeFrame();
-            if (!next)
-                break;
-            ahead.push_back(std::move(next));
-        }
-        int fpsN = GST_VIDEO_INFO_FPS_N(&info);
-        int fpsD = GST_VIDEO_INFO_FPS_D(&info);
-        if (ahead.size() >= 2) {
-            const double interval = (secondsOf(ahead.back()) - start) / double(ahead.size() - 1);
-            if (fpsN <= 0 || fpsD <= 0 || std::fabs(interval * fpsN / fpsD - 1.0) > 0.02)
-                MeasuredFrameRate(interval, &fpsN, &fpsD);
-        } else if (fpsN <= 0 || fpsD <= 0) {
-            MeasuredFrameRate(0.0, &fpsN, &fpsD);
-        }
-        frameDuration = gst_util_uint64_scale(GST_SECOND, fpsD, fpsN);
-        frames = EncoderFrames(info, fpsN, fpsD);
-        const int width = GST_VIDEO_INFO_WIDTH(&frames);
-        const int height = GST_VIDEO_INFO_HEIGHT(&frames);
-        if (width < 2 || height < 2) {
-            SetError(error, "The recording's picture is too small to write.");
-            return false;
-        }
-        pool = FramePool(frames);
-        if (!pool) {
-            SetError(error, "The MP4 encoder could not be set up: no memory for its frames.");
-            return false;
-        }
-        if (!encoder.Start(frames, workingPath, error))
-            return false;
-        frameSize = QSize(width, height);
-        overlay = std::make_unique<BurnInOverlay>(frameSize, miles);
-        if (layout.mode != ChannelLayoutMode::FrontOnly) {
+        // The other cameras, when the layout shows them, and every camera's picture size.
+        std::vector<std::unique_ptr<CameraFrames>> cameras;
+        std::vector<QSize> pictureSizes;
+        if (overlay && piece.layout.mode != ChannelLayoutMode::FrontOnly) {
             pictureSizes.push_back(frameSize);
-            for (const BurnInCamera& camera : others) {
+            for (const BurnInCamera& camera : piece.others) {
                 cameras.push_back(std::make_unique<CameraFrames>(camera.recording, start - camera.offsetSeconds,
-                                                                 to - camera.offsetSeconds,
-                                                                 [&] { return cancelled(lastFrameEnd / span * 0.98); }));
+                                                                 piece.to - camera.offsetSeconds,
+                                                                 [&] { return cancelled(fraction()); }));
                 pictureSizes.push_back(cameras.back()->PictureSize());
             }
         }
-        // The readouts' panel alone, or the whole picture where other cameras are laid out.
-        painter = cameras.empty()
-            ? std::make_unique<RawFramePainter>(frames, overlay->PanelRect())
-            : std::make_unique<RawFramePainter>(frames, QRect(QPoint(0, 0), frameSize),
-                                                std::max(1u, g_get_num_processors()));
-    }
-    for (;;) {
-        GstSampleRef sample;
-        if (!ahead.empty()) {
-            sample = std::move(ahead.front());
-            ahead.pop_front();
-        } else if (!failed) {
-            sample = takeFrame();
-        }
-        if (!sample)
-            break;
-        const double seconds = secondsOf(sample);
-        GstBuffer* buffer = gst_sample_get_buffer(sample.get());
-        const gint64 frameIndex = gint64(std::llround((seconds - start) * GST_SECOND / double(frameDuration)));
-        if (frameIndex <= lastFrameIndex)
-            continue;
-        lastFrameIndex = frameIndex;
-        GstVideoFrame decoded;
-        if (!gst_video_frame_map(&decoded, &info, buffer, GST_MAP_READ))
-            continue;
-        GstBuffer* frame = nullptr;
-        if (gst_buffer_pool_acquire_buffer(pool.get(), &frame, nullptr) != GST_FLOW_OK) {
-            gst_video_frame_unmap(&decoded);
-            SetError(error, "The MP4 file could not be written: no memory for its frames.");
-            return false;
-        }
-        GstVideoFrame picture;
-        if (!gst_video_frame_map(&picture, &frames, frame, GST_MAP_WRITE)) {
-            gst_video_frame_unmap(&decoded);
-            gst_buffer_unref(frame);
-            continue;
-        }
-        CopyPicture(decoded, &picture);
-        gst_video_frame_unmap(&decoded);
-        sample.reset();  // the decoder's buffer goes back to it
-        if (blur && cameras.empty())
-            BlurPlanes(&picture, blur(0, seconds));
-        const BurnInSample* shown = BurnInSampleAt(samples, seconds);
-        painter->Paint(&picture, [&](QImage& region) {
-            if (!cameras.empty()) {
-                // The whole front is in RGB here anyway.
-                if (blur)
-                    BlurPrivacyBoxes(region, blur(0, seconds));
-                region = compose(region, seconds);
+        const auto compose = [&](const QImage& front, double seconds) {
+            QImage picture(frameSize, QImage::Format_RGBX8888);
+            picture.fill(Qt::black);
+            // Named as the others are, in the copy's one language.
+            std::vector<ChannelPicture> pictures{{front, ChannelState::Showing, QStringLiteral("Front"), false}};
+            for (std::size_t i = 0; i < cameras.size(); ++i) {
+                const CameraFrames::Shown shown = cameras[i]->At(seconds - piece.others[i].offsetSeconds);
+                QImage frame = shown.frame ? *shown.frame : QImage();
+                if (piece.blur && !frame.isNull())
+                    BlurPrivacyBoxes(frame, piece.blur(int(i) + 1, shown.seconds));
+                pictures.push_back({frame, shown.state, QString::fromStdString(piece.others[i].name), false});
             }
-            overlay->Draw(region, painter->Rect().topLeft(), shown, seconds);
-        });
-        gst_video_frame_unmap(&picture);
+            QPainter painter(&picture);
+            PaintChannels(painter, frameSize, pictureSizes, piece.layout, pictures);
+            return picture;
+        };
+        // A picture of another size than the copy's, fitted into it on black.
+        const auto fitted = [&](const QImage& view) {
+            QImage picture(frameSize, QImage::Format_RGBX8888);
+            picture.fill(Qt::black);
+            const QImage scaled = view.scaled(frameSize, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+            QPainter painter(&picture);
+            painter.drawImage((frameSize.width() - scaled.width()) / 2, (frameSize.height() - scaled.height()) / 2,
+                              scaled);
+            return picture;
+        };
 
-        const GstClockTime pts = GstClockTime(frameIndex) * frameDuration;
-        lastFrameEnd = (pts + frameDuration) / double(GST_SECOND);
-        const bool soundGoesOn = drainAudio(false) && (audioSink || encoder.PadSilenceTo(std::min(span, lastFrameEnd)));
-        if (!soundGoesOn)
-            gst_buffer_unref(frame);
-        if (!soundGoesOn || !encoder.PushVideo(frame, pts, frameDuration)) {
-            const std::string why = BusError(encoder.pipeline.get());
-            SetError(error, "The MP4 file could not be written" + (why.empty() ? std::string() : ": " + why) + ".");
-            return false;
+        for (;;) {
+            GstSampleRef sample;
+            if (!ahead.empty()) {
+                sample = std::move(ahead.front());
+                ahead.pop_front();
+            } else if (!failed) {
+                sample = reader.TakeFrame(&failed, error);
+            }
+            if (!sample)
+                break;
+            const double seconds = secondsOf(sample);
+            GstBuffer* buffer = gst_sample_get_buffer(sample.get());
+            const gint64 frameIndex =
+                base + gint64(std::llround((seconds - start) * GST_SECOND / double(frameDuration)));
+            if (frameIndex <= lastFrameIndex)
+                continue;
+            lastFrameIndex = frameIndex;
+            GstVideoFrame decoded;
+            if (!gst_video_frame_map(&decoded, &info, buffer, GST_MAP_READ))
+                continue;
+            const int width = GST_VIDEO_FRAME_WIDTH(&decoded);
+            const int height = GST_VIDEO_FRAME_HEIGHT(&decoded);
+            const bool sameSize = width >= frameSize.width() && height >= frameSize.height()
+                && width - frameSize.width() < 2 && height - frameSize.height() < 2;
+            GstBuffer* frame = nullptr;
+            if (gst_buffer_pool_acquire_buffer(pool.get(), &frame, nullptr) != GST_FLOW_OK) {
+                gst_video_frame_unmap(&decoded);
+                SetError(error, "The MP4 file could not be written: no memory for its frames.");
+                return false;
+            }
+            GstVideoFrame picture;
+            if (!gst_video_frame_map(&picture, &frames, frame, GST_MAP_WRITE)) {
+                gst_video_frame_unmap(&decoded);
+                gst_buffer_unref(frame);
+                continue;
+            }
+            const double shownSeconds = piece.samplesStart + seconds;
+            const BurnInSample* shown = BurnInSampleAt(samples, shownSeconds);
+            const auto draw = [&](QImage& region) { overlay->Draw(region, QPoint(0, 0), shown, shownSeconds); };
+            if (!wholePainter && (!sameSize || !cameras.empty()))
+                wholePainter = std::make_unique<RawFramePainter>(frames, QRect(QPoint(0, 0), frameSize),
+                                                                 std::max(1u, g_get_num_processors()));
+            if (!sameSize) {
+                // Another size: the picture in RGB, blurred on its own pixels, then fitted.
+                QImage own = ToRgb(&decoded);
+                gst_video_frame_unmap(&decoded);
+                sample.reset();
+                if (piece.blur)
+                    BlurPrivacyBoxes(own, piece.blur(0, seconds));
+                QImage whole = cameras.empty() ? fitted(own) : compose(fitted(own), seconds);
+                wholePainter->Paint(&picture, [&](QImage& region) {
+                    region = std::move(whole);
+                    draw(region);
+                });
+            } else {
+                CopyPicture(decoded, &picture);
+                gst_video_frame_unmap(&decoded);
+                sample.reset();  // the decoder's buffer goes back to it
+                if (cameras.empty()) {
+                    // The front alone stays in I420; only the panel goes to RGB and back.
+                    if (piece.blur)
+                        BlurPlanes(&picture, piece.blur(0, seconds));
+                    panelPainter->Paint(&picture, [&](QImage& region) {
+                        overlay->Draw(region, panelPainter->Rect().topLeft(), shown, shownSeconds);
+                    });
+                } else {
+                    wholePainter->Paint(&picture, [&](QImage& region) {
+                        if (piece.blur)
+                            BlurPrivacyBoxes(region, piece.blur(0, seconds));
+                        region = compose(region, seconds);
+                        draw(region);
+                    });
+                }
+            }
+            gst_video_frame_unmap(&picture);
+
+            const GstClockTime pts = GstClockTime(frameIndex) * frameDuration;
+            lastFrameEnd = (pts + frameDuration) / double(GST_SECOND);
+            anyFrame = true;
+            if (!reader.DrainAudio(encoder, start, outStart, outEnd, false)
+                || (!reader.HasAudio() && !encoder.PadSilenceTo(std::min(outEnd, lastFrameEnd)))
+                || !encoder.PushVideo(std::exchange(frame, nullptr), pts, frameDuration)) {
+                if (frame)
+                    gst_buffer_unref(frame);
+                const std::string why = BusError(encoder.pipeline.get());
+                SetError(error, "The MP4 file could not be written" + (why.empty() ? std::string() : ": " + why) + ".");
+                return false;
+            }
+            if (cancelled(fraction())) {
+                SetError(error, "Cancelled.");
+                return false;
+            }
+            if (const std::string why = BusError(encoder.pipeline.get()); !why.empty()) {
+                SetError(error, "The MP4 file could not be written: " + why + ".");
+                return false;
+            }
         }
-        if (cancelled(std::min(lastFrameEnd, span) / span * 0.98)) {
-            SetError(error, "Cancelled.");
+        if (failed)
             return false;
+        if (overlay) {
+            reader.DropFrames();
+            // The last share's sound runs to its end; another's to its last frame's, where the next
+            // share's picture and sound begin.
+            if (!reader.DrainAudio(encoder, start, outStart, lastPiece ? outEnd : std::min(outEnd, lastFrameEnd), true)) {
+                SetError(error, cancelled(fraction()) ? "Cancelled." : "The recording's sound could not be decoded.");
+                return false;
+            }
+            // A short or missing sound track is filled to the picture's end.
+            encoder.PadSilenceTo(std::min(outEnd, lastFrameEnd));
         }
-        if (const std::string why = BusError(encoder.pipeline.get()); !why.empty()) {
-            SetError(error, "The MP4 file could not be written: " + why + ".");
-            return false;
-        }
+        reader.Stop();
     }
-    if (failed)
-        return false;
-    if (!overlay) {
+    if (!anyFrame) {
         SetError(error, "The recording has no picture in the span.");
         return false;
     }
-    // Frames past the span are no longer taken; dropping them keeps the demuxer from waiting
-    // on the full picture queue while the sound up to the span's end still comes.
-    g_object_set(videoSink, "drop", TRUE, "max-buffers", 1u, nullptr);
-    if (!drainAudio(true)) {
-        SetError(error, cancelled(0.98) ? "Cancelled." : "The recording's sound could not be decoded.");
-        return false;
-    }
-    StopPipeline(decodePipeline);
-    // A short or missing sound track is filled to the picture's end.
-    encoder.PadSilenceTo(std::min(span, lastFrameEnd));
     gst_app_src_end_of_stream(GST_APP_SRC(encoder.videoSrc));
     gst_app_src_end_of_stream(GST_APP_SRC(encoder.audioSrc));
 

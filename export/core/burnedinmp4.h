@@ -40,6 +40,23 @@ bool WriteBurnedInMp4(const std::string& source, double from, double to,
                       const std::vector<BurnInSample>& samples, bool miles, const std::string& outPath,
                       const std::function<bool(double)>& progress, std::string* error);
 
+// One recording's share of a copy that runs through several recordings of a drive.
+struct BurnInPiece {
+    std::string source;
+    double from = 0, to = 0;           // seconds of its own
+    double samplesStart = 0;           // where its 0 lies on the samples' time line (the span's)
+    std::vector<BurnInCamera> others;  // its capture's other cameras
+    ChannelLayout layout;
+    BurnInBlurBoxes blur;              // when given, blurs each camera's boxes first (its own times)
+};
+
+// The pieces one after the other as one copy: each piece's first frame follows the last frame of
+// the one before on the one frame grid (no gap, no frame twice), its sound after the sound
+// before (silence where it has none); a piece whose picture has another size is fitted into the
+// first one's. The readouts show the samples at the span's time.
+bool WriteBurnedInMp4(const std::vector<BurnInPiece>& pieces, const std::vector<BurnInSample>& samples, bool miles,
+                      const std::string& outPath, const std::function<bool(double)>& progress, std::string* error);
+
 // The same with the capture's other cameras in the picture as the player lays them out in
 // layout, each at its own start offset on the front's clock, black with its name where it has
 // no picture and dimmed after its end; the picture keeps the front's size. A camera that cannot

@@ -1,6 +1,7 @@
 #include "cameraframes.h"
 
 #include "gstrefs.h"
+#include "samplestreamtime.h"
 
 #include <gst/app/gstappsink.h>
 #include <gst/gst.h>
@@ -94,7 +95,7 @@ bool CameraFrames::pullNext()
                         QImage::Format_RGBX8888)
                      .copy();
         gst_video_frame_unmap(&mapped);
-        m_nextAt = GST_BUFFER_PTS(buffer) / double(GST_SECOND);
+        m_nextAt = SampleStreamSeconds(sample.get()).value_or(0.0);
         m_hasNext = true;
         return true;
     }

@@ -74,18 +74,31 @@ bool CameraLogTelemetry::WriteSpan(double cutStartSeconds, double clipSeconds, d
                                    const QByteArray& baseName, const ClipFileWriter& write, QList<QByteArray>* names,
                                    std::string* error) const
 {
-    // The clip's log starts at the pass the recording shows where the clip's video starts and
-    // holds as many passes as the clip lasts at the recording's rate, so the player shows at each
-    // moment of the clip the sample the whole recording shows there.
-    const double rate = durationSeconds > 0 ? m_track->sampleCount / durationSeconds : 0;
-    const int first = std::clamp(int(std::lround(cutStartSeconds * rate)), 0, std::max(0, m_records - 1));
-    const int count = std::max(1, int(std::lround(clipSeconds * rate)) - 1);
-    const int end = std::min(m_records, first + count);
-    const std::string log = CutTelemetryLog(m_text, first, end);
+    const std::string log = SpanRecords(cutStartSeconds, cutStartSeconds + clipSeconds, durationSeconds, true);
     if (log.empty()) {
         *error = "The span holds no telemetry record.";
         return false;
     }
+    return WriteLogFiles(log, baseName, write, names, error);
+}
+
+std::string CameraLogTelemetry::SpanRecords(double fromSeconds, double toSeconds, double durationSeconds,
+                                            bool clipEnds) const
+{
+    // The clip's log starts at the pass the recording shows where the clip's video starts and
+    // holds as many passes as the clip lasts at the recording's rate, so the player shows at each
+    // moment of the clip the sample the whole recording shows there.
+    const double rate = durationSeconds > 0 ? m_track->sampleCount / durationSeconds : 0;
+    const int first = std::clamp(int(std::lround(fromSeconds * rate)), 0, std::max(0, m_records - 1));
+    const int passes = int(std::lround((toSeconds - fromSeconds) * rate)) - (clipEnds ? 1 : 0);
+    const int count = clipEnds ? std::max(1, passes) : std::max(0, passes);
+    const int end = std::min(m_records, first + count);
+    return CutTelemetryLog(m_text, first, end);
+}
+
+bool CameraLogTelemetry::WriteLogFiles(const std::string& log, const QByteArray& baseName, const ClipFileWriter& write,
+                                       QList<QByteArray>* names, std::string* error)
+{
     TelemetryLogText clip;
     clip.bytes = log;
     auto track = std::make_unique<TelemetryTrack>();

@@ -21,6 +21,16 @@ public:
     bool WriteSpan(double cutStartSeconds, double clipSeconds, double durationSeconds, const QByteArray& baseName,
                    const ClipFileWriter& write, QList<QByteArray>* names, std::string* error) const override;
 
+    // The records a clip shows of [fromSeconds, toSeconds] of the recording, byte for byte, as a log
+    // of their own: from the pass the recording shows at fromSeconds, as many passes as the share
+    // lasts at the recording's rate (one fewer where the clip ends, clipEnds). A clip joined from
+    // several recordings has their shares one after the other, so at one rate its player shows at
+    // each moment the record the recording shows there. Empty when the share holds none.
+    std::string SpanRecords(double fromSeconds, double toSeconds, double durationSeconds, bool clipEnds) const;
+    // A clip's log and the GPX and CSV read from it, as baseName plus their extension.
+    static bool WriteLogFiles(const std::string& log, const QByteArray& baseName, const ClipFileWriter& write,
+                              QList<QByteArray>* names, std::string* error);
+
 private:
     QByteArray m_path;
     int m_recordAsMile = 1;

@@ -127,3 +127,89 @@ ChannelClipResult CutChannelClip(const ClipExportChannel& channel, double from, 
     }
     return result;
 }
+
+ChannelClipResult CutJoinedChannelClip(const std::vector<ChannelPiece>& pieces, const QByteArray& name,
+                                       StagingFolder& staging, const std::function<bool(double)>& progress)
+{
+    ChannelClipResult result;
+    if (pieces.empty() || !pieces.front().channel)
+        return result;
+    const ClipExportChannel& first = *pieces.front().channel;
+    const std::string who = "The " + (first.word.empty() ? std::string("other") : first.word) + " camera";
+    const auto notJoined = [&](const std::string& why) {
+        staging.Discard(name);
+        result.written = false;
+        result.note = sentence(who + "'s recordings are not joined: " + why);
+        return result;
+    };
+    std::vector<ClipCutter::Part> parts;
+    std::vector<std::string> sources;
+    for (std::size_t i = 0; i < pieces.size(); ++i) {
+        const ChannelPiece& piece = pieces[i];
+        if (!piece.channel)
+            return notJoined("one recording of the span has no such camera");
+        const std::string source = filebytes::Absolute(QByteArray::fromStdString(piece.channel->recording)).toStdString();
+        if (!ClipCutter::SupportsContainer(source))
+            return notJoined("one of its recordings is no .asf, .mp4, .mov, .mkv or .ts file");
+        std::string why;
+        const auto probe = ClipCutter::Scan(source, 0, 0, {}, &why);
+        if (!probe || !probe->hasVideo || probe->durationSeconds <= 0)
+            return notJoined(probe ? std::string("one of its recordings holds no video it can read") : why);
+        // Its share of this recording: the front's moved by its offset, from its own start where a
+        // share came before and to its own end where one follows, so its frames run on.
+        const bool firstPiece = i == 0;
+        const bool lastPiece = i + 1 == pieces.size();
+        const double offset = piece.channel->offsetSeconds;
+        const double from = firstPiece ? std::max(0.0, piece.from - offset) : 0.0;
+        const double to = lastPiece ? std::min(probe->durationSeconds, piece.to - offset) : 1e9;
+        if (to - from < kMinimumPart)
+            return notJoined("it recorded nothing of the span in one of them");
+        const auto scan = ClipCutter::Scan(source, from, to, {}, &why);
+        if (!scan)
+            return notJoined(why);
+        const double end = std::min(to, scan->videoEndSeconds);
+        if (end - scan->keyFrameSeconds < kMinimumPart)
+            return notJoined("it recorded nothing of the span in one of them");
+        if (firstPiece) {
+            result.from = piece.start + from + offset;
+            result.cutStart = scan->keyFrameSeconds;
+            result.duration = probe->durationSeconds;
+        }
+        if (lastPiece)
+            result.to = piece.start + end + offset;
+        parts.push_back({source, *scan, end});
+        sources.push_back(source);
+    }
+    if (const std::string why = ClipCutter::WhyNotJoinable(sources); !why.empty())
+        return notJoined(why);
+    std::string why;
+    bool cancelled = false;
+    if (!ClipCutter::Join(parts, staging.FilePath(name).toStdString(), progress, &why, &cancelled)) {
+        if (cancelled) {
+            staging.Discard(name);
+            result.cancelled = true;
+            return result;
+        }
+        return notJoined(why);
+    }
+    if (!staging.Seal(name, &why))
+        return notJoined(why);
+    double length = 0;
+    for (const ClipCutter::Part& part : parts)
+        length += part.toSeconds - part.scan.keyFrameSeconds;
+    const auto clip = ClipCutter::Scan(staging.FilePath(name).toStdString(), 0, 1e9, {}, &why);
+    if (!clip || clip->videoFrames == 0)
+        return notJoined("its cut holds no video");
+    if (clip->videoEndSeconds < length - kEndTolerance)
+        return notJoined("its cut ends short of its part of the span");
+    result.written = true;
+    const ChannelPiece& front = pieces.front();
+    const ChannelPiece& back = pieces.back();
+    const double spanFrom = front.start + front.from;
+    const double spanTo = back.start + back.to;
+    if (result.from > spanFrom + 0.05 || result.to < spanTo - 0.05)
+        result.note = sentence(who + " recorded only " + seconds(result.from) + "\u2013" + seconds(result.to)
+                               + " s of the span " + seconds(spanFrom) + "\u2013" + seconds(spanTo)
+                               + " s (the front's clock); its clip holds that part");
+    return result;
+}

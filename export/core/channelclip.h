@@ -11,6 +11,7 @@
 
 #include <functional>
 #include <string>
+#include <vector>
 
 class StagingFolder;
 
@@ -27,6 +28,22 @@ struct ChannelClipResult {
 // Cuts the camera's part of [from, to] (seconds of the front's clock) into staging as name.
 ChannelClipResult CutChannelClip(const ClipExportChannel& channel, double from, double to, const QByteArray& name,
                                  StagingFolder& staging, const std::function<bool(double)>& progress);
+
+// A camera's share of a span that runs through several recordings of a drive.
+struct ChannelPiece {
+    const ClipExportChannel* channel = nullptr;  // the camera in this recording's capture; null: none there
+    double from = 0, to = 0;  // the front's share, seconds of the front's recording
+    double start = 0;         // the front's recording's start on the span's time line
+    double frontEnd = 0;      // the front's recording's duration
+};
+
+// The camera's clip over the span's recordings as one, its files' shares joined as the front's
+// are (ClipCutter::Join): from its share of the first recording to its own file's end, through
+// each of its files, to its share of the last. Its from/to are on the span's time line. Not
+// written, with one sentence in note, where a recording has no such camera, its files cannot be
+// joined or one cannot be read: the caller then cuts the camera's clip of each recording.
+ChannelClipResult CutJoinedChannelClip(const std::vector<ChannelPiece>& pieces, const QByteArray& name,
+                                       StagingFolder& staging, const std::function<bool(double)>& progress);
 
 // The file name of a camera's clip beside the front's: "NAME_FROM-TO-rear.mp4". The word keeps
 // only letters, digits and dashes, so no request can name a path.

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cctype>
+#include <memory>
 #include <mutex>
 #include <vector>
 
@@ -21,8 +22,8 @@
 // The cut reads the source from its start and drops what lies outside the span in probes on
 // parsebin's pads, instead of seeking: muxers take no flushing seek once their header is written.
 // The probes also move every timestamp (as running time) back by the key frame's, so the clip
-// starts at 0. Muxer pads are requested before the pipeline starts, because the muxers refuse
-// new pads once data flows.
+// starts at 0, and a later file's on by the length of the parts before it (Join). Muxer pads are
+// requested before the pipeline starts, because the muxers refuse new pads once data flows.
 
 namespace {
 
@@ -188,6 +189,10 @@ std::string clause(std::string text)
     return text;
 }
 
+// A file is read once from its start, without seeks, so a stream's times are taken on the first
+// segment it gets: matroskademux sends a second one a few frames in, its start moved back to 0,
+// which would shift every later frame by the file's start offset against the first ones.
+//
 // Signed running time of t on segment: negative before the segment's start (a decode time ahead
 // of its presentation, as demuxers give frames with B-frames behind an edit list); kNoTime for none.
 constexpr gint64 kNoTime = G_MININT64;
@@ -210,7 +215,7 @@ struct ScanState {
     std::mutex mutex;
     gint64 from = 0;
     gint64 until = 0;
-    gint64 lastKey = kNoTime;       // running time of the last key frame <= from
+    gint64 lastKey = kNoTime;       // running time of the last key frame <= from, else the first one
     gint64 position = 0;            // newest video running time seen
     gint64 previous = kNoTime;      // running time of the video frame before, in decode order
     gint64 step = 0;                // smallest step between two frames seen: a frame's length
@@ -218,6 +223,7 @@ struct ScanState {
     int frames = 0;
     bool reordered = false;
     GstSegment segment{};
+    bool segmentSeen = false;
     bool hasVideo = false;
     std::vector<std::string> streamTypes;
     std::atomic<bool> done{false};  // a key frame after from and a frame at or after until were seen
@@ -233,7 +239,10 @@ GstPadProbeReturn scanProbe(GstPad*, GstPadProbeInfo* info, gpointer data)
         if (GST_EVENT_TYPE(event) == GST_EVENT_SEGMENT) {
             const GstSegment* segment = nullptr;
             gst_event_parse_segment(event, &segment);
-            gst_segment_copy_into(segment, &state->segment);
+            // The first segment only: see keepSegment.
+            if (!state->segmentSeen)
+                gst_segment_copy_into(segment, &state->segment);
+            state->segmentSeen = true;
         }
         return GST_PAD_PROBE_OK;
     }
@@ -254,7 +263,10 @@ GstPadProbeReturn scanProbe(GstPad*, GstPadProbeInfo* info, gpointer data)
     const gint64 length = GST_BUFFER_DURATION_IS_VALID(buffer) ? gint64(GST_BUFFER_DURATION(buffer)) : state->step;
     state->end = std::max(state->end, t + length);
     const bool key = !GST_BUFFER_FLAG_IS_SET(buffer, GST_BUFFER_FLAG_DELTA_UNIT);
-    if (key && t <= state->from + gint64(kTimeSlack))
+    // A video that begins after from (a container's start offset) begins at its first key frame:
+    // a clip starting there keeps no empty lead, and a later file's part follows the one before
+    // it without a gap.
+    if (key && (t <= state->from + gint64(kTimeSlack) || state->lastKey == kNoTime))
         state->lastKey = t;
     // Reordered frames may follow the first one at or past until, so the scan reads a little on.
     if (t > state->from + gint64(kTimeSlack) && key && t >= state->until + gint64(GST_SECOND / 2)) {
@@ -326,16 +338,34 @@ constexpr GstClockTime kLead = GST_SECOND;
 // past it; one in presentation order at its first frame at or past the end.
 constexpr GstClockTime kReorderMargin = GST_SECOND / 2;
 
+// How much a stream's queue holds: seconds of it; a later file's, while it waits its turn, in
+// buffers (its buffers lie ahead on the clip's time line of what the queue's output has seen, so
+// a time bound would count it full at once).
+constexpr guint64 kQueueSeconds = 20;
+constexpr guint kWaitingQueueBuffers = 250;
+
 struct CutState;
 
-// One stream of the source on its way to the muxer. Touched only by that stream's streaming
+// One source's share of the clip.
+struct CutPart {
+    int index = 0;
+    gint64 keyFrame = 0;     // running time of the source where its share starts
+    gint64 to = 0;           // running time of the source where its share ends
+    gint64 clipOffset = 0;   // where its key frame lies on the clip, after the lead
+    bool reordered = false;  // its video's frames come out of presentation order
+    int streamsEnded = 0;    // guarded by CutState::mutex
+    CutState* cut = nullptr;
+};
+
+// One stream of a source on its way to the muxer. Touched only by that stream's streaming
 // thread (inside its probe).
 struct CutStream {
-    CutState* cut = nullptr;
+    CutPart* part = nullptr;
     bool video = false;
     bool started = false;    // the first buffer inside the span went through
     bool ended = false;      // the stream's last buffer and its EOS went out
-    GstSegment segment{};
+    GstSegment segment{};    // the first one upstream sent
+    bool segmentSeen = false;
     // What parsebin's pad is linked to. Held buffers and the early EOS go straight to it: a
     // push on parsebin's own pad would pass the probe again, and would be refused once that pad
     // has seen EOS (the last buffer waits for the EOS) or mark the pad EOS for the demuxer,
@@ -345,6 +375,7 @@ struct CutStream {
     // file's play time; so each buffer is held back until the next one tells its duration.
     GstBuffer* held = nullptr;
     GstClockTime lastDuration = GST_CLOCK_TIME_NONE;
+    GstElement* queue = nullptr;  // in front of the muxer's input; owned by the pipeline
     ~CutStream()
     {
         if (held)
@@ -352,21 +383,31 @@ struct CutStream {
     }
 };
 
-struct CutState {
-    gint64 keyFrame = 0;         // running time where the clip starts
-    gint64 to = 0;               // running time where the span ends
-    bool reordered = false;      // the video's frames come out of presentation order
-    std::atomic<gint64> position{0};  // newest video running time passed to the muxer
-    GstElement* pipeline = nullptr;
-    std::mutex mutex;               // guards freePads and streams
-    std::vector<GstPad*> freePads;  // requested muxer pads not yet linked; owned by the muxer
-    std::vector<std::unique_ptr<CutStream>> streams;
+// A stream of the clip: one muxer pad, fed by each source's stream of the same media type in
+// turn. inputs[i] is where source i's stream goes: the muxer's pad (through a parser) for one
+// source, else a sink pad of a concat in front of it. The pads belong to their elements.
+struct CutSlot {
+    std::string mediaType;
+    std::vector<GstPad*> inputs;
+    std::vector<bool> taken;  // per source, guarded by CutState::mutex
 };
 
-// A source running time on the clip's time line (see kLead); never below zero.
-GstClockTime onClip(gint64 running, const CutState& cut)
+struct CutState {
+    std::vector<std::unique_ptr<CutPart>> parts;
+    std::atomic<gint64> position{0};  // newest video time on the clip passed on, after the lead
+    GstElement* pipeline = nullptr;
+    std::mutex mutex;  // guards slots' taken, streams and parts' streamsEnded
+    std::vector<CutSlot> slots;
+    std::vector<std::unique_ptr<CutStream>> streams;
+
+    // Whether every stream of the part has ended. Under the mutex.
+    bool partDone(int index) const { return parts[std::size_t(index)]->streamsEnded >= int(slots.size()); }
+};
+
+// A source running time of part on the clip's time line (see kLead); never below zero.
+GstClockTime onClip(gint64 running, const CutPart& part)
 {
-    const gint64 t = running - cut.keyFrame + gint64(kLead);
+    const gint64 t = running - part.keyFrame + part.clipOffset + gint64(kLead);
     return t > 0 ? GstClockTime(t) : 0;
 }
 
@@ -400,6 +441,19 @@ void finishStream(CutStream& stream, bool sendEos)
     if (sendEos)
         gst_pad_send_event(stream.peer.get(), gst_event_new_eos());
     stream.ended = true;
+    // The part's turn is over: the next one's queues may hold as much as the first's.
+    CutState& cut = *stream.part->cut;
+    std::vector<GstElement*> next;
+    {
+        std::lock_guard lock(cut.mutex);
+        ++stream.part->streamsEnded;
+        if (cut.partDone(stream.part->index))
+            for (const auto& other : cut.streams)
+                if (other->part->index == stream.part->index + 1 && other->queue)
+                    next.push_back(other->queue);
+    }
+    for (GstElement* queue : next)
+        g_object_set(queue, "max-size-buffers", 0u, "max-size-time", guint64(kQueueSeconds * GST_SECOND), nullptr);
 }
 
 // Whether buffer lies past the span's end, so the stream ends before it. A decode time at or
@@ -407,22 +461,22 @@ void finishStream(CutStream& stream, bool sendEos)
 // earlier) has gone out already.
 bool pastTheEnd(const CutStream& stream, GstBuffer* buffer, gint64 pts)
 {
-    const CutState& cut = *stream.cut;
+    const CutPart& part = *stream.part;
     const gint64 dts = signedRunning(stream.segment, GST_BUFFER_DTS(buffer));
     if (dts != kNoTime)
-        return dts >= cut.to;
+        return dts >= part.to;
     if (pts == kNoTime)
         return false;
-    if (!stream.video || !cut.reordered)
-        return pts >= cut.to;
+    if (!stream.video || !part.reordered)
+        return pts >= part.to;
     const bool key = !GST_BUFFER_FLAG_IS_SET(buffer, GST_BUFFER_FLAG_DELTA_UNIT);
-    return (key && pts >= cut.to) || pts >= cut.to + gint64(kReorderMargin);
+    return (key && pts >= part.to) || pts >= part.to + gint64(kReorderMargin);
 }
 
 GstPadProbeReturn cutProbe(GstPad*, GstPadProbeInfo* info, gpointer data)
 {
     auto* stream = static_cast<CutStream*>(data);
-    CutState& cut = *stream->cut;
+    CutPart& part = *stream->part;
     if (info->type & GST_PAD_PROBE_TYPE_EVENT_DOWNSTREAM) {
         GstEvent* event = GST_PAD_PROBE_INFO_EVENT(info);
         if (GST_EVENT_TYPE(event) == GST_EVENT_EOS) {
@@ -435,8 +489,10 @@ GstPadProbeReturn cutProbe(GstPad*, GstPadProbeInfo* info, gpointer data)
             return GST_PAD_PROBE_OK;
         const GstSegment* segment = nullptr;
         gst_event_parse_segment(event, &segment);
-        gst_segment_copy_into(segment, &stream->segment);
-        // The muxer sees the clip's own time line (see kLead).
+        if (!stream->segmentSeen)
+            gst_segment_copy_into(segment, &stream->segment);
+        stream->segmentSeen = true;
+        // The muxer sees the clip's own time line (see kLead), the same for every source.
         GstSegment clip;
         gst_segment_init(&clip, GST_FORMAT_TIME);
         clip.start = kLead;
@@ -455,10 +511,10 @@ GstPadProbeReturn cutProbe(GstPad*, GstPadProbeInfo* info, gpointer data)
         return GST_PAD_PROBE_DROP;
     if (!stream->started) {
         const bool key = !GST_BUFFER_FLAG_IS_SET(buffer, GST_BUFFER_FLAG_DELTA_UNIT);
-        if (pts + gint64(kTimeSlack) < cut.keyFrame || (stream->video && !key))
+        if (pts + gint64(kTimeSlack) < part.keyFrame || (stream->video && !key))
             return GST_PAD_PROBE_DROP;
         stream->started = true;
-    } else if (stream->video && pts != kNoTime && pts + gint64(kTimeSlack) < cut.keyFrame) {
+    } else if (stream->video && pts != kNoTime && pts + gint64(kTimeSlack) < part.keyFrame) {
         // Leading pictures of an open GOP: shown before the key frame, they refer to frames
         // before it that the clip does not hold, and no decoder can show them.
         return GST_PAD_PROBE_DROP;
@@ -469,14 +525,15 @@ GstPadProbeReturn cutProbe(GstPad*, GstPadProbeInfo* info, gpointer data)
     }
     buffer = gst_buffer_make_writable(buffer);
     if (pts != kNoTime)
-        GST_BUFFER_PTS(buffer) = onClip(pts, cut);
+        GST_BUFFER_PTS(buffer) = onClip(pts, part);
     if (const gint64 dts = signedRunning(stream->segment, GST_BUFFER_DTS(buffer)); dts != kNoTime)
-        GST_BUFFER_DTS(buffer) = onClip(dts, cut);
+        GST_BUFFER_DTS(buffer) = onClip(dts, part);
     else
         GST_BUFFER_DTS(buffer) = GST_CLOCK_TIME_NONE;
     if (stream->video && pts != kNoTime) {
-        gint64 seen = cut.position.load();
-        while (pts > seen && !cut.position.compare_exchange_weak(seen, pts)) {
+        const gint64 at = pts - part.keyFrame + part.clipOffset;
+        gint64 seen = part.cut->position.load();
+        while (at > seen && !part.cut->position.compare_exchange_weak(seen, at)) {
         }
     }
     // This buffer waits; the one before it goes out now that its duration is known.
@@ -486,53 +543,63 @@ GstPadProbeReturn cutProbe(GstPad*, GstPadProbeInfo* info, gpointer data)
     return GST_PAD_PROBE_HANDLED;
 }
 
+std::string mediaTypeName(GstCaps* caps)
+{
+    if (!caps || gst_caps_is_empty(caps) || gst_caps_is_any(caps))
+        return {};
+    return gst_structure_get_name(gst_caps_get_structure(caps, 0));
+}
+
 void cutPadAdded(GstElement*, GstPad* pad, gpointer data)
 {
-    auto* cut = static_cast<CutState*>(data);
+    auto* part = static_cast<CutPart*>(data);
+    CutState* cut = part->cut;
+    const std::size_t index = std::size_t(part->index);
     GstCapsRef caps = padCaps(pad);
-    GstPad* muxPad = nullptr;
+    const std::string type = mediaTypeName(caps.get());
+    GstPad* input = nullptr;
     CutStream* stream = nullptr;
     {
         std::lock_guard lock(cut->mutex);
-        for (auto it = cut->freePads.begin(); it != cut->freePads.end(); ++it) {
-            GstCapsRef accepted(gst_pad_query_caps(*it, nullptr));
-            if (caps && gst_caps_can_intersect(accepted.get(), mediaType(caps.get()).get())) {
-                muxPad = *it;
-                cut->freePads.erase(it);
+        for (CutSlot& slot : cut->slots) {
+            if (!type.empty() && slot.mediaType == type && !slot.taken[index]) {
+                slot.taken[index] = true;
+                input = slot.inputs[index];
                 break;
             }
         }
-        if (muxPad) {
+        if (input) {
             cut->streams.push_back(std::make_unique<CutStream>());
             stream = cut->streams.back().get();
-            stream->cut = cut;
+            stream->part = part;
             stream->video = isVideo(caps.get());
             gst_segment_init(&stream->segment, GST_FORMAT_TIME);
         }
     }
-    if (!muxPad) {
+    if (!input) {
         // A stream the muxer does not take (subtitles, data) is left out of the clip.
         sinkIntoFake(cut->pipeline, pad);
         return;
     }
-    // Interleaving in the source may put seconds between the streams; the queue holds them.
+    // Interleaving in the source may put seconds between the streams; the queue holds them. A
+    // later file's demuxer reads ahead only some seconds into its queues while the concat still
+    // takes the file before: enough that the muxer has the next file's picture (or sound) while
+    // the other stream of the file before ends (the muxer interleaves by time), and no more, or a
+    // drive of large files would sit in memory. Its turn raises the bound (finishStream).
     GstElement* queue = makeElement("queue");
-    g_object_set(queue, "max-size-buffers", 0u, "max-size-bytes", 0u, "max-size-time", guint64(20 * GST_SECOND),
-                 nullptr);
+    {
+        // Under the lock, so the turn's raise cannot come between the check and the bound.
+        std::lock_guard lock(cut->mutex);
+        const bool waiting = part->index > 0 && !cut->partDone(part->index - 1);
+        g_object_set(queue, "max-size-buffers", waiting ? kWaitingQueueBuffers : 0u, "max-size-bytes", 0u,
+                     "max-size-time", guint64(waiting ? 0 : kQueueSeconds * GST_SECOND), nullptr);
+        stream->queue = queue;
+    }
     gst_bin_add(GST_BIN(cut->pipeline), queue);
     GstRef<GstPad> queueSink(gst_element_get_static_pad(queue, "sink"));
     stream->peer.reset(GST_PAD(gst_object_ref(queueSink.get())));
-    GstElement* last = queue;
-    if (const char* converter = converterFor(caps.get())) {
-        if (GstElement* parser = makeElement(converter)) {
-            gst_bin_add(GST_BIN(cut->pipeline), parser);
-            gst_element_link(queue, parser);
-            gst_element_sync_state_with_parent(parser);
-            last = parser;
-        }
-    }
-    GstRef<GstPad> lastSrc(gst_element_get_static_pad(last, "src"));
-    gst_pad_link(lastSrc.get(), muxPad);
+    GstRef<GstPad> queueSrc(gst_element_get_static_pad(queue, "src"));
+    gst_pad_link(queueSrc.get(), input);
     gst_element_sync_state_with_parent(queue);
     gst_pad_add_probe(pad, GstPadProbeType(GST_PAD_PROBE_TYPE_BUFFER | GST_PAD_PROBE_TYPE_EVENT_DOWNSTREAM), cutProbe,
                       stream, nullptr);
@@ -558,6 +625,23 @@ GstPad* requestPad(GstElement* muxer, GstCaps* caps)
     return nullptr;
 }
 
+// The streams of the source, as caps, from a short preroll with fake sinks.
+struct StreamList {
+    std::vector<GstCapsRef> caps;
+    std::mutex mutex;
+    GstElement* pipeline = nullptr;
+};
+
+void listPadAdded(GstElement*, GstPad* pad, gpointer data)
+{
+    auto* list = static_cast<StreamList*>(data);
+    {
+        std::lock_guard lock(list->mutex);
+        list->caps.push_back(padCaps(pad));
+    }
+    sinkIntoFake(list->pipeline, pad);
+}
+
 GstPipelineRef sourcePipeline(const std::string& source, GstElement** parse)
 {
     GstPipelineRef pipeline(gst_pipeline_new(nullptr));
@@ -574,6 +658,83 @@ GstPipelineRef sourcePipeline(const std::string& source, GstElement** parse)
     gst_bin_add_many(GST_BIN(pipeline.get()), src, *parse, nullptr);
     gst_element_link(src, *parse);
     return pipeline;
+}
+
+// The source's streams, in the order parsebin gives them; false with one sentence in *error.
+bool listStreams(const std::string& source, std::vector<GstCapsRef>* streams, std::string* error)
+{
+    GstElement* parse = nullptr;
+    GstPipelineRef probe = sourcePipeline(source, &parse);
+    if (!probe) {
+        *error = "GStreamer's parsebin is missing (install gstreamer1.0-plugins-base).";
+        return false;
+    }
+    StreamList list;
+    list.pipeline = probe.get();
+    g_signal_connect(parse, "pad-added", G_CALLBACK(listPadAdded), &list);
+    std::string why;
+    if (!preroll(probe.get(), &why)) {
+        *error = "The video cannot be read: " + clause(why) + ".";
+        return false;
+    }
+    gst_element_set_state(probe.get(), GST_STATE_NULL);
+    std::lock_guard lock(list.mutex);
+    *streams = std::move(list.caps);
+    return true;
+}
+
+// The sound and picture streams of a list, in order.
+std::vector<GstCaps*> mediaStreams(const std::vector<GstCapsRef>& streams)
+{
+    std::vector<GstCaps*> media;
+    for (const GstCapsRef& caps : streams)
+        if (isVideo(caps.get()) || isAudio(caps.get()))
+            media.push_back(caps.get());
+    return media;
+}
+
+// A codec's name as people know it.
+std::string codecName(const std::string& mediaType)
+{
+    static const std::pair<const char*, const char*> kNames[] = {
+        {"video/x-h264", "H.264"}, {"video/x-h265", "H.265"}, {"video/x-wmv", "WMV"}, {"audio/mpeg", "AAC or MP3"},
+        {"audio/x-wma", "WMA"},    {"audio/x-raw", "PCM"},    {"audio/x-alaw", "A-law"}, {"audio/x-mulaw", "mu-law"}};
+    for (const auto& [type, name] : kNames)
+        if (mediaType == type)
+            return name;
+    return mediaType;
+}
+
+// Why stream b cannot follow stream a in one muxer pad, or empty. Fields that say nothing about
+// the bytes (a frame rate averaged over the file) are left out of the comparison.
+std::string streamDifference(GstCaps* a, GstCaps* b)
+{
+    const GstStructure* sa = gst_caps_get_structure(a, 0);
+    const GstStructure* sb = gst_caps_get_structure(b, 0);
+    const std::string ta = gst_structure_get_name(sa);
+    const std::string tb = gst_structure_get_name(sb);
+    if (ta != tb)
+        return "one holds " + codecName(ta) + ", another " + codecName(tb);
+    int wa = 0, ha = 0, wb = 0, hb = 0;
+    if (gst_structure_get_int(sa, "width", &wa) && gst_structure_get_int(sa, "height", &ha)
+        && gst_structure_get_int(sb, "width", &wb) && gst_structure_get_int(sb, "height", &hb) && (wa != wb || ha != hb))
+        return "one's picture is " + std::to_string(wa) + "\u00D7" + std::to_string(ha) + ", another's "
+            + std::to_string(wb) + "\u00D7" + std::to_string(hb);
+    int ra = 0, rb = 0, ca = 0, cb = 0;
+    if (gst_structure_get_int(sa, "rate", &ra) && gst_structure_get_int(sb, "rate", &rb) && ra != rb)
+        return "one's sound has " + std::to_string(ra) + " samples a second, another's " + std::to_string(rb);
+    if (gst_structure_get_int(sa, "channels", &ca) && gst_structure_get_int(sb, "channels", &cb) && ca != cb)
+        return "one's sound has " + std::to_string(ca) + " channels, another's " + std::to_string(cb);
+    GstStructure* ca2 = gst_structure_copy(sa);
+    GstStructure* cb2 = gst_structure_copy(sb);
+    for (GstStructure* s : {ca2, cb2})
+        gst_structure_remove_fields(s, "framerate", nullptr);
+    const bool same = gst_structure_is_equal(ca2, cb2);
+    gst_structure_free(ca2);
+    gst_structure_free(cb2);
+    if (!same)
+        return "their " + codecName(ta) + " streams were encoded with other settings";
+    return {};
 }
 
 }  // namespace
@@ -651,29 +812,80 @@ std::optional<CutScan> ClipCutter::Scan(const std::string& source, double fromSe
 bool ClipCutter::Cut(const std::string& source, const CutScan& scan, double toSeconds, const std::string& outPath,
                      const Progress& progress, std::string* error, bool* cancelled)
 {
+    return Join({Part{source, scan, toSeconds}}, outPath, progress, error, cancelled);
+}
+
+std::string ClipCutter::WhyNotJoinable(const std::vector<std::string>& sources)
+{
+    if (sources.size() < 2)
+        return {};
+    if (!ensureGst())
+        return "GStreamer could not be started";
+    const std::string muxer = muxerFor(sources.front()) ? muxerFor(sources.front()) : "";
+    std::vector<GstCapsRef> first;
+    std::string why;
+    if (!listStreams(sources.front(), &first, &why))
+        return clause(why);
+    for (std::size_t i = 1; i < sources.size(); ++i) {
+        const char* other = muxerFor(sources[i]);
+        if (!other || other != muxer)
+            return "the recordings are kept in different containers";
+        std::vector<GstCapsRef> streams;
+        if (!listStreams(sources[i], &streams, &why))
+            return clause(why);
+        const std::vector<GstCaps*> a = mediaStreams(first);
+        const std::vector<GstCaps*> b = mediaStreams(streams);
+        if (a.size() != b.size())
+            return "the recordings hold different numbers of streams (" + std::to_string(a.size()) + " and "
+                + std::to_string(b.size()) + ")";
+        for (std::size_t s = 0; s < a.size(); ++s)
+            if (std::string difference = streamDifference(a[s], b[s]); !difference.empty())
+                return difference;
+    }
+    return {};
+}
+
+bool ClipCutter::Join(const std::vector<Part>& parts, const std::string& outPath, const Progress& progress,
+                      std::string* error, bool* cancelled)
+{
     if (cancelled)
         *cancelled = false;
+    if (parts.empty()) {
+        *error = "There is nothing to cut.";
+        return false;
+    }
     if (!ensureGst()) {
         *error = "GStreamer could not be started.";
         return false;
     }
-    const char* muxerName = muxerFor(source);
+    const char* muxerName = muxerFor(parts.front().source);
     if (!muxerName) {
         *error = "Only ASF, MP4, MOV, MKV and TS recordings can be cut.";
         return false;
     }
 
-    // The source's streams as the scan met them, so the muxer's pads exist before any data
-    // reaches it; pads are chosen by media type alone.
+    // First the streams, so the muxer's pads exist before any data reaches it: as the first
+    // source's scan met them, else from a preroll of their own. The sources are joinable, so the
+    // first one's streams stand for all; pads are chosen by media type alone.
     std::vector<GstCapsRef> streams;
-    for (const std::string& type : scan.streamTypes)
+    for (const std::string& type : parts.front().scan.streamTypes)
         streams.emplace_back(type.empty() ? gst_caps_new_empty() : gst_caps_new_empty_simple(type.c_str()));
+    if (streams.empty() && !listStreams(parts.front().source, &streams, error))
+        return false;
 
-    GstElement* parse = nullptr;
-    GstPipelineRef pipeline = sourcePipeline(source, &parse);
+    //   one source:      filesrc ! parsebin ─┬─ queue ─ [parser] ─┬─ muxer ! filesink
+    //                                        └─ queue ────────────┘
+    //
+    //   several sources: filesrc ! parsebin ── queue ─┐
+    //                    filesrc ! parsebin ── queue ─┴ concat ─ [parser] ─ muxer ! filesink
+    //                    (and a concat like it for the sound)
+    //
+    // concat passes its inputs on one after the other; each source's probes have moved its
+    // buffers onto the clip's one time line already, so concat keeps the times (adjust-base off).
+    GstPipelineRef pipeline(gst_pipeline_new(nullptr));
     GstElement* muxer = makeElement(muxerName);
     GstElement* sink = makeElement("filesink");
-    if (!pipeline || !muxer || !sink) {
+    if (!muxer || !sink) {
         if (muxer)
             gst_object_unref(muxer);
         if (sink)
@@ -687,29 +899,89 @@ bool ClipCutter::Cut(const std::string& source, const CutScan& scan, double toSe
 
     CutState state;
     state.pipeline = pipeline.get();
-    state.keyFrame = gint64(clockTime(scan.keyFrameSeconds));
-    state.to = gint64(clockTime(toSeconds));
-    state.reordered = scan.reordered;
+    gint64 clipOffset = 0;
+    double total = 0;
+    for (std::size_t i = 0; i < parts.size(); ++i) {
+        auto part = std::make_unique<CutPart>();
+        part->index = int(i);
+        part->cut = &state;
+        part->keyFrame = gint64(clockTime(parts[i].scan.keyFrameSeconds));
+        part->to = gint64(clockTime(parts[i].toSeconds));
+        part->reordered = parts[i].scan.reordered;
+        part->clipOffset = clipOffset;
+        clipOffset += std::max<gint64>(0, part->to - part->keyFrame);
+        total += std::max(0.0, parts[i].toSeconds - parts[i].scan.keyFrameSeconds);
+        state.parts.push_back(std::move(part));
+    }
     for (const GstCapsRef& caps : streams) {
         if (!isVideo(caps.get()) && !isAudio(caps.get()))
             continue;
-        if (GstPad* pad = requestPad(muxer, caps.get()))
-            state.freePads.push_back(pad);
+        GstPad* muxPad = requestPad(muxer, caps.get());
+        if (!muxPad)
+            continue;
+        // H.264/H.265 pass a parser, which converts avc/byte-stream as the container needs.
+        GstPad* input = muxPad;
+        if (const char* converter = converterFor(caps.get())) {
+            if (GstElement* parser = makeElement(converter)) {
+                gst_bin_add(GST_BIN(pipeline.get()), parser);
+                GstRef<GstPad> parserSrc(gst_element_get_static_pad(parser, "src"));
+                gst_pad_link(parserSrc.get(), muxPad);
+                GstRef<GstPad> parserSink(gst_element_get_static_pad(parser, "sink"));
+                input = parserSink.get();  // owned by the parser
+            }
+        }
+        CutSlot slot;
+        slot.mediaType = mediaTypeName(caps.get());
+        if (parts.size() == 1) {
+            slot.inputs.push_back(input);
+        } else {
+            GstElement* concat = makeElement("concat");
+            if (!concat) {
+                *error = "GStreamer's concat is missing (install gstreamer1.0 core elements).";
+                return false;
+            }
+            g_object_set(concat, "adjust-base", FALSE, nullptr);
+            gst_bin_add(GST_BIN(pipeline.get()), concat);
+            GstRef<GstPad> concatSrc(gst_element_get_static_pad(concat, "src"));
+            gst_pad_link(concatSrc.get(), input);
+            for (std::size_t i = 0; i < parts.size(); ++i) {
+                GstPad* pad = gst_element_request_pad_simple(concat, "sink_%u");
+                gst_object_unref(pad);  // the element keeps its own reference
+                slot.inputs.push_back(pad);
+            }
+        }
+        slot.taken.assign(parts.size(), false);
+        state.slots.push_back(std::move(slot));
     }
-    if (state.freePads.empty()) {
+    if (state.slots.empty()) {
         *error = std::string("The recording's streams cannot be written by ") + muxerName + ".";
         return false;
     }
-    g_signal_connect(parse, "pad-added", G_CALLBACK(cutPadAdded), &state);
+    for (std::size_t i = 0; i < parts.size(); ++i) {
+        GstElement* src = makeElement("filesrc");
+        GstElement* parse = makeElement("parsebin");
+        if (!src || !parse) {
+            if (src)
+                gst_object_unref(src);
+            if (parse)
+                gst_object_unref(parse);
+            *error = "GStreamer's parsebin is missing (install gstreamer1.0-plugins-base).";
+            return false;
+        }
+        g_object_set(src, "location", parts[i].source.c_str(), nullptr);
+        gst_bin_add_many(GST_BIN(pipeline.get()), src, parse, nullptr);
+        gst_element_link(src, parse);
+        g_signal_connect(parse, "pad-added", G_CALLBACK(cutPadAdded), state.parts[i].get());
+    }
 
     std::string why;
     gst_element_set_state(pipeline.get(), GST_STATE_PLAYING);
-    const double span = std::max(1e-3, toSeconds - scan.keyFrameSeconds);
+    const double span = std::max(1e-3, total);
     const int end = runBus(pipeline.get(), {},
                            [&] {
                                if (!progress)
                                    return true;
-                               const double done = double(state.position.load()) / GST_SECOND - scan.keyFrameSeconds;
+                               const double done = double(state.position.load()) / GST_SECOND;
                                return progress(std::clamp(done / span, 0.0, 1.0));
                            },
                            &why);

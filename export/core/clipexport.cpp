@@ -12,8 +12,10 @@
 #include "filebytes.h"
 #include "filenamecodec.h"
 #include "framegrabber.h"
+#include "joinedcliptelemetry.h"
 #include "maplanguage.h"
 #include "privacyscan.h"
+#include "spantimeline.h"
 #include "stagingfolder.h"
 #include "uitexttable.h"
 
@@ -143,6 +145,10 @@ private:
     void checkChannels();
     bool probe();
     bool resolveSpan();
+    // Probes the recordings that follow, as far as a span to toSeconds needs (or all, when it
+    // reaches past them).
+    bool reach(double toSeconds);
+    bool joinParts();
     bool checkDestination();
     bool scanSpan();
     bool placeFiles();
@@ -152,15 +158,37 @@ private:
     bool writeTelemetry();
     void writePhoneCopy();
     bool drawReport(QByteArray* pdf);
-    // The other cameras the phone copy shows (their clips were cut), with their index in the request.
-    std::vector<std::pair<BurnInCamera, std::size_t>> phoneCopyCameras() const;
-    // The plan the blurred copy follows: the request's, else found and followed now. False when it
-    // could not be had (said in phoneCopyError) or on a cancel.
+    // The plan the blurred copy follows in each part: the request's for the request's recording,
+    // else found and followed now. False when it could not be had (said in phoneCopyError) or on
+    // a cancel.
     bool planBlur();
     bool writeReport();
     bool moveIntoPlace();
     // The event that names the span (the one asked for, or the strongest in the span), or -1.
     int namingEvent() const;
+    // A recording the span runs through, and its share of it.
+    struct Part {
+        int index = 0;            // on m_line: 0 is the request's recording
+        QByteArray recording;     // absolute, as bytes
+        QByteArray suffix;        // its extension
+        double from = 0, to = 0;  // its share, seconds of its own
+        CutScan scan;
+        const ClipTelemetry* telemetry = nullptr;
+        std::unique_ptr<ClipTelemetry> ownTelemetry;
+        std::vector<ClipExportChannel> channels;  // its other cameras that passed the checks
+        std::vector<std::size_t> channelIndex;    // each one's index in its capture's list in the request
+        QByteArray clipName;      // its own clip's name, when the recordings are not joined
+        double clipSeconds = 0;   // its own clip's length, then
+        double start = 0;         // where it starts on the span's time line
+        double duration = 0;      // of the whole recording
+    };
+    // The cameras beside the front, as the span's first recording has them.
+    const std::vector<ClipExportChannel>& cameras() const { return m_parts.front().channels; }
+    // The span runs beyond the request's recording (into the ones that follow it).
+    bool across() const { return m_parts.size() > 1 || (!m_parts.empty() && m_parts.front().index != 0); }
+    // The part showing the span's time line at seconds (the last one past the end), and its own
+    // seconds there.
+    const Part& partAt(double seconds, double* own) const;
 
     const ClipExportRequest& m_request;
     const ClipExportProgress& m_progress;
@@ -177,6 +205,7 @@ private:
     bool m_findTelemetry = true;
     std::unique_ptr<ClipTelemetry> m_ownTelemetry;
     std::unique_ptr<AddedTrackClipTelemetry> m_addedTelemetry;  // over m_ownTelemetry or the caller's
+    const ClipTelemetry* m_cameraTelemetry = nullptr;  // the recording's own, without the added track
     std::vector<ClipSample> m_samples;
     std::vector<ClipEvent> m_events;
     QByteArray m_settingsPath;  // the card's setup.ini (or setup.bak), if any
@@ -186,9 +215,6 @@ private:
 
     double m_duration = 0;   // of the source, seconds
     CutScan m_scan;
-    // The scan that told the duration, when it was already the span's (given by its times).
-    std::optional<CutScan> m_earlyScan;
-    double m_earlyFrom = 0, m_earlyTo = 0;
     double m_moment = 0;
     int m_momentEvent = -1;   // index into m_events of the event the report names
 
@@ -203,10 +229,23 @@ private:
     // The other cameras' clips: their names in staging (in m_channels' order) and what was cut.
     QList<QByteArray> m_channelNames;
     std::vector<ChannelClipResult> m_channelClips;
+    // Across recordings that are not joined (or a camera whose files are not): each recording's
+    // clip of each camera, [camera][part], and its name; an empty name where there is none.
+    std::vector<std::vector<ChannelClipResult>> m_partChannelClips;
+    std::vector<std::vector<QByteArray>> m_partChannelNames;
     double m_clipSeconds = 0;
+
+    // The span's time line: the request's recording and, as far as the span needs, those after it.
+    SpanTimeLine m_line;
+    std::vector<QByteArray> m_lineRecordings;
+    std::vector<Part> m_parts;
+    std::unique_ptr<JoinedClipTelemetry> m_joinedTelemetry;
+    bool m_joined = true;  // one clip of every part; false: one clip per recording
     bool m_phoneCopy = false;  // asked for, or blurred
-    std::shared_ptr<const PrivacyPlan> m_blurPlan;
+    // The plan the blurred copy follows in each part (its share, on its own clock), in m_parts' order.
+    std::vector<std::shared_ptr<const PrivacyPlan>> m_blurPlans;
 };
+
 
 bool Job::prepare()
 {
@@ -242,6 +281,7 @@ bool Job::prepare()
             m_result.telemetryNote = "exiftool gave no answer within 20 s, so the clip goes without telemetry.";
         m_telemetry = m_ownTelemetry.get();
     }
+    m_cameraTelemetry = m_telemetry;
     if (!m_request.addedTrack.empty()) {
         std::string why;
         m_addedTelemetry = AddedTrackClipTelemetry::Open(m_telemetry, m_recording, bytes(m_request.addedTrack),
@@ -288,28 +328,16 @@ void Job::checkChannels()
 bool Job::probe()
 {
     std::string why;
-    // A span given by its times is scanned now, the scan telling the duration too, so the source
-    // is read once less; an event's span is known only once the duration is. A span that proves
-    // to lie outside the recording is refused after this scan, as before.
-    const bool spanGiven = !m_request.event && m_request.from && m_request.to && std::isfinite(*m_request.from)
-        && std::isfinite(*m_request.to) && *m_request.from >= 0 && *m_request.from < *m_request.to;
-    const double from = spanGiven ? *m_request.from : 0;
-    const double to = spanGiven ? *m_request.to : 0;
-    const auto probe = ClipCutter::Scan(m_recording.toStdString(), from, to,
-                                        [&](double f) { return !spanGiven || step(0, m_weights.scan, f, "scan"); },
-                                        &why);
+    const auto probe = ClipCutter::Scan(m_recording.toStdString(), 0, 0, {}, &why);
     if (!probe)
-        return m_cancelled ? false : fail(kClipExportFailed, why);
-    if (spanGiven) {
-        m_earlyScan = *probe;
-        m_earlyFrom = from;
-        m_earlyTo = to;
-    }
+        return fail(kClipExportFailed, why);
     if (!probe->hasVideo)
         return fail(kClipExportFailed, "The recording holds no video.");
     m_duration = probe->durationSeconds;
     if (m_duration <= 0)
         return fail(kClipExportFailed, "The recording's duration cannot be read.");
+    m_line.Append(m_duration);
+    m_lineRecordings.push_back(m_recording);
     if (m_telemetry) {
         m_samples = m_telemetry->Samples(m_duration);
         m_events = m_telemetry->Events(m_duration, {m_device.G_LIMITX, m_device.G_LIMITY, m_device.G_LIMITZ});
@@ -336,7 +364,9 @@ bool Job::resolveSpan()
         m_momentEvent = n - 1;
         m_moment = m_events[std::size_t(n - 1)].seconds;
         from = std::max(0.0, m_moment - m_request.before);
-        to = std::min(m_duration, m_moment + m_request.after);
+        if (!reach(m_moment + m_request.after))
+            return false;
+        to = std::min(m_line.End(), m_moment + m_request.after);
         if (to - from < kMinimumSpan)
             return fail(kClipExportBadRequest, "The span around the event is empty; give --before or --after some seconds.");
     } else {
@@ -347,11 +377,20 @@ bool Job::resolveSpan()
         if (!std::isfinite(from) || !std::isfinite(to) || from >= to)
             return fail(kClipExportBadRequest, "The span's start (" + FormatSeconds(from).toStdString()
                             + " s) must lie before its end (" + FormatSeconds(to).toStdString() + " s).");
-        if (from < 0 || to > m_duration + kDurationSlack)
+        if (from >= 0 && !reach(to))
+            return false;
+        if (from < 0 || to > m_line.End() + kDurationSlack) {
+            const int others = m_line.Count() - 1;
             return fail(kClipExportBadRequest, "The span " + FormatSeconds(from).toStdString() + "–"
-                            + FormatSeconds(to).toStdString() + " s lies outside the recording, which lasts "
-                            + FormatSeconds(m_duration).toStdString() + " s.");
-        to = std::min(to, m_duration);
+                            + FormatSeconds(to).toStdString() + " s lies outside the recording"
+                            + (others == 0 ? std::string(", which lasts ")
+                                           : " and the " + (others == 1 ? std::string("one") : std::to_string(others))
+                                                 + " that follow" + (others == 1 ? "s" : "")
+                                                 + " it in its drive, which last ")
+                            + FormatSeconds(m_line.End()).toStdString() + " s" + (others == 0 ? "" : " together")
+                            + ".");
+        }
+        to = std::min(to, m_line.End());
         if (to - from < kMinimumSpan - 1e-9)
             return fail(kClipExportBadRequest, "The span must last at least 0.1 s.");
     }
@@ -371,29 +410,44 @@ bool Job::checkDestination()
     }
     if (const auto why = RefusedDestination(m_destination, m_recording))
         return fail(kClipExportBadRequest, *why);
+    for (const Part& part : m_parts)
+        if (const auto why = RefusedDestination(m_destination, part.recording))
+            return fail(kClipExportBadRequest, *why);
     return true;
 }
 
 bool Job::scanSpan()
 {
     std::string why;
-    const double at = m_at;
-    const bool scanned = m_earlyScan && m_earlyFrom == m_result.from && m_earlyTo == m_result.to;
-    const auto scan = scanned ? std::move(m_earlyScan)
-                              : ClipCutter::Scan(m_recording.toStdString(), m_result.from, m_result.to,
-                                                 [&](double f) { return step(at, m_weights.scan, f, "scan"); }, &why);
-    if (!scan)
-        return m_cancelled ? false : fail(kClipExportFailed, why);
-    m_scan = *scan;
-    m_at += m_weights.scan;
+    const double share = m_weights.scan / double(m_parts.size());
+    for (std::size_t i = 0; i < m_parts.size(); ++i) {
+        Part& part = m_parts[i];
+        const bool last = i + 1 == m_parts.size();
+        const double at = m_at;
+        // A part with another after it runs to its file's end: the scan finds where its video
+        // really ends, which the next part's first frame follows.
+        const auto scan = ClipCutter::Scan(part.recording.toStdString(), part.from, last ? part.to : 1e9,
+                                           [&](double f) { return step(at, share, f, "scan"); }, &why);
+        if (!scan)
+            return m_cancelled ? false : fail(kClipExportFailed, why);
+        part.scan = *scan;
+        if (!last)
+            part.to = std::max(part.from, scan->videoEndSeconds);
+        m_at += share;
+    }
+    m_scan = m_parts.front().scan;
     // What the file really holds: a recording cut short (a card pulled while writing) has less
     // video than its header says.
-    if (m_scan.endOfData && m_scan.videoEndSeconds < m_result.to - kEndTolerance) {
-        const double end = m_scan.videoEndSeconds;
-        const bool complete = end >= m_duration - kCompleteSlack;
-        const std::string holds = "The recording holds video only up to " + FormatSeconds(end).toStdString()
-            + " s" + (complete ? "" : " (though it says it lasts " + FormatSeconds(m_duration).toStdString()
-                                           + " s: the file may be cut short)");
+    Part& last = m_parts.back();
+    if (last.scan.endOfData && last.start + last.scan.videoEndSeconds < m_result.to - kEndTolerance) {
+        const double end = last.start + last.scan.videoEndSeconds;
+        const bool complete = last.scan.videoEndSeconds >= last.duration - kCompleteSlack;
+        const std::string which = across() ? "The recording " + DecodeFileName(filebytes::FileName(last.recording))
+                                                 .toStdString()
+                                           : std::string("The recording");
+        const std::string holds = which + " holds video only up to " + FormatSeconds(end).toStdString() + " s"
+            + (complete ? "" : " (though it says it lasts " + FormatSeconds(last.start + last.duration).toStdString()
+                                   + " s: the file may be cut short)");
         if (!complete && !m_request.event)
             return fail(kClipExportBadRequest, holds + ", so the span " + FormatSeconds(m_result.from).toStdString()
                             + "–" + FormatSeconds(m_result.to).toStdString() + " s lies past its end.");
@@ -401,11 +455,135 @@ bool Job::scanSpan()
             return fail(kClipExportBadRequest, holds + "; event " + std::to_string(*m_request.event) + " at "
                             + FormatSeconds(m_moment).toStdString() + " s lies past it.");
         m_result.to = std::floor(end * 10) / 10;
-        if (m_result.to - m_result.from < kMinimumSpan - 1e-9)
+        last.to = m_result.to - last.start;
+        if (m_result.to - m_result.from < kMinimumSpan - 1e-9 || last.to <= last.from)
             return fail(kClipExportBadRequest, holds + "; the span lies past it.");
     }
-    m_result.cutStart = m_scan.keyFrameSeconds;
+    m_result.cutStart = m_parts.front().start + m_scan.keyFrameSeconds;
+    if (across()) {
+        // One clip where the files' streams can follow one another unchanged, else one for each.
+        std::vector<std::string> sources;
+        for (const Part& part : m_parts)
+            sources.push_back(part.recording.toStdString());
+        const std::string difference = ClipCutter::WhyNotJoinable(sources);
+        m_joined = difference.empty();
+        if (!m_joined)
+            m_result.joinNote = sentence("The recordings cannot be joined into one clip without re-encoding ("
+                                         + difference + "), so the evidence is one clip per recording, each cut "
+                                                        "from its own file");
+    }
     return true;
+}
+
+bool Job::reach(double toSeconds)
+{
+    while (toSeconds > m_line.End() + kDurationSlack && m_line.Count() <= int(m_request.following.size())) {
+        const ClipExportFollowing& next = m_request.following[std::size_t(m_line.Count() - 1)];
+        const QByteArray path = filebytes::Absolute(bytes(next.recording));
+        struct stat st {};
+        if (next.recording.empty() || ::stat(path.constData(), &st) != 0 || !S_ISREG(st.st_mode)
+            || ::access(path.constData(), R_OK) != 0)
+            return fail(kClipExportMissing, "The recording " + next.recording
+                            + ", which follows in the drive, is missing or not a readable file.");
+        if (!ClipCutter::SupportsContainer(path.toStdString()))
+            return fail(kClipExportBadRequest, "The recording " + next.recording
+                            + ", which follows in the drive, is no .asf, .mp4, .mov, .mkv or .ts file.");
+        std::string why;
+        const auto probe = ClipCutter::Scan(path.toStdString(), 0, 0, {}, &why);
+        if (!probe)
+            return fail(kClipExportFailed, why);
+        if (!probe->hasVideo || probe->durationSeconds <= 0)
+            return fail(kClipExportFailed, "The recording " + next.recording + ", which follows in the drive, holds no "
+                                           "video whose duration can be read.");
+        m_line.Append(probe->durationSeconds);
+        m_lineRecordings.push_back(path);
+    }
+    return true;
+}
+
+// The recordings the span runs through, each with its share, cameras and telemetry; beyond the
+// request's recording, the telemetry joined on the span's time line.
+bool Job::joinParts()
+{
+    for (const SpanTimeLine::Piece& piece : m_line.Pieces(m_result.from, m_result.to)) {
+        Part part;
+        part.index = piece.recording;
+        part.recording = m_lineRecordings[std::size_t(piece.recording)];
+        const QByteArray name = filebytes::FileName(part.recording);
+        part.suffix = name.mid(name.lastIndexOf('.') + 1);
+        part.from = piece.from;
+        part.to = piece.to;
+        part.start = m_line.Start(piece.recording);
+        part.duration = m_line.Duration(piece.recording);
+        if (piece.recording == 0) {
+            part.telemetry = m_cameraTelemetry;
+            part.channels = m_channels;
+            part.channelIndex = m_channelIndex;
+        } else {
+            std::string why;
+            part.ownTelemetry = OpenClipTelemetry(part.recording, m_recordAsMile, &why);
+            if (!why.empty())
+                return fail(kClipExportMissing, why);
+            part.telemetry = part.ownTelemetry.get();
+            // Its cameras checked as the request's recording's are, against its own card.
+            const std::vector<ClipExportChannel>& listed = m_request.following[std::size_t(piece.recording - 1)].channels;
+            for (std::size_t index = 0; index < listed.size(); ++index) {
+                const ChannelSource source = CheckChannelSource(listed[index], part.recording);
+                if (!source.note.empty())
+                    m_result.channelNotes.push_back(source.note);
+                if (source.path.empty()) {
+                    ++m_result.camerasLeftOut;
+                    continue;
+                }
+                ClipExportChannel checked = listed[index];
+                checked.recording = source.path;
+                part.channels.push_back(checked);
+                part.channelIndex.push_back(index);
+            }
+        }
+        m_result.sources.push_back(part.recording.toStdString());
+        m_parts.push_back(std::move(part));
+    }
+    if (m_parts.empty())
+        return fail(kClipExportBadRequest, "The span " + FormatSeconds(m_result.from).toStdString() + "–"
+                        + FormatSeconds(m_result.to).toStdString() + " s holds no video.");
+    if (!across())
+        return true;
+    std::vector<JoinedClipTelemetry::Part> telemetry;
+    bool any = false;
+    for (const Part& part : m_parts) {
+        telemetry.push_back({part.telemetry, part.start, part.duration});
+        any = any || part.telemetry;
+    }
+    m_joinedTelemetry = std::make_unique<JoinedClipTelemetry>(std::move(telemetry));
+    m_telemetry = any ? m_joinedTelemetry.get() : nullptr;
+    // The track the user added, placed on the first recording's start, over the span's time line.
+    if (!m_request.addedTrack.empty()) {
+        std::string why;
+        m_addedTelemetry = AddedTrackClipTelemetry::Open(m_telemetry, m_recording, bytes(m_request.addedTrack),
+                                                         m_request.addedTrackOffsetSeconds, &why);
+        if (!m_addedTelemetry)
+            return fail(kClipExportMissing, why);
+        m_telemetry = m_addedTelemetry.get();
+    }
+    m_duration = m_line.End();
+    m_samples.clear();
+    m_events.clear();
+    if (m_telemetry) {
+        m_samples = m_telemetry->Samples(m_duration);
+        m_events = m_telemetry->Events(m_duration, {m_device.G_LIMITX, m_device.G_LIMITY, m_device.G_LIMITZ});
+    }
+    return true;
+}
+
+const Job::Part& Job::partAt(double seconds, double* own) const
+{
+    const Part* found = &m_parts.front();
+    for (const Part& part : m_parts)
+        if (seconds >= part.start - 1e-6)
+            found = &part;
+    *own = seconds - found->start;
+    return *found;
 }
 
 int Job::namingEvent() const
@@ -426,9 +604,13 @@ int Job::namingEvent() const
 bool Job::placeFiles()
 {
     m_clipName = bytes(ClipName(m_recording.toStdString(), m_result.from, m_result.to));
+    if (across())
+        m_suffix = m_parts.front().suffix;
+    for (Part& part : m_parts)
+        part.clipName = bytes(ClipName(part.recording.toStdString(), part.from, part.to));
     // Two cameras of one role get their clips numbered.
     m_channelNames.clear();
-    for (const ClipExportChannel& channel : m_channels) {
+    for (const ClipExportChannel& channel : cameras()) {
         QByteArray name = ChannelClipName(m_clipName, channel);
         const QByteArray plain = name;
         for (int n = 2; m_channelNames.contains(name) || name == m_clipName + "." + m_suffix; ++n) {
@@ -445,6 +627,10 @@ bool Job::placeFiles()
         QList<QByteArray> names = {m_clipName + "." + m_suffix};
         if (m_telemetry)
             names << m_clipName + ".LOG" << m_clipName + ".gpx" << m_clipName + ".csv";
+        if (!m_joined)
+            for (const Part& part : m_parts)
+                names << part.clipName + "." + part.suffix << part.clipName + ".LOG" << part.clipName + ".gpx"
+                      << part.clipName + ".csv";
         if (m_phoneCopy)
             names << m_clipName + "-overlay.mp4";
         if (m_request.report)
@@ -473,49 +659,142 @@ bool Job::placeFiles()
 bool Job::cutVideo()
 {
     std::string why;
-    const QByteArray name = m_clipName + "." + m_suffix;
     const double at = m_at;
     bool cancelled = false;
-    if (!ClipCutter::Cut(m_recording.toStdString(), m_scan, m_result.to, m_staging.FilePath(name).toStdString(),
-                         [&](double f) { return step(at, m_weights.cut, f, "cut"); }, &why, &cancelled))
+    // Each clip is read back: one without a picture, or one that stops short of its span, is no
+    // evidence.
+    const auto readBack = [&](const QByteArray& name, double length) -> std::optional<CutScan> {
+        if (!m_staging.Seal(name, &why)) {
+            fail(kClipExportFailed, why);
+            return std::nullopt;
+        }
+        const auto clip = ClipCutter::Scan(m_staging.FilePath(name).toStdString(), 0, 1e9, {}, &why);
+        if (!clip) {
+            fail(kClipExportFailed, "The cut cannot be read back: " + why);
+            return std::nullopt;
+        }
+        if (clip->videoFrames == 0) {
+            fail(kClipExportFailed, "The cut holds no video; nothing was kept.");
+            return std::nullopt;
+        }
+        if (clip->videoEndSeconds < length - kEndTolerance) {
+            fail(kClipExportFailed, "The cut's video ends at " + FormatSeconds(m_result.cutStart + clip->videoEndSeconds)
+                                        .toStdString()
+                                    + " s, short of the span's end at " + FormatSeconds(m_result.to).toStdString()
+                                    + " s; nothing was kept.");
+            return std::nullopt;
+        }
+        m_files << name;
+        return clip;
+    };
+    if (!m_joined) {
+        // One clip for each recording, each from its own file.
+        const double share = m_weights.cut / double(m_parts.size());
+        for (Part& part : m_parts) {
+            const QByteArray name = part.clipName + "." + part.suffix;
+            const double base = m_at;
+            if (!ClipCutter::Cut(part.recording.toStdString(), part.scan, part.to, m_staging.FilePath(name).toStdString(),
+                                 [&](double f) { return step(base, share, f, "cut"); }, &why, &cancelled))
+                return m_cancelled ? false : fail(kClipExportFailed, why);
+            const auto clip = readBack(name, part.to - part.scan.keyFrameSeconds);
+            if (!clip)
+                return false;
+            part.clipSeconds = clip->durationSeconds > 0 ? clip->durationSeconds : clip->videoEndSeconds;
+            m_at += share;
+        }
+        return step(m_at, 0, 0, "log");
+    }
+    const QByteArray name = m_clipName + "." + m_suffix;
+    std::vector<ClipCutter::Part> parts;
+    double length = 0;
+    for (const Part& part : m_parts) {
+        parts.push_back({part.recording.toStdString(), part.scan, part.to});
+        length += part.to - part.scan.keyFrameSeconds;
+    }
+    if (!ClipCutter::Join(parts, m_staging.FilePath(name).toStdString(),
+                          [&](double f) { return step(at, m_weights.cut, f, "cut"); }, &why, &cancelled))
         return m_cancelled ? false : fail(kClipExportFailed, why);
-    if (!m_staging.Seal(name, &why))
-        return fail(kClipExportFailed, why);
-    // Read back what was written: a clip without a picture, or one that stops short of the span,
-    // is no evidence.
-    const auto clip = ClipCutter::Scan(m_staging.FilePath(name).toStdString(), 0, 1e9, {}, &why);
+    const auto clip = readBack(name, length);
     if (!clip)
-        return fail(kClipExportFailed, "The cut cannot be read back: " + why);
-    if (clip->videoFrames == 0)
-        return fail(kClipExportFailed, "The cut holds no video; nothing was kept.");
-    const double reaches = m_result.cutStart + clip->videoEndSeconds;
-    if (reaches < m_result.to - kEndTolerance)
-        return fail(kClipExportFailed, "The cut's video ends at " + FormatSeconds(reaches).toStdString()
-                        + " s, short of the span's end at " + FormatSeconds(m_result.to).toStdString()
-                        + " s; nothing was kept.");
+        return false;
     m_clipSeconds = clip->durationSeconds > 0 ? clip->durationSeconds : clip->videoEndSeconds;
-    m_files << name;
     m_at += m_weights.cut;
     return step(m_at, 0, 0, "log");
 }
 
 bool Job::cutChannels()
 {
-    const double share = m_weights.channels / std::max<std::size_t>(1, m_channels.size());
-    for (std::size_t i = 0; i < m_channels.size(); ++i) {
+    const std::vector<ClipExportChannel>& channels = cameras();
+    const double share = m_weights.channels / std::max<std::size_t>(1, channels.size());
+    m_partChannelClips.assign(channels.size(), {});
+    m_partChannelNames.assign(channels.size(), {});
+    for (std::size_t i = 0; i < channels.size(); ++i) {
         const double at = m_at;
-        ChannelClipResult clip = CutChannelClip(m_channels[i], m_result.from, m_result.to,
-                                                m_channelNames[qsizetype(i)], m_staging,
-                                                [&](double f) { return step(at, share, f, "cut"); });
+        const auto progress = [&](double f) { return step(at, share, f, "cut"); };
+        ChannelClipResult clip;
+        if (!across()) {
+            clip = CutChannelClip(channels[i], m_result.from, m_result.to, m_channelNames[qsizetype(i)], m_staging,
+                                  progress);
+        } else if (m_joined) {
+            // The camera of each recording, found by its role; its files joined as the front's are.
+            std::vector<ChannelPiece> pieces;
+            for (const Part& part : m_parts) {
+                const ClipExportChannel* same = nullptr;
+                for (const ClipExportChannel& other : part.channels)
+                    if (!same && other.word == channels[i].word)
+                        same = &other;
+                pieces.push_back({same, part.from, part.to, part.start, part.duration});
+            }
+            clip = CutJoinedChannelClip(pieces, m_channelNames[qsizetype(i)], m_staging, progress);
+        }
         // A cancel comes through step(), which has said so already.
         if (clip.cancelled || m_cancelled)
             return false;
-        if (clip.written)
-            m_files << m_channelNames[qsizetype(i)];
-        else if (!clip.nothingRecorded)
-            ++m_result.camerasLeftOut;
-        if (!clip.note.empty())
-            m_result.channelNotes.push_back(clip.note);
+        if (across() && !clip.written) {
+            // A clip of the camera for each recording, beside that recording's front clip or the
+            // joined one.
+            if (!clip.note.empty())
+                m_result.channelNotes.push_back(clip.note);
+            clip = {};
+            bool anyWritten = false, anyFailed = false;
+            for (std::size_t p = 0; p < m_parts.size(); ++p) {
+                const Part& part = m_parts[p];
+                const ClipExportChannel* same = nullptr;
+                for (const ClipExportChannel& other : part.channels)
+                    if (!same && other.word == channels[i].word)
+                        same = &other;
+                ChannelClipResult own;
+                QByteArray name;
+                if (same) {
+                    name = ChannelClipName(part.clipName, *same);
+                    own = CutChannelClip(*same, part.from, part.to, name, m_staging,
+                                         [&](double f) { return step(at, share, (double(p) + f) / m_parts.size(), "cut"); });
+                    if (own.cancelled || m_cancelled)
+                        return false;
+                    own.from += part.start;
+                    own.to += part.start;
+                }
+                if (own.written)
+                    m_files << name;
+                else
+                    name.clear();
+                anyWritten = anyWritten || own.written;
+                anyFailed = anyFailed || (same && !own.written && !own.nothingRecorded);
+                if (!own.note.empty())
+                    m_result.channelNotes.push_back(own.note);
+                m_partChannelClips[i].push_back(own);
+                m_partChannelNames[i].push_back(name);
+            }
+            if (!anyWritten && anyFailed)
+                ++m_result.camerasLeftOut;
+        } else {
+            if (clip.written)
+                m_files << m_channelNames[qsizetype(i)];
+            else if (!clip.nothingRecorded)
+                ++m_result.camerasLeftOut;
+            if (!clip.note.empty())
+                m_result.channelNotes.push_back(clip.note);
+        }
         m_channelClips.push_back(std::move(clip));
         m_at += share;
         if (!step(m_at, 0, 0, "cut"))
@@ -530,7 +809,17 @@ bool Job::writeTelemetry()
         return m_staging.Write(name, data, why);
     };
     std::string why;
-    if (m_telemetry) {
+    if (!m_joined) {
+        // Each recording's clip with its own telemetry, so each opens in the player like one.
+        for (const Part& part : m_parts) {
+            QList<QByteArray> names;
+            if (part.telemetry
+                && !part.telemetry->WriteSpan(part.scan.keyFrameSeconds, part.clipSeconds, part.duration, part.clipName,
+                                              write, &names, &why))
+                return fail(kClipExportFailed, why);
+            m_files << names;
+        }
+    } else if (m_telemetry) {
         QList<QByteArray> names;
         if (!m_telemetry->WriteSpan(m_result.cutStart, m_clipSeconds, m_duration, m_clipName, write, &names, &why))
             return fail(kClipExportFailed, why);
@@ -546,50 +835,48 @@ bool Job::writeTelemetry()
     return step(m_at, 0, 0, m_phoneCopy ? (m_request.blur ? "blur" : "mp4") : "report");
 }
 
-std::vector<std::pair<BurnInCamera, std::size_t>> Job::phoneCopyCameras() const
-{
-    std::vector<std::pair<BurnInCamera, std::size_t>> cameras;
-    for (std::size_t i = 0; i < m_channels.size() && i < m_channelClips.size(); ++i) {
-        if (!m_channelClips[i].written)
-            continue;
-        const ClipExportChannel& channel = m_channels[i];
-        QString title = QString::fromStdString(channel.word).replace(u'-', u' ');
-        if (!title.isEmpty())
-            title[0] = title[0].toUpper();
-        cameras.push_back({{filebytes::Absolute(bytes(channel.recording)).toStdString(), title.toStdString(),
-                            channel.offsetSeconds},
-                           m_channelIndex[i]});
-    }
-    return cameras;
-}
-
 bool Job::planBlur()
 {
-    if (m_request.blurPlan) {
-        m_blurPlan = m_request.blurPlan;
-        return true;
-    }
-    // In the request's order, as a plan reviewed in the player is; a camera left out by the checks
-    // gets no path, so it is never opened and stays without boxes.
-    std::vector<PrivacyScanCamera> cameras{{m_recording.toStdString(), 0}};
-    for (const ClipExportChannel& channel : m_request.channels)
-        cameras.push_back({std::string(), channel.offsetSeconds});
-    for (std::size_t i = 0; i < m_channels.size(); ++i)
-        cameras[m_channelIndex[i] + 1].recording = filebytes::Absolute(bytes(m_channels[i].recording)).toStdString();
+    m_blurPlans.clear();
     PrivacyFinder finder;
-    std::string why;
     const double at = m_at;
-    auto plan = ScanForPrivacy(cameras, m_result.from, m_result.to, finder,
-                               [&](double f) { return step(at, m_weights.blur, f, "blur"); }, {}, &why);
-    if (m_cancelled)
-        return false;
-    if (!plan) {
-        m_result.phoneCopyError = sentence("The faces and number plates could not be found, so no copy to share was made: "
-                                           + why);
-        return false;
+    const double span = std::max(1e-9, m_result.to - m_result.from);
+    double done = 0;
+    for (const Part& part : m_parts) {
+        const double weight = (part.to - part.from) / span;
+        // A plan reviewed in the player is of the request's recording.
+        if (part.index == 0 && m_request.blurPlan) {
+            m_blurPlans.push_back(m_request.blurPlan);
+            done += weight;
+            continue;
+        }
+        // In its capture's order in the request, as a plan reviewed in the player is; a camera left
+        // out by the checks gets no path, so it is never opened and stays without boxes.
+        const std::vector<ClipExportChannel>& listed =
+            part.index == 0 ? m_request.channels : m_request.following[std::size_t(part.index - 1)].channels;
+        std::vector<PrivacyScanCamera> cameras{{part.recording.toStdString(), 0}};
+        for (const ClipExportChannel& channel : listed)
+            cameras.push_back({std::string(), channel.offsetSeconds});
+        for (std::size_t i = 0; i < part.channels.size(); ++i)
+            cameras[part.channelIndex[i] + 1].recording =
+                filebytes::Absolute(bytes(part.channels[i].recording)).toStdString();
+        std::string why;
+        auto plan = ScanForPrivacy(cameras, part.from, part.to, finder,
+                                   [&](double f) { return step(at, m_weights.blur, done + weight * f, "blur"); }, {},
+                                   &why);
+        if (m_cancelled)
+            return false;
+        if (!plan) {
+            m_result.phoneCopyError = sentence(
+                "The faces and number plates could not be found, so no copy to share was made: " + why);
+            return false;
+        }
+        m_blurPlans.push_back(std::make_shared<const PrivacyPlan>(std::move(*plan)));
+        done += weight;
     }
-    m_blurPlan = std::make_shared<const PrivacyPlan>(std::move(*plan));
-    m_result.blurPlan = m_blurPlan;
+    // kestrelexport lists a plan it found of the request's recording alone.
+    if (!across() && !m_request.blurPlan && !m_blurPlans.empty())
+        m_result.blurPlan = m_blurPlans.front();
     return true;
 }
 
@@ -609,24 +896,48 @@ void Job::writePhoneCopy()
         }
     }
     const double at = m_at;
-    // The cameras whose clips go with the front's, composed as the player shows them.
-    std::vector<BurnInCamera> cameras;
-    std::vector<int> planCameras{0};
-    for (const auto& [camera, index] : phoneCopyCameras()) {
-        cameras.push_back(camera);
-        planCameras.push_back(int(index) + 1);
+    // Each recording's share with the cameras whose clips go with the front's, composed as the
+    // player shows them.
+    std::vector<BurnInPiece> pieces;
+    for (std::size_t p = 0; p < m_parts.size(); ++p) {
+        const Part& part = m_parts[p];
+        BurnInPiece piece;
+        piece.source = part.recording.toStdString();
+        piece.from = part.from;
+        piece.to = part.to;
+        piece.samplesStart = part.start;
+        // Each camera's number in the part's blur plan: the front 0, the others by their place in
+        // the request's list of the capture.
+        std::vector<int> planCameras{0};
+        const std::vector<ClipExportChannel>& channels = cameras();
+        for (std::size_t i = 0; i < channels.size() && i < m_channelClips.size(); ++i) {
+            const bool written = m_channelClips[i].written
+                || (p < m_partChannelClips[i].size() && m_partChannelClips[i][p].written);
+            const ClipExportChannel* same = nullptr;
+            for (const ClipExportChannel& other : part.channels)
+                if (!same && other.word == channels[i].word)
+                    same = &other;
+            if (!written || !same)
+                continue;
+            QString title = QString::fromStdString(same->word).replace(u'-', u' ');
+            if (!title.isEmpty())
+                title[0] = title[0].toUpper();
+            piece.others.push_back({filebytes::Absolute(bytes(same->recording)).toStdString(), title.toStdString(),
+                                    same->offsetSeconds});
+            planCameras.push_back(int(part.channelIndex[std::size_t(same - part.channels.data())]) + 1);
+        }
+        piece.layout = ChannelLayoutFromCode(m_request.channelLayout, int(piece.others.size()) + 1);
+        if (p < m_blurPlans.size()) {
+            piece.blur = [plan = m_blurPlans[p], planCameras](int camera, double seconds) {
+                const int planCamera =
+                    camera >= 0 && camera < int(planCameras.size()) ? planCameras[std::size_t(camera)] : -1;
+                return plan->BoxesAtSeconds(planCamera, seconds);
+            };
+        }
+        pieces.push_back(std::move(piece));
     }
-    BurnInBlurBoxes blur;
-    if (m_blurPlan) {
-        blur = [plan = m_blurPlan, planCameras](int camera, double seconds) {
-            const int planCamera = camera >= 0 && camera < int(planCameras.size()) ? planCameras[std::size_t(camera)] : -1;
-            return plan->BoxesAtSeconds(planCamera, seconds);
-        };
-    }
-    const ChannelLayout layout = ChannelLayoutFromCode(m_request.channelLayout, int(cameras.size()) + 1);
-    const bool written = WriteBurnedInMp4(m_recording.toStdString(), cameras, layout, m_result.from, m_result.to,
-                                          samples, m_request.miles, m_staging.FilePath(name).toStdString(),
-                                          [&](double f) { return step(at, m_weights.mp4, f, "mp4"); }, &why, blur)
+    const bool written = WriteBurnedInMp4(pieces, samples, m_request.miles, m_staging.FilePath(name).toStdString(),
+                                          [&](double f) { return step(at, m_weights.mp4, f, "mp4"); }, &why)
         && m_staging.Seal(name, &why);
     if (m_cancelled)
         return;
@@ -635,8 +946,20 @@ void Job::writePhoneCopy()
         const auto copy = ClipCutter::Scan(m_staging.FilePath(name).toStdString(), 0, 1e9, {}, &why);
         if (copy && copy->videoFrames > 0) {
             m_files << name;
-            if (m_blurPlan)
-                m_result.blurred = m_blurPlan->Counts();
+            if (!m_blurPlans.empty()) {
+                // Across recordings, each one's faces and plates are followed on their own.
+                PrivacyCounts counts;
+                for (const auto& plan : m_blurPlans) {
+                    const PrivacyCounts own = plan->Counts();
+                    counts.faces += own.faces;
+                    counts.plates += own.plates;
+                    counts.framesWithBoxes += own.framesWithBoxes;
+                    counts.frames += own.frames;
+                    counts.drawn += own.drawn;
+                    counts.removed += own.removed;
+                }
+                m_result.blurred = counts;
+            }
         } else {
             m_staging.Discard(name);
             m_result.phoneCopyError = sentence("The phone copy does not read back whole");
@@ -652,24 +975,38 @@ void Job::writePhoneCopy()
 // why there is none.
 void Job::describeChannels(ClipReportData& data)
 {
-    for (std::size_t i = 0; i < m_channels.size() && i < m_channelClips.size(); ++i) {
-        const ClipExportChannel& channel = m_channels[i];
-        const ChannelClipResult& clip = m_channelClips[i];
-        const QByteArray source = filebytes::Absolute(bytes(channel.recording));
-        const QString word = QString::fromStdString(channel.word);
-        if (filebytes::Size(source) >= 0)
-            data.sources.push_back({"Video (" + word + ")", DecodeFileName(filebytes::FileName(source)),
-                                    filebytes::Size(source), QString::fromLatin1(filebytes::Sha256(source))});
+    for (const Part& part : m_parts) {
+        for (const ClipExportChannel& channel : part.channels) {
+            const QByteArray source = filebytes::Absolute(bytes(channel.recording));
+            if (filebytes::Size(source) >= 0)
+                data.sources.push_back({"Video (" + QString::fromStdString(channel.word) + ")",
+                                        DecodeFileName(filebytes::FileName(source)), filebytes::Size(source),
+                                        QString::fromLatin1(filebytes::Sha256(source))});
+        }
+    }
+    // Each camera at the moment, in the recording that shows it.
+    double own = 0;
+    const Part& shows = partAt(m_moment, &own);
+    const std::size_t part = std::size_t(&shows - m_parts.data());
+    const std::vector<ClipExportChannel>& channels = cameras();
+    for (std::size_t i = 0; i < channels.size() && i < m_channelClips.size(); ++i) {
+        const ClipExportChannel* channel = nullptr;
+        for (const ClipExportChannel& other : shows.channels)
+            if (!channel && other.word == channels[i].word)
+                channel = &other;
+        const ChannelClipResult& clip = m_channelClips[i].written || part >= m_partChannelClips[i].size()
+            ? m_channelClips[i]
+            : m_partChannelClips[i][part];
         ClipReportChannel shown;
-        shown.word = word;
-        shown.seconds = m_moment - channel.offsetSeconds;
-        if (!clip.written) {
+        shown.word = QString::fromStdString(channels[i].word);
+        shown.seconds = own - (channel ? channel->offsetSeconds : 0.0);
+        if (!clip.written || !channel) {
             shown.why = "no clip";
         } else if (m_moment < clip.from - 1e-6 || m_moment > clip.to + 1e-6) {
             shown.why = "not recording at this moment";
         } else {
             std::string why;
-            shown.frame = FrameGrabber::Grab(channel.recording, std::max(0.0, shown.seconds), 640, &why);
+            shown.frame = FrameGrabber::Grab(channel->recording, std::max(0.0, shown.seconds), 640, &why);
             if (shown.frame.isNull())
                 shown.why = "the frame could not be decoded";
         }
@@ -712,7 +1049,11 @@ bool Job::drawReport(QByteArray* pdf)
         m_moment = (m_result.from + m_result.to) / 2;
         data.momentTitle = "Middle of the span";
     }
-    data.momentSeconds = m_moment;
+    // The moment in the recording that shows it.
+    double own = m_moment;
+    const Part& shows = partAt(m_moment, &own);
+    data.momentSeconds = own;
+    data.recordingName = DecodeFileName(filebytes::FileName(shows.recording));
     for (const ClipSample& s : m_samples) {
         if (s.seconds < m_result.cutStart - 1e-6 || s.seconds > m_result.to + 1e-6)
             continue;
@@ -724,12 +1065,33 @@ bool Job::drawReport(QByteArray* pdf)
             data.incidentClock = QString::fromStdString(s.clock);
             data.clockIsUtc = s.clockIsUtc;
         }
+        // The span on the clock the samples keep: from the first sample of the clip to the last.
+        if (!s.clock.empty()) {
+            if (data.spanClockFrom.isEmpty())
+                data.spanClockFrom = QString::fromStdString(s.clock);
+            data.spanClockTo = QString::fromStdString(s.clock);
+        }
+    }
+    if (across()) {
+        for (const Part& part : m_parts)
+            data.spanPieces << DecodeFileName(filebytes::FileName(part.recording)) + " " + FormatSeconds(part.from)
+                                   + "\u2013" + FormatSeconds(part.to) + " s";
+        data.joinNote = QString::fromStdString(m_result.joinNote);
+    }
+    if (m_request.drive.recordings > 0) {
+        const ClipExportDrive& drive = m_request.drive;
+        data.drive.recordings = drive.recordings;
+        data.drive.start = QString::fromStdString(drive.start);
+        data.drive.durationSeconds = drive.durationSeconds;
+        data.drive.distanceKm = drive.distanceKm;
+        data.drive.topSpeedKmh = drive.topSpeedKmh;
+        data.drive.events = drive.events;
     }
     if (!m_settingsPath.isEmpty() && !data.clockIsUtc)
         data.timeZoneNote = QString("UTC%1%2 (setup.ini)").arg(m_device.TIME_ZONE < 0 ? "\u2212" : "+")
                                 .arg(std::abs(m_device.TIME_ZONE));
     std::string why;
-    data.frame = FrameGrabber::Grab(m_recording.toStdString(), m_moment, 1280, &why);
+    data.frame = FrameGrabber::Grab(shows.recording.toStdString(), own, 1280, &why);
     if (!step(m_at, m_weights.report, 0.4, "report"))
         return false;
 
@@ -740,20 +1102,47 @@ bool Job::drawReport(QByteArray* pdf)
     QString videoRole = UiTextIn(data.language, kTextVideoFile).trimmed();
     if (videoRole.endsWith(':'))
         videoRole.chop(1);
-    data.sources.push_back(describe(videoRole.isEmpty() ? QString("Video file") : videoRole, m_recording));
-    if (m_telemetry)
-        for (const QByteArray& source : m_telemetry->SourceFiles())
-            data.sources.push_back(describe(m_addedTelemetry && source == m_addedTelemetry->TrackPath()
-                                                ? "GPS track (added)" : "Telemetry log",
-                                            source));
+    if (videoRole.isEmpty())
+        videoRole = "Video file";
+    const auto telemetrySources = [&](const ClipTelemetry* telemetry) {
+        if (telemetry)
+            for (const QByteArray& source : telemetry->SourceFiles())
+                data.sources.push_back(describe(m_addedTelemetry && source == m_addedTelemetry->TrackPath()
+                                                    ? "GPS track (added)" : "Telemetry log",
+                                                source));
+    };
+    if (!across()) {
+        data.sources.push_back(describe(videoRole, m_recording));
+        telemetrySources(m_telemetry);
+    } else {
+        // Every recording the span runs through, each with its telemetry, in order.
+        for (const Part& part : m_parts) {
+            data.sources.push_back(describe(videoRole, part.recording));
+            telemetrySources(part.telemetry);
+        }
+        if (m_addedTelemetry)
+            data.sources.push_back(describe("GPS track (added)", m_addedTelemetry->TrackPath()));
+    }
     if (!m_settingsPath.isEmpty())
         data.sources.push_back(describe("Camera settings", m_settingsPath));
+    const auto partClip = [&](const QByteArray& name) {
+        return std::any_of(m_parts.begin(), m_parts.end(),
+                           [&](const Part& part) { return !m_joined && name == part.clipName + "." + part.suffix; });
+    };
+    const auto cameraOf = [&](const QByteArray& name) -> int {
+        if (const qsizetype channel = m_channelNames.indexOf(name); channel >= 0)
+            return int(channel);
+        for (std::size_t i = 0; i < m_partChannelNames.size(); ++i)
+            if (std::find(m_partChannelNames[i].begin(), m_partChannelNames[i].end(), name) != m_partChannelNames[i].end())
+                return int(i);
+        return -1;
+    };
     for (const QByteArray& name : m_files) {
         QString role = "Camera settings";
-        if (name == m_clipName + "." + m_suffix)
+        if (name == m_clipName + "." + m_suffix || partClip(name))
             role = "Evidence clip";
-        else if (const qsizetype channel = m_channelNames.indexOf(name); channel >= 0)
-            role = "Clip (" + QString::fromStdString(m_channels[std::size_t(channel)].word) + ")";
+        else if (const int channel = cameraOf(name); channel >= 0)
+            role = "Clip (" + QString::fromStdString(cameras()[std::size_t(channel)].word) + ")";
         else if (name.endsWith("-overlay.mp4"))
             role = m_result.blurred ? "Phone copy, blurred" : "Phone copy";
         else if (name.endsWith(".LOG"))
@@ -829,7 +1218,7 @@ bool Job::moveIntoPlace()
 ClipExportResult Job::run()
 {
     m_started = qint64(std::time(nullptr));
-    if (!prepare())
+    if (!prepare() || !probe() || !resolveSpan() || !joinParts() || !checkDestination())
         return m_result;
     m_phoneCopy = m_request.mp4 || m_request.blur;
     m_weights.mp4 = m_phoneCopy ? 0.35 : 0.0;
@@ -841,10 +1230,7 @@ ClipExportResult Job::run()
     for (double* w : {&m_weights.scan, &m_weights.cut, &m_weights.channels, &m_weights.log, &m_weights.blur,
                       &m_weights.mp4, &m_weights.report})
         *w /= total;
-    if (!probe() || !resolveSpan() || !checkDestination())
-        return m_result;
-    // The span's scan may be done already (probe), its share of the progress with it.
-    if (!step(0, m_weights.scan, m_earlyScan ? 1.0 : 0.0, "scan") || !scanSpan() || !placeFiles() || !cutVideo() || !cutChannels() || !writeTelemetry())
+    if (!step(0, 0, 0, "scan") || !scanSpan() || !placeFiles() || !cutVideo() || !cutChannels() || !writeTelemetry())
         return m_result;
     if (m_phoneCopy) {
         writePhoneCopy();

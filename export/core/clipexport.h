@@ -25,6 +25,22 @@ struct ClipExportChannel {
     double offsetSeconds = 0;   // its start after the front's (negative: before)
 };
 
+// A recording that follows another in its drive, with the capture's other cameras.
+struct ClipExportFollowing {
+    std::string recording;                    // path of its video as bytes
+    std::vector<ClipExportChannel> channels;  // as ClipExportRequest::channels, for this capture
+};
+
+// The drive a recording belongs to, as the report sums it up; filled by the caller from its drive.
+struct ClipExportDrive {
+    int recordings = 0;          // 0: no drive given
+    std::string start;           // the camera's clock at its first frame ("2026-05-01T12:00:00"), or empty
+    double durationSeconds = 0;
+    double distanceKm = -1;      // negative: not known
+    double topSpeedKmh = -1;     // negative: not known
+    int events = -1;             // G-sensor events; negative: not known
+};
+
 struct ClipExportRequest {
     std::string recording;            // path of the video as bytes (.asf, or .mp4/.mov/.mkv/.ts)
     std::optional<double> from, to;   // seconds into the recording
@@ -47,6 +63,11 @@ struct ClipExportRequest {
     // start and moved by the offset, as the player places it; empty: none.
     std::string addedTrack;
     double addedTrackOffsetSeconds = 0;
+    // The recordings that follow `recording` in its drive, in order. A span (from/to, or an event's
+    // before/after) runs on into them: each starts on the span's time line where the one before
+    // ends, so from and to are seconds from the start of `recording` over the recordings joined.
+    std::vector<ClipExportFollowing> following;
+    ClipExportDrive drive;
     // The phone copy with faces and number plates blurred (it is made even without mp4): by the
     // plan given (the player's review: camera 0 the front, then channels in order), else by one
     // found and followed here. The evidence and every other file stay as they are.
@@ -73,6 +94,11 @@ struct ClipExportResult {
     // Cameras of the capture whose clip is shorter than the span, starts before it (at its key
     // frame), was read through a link, or is left out: one sentence each.
     std::vector<std::string> channelNotes;
+    // The recordings the span was cut from, in order (bytes): one, or each one it runs through.
+    std::vector<std::string> sources;
+    // The span runs through recordings whose streams cannot be joined without re-encoding: one
+    // sentence saying why, and that the evidence is one clip per recording. Empty otherwise.
+    std::string joinNote;
     // Cameras of the capture left out because their file could not be used or cut (a camera that
     // recorded nothing of the span is not counted).
     int camerasLeftOut = 0;

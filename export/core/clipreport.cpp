@@ -111,6 +111,13 @@ public:
         f.setPointSizeF(points);
         return f;
     }
+    // f made smaller, down to smallest points, until s fits on one line w mm wide.
+    QFont fitting(const QString& s, QFont f, double w, double smallest)
+    {
+        while (f.pointSizeF() > smallest && QFontMetricsF(f, p.device()).horizontalAdvance(s) > mm(w))
+            f.setPointSizeF(std::max(smallest, f.pointSizeF() - 0.25));
+        return f;
+    }
     // Text in a box of w x h mm at (x, y); one line is cut short with "…" when it does not fit.
     void text(double x, double y, const QString& s, const QFont& f, const QColor& c,
               int align = Qt::AlignLeft | Qt::AlignTop, double w = 180, double h = 10)
@@ -122,6 +129,12 @@ public:
             box.moveRight(mm(x));
         const QString shown = (align & Qt::TextWordWrap) ? s : QFontMetricsF(f, p.device()).elidedText(s, Qt::ElideMiddle, box.width());
         p.drawText(box, align, shown);
+    }
+    // The height in mm that paragraph would take.
+    double paragraphHeight(const QString& s, const QFont& f, double w)
+    {
+        p.setFont(f);
+        return p.boundingRect(mmRect(0, 0, w, 40), Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap, s).height() / mm(1);
     }
     // Text wrapped over as many lines as it needs, w mm wide at (x, y); the height it took, in mm.
     double paragraph(double x, double y, const QString& s, const QFont& f, const QColor& c, double w)
@@ -138,6 +151,12 @@ public:
     {
         p.setPen(QPen(c, mm(widthMm)));
         p.drawLine(QPointF(mm(x), mm(y)), QPointF(mm(x + w), mm(y)));
+    }
+    // The height in mm that s takes wrapped into a box w mm wide.
+    double wrappedHeight(const QString& s, const QFont& f, double w) const
+    {
+        const QRectF box = QFontMetricsF(f, p.device()).boundingRect(mmRect(0, 0, w, 1000), Qt::TextWordWrap, s);
+        return box.height() / mm(1);
     }
     void sectionTitle(double x, double y, const QString& s)
     {
@@ -352,6 +371,36 @@ void drawRoute(Page& page, const ClipReportData& data, const QRectF& area)
               Qt::AlignLeft | Qt::AlignTop, 20, 4);
 }
 
+// "9 min 12 s", "1 h 02 min".
+QString durationText(double seconds)
+{
+    const long long total = std::llround(std::max(0.0, seconds));
+    if (total >= 3600)
+        return QString("%1 h %2 min").arg(total / 3600).arg((total % 3600) / 60, 2, 10, QLatin1Char('0'));
+    if (total >= 60)
+        return QString("%1 min %2 s").arg(total / 60).arg(total % 60, 2, 10, QLatin1Char('0'));
+    return QString("%1 s").arg(total);
+}
+
+// The drive in one line: "3 recordings from 2026-05-01 12:00:00 · 9 min 12 s · 4.2 km · top speed
+// 87 km/h (54 mph) · 2 G-sensor events".
+QString driveText(const ClipReportDrive& drive)
+{
+    QStringList parts;
+    QString first = QString::number(drive.recordings) + (drive.recordings == 1 ? " recording" : " recordings");
+    if (!drive.start.isEmpty())
+        first += " from " + clockText(drive.start);
+    parts << first << durationText(drive.durationSeconds);
+    if (drive.distanceKm >= 0)
+        parts << number(drive.distanceKm, 1) + " km";
+    if (drive.topSpeedKmh >= 0)
+        parts << "top speed " + number(drive.topSpeedKmh, 0) + " km/h (" + number(drive.topSpeedKmh * kMphPerKmh, 0)
+                + " mph)";
+    if (drive.events >= 0)
+        parts << QString::number(drive.events) + (drive.events == 1 ? " G-sensor event" : " G-sensor events");
+    return parts.join(QStringLiteral("   \u00B7   "));
+}
+
 }  // namespace
 
 QString FormatSeconds(double seconds)
@@ -377,6 +426,29 @@ bool WriteClipReport(const ClipReportData& data, QByteArray* pdf, std::string* e
     const Texts texts(data.language);
     const double left = kMarginMm;
     const double width = kPageWidthMm - 2 * kMarginMm;
+    // Every page ends with the same note; what does not fit above it goes on onto a new page.
+    const double footer = kPageHeightMm - kMarginMm + 1;
+    const auto drawFooter = [&] {
+        page.rule(left, footer - 7, width);
+        page.text(left, footer - 5.8,
+                  "The evidence clip holds the camera's own bytes of the span, cut without re-encoding, beginning at "
+                  "the key frame at or before the span's start. A phone copy is re-encoded with the readouts drawn on "
+                  "the picture, for viewing only. SHA-256 sums let anyone check that the files are unchanged "
+                  "(sha256sum FILE).",
+                  page.font(6.5), kLabel, Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap, width, 9);
+    };
+    // Whether height mm more fit on the page at y; if not, a new page, and y at its top.
+    const auto room = [&](double& at, double height) {
+        if (at + height <= footer - 9)
+            return true;
+        drawFooter();
+        writer.newPage();
+        painter.fillRect(mmRect(0, 0, kPageWidthMm, 3), kAccent);
+        page.text(left, 6, data.clipName + "  (continued)", page.font(8), kLabel, Qt::AlignLeft | Qt::AlignTop, width,
+                  5);
+        at = 13;
+        return false;
+    };
 
     // Header: an accent bar, the title, the clip's name, when and with what it was exported,
     // and below the rule who made it on which computer.
@@ -459,8 +531,10 @@ bool WriteClipReport(const ClipReportData& data, QByteArray* pdf, std::string* e
     double fy = y;
     painter.fillRect(mmRect(fx, fy, 1.2, 9), kMoment);
     page.text(fx + 3, fy, data.momentTitle, page.font(10.5, true), kInk, Qt::AlignLeft | Qt::AlignTop, fw - 3, 6);
-    page.text(fx + 3, fy + 5, "at " + FormatSeconds(data.momentSeconds) + " s of the recording", page.font(8), kLabel,
-              Qt::AlignLeft | Qt::AlignTop, fw - 3, 5);
+    page.text(fx + 3, fy + 5,
+              "at " + FormatSeconds(data.momentSeconds) + " s of "
+                  + (data.spanPieces.isEmpty() ? QString("the recording") : data.recordingName),
+              page.font(8), kLabel, Qt::AlignLeft | Qt::AlignTop, fw - 3, 5);
     fy += 13;
     auto fact = [&](const QString& label, const QString& value, const QString& value2 = QString()) {
         page.text(fx, fy, label, page.font(7), kLabel, Qt::AlignLeft | Qt::AlignTop, fw, 4);
@@ -501,20 +575,50 @@ bool WriteClipReport(const ClipReportData& data, QByteArray* pdf, std::string* e
     } else {
         fact(texts.speed, data.hasTelemetry ? "no telemetry at this moment" : "not recorded");
     }
-    fact("Span", FormatSeconds(data.from) + " s \u2013 " + FormatSeconds(data.to) + " s of the recording",
+    fact("Span", FormatSeconds(data.from) + " s \u2013 " + FormatSeconds(data.to) + " s "
+                     + (data.spanPieces.isEmpty() ? QString("of the recording")
+                                                  : "across " + QString::number(data.spanPieces.size()) + " recordings"),
          data.cutStart < data.from - 0.05
              ? "video from " + FormatSeconds(data.cutStart) + " s (key frame, " + FormatSeconds(data.from - data.cutStart)
                  + " s early)"
              : "video from " + FormatSeconds(data.cutStart) + " s (key frame)");
 
     y += std::max(leftColumn, fy - y + 1.5);
+    // A span across recordings, and the drive it belongs to: which recordings, their shares, the
+    // span on the camera's clock and the drive's sums.
+    if (!data.spanPieces.isEmpty() || data.drive.recordings > 0) {
+        page.sectionTitle(left, y, data.spanPieces.isEmpty() ? "Drive" : "Span and drive");
+        y += 5;
+        const auto line = [&](const QString& label, const QString& value) {
+            const double height = std::max(4.5, page.wrappedHeight(value, page.font(7.5), width - 29) + 1);
+            page.text(left, y, label, page.font(7), kLabel, Qt::AlignLeft | Qt::AlignTop, 28, 4);
+            page.text(left + 29, y, value, page.font(7.5), kInk, Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap,
+                      width - 29, height);
+            y += height;
+        };
+        if (!data.spanPieces.isEmpty()) {
+            line("Recordings", data.spanPieces.join(QStringLiteral("  \u2192  ")));
+            line("Evidence", data.joinNote.isEmpty()
+                                 ? QString("one clip, each recording's share stream-copied after the one before")
+                                 : data.joinNote);
+        }
+        if (!data.spanClockFrom.isEmpty())
+            line(data.clockIsUtc ? "Span (UTC)" : "Span (camera clock)",
+                 clockText(data.spanClockFrom) + QStringLiteral("  \u2013  ") + clockText(data.spanClockTo));
+        if (data.drive.recordings > 0)
+            line("Drive", driveText(data.drive));
+        page.rule(left, y + 0.5, width);
+        y += 3;
+    }
     const double sx = left + 59;
     const double sw = width - 59;
     if (data.hasTelemetry) {
         // G curves of the span.
+        room(y, 6 + 37 + 7);
         page.sectionTitle(left, y, "G-sensor over the span");
         drawCurves(page, data, mmRect(left + 13, y + 6, width - 13, 37));
         y += 6 + 37 + 7;
+        room(y, 5 + 48 + 10);
         page.sectionTitle(left, y, "Route");
         drawRoute(page, data, mmRect(left, y + 5, 52, 48));
     } else {
@@ -529,11 +633,19 @@ bool WriteClipReport(const ClipReportData& data, QByteArray* pdf, std::string* e
 
     // The sources: the recording, its log and the camera's settings, and the card folder.
     const double sy = y;
-    page.sectionTitle(data.hasTelemetry ? sx : left, sy, "Source recording");
-    const double srcX = data.hasTelemetry ? sx : left;
-    const double srcW = data.hasTelemetry ? sw : width;
+    page.sectionTitle(data.hasTelemetry ? sx : left, sy,
+                      data.spanPieces.isEmpty() ? "Source recording" : "Source recordings");
     double ty = sy + 5;
+    bool brokeSources = false;
+    double srcX = data.hasTelemetry ? sx : left;
+    double srcW = data.hasTelemetry ? sw : width;
     for (const ClipReportFile& f : data.sources) {
+        // On a new page the list goes on across the page's width.
+        if (!room(ty, 9.5)) {
+            srcX = left;
+            srcW = width;
+            brokeSources = true;
+        }
         page.text(srcX, ty, f.role, page.font(7), kLabel, Qt::AlignLeft | Qt::AlignTop, 22, 4);
         page.text(srcX + 23, ty, f.name, page.font(8.5, true), kInk, Qt::AlignLeft | Qt::AlignTop, srcW - 45, 4.5);
         page.text(srcX + srcW, ty, sizeText(f.size), page.font(7.5), kInk, Qt::AlignRight | Qt::AlignTop, 22, 4);
@@ -544,24 +656,34 @@ bool WriteClipReport(const ClipReportData& data, QByteArray* pdf, std::string* e
     page.text(srcX, ty, "Card folder", page.font(7), kLabel, Qt::AlignLeft | Qt::AlignTop, 22, 4);
     page.text(srcX + 23, ty, data.cardFolder, page.font(7.5), kInk, Qt::AlignLeft | Qt::AlignTop, srcW - 23, 4);
     ty += 5;
-    y = data.hasTelemetry ? std::max(y + 5 + 48 + 10, ty + 3) : ty + 4;
+    y = data.hasTelemetry && !brokeSources ? std::max(y + 5 + 48 + 10, ty + 3) : ty + 4;
 
-    // Every exported file: what it is, its name, size and hash.
+    // Every exported file: what it is, its name, size and hash; the table stays on one page where
+    // a page holds it.
+    const double table = 5 + 5.7 + 5.2 * double(data.exported.size()) + 2;
+    room(y, std::min(table, footer - 9 - 13));
     page.sectionTitle(left, y, "Exported files");
     y += 5;
-    page.text(left + 1, y, "What", page.font(7, true), kLabel, Qt::AlignLeft | Qt::AlignTop, 20, 4);
-    page.text(left + 24, y, texts.fileName, page.font(7, true), kLabel, Qt::AlignLeft | Qt::AlignTop, 50, 4);
-    page.text(left + 96, y, "Size", page.font(7, true), kLabel, Qt::AlignRight | Qt::AlignTop, 20, 4);
-    page.text(left + 99, y, "SHA-256", page.font(7, true), kLabel, Qt::AlignLeft | Qt::AlignTop, 80, 4);
-    y += 4.5;
-    page.rule(left, y, width, kInk, 0.3);
-    y += 1.2;
+    const auto tableHeader = [&] {
+        page.text(left + 1, y, "What", page.font(7, true), kLabel, Qt::AlignLeft | Qt::AlignTop, 20, 4);
+        page.text(left + 24, y, texts.fileName, page.font(7, true), kLabel, Qt::AlignLeft | Qt::AlignTop, 50, 4);
+        page.text(left + 96, y, "Size", page.font(7, true), kLabel, Qt::AlignRight | Qt::AlignTop, 20, 4);
+        page.text(left + 99, y, "SHA-256", page.font(7, true), kLabel, Qt::AlignLeft | Qt::AlignTop, 80, 4);
+        y += 4.5;
+        page.rule(left, y, width, kInk, 0.3);
+        y += 1.2;
+    };
+    tableHeader();
     for (std::size_t i = 0; i < data.exported.size(); ++i) {
         const ClipReportFile& f = data.exported[i];
+        if (!room(y, 5.2))
+            tableHeader();
         if (i % 2 == 1)
             painter.fillRect(mmRect(left, y - 0.6, width, 5.2), QColor(0xf5, 0xf7, 0xf9));
         page.text(left + 1, y, f.role, page.font(7), kLabel, Qt::AlignLeft | Qt::AlignTop, 22, 4.5);
-        page.text(left + 24, y, f.name, page.font(7.5), kInk, Qt::AlignLeft | Qt::AlignTop, 55, 4.5);
+        // A file's whole name, in smaller type where a long one needs it.
+        page.text(left + 24, y, f.name, page.fitting(f.name, page.font(7.5), 56, 5.5), kInk,
+                  Qt::AlignLeft | Qt::AlignTop, 56, 4.5);
         page.text(left + 96, y, sizeText(f.size), page.font(7.5), kInk, Qt::AlignRight | Qt::AlignTop, 16, 4.5);
         page.text(left + 99, y + 0.3, f.sha256, page.mono(5.9), kInk, Qt::AlignLeft | Qt::AlignTop, width - 99, 4.5);
         y += 5.2;
@@ -569,30 +691,25 @@ bool WriteClipReport(const ClipReportData& data, QByteArray* pdf, std::string* e
     page.rule(left, y, width);
     if (!data.phoneCopyNote.isEmpty()) {
         y += 1.5;
+        room(y, 4.5);
         page.text(left + 1, y, "The phone copy asked for was not made: " + data.phoneCopyNote, page.font(7), kLabel,
                   Qt::AlignLeft | Qt::AlignTop, width - 2, 4.5);
         y += 4.5;
     }
     if (!data.blurNote.isEmpty()) {
         y += 1.5;
+        room(y, 4.5);
         page.text(left + 1, y, data.blurNote, page.font(7), kLabel, Qt::AlignLeft | Qt::AlignTop, width - 2, 4.5);
         y += 3;
     }
     // A note may name a file by its whole path: it wraps rather than being cut short.
     for (const QString& note : data.channelNotes) {
         y += 1.5;
+        room(y, page.paragraphHeight(note, page.font(7), width - 2));
         y += page.paragraph(left + 1, y, note, page.font(7), kLabel, width - 2);
     }
 
-    // Footer.
-    const double footer = kPageHeightMm - kMarginMm + 1;
-    page.rule(left, footer - 7, width);
-    page.text(left, footer - 5.8,
-              "The evidence clip holds the camera's own bytes of the span, cut without re-encoding, beginning at the "
-              "key frame at or before the span's start. A phone copy is re-encoded with the readouts drawn on the "
-              "picture, for viewing only. SHA-256 sums let anyone check that the files are unchanged "
-              "(sha256sum FILE).",
-              page.font(6.5), kLabel, Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap, width, 9);
+    drawFooter();
     if (!painter.end()) {
         *error = "The report could not be completed.";
         return false;

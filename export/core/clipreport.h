@@ -39,13 +39,23 @@ struct ClipReportChannel {
     QString why;
 };
 
+// The drive the span belongs to, summed up; recordings 0: none given.
+struct ClipReportDrive {
+    int recordings = 0;
+    QString start;              // the camera's clock at its first frame, or empty
+    double durationSeconds = 0;
+    double distanceKm = -1;     // negative: not known
+    double topSpeedKmh = -1;
+    int events = -1;
+};
+
 struct ClipReportData {
     QString clipName;         // NAME_FROM-TO
-    QString recordingName;    // the source video's file name
+    QString recordingName;    // the file name of the source video that shows the moment
     QString cardFolder;       // the folder the recording was taken from
-    double from = 0, to = 0;  // span asked for, seconds
+    double from = 0, to = 0;  // span asked for, seconds (from the first recording's start, across recordings)
     double cutStart = 0;      // where the stream copy starts (key frame)
-    double momentSeconds = 0; // the marked moment, seconds into the source
+    double momentSeconds = 0; // the marked moment, seconds into the recording that shows it (recordingName)
     QString momentTitle;      // "Event 2/3 · X −1.62 g", or "Middle of the span"
     QString incidentClock;    // the recording's date and time at the moment ("2024-05-01T12:00:07"), or empty
     bool clockIsUtc = false;  // incidentClock is UTC rather than the camera's own clock
@@ -54,6 +64,11 @@ struct ClipReportData {
     bool hasTelemetry = true; // false: no curves, no route, one sentence instead
     std::vector<ClipReportPoint> points;  // the span's samples in order
     int momentIndex = -1;     // index into points of the moment, -1 for none
+    QString spanClockFrom, spanClockTo;  // the span by the samples' clock (first and last sample), or empty
+    // A span across recordings: each one's share ("REC0001.MP4 4.0–6.0 s"), in order; empty for one.
+    QStringList spanPieces;
+    QString joinNote;         // why the recordings' clips are not joined, or empty
+    ClipReportDrive drive;
     std::vector<ClipReportFile> sources;
     std::vector<ClipReportFile> exported;
     QString phoneCopyNote;    // why the phone copy asked for is missing, or empty

@@ -89,6 +89,7 @@ enum PlayerTextId : int {
     kPlayerTextDriveTopSpeed,  // "Top speed" (the highest speed of a drive)
     kPlayerTextDriveEvents,  // "Events" (the G-sensor events of a drive)
     kPlayerTextDriveReading,  // "Reading the telemetry…" (a drive's summary while it is being read)
+    kPlayerTextDriveBarTip,  // "The whole drive: click or drag to go anywhere in it" (the drive bar's tooltip)
     // "GPS track in use: %1, offset %2" (the note when a recording starts with the
     // track remembered for it; %1 the track's file name, %2 its offset, "+0.8 s")
     kPlayerTextGpsTrackInUse,

@@ -141,6 +141,14 @@ QString SetNoteScript(const QString& text)
     return StringCallScript("SetNote", text);
 }
 
+QString SetDriveNoteScript(const QString& text)
+{
+    // The page's one note function, on the drive's element.
+    QString script = StringCallScript("SetNote", text);
+    script.insert(script.size() - 1, QStringLiteral(",\"dv\""));
+    return script;
+}
+
 QString SetOfflineTextScript(const QString& text)
 {
     return StringCallScript("SetOfflineText", text);

@@ -35,6 +35,8 @@ QString SetRouteUnitScript(const char* unit, double factor);
 // text takes it away. Any text travels safely: everything but letters, digits
 // and spaces goes as a \uXXXX escape.
 QString SetNoteScript(const QString& text);
+// The drive of the playing recording, a line over the map's foot; empty hides it.
+QString SetDriveNoteScript(const QString& text);
 
 // SetOfflineText("..."): the words of the page's "Map offline" note, in the
 // player's language; escaped as SetNote's.

@@ -221,6 +221,14 @@ void CInformation::RefreshRecordInfo()
     m_previousButton->setEnabled(index > 0 && index < RecordCount);
 }
 
+void CInformation::ShowDriveSummary(const QString& line)
+{
+    if (line == m_driveSummary)
+        return;
+    m_driveSummary = line;
+    sendRouteScript(SetDriveNoteScript(line));
+}
+
 void CInformation::ShowPlayingClock(const QString& text)
 {
     if (text.isEmpty()) {
@@ -259,6 +267,8 @@ void CInformation::RelabelInformationPanel()
     sendRouteScript(SetOfflineTextScript(PlayerText(kPlayerTextMapOffline)));
     if (m_noPosition)
         sendRouteScript(SetNoteScript(PlayerText(kPlayerTextNoPosition)));
+    if (!m_driveSummary.isEmpty())
+        sendRouteScript(SetDriveNoteScript(m_driveSummary));
 }
 
 void CInformation::ShowNoPosition(bool show)
@@ -446,6 +456,8 @@ void CInformation::sendWholeRouteState()
         sendRouteScript(m_routeUnitScript);
     if (m_noPosition)
         sendRouteScript(SetNoteScript(PlayerText(kPlayerTextNoPosition)));
+    if (!m_driveSummary.isEmpty())
+        sendRouteScript(SetDriveNoteScript(m_driveSummary));
     if (m_currentRoute.recordPath.isEmpty())
         return;  // no recording has started yet
     sendRouteScript(SetRouteScript(0, m_currentRouteLoaded ? m_currentRoute.points : std::vector<RoutePoint>()));

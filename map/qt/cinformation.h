@@ -101,6 +101,10 @@ public:
     // The date and time of the playing moment, left of the resolution; an
     // empty text hides it (a recording without a clock).
     void ShowPlayingClock(const QString& text);
+    // The summary of the playing recording's drive, a line at the foot of the
+    // map ("Drive of 3 recordings: 12:00 · 5:02 · 4.2 km · 97 km/h · ▲ 2");
+    // empty for none (a recording alone). Kept over a reloaded page.
+    void ShowDriveSummary(const QString& line);
     QString PlayingClockText() const;
     // Neighbours drawn at most, nearest in the list first, and the points
     // each of them keeps.
@@ -174,7 +178,8 @@ private:
     QLineEdit* m_eventText = nullptr;
     QLineEdit* m_resolutionText = nullptr;
     QLineEdit* m_clockText = nullptr;
-    QString m_clockPlacedFor;  // the resolution caption the clock's width was fitted beside
+    QString m_clockPlacedFor;
+    QString m_driveSummary;  // the resolution caption the clock's width was fitted beside
     QLabel* m_resolutionCaption = nullptr;
     QLabel* m_currentRecordCaption = nullptr;
     QLabel* m_eventCaption = nullptr;

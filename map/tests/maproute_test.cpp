@@ -283,6 +283,9 @@ TEST(RouteScripts, ANoteTravelsAsAnInertStringLiteral)
     for (const auto& c : cases)
         EXPECT_EQ(SetNoteScript(QString::fromUtf16(c.text)).toStdString(), c.script);
     EXPECT_EQ(SetOfflineTextScript(QStringLiteral("Karte offline")).toStdString(), "SetOfflineText(\"Karte offline\")");
+    // The drive's line goes to its own element, as inert as the note.
+    EXPECT_EQ(SetDriveNoteScript(QStringLiteral("Drive \u00b7 \");")).toStdString(),
+              "SetNote(\"Drive \\u00b7 \\u0022\\u0029\\u003b\",\"dv\")");
 }
 
 TEST(RouteScripts, AFullTrackMakesOneScriptOfBoundedSize)

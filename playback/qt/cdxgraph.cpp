@@ -269,6 +269,17 @@ struct CDXGraph::Impl {
     // deliveries still in the queue, so it outlives the streaming threads.
     std::unique_ptr<QObject> relay;
     QPointer<VideoSurface> surface;
+    // The surface of the engine this one follows on in a drive: drawn into
+    // from this engine's first played frame on, while the other still owns
+    // it (ShareSurfaceOf). The two engines point at each other meanwhile.
+    QPointer<VideoSurface> borrowed;
+    Impl* predecessor = nullptr;  // the owner of `borrowed`
+    Impl* successor = nullptr;    // the engine drawing into our surface next
+    // Our successor has drawn its first frame: a late frame of ours must not
+    // cover it.
+    bool handedOn = false;
+    std::function<void()> endNotifier;  // UI thread
+    QString fileName;                   // the file rendered, for the frame counts' report
     VideoFrame lastFrame;
     // Software: frames come converted and scaled to the picture's size. Gl:
     // I420 at native size, for the GPU to convert and scale. Set by Create.
@@ -286,6 +297,10 @@ struct CDXGraph::Impl {
     // Files rendered from now on get a sound chain (SetAudioEnabled).
     bool audioEnabled = true;
     bool mirrored = false;
+    // OpenFile has begun a preroll that FinishOpening has not seen end.
+    bool opening = false;
+    // The pipeline paused without a preroll to wait for.
+    bool openedAtOnce = false;
 
     // Shared. Written by the bus handler, read by the UI thread.
     std::mutex mutex;
@@ -299,6 +314,7 @@ struct CDXGraph::Impl {
 
     // Shared. Written by the appsink thread, taken by the UI thread.
     GstSample* pendingSample = nullptr; // guarded by mutex; owned reference
+    bool pendingIsPreroll = false;      // guarded by mutex: pendingSample came with a preroll
     bool deliveryQueued = false;        // guarded by mutex
     // Shared. The two newest decoded frames before scaling, written by the
     // streaming thread, read by GetCurrentImage; owned references.
@@ -311,16 +327,32 @@ struct CDXGraph::Impl {
     // Shared. The first decoder or demuxer this file needed and GStreamer
     // lacks, from the bus handler; empty when none.
     MissingPlugin missing; // guarded by mutex
+    // Shared, only while the frame counts are asked for: the running times of
+    // the first buffer's start and the last one's end that went to the video
+    // and the sound sink, written by the streaming threads (the hand-over
+    // benchmark turns them into times of the common clock).
+    struct Span {
+        GstClockTime first = GST_CLOCK_TIME_NONE;
+        GstClockTime end = GST_CLOCK_TIME_NONE;
+    };
+    Span videoSpan; // guarded by mutex
+    Span audioSpan; // guarded by mutex
 
     static GstBusSyncReply onBusMessage(GstBus*, GstMessage* message, gpointer self);
     static GstFlowReturn onNewPreroll(GstAppSink* sink, gpointer self);
     static GstFlowReturn onNewSample(GstAppSink* sink, gpointer self);
     static GstPadProbeReturn onNativeFrame(GstPad* pad, GstPadProbeInfo* info, gpointer self);
+    static GstPadProbeReturn onTimedVideo(GstPad* pad, GstPadProbeInfo* info, gpointer self);
+    static GstPadProbeReturn onTimedAudio(GstPad* pad, GstPadProbeInfo* info, gpointer self);
+    void noteSpan(Span& span, GstPad* pad, GstBuffer* buffer);
     static GstPadProbeReturn onCodedFrame(GstPad* pad, GstPadProbeInfo* info, gpointer self);
     static void onElementSetup(GstElement* playbin, GstElement* element, gpointer self);
 
-    void offerSample(GstSample* sample);
+    void offerSample(GstSample* sample, bool preroll);
     void takeSample();
+    void unlinkSuccession();
+    void notifyEnd();
+    void keepOwnTime();
     bool queryState(GstState& state) const;
     void resetStreamFlags();
     void knowDuration();
@@ -331,6 +363,8 @@ struct CDXGraph::Impl {
     bool sendStep();
     SampleRef shownSample() const;
     void fitPictureToSurface();
+    void askPictureSize(QSize wanted);
+    QSize wantedPictureSize(VideoSurface* target, bool placeOnTarget);
     gint64 positionUnits();
 };
 
@@ -348,8 +382,10 @@ GstBusSyncReply CDXGraph::Impl::onBusMessage(GstBus*, GstMessage* message, gpoin
         }
         break;
     case GST_MESSAGE_EOS:
-        if (fromPipeline)
+        if (fromPipeline) {
             d->atEnd = true;
+            d->notifyEnd();
+        }
         break;
     case GST_MESSAGE_STEP_DONE: {
         std::lock_guard lock(d->mutex);
@@ -383,8 +419,10 @@ GstBusSyncReply CDXGraph::Impl::onBusMessage(GstBus*, GstMessage* message, gpoin
         std::lock_guard lock(d->mutex);
         // A recording that breaks off while playing ends there: the position
         // then reads as the duration and the owner's end check finds the end.
-        if (d->prerolled)
+        if (d->prerolled) {
             d->atEnd = true;
+            d->notifyEnd();
+        }
         d->seekPending = false;
         d->failed = true;
         d->changed.notify_all();
@@ -403,14 +441,14 @@ GstBusSyncReply CDXGraph::Impl::onBusMessage(GstBus*, GstMessage* message, gpoin
 GstFlowReturn CDXGraph::Impl::onNewPreroll(GstAppSink* sink, gpointer self)
 {
     if (GstSample* sample = gst_app_sink_pull_preroll(sink))
-        static_cast<Impl*>(self)->offerSample(sample);
+        static_cast<Impl*>(self)->offerSample(sample, true);
     return GST_FLOW_OK;
 }
 
 GstFlowReturn CDXGraph::Impl::onNewSample(GstAppSink* sink, gpointer self)
 {
     if (GstSample* sample = gst_app_sink_pull_sample(sink))
-        static_cast<Impl*>(self)->offerSample(sample);
+        static_cast<Impl*>(self)->offerSample(sample, false);
     return GST_FLOW_OK;
 }
 
@@ -429,6 +467,40 @@ GstPadProbeReturn CDXGraph::Impl::onNativeFrame(GstPad* pad, GstPadProbeInfo* in
         gst_sample_unref(d->nativeSamples[1]);
     d->nativeSamples[1] = d->nativeSamples[0];
     d->nativeSamples[0] = sample;
+    return GST_PAD_PROBE_OK;
+}
+
+// Streaming threads, only while the frame counts are asked for.
+void CDXGraph::Impl::noteSpan(Span& span, GstPad* pad, GstBuffer* buffer)
+{
+    EventRef segmentEvent(gst_pad_get_sticky_event(pad, GST_EVENT_SEGMENT, 0));
+    const GstSegment* segment = nullptr;
+    if (segmentEvent)
+        gst_event_parse_segment(segmentEvent.get(), &segment);
+    if (!buffer || !segment || segment->format != GST_FORMAT_TIME || !GST_BUFFER_PTS_IS_VALID(buffer))
+        return;
+    const GstClockTime start = gst_segment_to_running_time(segment, GST_FORMAT_TIME, GST_BUFFER_PTS(buffer));
+    const GstClockTime length = GST_BUFFER_DURATION_IS_VALID(buffer) ? GST_BUFFER_DURATION(buffer) : 0;
+    const GstClockTime stop = gst_segment_to_running_time(segment, GST_FORMAT_TIME, GST_BUFFER_PTS(buffer) + length);
+    if (!GST_CLOCK_TIME_IS_VALID(start))
+        return;
+    std::lock_guard lock(mutex);
+    if (!GST_CLOCK_TIME_IS_VALID(span.first))
+        span.first = start;
+    span.end = GST_CLOCK_TIME_IS_VALID(stop) ? stop : start;
+}
+
+GstPadProbeReturn CDXGraph::Impl::onTimedVideo(GstPad* pad, GstPadProbeInfo* info, gpointer self)
+{
+    auto* d = static_cast<Impl*>(self);
+    d->noteSpan(d->videoSpan, pad, GST_PAD_PROBE_INFO_BUFFER(info));
+    return GST_PAD_PROBE_OK;
+}
+
+GstPadProbeReturn CDXGraph::Impl::onTimedAudio(GstPad* pad, GstPadProbeInfo* info, gpointer self)
+{
+    auto* d = static_cast<Impl*>(self);
+    d->noteSpan(d->audioSpan, pad, GST_PAD_PROBE_INFO_BUFFER(info));
     return GST_PAD_PROBE_OK;
 }
 
@@ -497,25 +569,39 @@ bool CDXGraph::Impl::nativeVideo(GstVideoInfo& info) const
     return caps && gst_video_info_from_caps(&info, caps.get());
 }
 
-// UI thread. GStreamer scales to the place the picture takes on the surface
-// (its proportions kept), in its own thread: the surface then only copies.
+// UI thread. The size the picture takes on target (its proportions kept),
+// where GStreamer scales it in its own thread so that the surface only
+// copies; empty without a target or a known video. With placeOnTarget the
+// target learns the video's geometry.
+QSize CDXGraph::Impl::wantedPictureSize(VideoSurface* target, bool placeOnTarget)
+{
+    GstVideoInfo info;
+    if (!target || !nativeVideo(info))
+        return {};
+    const QSize native(GST_VIDEO_INFO_WIDTH(&info), GST_VIDEO_INFO_HEIGHT(&info));
+    if (placeOnTarget)
+        target->setVideoGeometry(native, GST_VIDEO_INFO_PAR_N(&info), GST_VIDEO_INFO_PAR_D(&info));
+    return FitVideo(target->size(), native, GST_VIDEO_INFO_PAR_N(&info), GST_VIDEO_INFO_PAR_D(&info)).size();
+}
+
+// UI thread. Asks the scaler for the size the picture takes on the surface.
 void CDXGraph::Impl::fitPictureToSurface()
 {
     if (!sizeFilter)
         return;
-    GstVideoInfo info;
-    const bool known = nativeVideo(info);
-    QSize wanted;
-    if (surface && known) {
-        const QSize native(GST_VIDEO_INFO_WIDTH(&info), GST_VIDEO_INFO_HEIGHT(&info));
-        surface->setVideoGeometry(native, GST_VIDEO_INFO_PAR_N(&info), GST_VIDEO_INFO_PAR_D(&info));
-        wanted = FitVideo(surface->size(), native, GST_VIDEO_INFO_PAR_N(&info), GST_VIDEO_INFO_PAR_D(&info)).size();
-    }
+    // A borrowed surface keeps its owner's geometry until our first frame.
+    const QSize wanted = surface ? wantedPictureSize(surface, true) : wantedPictureSize(borrowed, false);
     // On the GPU path the frames keep their native size.
     if (path == VideoPath::Gl)
         return;
     if (wanted == pictureSize)
         return;
+    askPictureSize(wanted);
+}
+
+// UI thread. The size the scaler gives its frames; empty: the native size.
+void CDXGraph::Impl::askPictureSize(QSize wanted)
+{
     pictureSize = wanted;
     CapsRef caps(wanted.isEmpty()
                      ? gst_caps_from_string("video/x-raw,format=BGRx")
@@ -527,13 +613,14 @@ void CDXGraph::Impl::fitPictureToSurface()
 
 // Streaming thread: keep only the newest frame and make sure one delivery is
 // queued to the UI thread; frames arriving before it runs replace each other.
-void CDXGraph::Impl::offerSample(GstSample* sample)
+void CDXGraph::Impl::offerSample(GstSample* sample, bool preroll)
 {
     {
         std::lock_guard lock(mutex);
         if (pendingSample)
             gst_sample_unref(pendingSample);
         pendingSample = sample;
+        pendingIsPreroll = preroll;
         if (deliveryQueued)
             return;
         deliveryQueued = true;
@@ -545,9 +632,11 @@ void CDXGraph::Impl::offerSample(GstSample* sample)
 void CDXGraph::Impl::takeSample()
 {
     SampleRef sample;
+    bool preroll = false;
     {
         std::lock_guard lock(mutex);
         sample.reset(pendingSample);
+        preroll = pendingIsPreroll;
         pendingSample = nullptr;
         deliveryQueued = false;
     }
@@ -559,8 +648,78 @@ void CDXGraph::Impl::takeSample()
         return;
     lastFrame = frame;
     ++framesDelivered;
-    if (surface)
-        surface->setFrame(frame);
+    if (surface) {
+        // Once the engine that follows on has shown its first frame, a late
+        // frame of ours would step the picture back.
+        if (!handedOn)
+            surface->setFrame(frame);
+        return;
+    }
+    // A borrowed surface shows our frames from the first one played on; a
+    // prerolled frame stays ours until then.
+    if (!borrowed || preroll)
+        return;
+    if (predecessor && !predecessor->handedOn) {
+        predecessor->handedOn = true;
+        wantedPictureSize(borrowed, true);
+    }
+    borrowed->setFrame(frame);
+}
+
+// Any thread: the owner hears of the end on the UI thread.
+void CDXGraph::Impl::notifyEnd()
+{
+    if (relay)
+        QMetaObject::invokeMethod(relay.get(), [this] {
+            if (endNotifier)
+                endNotifier();
+        }, Qt::QueuedConnection);
+}
+
+// UI thread. Forgets the engines this one follows on from or is followed by.
+void CDXGraph::Impl::unlinkSuccession()
+{
+    if (predecessor) {
+        predecessor->successor = nullptr;
+        predecessor->handedOn = false;
+        predecessor = nullptr;
+    }
+    if (successor) {
+        successor->predecessor = nullptr;
+        successor->borrowed = nullptr;
+        successor = nullptr;
+    }
+    borrowed = nullptr;
+    handedOn = false;
+}
+
+// UI thread. RunInStepWith leaves the pipeline's base time to us (no start
+// time); an engine that goes on on its own takes its times over again, as
+// from Run: its running time now becomes the start time, so that a later
+// pause and run go on from there instead of leaping the pause.
+void CDXGraph::Impl::keepOwnTime()
+{
+    if (!playbin || gst_element_get_start_time(playbin.get()) != GST_CLOCK_TIME_NONE)
+        return;
+    GstClockTime running = 0;
+    GstState state = GST_STATE_VOID_PENDING;
+    gst_element_get_state(playbin.get(), &state, nullptr, 0);
+    GstRef<GstClock> clock(gst_element_get_clock(playbin.get()));
+    if (state == GST_STATE_PLAYING && clock) {
+        const GstClockTime now = gst_clock_get_time(clock.get());
+        const GstClockTime base = gst_element_get_base_time(playbin.get());
+        running = now > base ? now - base : 0;
+    } else if (SampleRef shown = shownSample()) {
+        // Paused: the running time of the frame on screen.
+        GstBuffer* buffer = gst_sample_get_buffer(shown.get());
+        const GstSegment* segment = gst_sample_get_segment(shown.get());
+        if (buffer && segment && GST_BUFFER_PTS_IS_VALID(buffer) && segment->format == GST_FORMAT_TIME) {
+            const GstClockTime at = gst_segment_to_running_time(segment, GST_FORMAT_TIME, GST_BUFFER_PTS(buffer));
+            if (GST_CLOCK_TIME_IS_VALID(at))
+                running = at;
+        }
+    }
+    gst_element_set_start_time(playbin.get(), running);
 }
 
 // A change still in progress after the 10 ms wait reports the state it enters,
@@ -739,6 +898,8 @@ bool CDXGraph::Create()
         d->nativePad.reset(gst_element_get_static_pad(scaler.get(), "sink"));
         gst_element_add_pad(d->videoBin.get(), gst_ghost_pad_new("sink", d->nativePad.get()));
         gst_pad_add_probe(d->nativePad.get(), GST_PAD_PROBE_TYPE_BUFFER, &Impl::onNativeFrame, d.get(), nullptr);
+        if (lcFrames().isDebugEnabled())
+            gst_pad_add_probe(d->nativePad.get(), GST_PAD_PROBE_TYPE_BUFFER, &Impl::onTimedVideo, d.get(), nullptr);
         g_object_set(d->playbin.get(), "video-sink", d->videoBin.get(), nullptr);
     } else {
         d->videoSink.reset();
@@ -752,6 +913,8 @@ bool CDXGraph::Create()
         gst_bin_add_many(GST_BIN(audioBin.get()), d->volume.get(), audioSink.get(), nullptr);
         gst_element_link(d->volume.get(), audioSink.get());
         GstRef<GstPad> input(gst_element_get_static_pad(d->volume.get(), "sink"));
+        if (lcFrames().isDebugEnabled())
+            gst_pad_add_probe(input.get(), GST_PAD_PROBE_TYPE_BUFFER, &Impl::onTimedAudio, d.get(), nullptr);
         gst_element_add_pad(audioBin.get(), gst_ghost_pad_new("sink", input.get()));
         g_object_set(d->playbin.get(), "audio-sink", audioBin.get(), nullptr);
     } else {
@@ -766,11 +929,23 @@ bool CDXGraph::Create()
 
 void CDXGraph::ReleaseAll()
 {
-    if (d->playbin && lcFrames().isDebugEnabled())
+    if (d->playbin && lcFrames().isDebugEnabled()) {
         qCDebug(lcFrames, "frames delivered %llu shown %llu", static_cast<unsigned long long>(d->framesDelivered),
                 static_cast<unsigned long long>(d->framesShownBefore + (d->surface ? d->surface->framesShown() : 0)));
+        // On the clock: the base time plus the running times.
+        const auto onClock = [base = gst_element_get_base_time(d->playbin.get())](GstClockTime running) {
+            return GST_CLOCK_TIME_IS_VALID(running) ? qint64(base + running) : qint64(-1);
+        };
+        std::lock_guard lock(d->mutex);
+        qCDebug(lcFrames, "clock span of %s: video %lld %lld audio %lld %lld", qPrintable(d->fileName),
+                onClock(d->videoSpan.first), onClock(d->videoSpan.end), onClock(d->audioSpan.first),
+                onClock(d->audioSpan.end));
+        d->videoSpan = {};
+        d->audioSpan = {};
+    }
     d->framesDelivered = 0;
     d->framesShownBefore = 0;
+    d->unlinkSuccession();
     if (d->surface) {
         VideoSurface* surface = d->surface;
         d->surface = nullptr;
@@ -809,6 +984,19 @@ void CDXGraph::ReleaseAll()
 
 bool CDXGraph::RenderFile(const QString& path)
 {
+    if (!OpenFile(path))
+        return false;
+    if (FinishOpening(int(std::chrono::milliseconds(kPrerollTimeout).count())) == Opening::Ready)
+        return true;
+    // A preroll that never ends: the file does not play.
+    gst_element_set_state(d->playbin.get(), GST_STATE_NULL);
+    d->resetStreamFlags();
+    d->opening = false;
+    return false;
+}
+
+bool CDXGraph::OpenFile(const QString& path)
+{
     if (!d->playbin)
         return false;
     // The bytes the file system has (see filenamecodec.h): a name that is no
@@ -839,32 +1027,56 @@ bool CDXGraph::RenderFile(const QString& path)
         d->missing = MissingPlugin();
     }
     g_object_set(d->playbin.get(), "uri", uri.get(), nullptr);
+    d->fileName = QFileInfo(path).fileName();
     guint flags = 0;
     g_object_get(d->playbin.get(), "flags", &flags, nullptr);
     constexpr guint kAudioFlag = 0x2;
     flags = d->audioEnabled ? (flags | kAudioFlag) : (flags & ~kAudioFlag);
     g_object_set(d->playbin.get(), "flags", flags, nullptr);
 
-    // Preroll now, as the design's graph is complete when the file is rendered:
-    // size, duration and the first frame are known when this returns.
+    // Preroll, as the design's graph is complete when the file is rendered:
+    // size, duration and the first frame are known when it has finished.
     const GstStateChangeReturn result = gst_element_set_state(d->playbin.get(), GST_STATE_PAUSED);
-    bool ready = result == GST_STATE_CHANGE_SUCCESS || result == GST_STATE_CHANGE_NO_PREROLL;
-    if (result == GST_STATE_CHANGE_ASYNC) {
-        std::unique_lock lock(d->mutex);
-        d->changed.wait_for(lock, kPrerollTimeout, [this] { return d->prerolled || d->failed; });
-        ready = d->prerolled && !d->failed;
-    }
-    if (!ready) {
+    if (result == GST_STATE_CHANGE_FAILURE) {
         gst_element_set_state(d->playbin.get(), GST_STATE_NULL);
         d->resetStreamFlags();
         return false;
     }
+    d->opening = true;
+    d->openedAtOnce = result != GST_STATE_CHANGE_ASYNC;
+    return true;
+}
+
+CDXGraph::Opening CDXGraph::FinishOpening(int timeoutMs)
+{
+    if (!d->playbin)
+        return Opening::Failed;
+    if (!d->opening)
+        return d->durationUnits >= 0 || d->openedAtOnce ? Opening::Ready : Opening::Failed;
+    bool ready = d->openedAtOnce;
+    if (!ready) {
+        std::unique_lock lock(d->mutex);
+        d->changed.wait_for(lock, std::chrono::milliseconds(std::max(timeoutMs, 0)),
+                            [this] { return d->prerolled || d->failed; });
+        if (!d->prerolled && !d->failed)
+            return Opening::Pending;
+        ready = d->prerolled && !d->failed;
+    }
+    d->opening = false;
+    if (!ready) {
+        gst_element_set_state(d->playbin.get(), GST_STATE_NULL);
+        d->resetStreamFlags();
+        return Opening::Failed;
+    }
     d->knowDuration();
+    const QSize asked = d->pictureSize;
     d->fitPictureToSurface();
     d->rateApplied = d->rate == 1.0;
-    if (!d->rateApplied)
+    // A borrowed surface is drawn on first from the preroll: at its own size.
+    const bool refit = d->borrowed && d->pictureSize != asked;
+    if (!d->rateApplied || refit)
         d->seekTo(0, SeekMode::Accurate);
-    return true;
+    return Opening::Ready;
 }
 
 bool CDXGraph::SetDisplayWindow(QWidget* target)
@@ -1213,6 +1425,78 @@ bool CDXGraph::RunInStepWith(CDXGraph& lead, double offsetSeconds)
     gst_element_set_base_time(d->playbin.get(), GstClockTime(std::max<gint64>(base, 0)));
     d->seekPending = false;
     return gst_element_set_state(d->playbin.get(), GST_STATE_PLAYING) != GST_STATE_CHANGE_FAILURE;
+}
+
+void CDXGraph::KeepOwnTime()
+{
+    d->keepOwnTime();
+}
+
+void CDXGraph::SetEndNotifier(std::function<void()> notify)
+{
+    d->endNotifier = std::move(notify);
+}
+
+bool CDXGraph::ShareSurfaceOf(CDXGraph& owner)
+{
+    if (!d->playbin || &owner == this || !owner.d->surface || d->surface || owner.d->successor)
+        return false;
+    d->unlinkSuccession();
+    d->borrowed = owner.d->surface;
+    d->predecessor = owner.d.get();
+    owner.d->successor = d.get();
+    if (d->opening || d->durationUnits < 0) {
+        // Not prerolled yet: at the size the owner's picture takes (a camera
+        // keeps its size from file to file), so that the first frame is only
+        // copied when it is due. FinishOpening fits it to its own.
+        if (d->path == VideoPath::Software && !owner.d->pictureSize.isEmpty())
+            d->askPictureSize(owner.d->pictureSize);
+        return true;
+    }
+    // Prerolled already: again, at the size its picture takes there.
+    const QSize before = d->pictureSize;
+    d->fitPictureToSurface();
+    if (d->pictureSize != before && d->path == VideoPath::Software) {
+        const GstClockTime shown = streamStartOf(d->shownSample().get());
+        if (GST_CLOCK_TIME_IS_VALID(shown))
+            d->seekTo(gint64(shown) / kNanosecondsPerUnit, SeekMode::Accurate);
+    }
+    return true;
+}
+
+void CDXGraph::StopSharingSurface()
+{
+    if (d->predecessor || d->borrowed)
+        d->unlinkSuccession();
+}
+
+bool CDXGraph::TakeSurfaceOf(CDXGraph& owner)
+{
+    if (!d->playbin || &owner == this || !owner.d->surface)
+        return false;
+    VideoSurface* taken = owner.d->surface;
+    QObject::disconnect(taken, nullptr, owner.d->relay.get(), nullptr);
+    owner.d->framesShownBefore += taken->framesShown();
+    owner.d->surface = nullptr;
+    owner.d->unlinkSuccession();
+    d->unlinkSuccession();
+    if (d->surface) {
+        VideoSurface* own = d->surface;
+        d->surface = nullptr;
+        own->hide();
+        own->setParent(nullptr);
+        own->deleteLater();
+    }
+    d->framesShownBefore -= std::min(d->framesShownBefore, quint64(taken->framesShown()));
+    d->surface = taken;
+    d->mirrored = taken->isMirrored();
+    QObject::connect(taken, &VideoSurface::resized, d->relay.get(), [this] { d->fitPictureToSurface(); });
+    d->fitPictureToSurface();
+    // Our newest frame: the one on it already, or, paused on our first
+    // frame, that frame.
+    if (!d->lastFrame.isNull())
+        taken->setFrame(d->lastFrame);
+    return true;
 }
 
 void CDXGraph::SetMirrored(bool on)

@@ -7,6 +7,7 @@
 #include <QImage>
 #include <QString>
 
+#include <functional>
 #include <memory>
 
 class QWidget;
@@ -33,6 +34,14 @@ public:
     // it, so that size, duration and the first frame are known on return; the
     // engine is then paused at the start. False for a missing or unplayable file.
     bool RenderFile(const QString& path);
+    // RenderFile in two halves, for a file opened while another plays: OpenFile
+    // begins the preroll and returns at once (false for a missing or unreadable
+    // file); FinishOpening waits at most timeoutMs for it to end, and once it
+    // has, size and duration are known as after RenderFile. Pending: still
+    // prerolling, ask again.
+    enum class Opening { Pending, Ready, Failed };
+    bool OpenFile(const QString& path);
+    Opening FinishOpening(int timeoutMs);
     // Puts a video surface into target: a child at (0, 0) with target's size that
     // lets mouse input through to target. Shown when target is not null.
     bool SetDisplayWindow(QWidget* target);
@@ -89,6 +98,29 @@ public:
     // engine must be paused on a frame, its last seek settled. False, and
     // nothing done, when either engine lacks a frame or the lead is not running.
     bool RunInStepWith(CDXGraph& lead, double offsetSeconds);
+    // A drive without a seam between its recordings: the engine of the next
+    // recording draws into the surface of the one that plays now (owner),
+    // from the first frame it plays on; until then the owner's frames stay on
+    // it, and a frame of the owner's that comes later than ours is not drawn.
+    // Before or after OpenFile; the preroll is at the size the picture takes
+    // there (one already done is done again: WaitUntilSettled tells when).
+    // Runs nothing: RunInStepWith then starts it on the lead's clock the
+    // moment the owner's stream ends. False without a surface to share, or
+    // when the owner is followed already.
+    bool ShareSurfaceOf(CDXGraph& owner);
+    // An engine started by RunInStepWith goes on on its own (it leads now):
+    // a later pause, seek and run keep its place, as for one started by Run.
+    void KeepOwnTime();
+    // Draws into the owner's surface no more (a hand-over called off).
+    void StopSharingSurface();
+    // The owner's surface becomes this engine's own, with whatever it shows
+    // (full screen, mirrored); the owner has none after. This engine's newest
+    // frame is drawn on it. False when the owner has no surface.
+    bool TakeSurfaceOf(CDXGraph& owner);
+    // Called on the user-interface thread when the stream has played to its
+    // end (or broken off while playing); empty for none. Not called for the
+    // end a seek lands on.
+    void SetEndNotifier(std::function<void()> notify);
     // Shows the picture mirrored left to right (some rear cameras record it
     // so); the current image and the snapshot stay as decoded.
     void SetMirrored(bool on);
