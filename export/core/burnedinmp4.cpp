@@ -3,6 +3,8 @@
 #include "burninoverlay.h"
 #include "cameraframes.h"
 #include "gstrefs.h"
+#include "privacyblur.h"
+#include "rawframepainter.h"
 #include "samplestreamtime.h"
 
 #include <QImage>
@@ -20,18 +22,23 @@
 #include <deque>
 #include <memory>
 #include <mutex>
+#include <utility>
 
 // Two pipelines with this thread in between, so every frame passes through QPainter:
 //
-//   filesrc ! decodebin ─┬─ videoconvert ! RGBx ! appsink(video) ──┐
+//   filesrc ! decodebin ─┬─ videoconvert ! I420 ! appsink(video) ──┐
 //                        └─ audioconvert ! audioresample ! S16 ! appsink(audio) ─┐
 //                                                                  │ draw        │
-//   appsrc(video) ! videoconvert ! I420 ! x264enc ! h264parse ! queue ─┐        │
-//   appsrc(audio) ! audioconvert ! aac encoder ! aacparse ! queue ─────┴ mp4mux ! filesink
+//   appsrc(video, I420) ! x264enc ! h264parse ! queue ─────────────┐            │
+//   appsrc(audio) ! audioconvert ! aac encoder ! aacparse ! queue ─┴ mp4mux ! filesink
 //
-// Without an audio stream the audio appsrc gets silence, so every phone plays the file. The
-// capture's other cameras, each decoded by a CameraFrames of its own, are painted around the
-// front's frame before the readouts go on.
+// Frames stay in the decoder's I420 (videoconvert passes them through): each is copied into a
+// buffer of the encoder's pool and only the readouts' panel goes to RGB and back for QPainter
+// (RawFramePainter), so the picture costs no colour conversion on its way to x264. Without an
+// audio stream the audio appsrc gets silence, so every phone plays the file. The capture's other
+// cameras, each decoded by a CameraFrames of its own, are painted around the front's frame
+// before the readouts go on, and a share whose picture has another size is fitted into the
+// copy's: then the whole frame goes to RGB and back.
 
 namespace {
 
@@ -42,9 +49,10 @@ constexpr int kAudioBytesPerFrame = 2 * kAudioChannels;  // S16LE interleaved
 constexpr int kSilenceFrames = 1024;
 constexpr GstClockTime kPollNs = 100 * GST_MSECOND;
 constexpr GstClockTime kPrerollNs = 20 * GST_SECOND;
-// Raw frames waiting for this thread: bounded, so a slow encoder holds the decoder back
-// instead of filling memory.
+// Raw frames waiting for this thread, and for the encoder: bounded, so a slow encoder holds the
+// decoder back instead of filling memory.
 constexpr int kDecodedFramesQueued = 4;
+constexpr int kEncoderFramesQueued = 8;
 
 void SetError(std::string* error, const std::string& text)
 {
@@ -92,7 +100,7 @@ struct Decoder {
         if ((video && self->videoSink) || (audio && self->audioSink) || (!video && !audio))
             return;
         const char* description = video
-            ? "videoconvert ! video/x-raw,format=RGBx ! appsink name=sink sync=false"
+            ? "videoconvert ! video/x-raw,format=I420 ! appsink name=sink sync=false"
             : "audioconvert ! audioresample ! audio/x-raw,format=S16LE,layout=interleaved,rate=48000,channels=2"
               " ! appsink name=sink sync=false";
         GError* gerror = nullptr;
@@ -122,8 +130,8 @@ struct Encoder {
 
     ~Encoder() { StopPipeline(pipeline.get()); }
 
-    bool Start(int width, int height, int fpsNumerator, int fpsDenominator, const std::string& path,
-               std::string* error)
+    // frames: the pictures the encoder takes (I420, even sizes, the measured frame rate).
+    bool Start(const GstVideoInfo& frames, const std::string& path, std::string* error)
     {
         const char* aacEncoder = nullptr;
         for (const char* candidate : {"avenc_aac", "voaacenc"}) {
@@ -138,19 +146,20 @@ struct Encoder {
                                   : "The AAC encoder is missing (install gstreamer1.0-libav).");
             return false;
         }
-        const int keyInterval = std::max(1, 2 * fpsNumerator / std::max(1, fpsDenominator));
+        const int keyInterval =
+            std::max(1, 2 * GST_VIDEO_INFO_FPS_N(&frames) / std::max(1, GST_VIDEO_INFO_FPS_D(&frames)));
+        // x264's "veryfast" preset, as phone copies are commonly made, at constant quality 20.
         char description[1024];
         std::snprintf(description, sizeof description,
-                      "appsrc name=video format=time block=true max-bytes=%d"
-                      " ! videoconvert ! video/x-raw,format=I420"
-                      " ! x264enc speed-preset=faster pass=qual quantizer=20 key-int-max=%d"
+                      "appsrc name=video format=time block=true max-bytes=%zu"
+                      " ! x264enc speed-preset=veryfast pass=qual quantizer=20 key-int-max=%d"
                       " ! video/x-h264,profile=main ! h264parse"
                       " ! queue max-size-buffers=0 max-size-bytes=0 max-size-time=0 ! mp4mux name=mux faststart=true"
                       " ! filesink name=out"
                       " appsrc name=audio format=time"
                       " ! audioconvert ! %s bitrate=128000 ! aacparse"
                       " ! queue max-size-buffers=0 max-size-bytes=0 max-size-time=0 ! mux.",
-                      8 * width * height * 4, keyInterval, aacEncoder);
+                      std::size_t(kEncoderFramesQueued) * GST_VIDEO_INFO_SIZE(&frames), keyInterval, aacEncoder);
         GError* gerror = nullptr;
         pipeline.reset(gst_parse_launch(description, &gerror));
         if (!pipeline || gerror) {
@@ -165,10 +174,7 @@ struct Encoder {
         videoSrc = video.get();
         audioSrc = audio.get();
         g_object_set(out.get(), "location", path.c_str(), nullptr);
-        GstCapsRef videoCaps(gst_caps_new_simple("video/x-raw", "format", G_TYPE_STRING, "RGBx", "width", G_TYPE_INT,
-                                              width, "height", G_TYPE_INT, height, "framerate", GST_TYPE_FRACTION,
-                                              fpsNumerator, fpsDenominator, "pixel-aspect-ratio",
-                                              GST_TYPE_FRACTION, 1, 1, nullptr));
+        GstCapsRef videoCaps(gst_video_info_to_caps(&frames));
         GstCapsRef audioCaps(gst_caps_new_simple("audio/x-raw", "format", G_TYPE_STRING, "S16LE", "layout",
                                               G_TYPE_STRING, "interleaved", "rate", G_TYPE_INT, kAudioRate,
                                               "channels", G_TYPE_INT, kAudioChannels, nullptr));
@@ -181,12 +187,9 @@ struct Encoder {
         return true;
     }
 
-    bool PushVideo(std::unique_ptr<QImage> frame, GstClockTime pts, GstClockTime duration)
+    // Takes buffer's reference.
+    bool PushVideo(GstBuffer* buffer, GstClockTime pts, GstClockTime duration)
     {
-        QImage* image = frame.release();
-        GstBuffer* buffer = gst_buffer_new_wrapped_full(
-            GST_MEMORY_FLAG_READONLY, image->bits(), gsize(image->sizeInBytes()), 0, gsize(image->sizeInBytes()),
-            image, [](gpointer data) { delete static_cast<QImage*>(data); });
         GST_BUFFER_PTS(buffer) = pts;
         GST_BUFFER_DURATION(buffer) = duration;
         return gst_app_src_push_buffer(GST_APP_SRC(videoSrc), buffer) == GST_FLOW_OK;
@@ -241,6 +244,95 @@ void MeasuredFrameRate(double interval, int* numerator, int* denominator)
     }
 }
 
+// The pictures the encoder takes: the decoded ones' format and colorimetry, cut to even sizes
+// (H.264 in 4:2:0 wants them; an odd last row or column is left out), square pixels, at the
+// measured rate.
+GstVideoInfo EncoderFrames(const GstVideoInfo& decoded, int fpsN, int fpsD)
+{
+    GstVideoInfo frames;
+    gst_video_info_set_format(&frames, GST_VIDEO_INFO_FORMAT(&decoded), GST_VIDEO_INFO_WIDTH(&decoded) & ~1u,
+                              GST_VIDEO_INFO_HEIGHT(&decoded) & ~1u);
+    frames.colorimetry = decoded.colorimetry;
+    frames.chroma_site = decoded.chroma_site;
+    GST_VIDEO_INFO_FPS_N(&frames) = fpsN;
+    GST_VIDEO_INFO_FPS_D(&frames) = fpsD;
+    GST_VIDEO_INFO_PAR_N(&frames) = 1;
+    GST_VIDEO_INFO_PAR_D(&frames) = 1;
+    return frames;
+}
+
+// Copies the picture of a planar frame into a frame of the same format that may be a row and a
+// column smaller, plane by plane, each row as long as the smaller frame's.
+void CopyPicture(const GstVideoFrame& from, GstVideoFrame* to)
+{
+    for (guint plane = 0; plane < GST_VIDEO_FRAME_N_PLANES(to); ++plane) {
+        const auto* source = static_cast<const guint8*>(GST_VIDEO_FRAME_PLANE_DATA(&from, plane));
+        auto* target = static_cast<guint8*>(GST_VIDEO_FRAME_PLANE_DATA(to, plane));
+        const int sourceStride = GST_VIDEO_FRAME_PLANE_STRIDE(&from, plane);
+        const int targetStride = GST_VIDEO_FRAME_PLANE_STRIDE(to, plane);
+        const int rowBytes = GST_VIDEO_FRAME_COMP_WIDTH(to, plane) * GST_VIDEO_FRAME_COMP_PSTRIDE(to, plane);
+        const int rows = GST_VIDEO_FRAME_COMP_HEIGHT(to, plane);
+        for (int row = 0; row < rows; ++row)
+            std::memcpy(target + gsize(row) * targetStride, source + gsize(row) * sourceStride, gsize(rowBytes));
+    }
+}
+
+// Blurs boxes on each plane of a planar YUV frame in place.
+void BlurPlanes(GstVideoFrame* frame, const std::vector<PrivacyBox>& boxes)
+{
+    if (boxes.empty())
+        return;
+    const GstVideoFormatInfo* format = frame->info.finfo;
+    for (guint plane = 0; plane < GST_VIDEO_FRAME_N_PLANES(frame); ++plane) {
+        QImage samples(static_cast<uchar*>(GST_VIDEO_FRAME_PLANE_DATA(frame, plane)),
+                       GST_VIDEO_FRAME_COMP_WIDTH(frame, plane), GST_VIDEO_FRAME_COMP_HEIGHT(frame, plane),
+                       GST_VIDEO_FRAME_PLANE_STRIDE(frame, plane), QImage::Format_Grayscale8);
+        // Subsampling is a shift: 1 for 4:2:0 chroma, so a sample covers 2 pixels each way.
+        BlurPrivacyBoxesInPlane(samples, 1 << GST_VIDEO_FORMAT_INFO_W_SUB(format, plane), boxes);
+    }
+}
+
+// The picture of a planar YUV frame in RGBx at its own size, for a share whose picture has another
+// size than the copy's (rare: made anew each time).
+QImage ToRgb(GstVideoFrame* frame)
+{
+    QImage picture(GST_VIDEO_FRAME_WIDTH(frame), GST_VIDEO_FRAME_HEIGHT(frame), QImage::Format_RGBX8888);
+    picture.fill(Qt::black);
+    GstVideoInfo out;
+    gst_video_info_set_format(&out, GST_VIDEO_FORMAT_RGBx, guint(picture.width()), guint(picture.height()));
+    // The converter pairs only infos of one rate and scan.
+    GST_VIDEO_INFO_FPS_N(&out) = GST_VIDEO_INFO_FPS_N(&frame->info);
+    GST_VIDEO_INFO_FPS_D(&out) = GST_VIDEO_INFO_FPS_D(&frame->info);
+    GST_VIDEO_INFO_INTERLACE_MODE(&out) = GST_VIDEO_INFO_INTERLACE_MODE(&frame->info);
+    GST_VIDEO_INFO_PLANE_STRIDE(&out, 0) = gint(picture.bytesPerLine());
+    GST_VIDEO_INFO_SIZE(&out) = gsize(picture.sizeInBytes());
+    GstVideoConverter* converter = gst_video_converter_new(&frame->info, &out, nullptr);
+    if (!converter)
+        return picture;
+    GstBuffer* buffer = gst_buffer_new_wrapped_full(GstMemoryFlags(0), picture.bits(), gsize(picture.sizeInBytes()), 0,
+                                                    gsize(picture.sizeInBytes()), nullptr, nullptr);
+    GstVideoFrame target;
+    if (gst_video_frame_map(&target, &out, buffer, GST_MAP_WRITE)) {
+        gst_video_converter_frame(converter, frame, &target);
+        gst_video_frame_unmap(&target);
+    }
+    gst_buffer_unref(buffer);
+    gst_video_converter_free(converter);
+    return picture;
+}
+
+// A pool of buffers for frames, so each frame reuses the memory of one the encoder is done with.
+GstRef<GstBufferPool> FramePool(const GstVideoInfo& frames)
+{
+    GstRef<GstBufferPool> pool(gst_video_buffer_pool_new());
+    GstCapsRef caps(gst_video_info_to_caps(const_cast<GstVideoInfo*>(&frames)));
+    GstStructure* config = gst_buffer_pool_get_config(pool.get());
+    gst_buffer_pool_config_set_params(config, caps.get(), guint(GST_VIDEO_INFO_SIZE(&frames)), 2, 0);
+    if (!gst_buffer_pool_set_config(pool.get(), config) || !gst_buffer_pool_set_active(pool.get(), TRUE))
+        return {};
+    return pool;
+}
+
 }  // namespace
 
 bool WriteBurnedInMp4(const std::string& source, double from, double to,
@@ -253,9 +345,9 @@ bool WriteBurnedInMp4(const std::string& source, double from, double to,
 bool WriteBurnedInMp4(const std::string& source, const std::vector<BurnInCamera>& others, ChannelLayout layout,
                       double from, double to, const std::vector<BurnInSample>& samples, bool miles,
                       const std::string& outPath, const std::function<bool(double)>& progress, std::string* error,
-                      const BurnInFrameFilter& filter)
+                      const BurnInBlurBoxes& blur)
 {
-    return WriteBurnedInMp4({BurnInPiece{source, from, to, 0.0, others, layout, filter}}, samples, miles, outPath,
+    return WriteBurnedInMp4({BurnInPiece{source, from, to, 0.0, others, layout, blur}}, samples, miles, outPath,
                             progress, error);
 }
 
@@ -459,6 +551,11 @@ bool WriteBurnedInMp4(const std::vector<BurnInPiece>& pieces, const std::vector<
     const auto cancelled = [&](double fraction) { return progress && !progress(std::clamp(fraction, 0.0, 1.0)); };
 
     Encoder encoder;
+    GstVideoInfo frames;  // what the encoder takes
+    gst_video_info_init(&frames);
+    GstRef<GstBufferPool> pool;
+    std::unique_ptr<RawFramePainter> panelPainter;  // the readouts' panel alone
+    std::unique_ptr<RawFramePainter> wholePainter;  // the whole picture, made when first needed
     std::unique_ptr<BurnInOverlay> overlay;
     QSize frameSize;
     GstClockTime frameDuration = GST_SECOND / 25;
@@ -513,16 +610,23 @@ bool WriteBurnedInMp4(const std::vector<BurnInPiece>& pieces, const std::vector<
                 }
                 frameDuration = gst_util_uint64_scale(GST_SECOND, fpsD, fpsN);
                 // H.264 in 4:2:0 wants even sizes; an odd last row or column is left out.
-                const int width = GST_VIDEO_INFO_WIDTH(&info) & ~1;
-                const int height = GST_VIDEO_INFO_HEIGHT(&info) & ~1;
+                frames = EncoderFrames(info, fpsN, fpsD);
+                const int width = GST_VIDEO_INFO_WIDTH(&frames);
+                const int height = GST_VIDEO_INFO_HEIGHT(&frames);
                 if (width < 2 || height < 2) {
                     SetError(error, "The recording's picture is too small to write.");
                     return false;
                 }
-                if (!encoder.Start(width, height, fpsN, fpsD, workingPath, error))
+                pool = FramePool(frames);
+                if (!pool) {
+                    SetError(error, "The MP4 encoder could not be set up: no memory for its frames.");
+                    return false;
+                }
+                if (!encoder.Start(frames, workingPath, error))
                     return false;
                 frameSize = QSize(width, height);
                 overlay = std::make_unique<BurnInOverlay>(frameSize, miles);
+                panelPainter = std::make_unique<RawFramePainter>(frames, overlay->PanelRect());
             }
         }
         if (failed)
@@ -550,8 +654,8 @@ bool WriteBurnedInMp4(const std::vector<BurnInPiece>& pieces, const std::vector<
             for (std::size_t i = 0; i < cameras.size(); ++i) {
                 const CameraFrames::Shown shown = cameras[i]->At(seconds - piece.others[i].offsetSeconds);
                 QImage frame = shown.frame ? *shown.frame : QImage();
-                if (piece.filter && !frame.isNull())
-                    piece.filter(frame, int(i) + 1, shown.seconds);
+                if (piece.blur && !frame.isNull())
+                    BlurPrivacyBoxes(frame, piece.blur(int(i) + 1, shown.seconds));
                 pictures.push_back({frame, shown.state, QString::fromStdString(piece.others[i].name), false});
             }
             QPainter painter(&picture);
@@ -586,37 +690,73 @@ bool WriteBurnedInMp4(const std::vector<BurnInPiece>& pieces, const std::vector<
             if (frameIndex <= lastFrameIndex)
                 continue;
             lastFrameIndex = frameIndex;
-            GstVideoFrame mapped;
-            if (!gst_video_frame_map(&mapped, &info, buffer, GST_MAP_READ))
+            GstVideoFrame decoded;
+            if (!gst_video_frame_map(&decoded, &info, buffer, GST_MAP_READ))
                 continue;
-            const QImage view(static_cast<const uchar*>(GST_VIDEO_FRAME_PLANE_DATA(&mapped, 0)),
-                              GST_VIDEO_FRAME_WIDTH(&mapped), GST_VIDEO_FRAME_HEIGHT(&mapped),
-                              GST_VIDEO_FRAME_PLANE_STRIDE(&mapped, 0), QImage::Format_RGBX8888);
-            const bool sameSize = view.width() >= frameSize.width() && view.height() >= frameSize.height()
-                && view.width() - frameSize.width() < 2 && view.height() - frameSize.height() < 2;
-            QImage front;
-            if (piece.filter) {
-                // The blur's boxes lie on the camera's own picture: drawn before it is fitted.
-                QImage own = view.copy();
-                piece.filter(own, 0, seconds);
-                front = sameSize ? own.copy(QRect(QPoint(0, 0), frameSize)) : fitted(own);
-            } else {
-                front = sameSize ? QImage(view.constBits(), frameSize.width(), frameSize.height(), view.bytesPerLine(),
-                                          view.format())
-                                 : fitted(view);
+            const int width = GST_VIDEO_FRAME_WIDTH(&decoded);
+            const int height = GST_VIDEO_FRAME_HEIGHT(&decoded);
+            const bool sameSize = width >= frameSize.width() && height >= frameSize.height()
+                && width - frameSize.width() < 2 && height - frameSize.height() < 2;
+            GstBuffer* frame = nullptr;
+            if (gst_buffer_pool_acquire_buffer(pool.get(), &frame, nullptr) != GST_FLOW_OK) {
+                gst_video_frame_unmap(&decoded);
+                SetError(error, "The MP4 file could not be written: no memory for its frames.");
+                return false;
             }
-            auto frame = std::make_unique<QImage>(cameras.empty() ? front.copy(QRect(QPoint(0, 0), frameSize))
-                                                                  : compose(front, seconds));
-            gst_video_frame_unmap(&mapped);
-            overlay->Draw(*frame, BurnInSampleAt(samples, piece.samplesStart + seconds),
-                          piece.samplesStart + seconds);
+            GstVideoFrame picture;
+            if (!gst_video_frame_map(&picture, &frames, frame, GST_MAP_WRITE)) {
+                gst_video_frame_unmap(&decoded);
+                gst_buffer_unref(frame);
+                continue;
+            }
+            const double shownSeconds = piece.samplesStart + seconds;
+            const BurnInSample* shown = BurnInSampleAt(samples, shownSeconds);
+            const auto draw = [&](QImage& region) { overlay->Draw(region, QPoint(0, 0), shown, shownSeconds); };
+            if (!wholePainter && (!sameSize || !cameras.empty()))
+                wholePainter = std::make_unique<RawFramePainter>(frames, QRect(QPoint(0, 0), frameSize),
+                                                                 std::max(1u, g_get_num_processors()));
+            if (!sameSize) {
+                // Another size: the picture in RGB, blurred on its own pixels, then fitted.
+                QImage own = ToRgb(&decoded);
+                gst_video_frame_unmap(&decoded);
+                sample.reset();
+                if (piece.blur)
+                    BlurPrivacyBoxes(own, piece.blur(0, seconds));
+                QImage whole = cameras.empty() ? fitted(own) : compose(fitted(own), seconds);
+                wholePainter->Paint(&picture, [&](QImage& region) {
+                    region = std::move(whole);
+                    draw(region);
+                });
+            } else {
+                CopyPicture(decoded, &picture);
+                gst_video_frame_unmap(&decoded);
+                sample.reset();  // the decoder's buffer goes back to it
+                if (cameras.empty()) {
+                    // The front alone stays in I420; only the panel goes to RGB and back.
+                    if (piece.blur)
+                        BlurPlanes(&picture, piece.blur(0, seconds));
+                    panelPainter->Paint(&picture, [&](QImage& region) {
+                        overlay->Draw(region, panelPainter->Rect().topLeft(), shown, shownSeconds);
+                    });
+                } else {
+                    wholePainter->Paint(&picture, [&](QImage& region) {
+                        if (piece.blur)
+                            BlurPrivacyBoxes(region, piece.blur(0, seconds));
+                        region = compose(region, seconds);
+                        draw(region);
+                    });
+                }
+            }
+            gst_video_frame_unmap(&picture);
 
             const GstClockTime pts = GstClockTime(frameIndex) * frameDuration;
             lastFrameEnd = (pts + frameDuration) / double(GST_SECOND);
             anyFrame = true;
             if (!reader.DrainAudio(encoder, start, outStart, outEnd, false)
                 || (!reader.HasAudio() && !encoder.PadSilenceTo(std::min(outEnd, lastFrameEnd)))
-                || !encoder.PushVideo(std::move(frame), pts, frameDuration)) {
+                || !encoder.PushVideo(std::exchange(frame, nullptr), pts, frameDuration)) {
+                if (frame)
+                    gst_buffer_unref(frame);
                 const std::string why = BusError(encoder.pipeline.get());
                 SetError(error, "The MP4 file could not be written" + (why.empty() ? std::string() : ": " + why) + ".");
                 return false;

@@ -3,8 +3,7 @@
 // frame. Runs on the caller's thread; GStreamer stays inside the implementation file.
 
 #include "channellayout.h"
-
-#include <QImage>
+#include "privacyplan.h"
 
 #include <functional>
 #include <string>
@@ -27,9 +26,10 @@ struct BurnInCamera {
     double offsetSeconds = 0;  // its start after the front's (negative: before)
 };
 
-// Changes a camera's picture before it is laid out (the blur of faces and plates): camera 0 is the
-// front, then the others in order; seconds is the frame's own time on that camera's time line.
-using BurnInFrameFilter = std::function<void(QImage& picture, int camera, double seconds)>;
+// The faces and plates to blur on a camera's picture before it is laid out: camera 0 is the front,
+// then the others in order; seconds is the frame's own time on that camera's time line. Boxes, not
+// a function over the picture, so the front is blurred in the decoder's own format.
+using BurnInBlurBoxes = std::function<std::vector<PrivacyBox>(int camera, double seconds)>;
 
 // Decodes [from, to] of source, draws the speed, the G values, the position and the date and time
 // on every frame as the player's readouts look, encodes H.264 + AAC into outPath (MP4): its first
@@ -47,7 +47,7 @@ struct BurnInPiece {
     double samplesStart = 0;           // where its 0 lies on the samples' time line (the span's)
     std::vector<BurnInCamera> others;  // its capture's other cameras
     ChannelLayout layout;
-    BurnInFrameFilter filter;          // when given, changes each camera's picture first (its own times)
+    BurnInBlurBoxes blur;              // when given, blurs each camera's boxes first (its own times)
 };
 
 // The pieces one after the other as one copy: each piece's first frame follows the last frame of
@@ -60,8 +60,8 @@ bool WriteBurnedInMp4(const std::vector<BurnInPiece>& pieces, const std::vector<
 // The same with the capture's other cameras in the picture as the player lays them out in
 // layout, each at its own start offset on the front's clock, black with its name where it has
 // no picture and dimmed after its end; the picture keeps the front's size. A camera that cannot
-// be read stays black with its name. filter, when given, changes each camera's picture first.
+// be read stays black with its name. blur, when given, blurs each camera's boxes first.
 bool WriteBurnedInMp4(const std::string& source, const std::vector<BurnInCamera>& others, ChannelLayout layout,
                       double from, double to, const std::vector<BurnInSample>& samples, bool miles,
                       const std::string& outPath, const std::function<bool(double)>& progress, std::string* error,
-                      const BurnInFrameFilter& filter = {});
+                      const BurnInBlurBoxes& blur = {});

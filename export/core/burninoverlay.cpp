@@ -203,9 +203,16 @@ std::vector<BurnInOverlay::Item> BurnInOverlay::Items(const BurnInSample* sample
 
 void BurnInOverlay::Draw(QImage& frame, const BurnInSample* sample, double recordingSeconds) const
 {
-    if (m_panel.isEmpty() || frame.size() != m_size)
+    if (frame.size() == m_size)
+        Draw(frame, QPoint(0, 0), sample, recordingSeconds);
+}
+
+void BurnInOverlay::Draw(QImage& picture, QPoint origin, const BurnInSample* sample, double recordingSeconds) const
+{
+    if (m_panel.isEmpty() || !QRect(origin, picture.size()).contains(m_panel))
         return;
-    QPainter painter(&frame);
+    QPainter painter(&picture);
+    painter.translate(-origin);
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setRenderHint(QPainter::TextAntialiasing);
     painter.setClipRect(m_panel);

@@ -29,6 +29,9 @@ public:
     // which must have the size given at construction. recordingSeconds is the frame's
     // time in the source, shown so a viewer can find the moment in the original.
     void Draw(QImage& frame, const BurnInSample* sample, double recordingSeconds) const;
+    // The same on a picture of part of the frame, whose top left lies at origin on the frame;
+    // it must hold the whole panel.
+    void Draw(QImage& picture, QPoint origin, const BurnInSample* sample, double recordingSeconds) const;
 
     // What Draw puts on the panel for this moment: each text with the box its letters
     // take (the font's ascent to descent over the text's advance), and each force bar.

@@ -98,10 +98,24 @@ GstElement* makeElement(const char* factory)
     return gst_element_factory_make(factory, nullptr);
 }
 
+// Lets the first buffer of a pad through, for the sink's preroll, and drops the rest.
+GstPadProbeReturn firstBufferOnly(GstPad*, GstPadProbeInfo*, gpointer data)
+{
+    auto* passed = static_cast<bool*>(data);
+    if (*passed)
+        return GST_PAD_PROBE_DROP;
+    *passed = true;
+    return GST_PAD_PROBE_OK;
+}
+
 // A fake sink behind a queue for pad: one streaming thread feeds every stream of the source, so a
-// sink that prerolls without its own thread would block the others.
+// sink that prerolls without its own thread would block the others. Only the first buffer goes
+// on, for the preroll: nothing looks at the rest, and handing each to the queue's thread would
+// cost more than reading it (probes added before this one still see every buffer).
 void sinkIntoFake(GstElement* pipeline, GstPad* pad)
 {
+    gst_pad_add_probe(pad, GST_PAD_PROBE_TYPE_BUFFER, firstBufferOnly, new bool(false),
+                      [](gpointer data) { delete static_cast<bool*>(data); });
     GstElement* queue = makeElement("queue");
     GstElement* sink = makeElement("fakesink");
     g_object_set(sink, "sync", FALSE, nullptr);
@@ -113,8 +127,9 @@ void sinkIntoFake(GstElement* pipeline, GstPad* pad)
     gst_element_sync_state_with_parent(queue);
 }
 
-// Runs the bus of pipeline until done() holds, the stream ends, or an error comes. progress()
-// returning false cancels. Returns 0 done, 1 end of stream, -1 error (text in *error), -2 cancelled.
+// Runs the bus of pipeline until done() holds, the stream ends, or an error comes; done() is asked
+// at each poll and whenever an application message comes. progress() returning false cancels.
+// Returns 0 done, 1 end of stream, -1 error (text in *error), -2 cancelled.
 int runBus(GstElement* pipeline, const std::function<bool()>& done, const std::function<bool()>& progress,
            std::string* error)
 {
@@ -125,8 +140,8 @@ int runBus(GstElement* pipeline, const std::function<bool()>& done, const std::f
         if (progress && !progress())
             return -2;
         GstMessageRef message(gst_bus_timed_pop_filtered(
-            bus.get(), 50 * GST_MSECOND, GstMessageType(GST_MESSAGE_ERROR | GST_MESSAGE_EOS)));
-        if (!message)
+            bus.get(), 50 * GST_MSECOND, GstMessageType(GST_MESSAGE_ERROR | GST_MESSAGE_EOS | GST_MESSAGE_APPLICATION)));
+        if (!message || GST_MESSAGE_TYPE(message.get()) == GST_MESSAGE_APPLICATION)
             continue;
         if (GST_MESSAGE_TYPE(message.get()) == GST_MESSAGE_EOS)
             return 1;
@@ -210,6 +225,7 @@ struct ScanState {
     GstSegment segment{};
     bool segmentSeen = false;
     bool hasVideo = false;
+    std::vector<std::string> streamTypes;
     std::atomic<bool> done{false};  // a key frame after from and a frame at or after until were seen
     GstElement* pipeline = nullptr; // borrowed
 };
@@ -253,8 +269,11 @@ GstPadProbeReturn scanProbe(GstPad*, GstPadProbeInfo* info, gpointer data)
     if (key && (t <= state->from + gint64(kTimeSlack) || state->lastKey == kNoTime))
         state->lastKey = t;
     // Reordered frames may follow the first one at or past until, so the scan reads a little on.
-    if (t > state->from + gint64(kTimeSlack) && key && t >= state->until + gint64(GST_SECOND / 2))
+    if (t > state->from + gint64(kTimeSlack) && key && t >= state->until + gint64(GST_SECOND / 2)) {
         state->done = true;
+        // Wakes the caller's bus loop now rather than at its next poll.
+        gst_element_post_message(state->pipeline, gst_message_new_application(nullptr, gst_structure_new_empty("done")));
+    }
     return GST_PAD_PROBE_OK;
 }
 
@@ -262,6 +281,12 @@ void scanPadAdded(GstElement*, GstPad* pad, gpointer data)
 {
     auto* state = static_cast<ScanState*>(data);
     GstCapsRef caps = padCaps(pad);
+    {
+        std::lock_guard lock(state->mutex);
+        state->streamTypes.push_back(caps && !gst_caps_is_empty(caps.get()) && !gst_caps_is_any(caps.get())
+                                         ? gst_structure_get_name(gst_caps_get_structure(caps.get(), 0))
+                                         : "");
+    }
     if (isVideo(caps.get())) {
         bool first = false;
         {
@@ -750,6 +775,7 @@ std::optional<CutScan> ClipCutter::Scan(const std::string& source, double fromSe
     {
         std::lock_guard lock(state.mutex);
         scan.hasVideo = state.hasVideo;
+        scan.streamTypes = state.streamTypes;
     }
     if (!scan.hasVideo) {
         scan.keyFrameSeconds = fromSeconds;
@@ -838,10 +864,13 @@ bool ClipCutter::Join(const std::vector<Part>& parts, const std::string& outPath
         return false;
     }
 
-    // First the streams, so the muxer's pads exist before any data reaches it. The sources are
-    // joinable, so the first one's streams stand for all.
+    // First the streams, so the muxer's pads exist before any data reaches it: as the first
+    // source's scan met them, else from a preroll of their own. The sources are joinable, so the
+    // first one's streams stand for all; pads are chosen by media type alone.
     std::vector<GstCapsRef> streams;
-    if (!listStreams(parts.front().source, &streams, error))
+    for (const std::string& type : parts.front().scan.streamTypes)
+        streams.emplace_back(type.empty() ? gst_caps_new_empty() : gst_caps_new_empty_simple(type.c_str()));
+    if (streams.empty() && !listStreams(parts.front().source, &streams, error))
         return false;
 
     //   one source:      filesrc ! parsebin ─┬─ queue ─ [parser] ─┬─ muxer ! filesink

@@ -20,6 +20,9 @@ struct CutScan {
     double videoEndSeconds = 0;  // where the last video frame read ends
     bool endOfData = false;      // the source's data ended before the scan reached `until`
     bool reordered = false;      // frames come in another order than they are shown (B-frames)
+    // Each stream's media type ("video/x-h264"), as the scan met them: a cut of the same source
+    // takes its muxer's pads from these instead of reading the source once more (empty: it does).
+    std::vector<std::string> streamTypes;
 };
 
 class ClipCutter {

@@ -14,7 +14,6 @@
 #include "framegrabber.h"
 #include "joinedcliptelemetry.h"
 #include "maplanguage.h"
-#include "privacyblur.h"
 #include "privacyscan.h"
 #include "spantimeline.h"
 #include "stagingfolder.h"
@@ -929,10 +928,10 @@ void Job::writePhoneCopy()
         }
         piece.layout = ChannelLayoutFromCode(m_request.channelLayout, int(piece.others.size()) + 1);
         if (p < m_blurPlans.size()) {
-            piece.filter = [plan = m_blurPlans[p], planCameras](QImage& picture, int camera, double seconds) {
+            piece.blur = [plan = m_blurPlans[p], planCameras](int camera, double seconds) {
                 const int planCamera =
                     camera >= 0 && camera < int(planCameras.size()) ? planCameras[std::size_t(camera)] : -1;
-                BlurPrivacyBoxes(picture, plan->BoxesAtSeconds(planCamera, seconds));
+                return plan->BoxesAtSeconds(planCamera, seconds);
             };
         }
         pieces.push_back(std::move(piece));

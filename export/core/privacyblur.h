@@ -15,3 +15,9 @@ inline constexpr int kPlateCells = 4;
 inline constexpr int kFaceCells = 6;
 
 void BlurPrivacyBoxes(QImage& picture, const std::vector<PrivacyBox>& boxes);
+
+// The same on one plane of a planar YUV picture (a Grayscale8 view of its bytes), each of whose
+// samples covers step x step of the picture's pixels (2 for 4:2:0 chroma). The cells are the
+// picture's, so every plane averages the same places and the patch is the one the RGB blur makes,
+// up to rounding and the chroma's coarser samples (averaging commutes with the colour conversion).
+void BlurPrivacyBoxesInPlane(QImage& plane, int step, const std::vector<PrivacyBox>& boxes);

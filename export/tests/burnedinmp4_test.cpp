@@ -53,6 +53,17 @@ bool RunTool(const QString& program, const QStringList& arguments, QByteArray* o
     return true;
 }
 
+// The edges' strength in area: the mean absolute difference between neighbouring pixels' greys.
+double EdgeStrength(const QImage& image, const QRect& area)
+{
+    double total = 0;
+    int count = 0;
+    for (int y = area.top(); y <= area.bottom(); ++y)
+        for (int x = area.left(); x < area.right(); ++x, ++count)
+            total += std::abs(qGray(image.pixel(x + 1, y)) - qGray(image.pixel(x, y)));
+    return count ? total / count : 0.0;
+}
+
 QImage FrameAt(const QString& file, double seconds, const QString& png)
 {
     QFile::remove(png);
@@ -403,6 +414,46 @@ TEST_F(BurnedInMp4, ACameraThatDoesNotDecodeStaysBlackWithItsName)
     // The front as it was below the panel and beside the insets.
     const QRect panel = BurnInOverlay(burned.size(), false).PanelRect();
     EXPECT_LT(MeanDifference(burned, original, QRect(0, panel.bottom() + 1, 200, 240 - panel.bottom() - 1)), 8.0);
+}
+
+// The boxes asked for are blurred on the front, alone (on the decoder's own planes) or beside
+// another camera (in RGB, before the layout), at the front's frame times on the source's time line.
+TEST_F(BurnedInMp4, BlursTheFrontsBoxesAloneAndBesideAnotherCamera)
+{
+    if (!s_ffmpeg)
+        GTEST_SKIP() << "ffmpeg is needed to read the copy back";
+    // The camera's date stamp in the lower left: letters, the sharpest edges of the picture.
+    const QRect stamp(14, 196, 84, 26);
+    const QRect beside(110, 150, 100, 80);
+    const QImage original = FrameAt(s_recording, 2.0, s_dir->filePath(QStringLiteral("blur-original.png")));
+    ASSERT_FALSE(original.isNull());
+    ASSERT_GT(EdgeStrength(original, stamp), 10.0) << "the stamp is where the test expects it";
+    const struct {
+        const char* what;
+        std::vector<BurnInCamera> others;
+    } cases[] = {{"front alone", {}}, {"beside the rear", {{s_recording.toStdString(), "Rear", 0.0}}}};
+    for (const auto& c : cases) {
+        std::vector<double> frontTimes;
+        const BurnInBlurBoxes blur = [&](int camera, double seconds) {
+            if (camera != 0)
+                return std::vector<PrivacyBox>{};
+            frontTimes.push_back(seconds);
+            return std::vector<PrivacyBox>{{1, PrivacyKind::Plate, QRectF(stamp), false}};
+        };
+        const QString out = s_dir->filePath(QStringLiteral("blurred-%1.mp4").arg(c.others.size()));
+        std::string error;
+        ASSERT_TRUE(WriteBurnedInMp4(s_recording.toStdString(), c.others, ChannelLayout{}, 1.0, 3.0, Drive(), false,
+                                     out.toStdString(), {}, &error, blur))
+            << c.what << ": " << error;
+        const QImage burned = FrameAt(out, 1.0, s_dir->filePath(QStringLiteral("blurred.png")));
+        ASSERT_EQ(burned.size(), original.size()) << c.what;
+        EXPECT_LT(EdgeStrength(burned, stamp), 0.3 * EdgeStrength(original, stamp)) << c.what;
+        EXPECT_LT(MeanDifference(burned, original, beside), 8.0) << c.what;
+        // Every frame of the 2 s at 25 frames a second, by its time in the source.
+        EXPECT_GE(frontTimes.size(), 48u) << c.what;
+        EXPECT_TRUE(std::all_of(frontTimes.begin(), frontTimes.end(), [](double t) { return t >= 1.0 - 1e-6 && t < 3.0; }))
+            << c.what << ": first " << (frontTimes.empty() ? -1.0 : frontTimes.front());
+    }
 }
 
 int main(int argc, char** argv)

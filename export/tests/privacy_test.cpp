@@ -143,6 +143,23 @@ TEST(PrivacyBlur, LeavesNoEdgeOfAPlateOrFaceAndTouchesNothingAroundThem)
                 if (!outside.contains(x, y)) {
                     ASSERT_EQ(soft.pixel(x, y), sharp.pixel(x, y)) << x << "," << y;
                 }
+
+        // The same on the planes of a YUV picture: luma samples, and half-sized ones as 4:2:0 chroma.
+        for (const int step : {1, 2}) {
+            const QImage plane = sharp.convertToFormat(QImage::Format_Grayscale8).scaled(sharp.size() / step);
+            QImage blurred = plane;
+            BlurPrivacyBoxesInPlane(blurred, step, {{1, c.kind, box, false}});
+            const QRect in(inside.topLeft() / step, inside.size() / step);
+            EXPECT_LT(EdgeStrength(blurred, in), 0.25 * EdgeStrength(plane, in)) << c.height << " step " << step;
+            const QRect out(QPoint(outside.left() / step - 1, outside.top() / step - 1),
+                            QPoint(outside.right() / step + 1, outside.bottom() / step + 1));
+            for (int y = 0; y < plane.height(); ++y)
+                for (int x = 0; x < plane.width(); ++x)
+                    if (!out.contains(x, y)) {
+                        ASSERT_EQ(blurred.constScanLine(y)[x], plane.constScanLine(y)[x])
+                            << x << "," << y << " step " << step;
+                    }
+        }
     }
 }
 
