@@ -114,3 +114,20 @@ std::vector<DriveEvent> DriveOverview::FindEvents(const Drive& drive, const Driv
     }
     return found;
 }
+
+TimedTrack DriveOverview::RecordingTrack(const Drive& drive, const DriveTrack& track, int index)
+{
+    TimedTrack own;
+    if (index < 0 || index >= drive.count())
+        return own;
+    const double start = drive.recording(index).driveStartSeconds;
+    const auto& samples = track.track.samples();
+    for (std::size_t i = 0; i < samples.size() && i < track.recordingOf.size(); ++i) {
+        if (track.recordingOf[i] != index)
+            continue;
+        TimedSample sample = samples[i];
+        sample.seconds -= start;
+        own.add(sample);
+    }
+    return own;
+}

@@ -55,6 +55,10 @@ public:
     // it and its number among that recording's; limits as the first
     // recording's folder's settings give them. Any thread.
     static std::vector<DriveEvent> FindEvents(const Drive& drive, const DriveTrack& track, const GSensorLimits& limits);
+    // The samples of the drive's track that came from recording `index`, their
+    // times counted from that recording's start (what its own route is drawn
+    // from). Any thread.
+    static TimedTrack RecordingTrack(const Drive& drive, const DriveTrack& track, int index);
 
 private:
     Drive m_drive;

@@ -8,16 +8,16 @@
 
 #include <QFileInfo>
 
-void IncidentNavigator::Load(const QString& videoPath)
+void IncidentNavigator::LoadLog(const QString& videoPath, const TelemetryTrack& track,
+                                const TelemetryParseReport& report)
 {
-    // The log and the folder's settings file as they are now; read once per
-    // start, like the strip's track.
     m_timeline.Clear();
     m_sampleCount = 0;
+    if (report.wholeRecords == 0)
+        return;
     const QString folder = QFileInfo(videoPath).absolutePath() + QLatin1Char('/');
-    int samples = 0;
-    if (const auto events = RecordingEvents(videoPath, EventLimitsForFolder(folder), &samples))
-        Reset(*events, samples);
+    Reset(DetectGSensorEvents(track, track.sampleCount, EventLimitsForFolder(folder), &report.whole),
+          track.sampleCount);
 }
 
 void IncidentNavigator::LoadTimed(const QString& videoPath, const TimedTrack& track, double durationSeconds)

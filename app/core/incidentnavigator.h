@@ -6,6 +6,7 @@
 // window owns one and drives it on the UI thread.
 #include "driveoverview.h"
 #include "eventtimeline.h"
+#include "telemetrylogparser.h"
 
 #include <QString>
 
@@ -22,9 +23,10 @@ public:
         QString note;                // "Event 2/3 · X −1.62 g"
     };
 
-    // The events of the log beside videoPath with the limits of its folder's
-    // settings file; none when there is no readable log.
-    void Load(const QString& videoPath);
+    // The events of the log beside videoPath as the strip has read it (its
+    // whole records in report), with the limits of its folder's settings
+    // file; none when no record is whole. A start reads the log once.
+    void LoadLog(const QString& videoPath, const TelemetryTrack& track, const TelemetryParseReport& report);
     // Events as detected in a log of sampleCount counted passes.
     void Reset(const std::vector<GSensorEvent>& events, int sampleCount);
     // The events of a timed track (any source but a camera log) of the

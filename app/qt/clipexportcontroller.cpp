@@ -174,7 +174,8 @@ void ClipExportController::Export(QWidget* parent)
                                ChannelRoleWord(channels[i].role).toStdString(), offsets[i].seconds});
         return cameras;
     };
-    request.channels = inDrive ? others(drive.recording(named).capture.channels) : others(ChannelsOfRecording(path));
+    request.channels =
+        others(inDrive ? drive.recording(named).capture.channels : m_session.CaptureOf(path).channels);
     if (inDrive) {
         for (int i = named + 1; i < drive.count(); ++i)
             request.following.push_back({EncodeFileName(drive.recording(i).file()).toStdString(),

@@ -12,7 +12,7 @@
 #include "controlid.h"
 #include "creadout.h"
 #include "drivebar.h"
-#include "drivesummarytext.h"
+#include "driveview.h"
 #include "crecord.h"
 #include "dialogunits.h"
 #include "formatclock.h"
@@ -20,8 +20,10 @@
 #include "inputrouter.h"
 #include "keyoverlay.h"
 #include "keytable.h"
+#include "languagemenu.h"
 #include "paneloutline.h"
 #include "picturemouse.h"
+#include "picturenote.h"
 #include "playbackrate.h"
 #include "playerids.h"
 #include "playerlayout.h"
@@ -89,7 +91,6 @@ CPlayerDlg::CPlayerDlg(const QString& argv0, QWidget* parent)
     connect(&m_startTimer, &QTimer::timeout, this, &CPlayerDlg::StartTick);
     connect(&m_displayTimer, &QTimer::timeout, this, &CPlayerDlg::DisplayTick);
     m_timed.Telemetry().SetChangedCallback([this] { TelemetryChanged(); });
-    m_driveOverview.SetChangedCallback([this] { DriveRead(); });
 
     CreateChildren();
 
@@ -148,12 +149,10 @@ void CPlayerDlg::CreateChildren()
     m_mouse->SetFullScreenQuery([] { return FullScreenActive; });
     connect(m_mouse, &PictureMouse::fullScreenToggled, this, &CPlayerDlg::ToggleFullScreen);
     m_still = new FrameStill(m_videoArea);
-    m_note = new VideoNote(m_videoArea);
+    m_notes = std::make_unique<PictureNote>(m_videoArea, m_session);
 
     m_telemetryPanel = new TelemetryPanel(this, kTelemetryPanel);
     m_positionSlider = new CBitmapSlider(this, kPositionSlider);
-    m_driveBar = new DriveBar(this);
-    m_driveBar->hide();
     m_volumeSlider = new CBitmapSlider(this, kVolumeSlider);
     m_timeText = new CReadout(this, kTimeText);
     m_speedText = new CReadout(this, kSpeedText);
@@ -173,6 +172,7 @@ void CPlayerDlg::CreateChildren()
     m_input = new InputRouter(this, m_videoArea, m_positionSlider, m_volumeSlider);
     m_opener = new RecordingOpener(this, m_record, m_session);
     m_timed.SetParts(m_telemetryPanel, m_information, m_speedText);
+    m_drive = new DriveView(this, m_session, m_incidents, m_clipExport, m_record, m_information);
 }
 
 void CPlayerDlg::PlaceChildren()
@@ -183,7 +183,7 @@ void CPlayerDlg::PlaceChildren()
     }
     for (int i = 0; i < 9; ++i)
         m_transport[i]->setGeometry(kTransportX + kTransportStep * i, kTransportY, 35, 28);
-    m_driveBar->setGeometry(kDriveBarPlace);
+    m_drive->Bar()->setGeometry(kDriveBarPlace);
     m_unitKmh->setGeometry(DialogUnitsToPixelsX(kKmhDu[0]), DialogUnitsToPixelsY(kKmhDu[1]),
                            DialogUnitsToPixelsX(kKmhDu[2]) + 12, DialogUnitsToPixelsY(kKmhDu[3]) + 2);
     m_unitMph->setGeometry(DialogUnitsToPixelsX(kMphDu[0]), DialogUnitsToPixelsY(kMphDu[1]),
@@ -306,7 +306,7 @@ void CPlayerDlg::WireCommands()
         lasting ? Note()->ShowLastingNote(text) : Note()->ShowNote(text);
     });
     // The note may sit on the engine's full-screen picture, which goes with it.
-    connect(&m_session, &PlaybackSession::engineReleasing, this, [this] { HostNote(false); });
+    connect(&m_session, &PlaybackSession::engineReleasing, this, [this] { m_notes->Host(false); });
     // A continuous drive went on into the next recording on the same pictures.
     connect(&m_session, &PlaybackSession::recordingHandedOver, this, [this] {
         m_positionSlider->SetPos(0);
@@ -317,10 +317,8 @@ void CPlayerDlg::WireCommands()
             [this](const QString& text) { UiSeam::Warn(this, QStringLiteral("Kestrelview"), text); },
             Qt::QueuedConnection);
     connect(&m_clipExport, &ClipExportController::marksChanged, m_positionSlider, &CBitmapSlider::SetSpanMarks);
-    connect(&m_clipExport, &ClipExportController::marksChanged, this, &CPlayerDlg::ShowClipMarksOnDrive);
-    connect(m_record, &CRecord::drivesChanged, this, &CPlayerDlg::ShowDriveSummary);
-    connect(m_driveBar, &DriveBar::seekRequested, this,
-            [this](double seconds) { ApplyMove(m_navigator.SeekDrive(seconds)); });
+    connect(&m_clipExport, &ClipExportController::marksChanged, m_drive, &DriveView::ShowClipMarks);
+    connect(m_drive, &DriveView::seekRequested, this, [this](double seconds) { ApplyMove(m_navigator.SeekDrive(seconds)); });
 
     // The panels reach each other through the window.
     connect(m_information, &CInformation::previousRequested, m_record, &CRecord::SelectPreviousRecord);
@@ -383,7 +381,10 @@ void CPlayerDlg::OnCommand(int id)
         // A close request comes back as the cancel command, after this handler.
         QMetaObject::invokeMethod(this, [this] { OnCommand(kCancel); }, Qt::QueuedConnection);
         break;
-    case kLanguage: ShowLanguageMenu(); break;
+    case kLanguage:
+        if (const int chosen = ChooseLanguageCommand(this, FindControl(this, kLanguage)); chosen >= 0)
+            OnCommand(chosen);
+        break;
     case PlayerKeyCommand::kToggleContinuousPlay: m_session.ToggleContinuousPlay(); break;
     case PlayerKeyCommand::kFasterRate:
     case PlayerKeyCommand::kSlowerRate:
@@ -442,7 +443,7 @@ void CPlayerDlg::SetUnit(int kmh)
     ShowKMHMode = kmh;
     WriteShowKMHMode(kmh);
     RedrawNow();
-    ShowDriveSummary();
+    m_drive->ShowSummary();
 }
 
 void CPlayerDlg::RedrawNow()
@@ -508,32 +509,6 @@ void CPlayerDlg::ShowHelp()
     ShowAbout();
 }
 
-void CPlayerDlg::ShowLanguageMenu()
-{
-    QMenu menu(this);
-    for (int i = 0; i < kLanguageCount; ++i) {
-        QAction* action = menu.addAction(QString::fromUtf16(LanguageNames[i]));
-        // Only the language in use carries the check mark.
-        action->setCheckable(i == CurrentLanguage);
-        action->setChecked(i == CurrentLanguage);
-        action->setData(kFirstLanguageMenuCommand + i);
-        if (i == 0) {
-            QFont bold = action->font();
-            bold.setBold(true);
-            action->setFont(bold);
-            menu.setDefaultAction(action);
-        }
-    }
-    QWidget* button = FindControl(this, kLanguage);
-    // Right edge under the button's right edge, top at its bottom.
-    const QPoint anchor = button->mapToGlobal(QPoint(button->width(), button->height()));
-    menu.ensurePolished();
-    const QPoint topLeft(anchor.x() - menu.sizeHint().width(), anchor.y());
-    QAction* chosen = menu.exec(topLeft);
-    if (chosen)
-        OnCommand(chosen->data().toInt());
-}
-
 void CPlayerDlg::ApplyLanguage()
 {
     WriteDefaultLang(CurrentLanguage);
@@ -550,8 +525,7 @@ void CPlayerDlg::ApplyLanguage()
     RedrawNow();
     m_record->RelabelRecordPanel();
     m_information->RelabelInformationPanel();
-    m_driveBar->setToolTip(PlayerText(kPlayerTextDriveBarTip));
-    ShowDriveSummary();
+    m_drive->ShowSummary();
     m_information->GenerateMapPage(CurrentLanguage);
     if (m_information->isVisible()) {
         m_information->hide();
@@ -611,8 +585,7 @@ void CPlayerDlg::StartPlayback()
 void CPlayerDlg::ShowStartedRecording()
 {
     // 10-13: the session holds the record's name, size and duration; the
-    // strip reads its log afresh.
-    TelemetryReloadPending = true;
+    // strip's log is read afresh below.
     // What the recording before lacked is no word about this one.
     m_telemetryPanel->ShowAbsence(TelemetryPanel::Absence::None);
     m_information->ShowRecordingRoute(m_session.Path());
@@ -621,11 +594,14 @@ void CPlayerDlg::ShowStartedRecording()
     // before the start tick comes.
     m_information->SetVideoSize(m_session.VideoSize());
     m_information->RefreshRecordInfo();
-    m_incidents.Load(m_session.Path());
+    // The log is read once, here: the strip draws it and its events are found in it.
+    TelemetryParseReport report;
+    ReadTelemetryLog(CurrentRecordName, &report);
+    m_incidents.LoadLog(m_session.Path(), TheTelemetryTrack(), report);
     const std::vector<int> marks = m_incidents.MarkPositions();
     m_positionSlider->SetMarks(QVector<int>(marks.begin(), marks.end()));
     m_clipExport.RecordingStarted();
-    ShowDrive();
+    m_drive->Show();
     // Every other source is read off this thread; it arrives in TelemetryChanged.
     m_timed.Telemetry().Start(m_session.Path(), m_session.DurationSeconds());
     m_information->ShowPlayingClock(QString());
@@ -675,7 +651,7 @@ void CPlayerDlg::DisplayTick()
     // of the start the slider was put back to.
     if (m_session.HasEnded())
         return;
-    KeepRateNote();
+    m_notes->KeepRateNote();
 
     // 1. The strip, drawn off screen and copied once.
     QImage surface(m_telemetryPanel->size(), QImage::Format_RGB32);
@@ -698,7 +674,7 @@ void CPlayerDlg::DisplayTick()
     }
     if (tick.sliderPosition >= 0)
         m_positionSlider->SetPos(tick.sliderPosition);
-    m_driveBar->SetPosition(m_session.DriveSeconds());
+    m_drive->Follow();
     m_information->ShowPlayingClock(m_timed.ClockText(tick.currentSeconds));
 }
 
@@ -727,7 +703,7 @@ void CPlayerDlg::EndOfRecording()
     }
     m_positionSlider->hide();
     m_telemetryPanel->hide();
-    m_driveBar->hide();
+    m_drive->Hide();
 }
 
 bool CPlayerDlg::ContinueDrive()
@@ -769,7 +745,7 @@ void CPlayerDlg::TransportCommand(int id)
     m_positionSlider->hide();
     m_videoArea->hide();
     m_telemetryPanel->hide();
-    m_driveBar->hide();
+    m_drive->Hide();
     ShowRecordPanel();
 }
 
@@ -779,63 +755,13 @@ void CPlayerDlg::ApplyMove(const DriveNavigator::Move& move)
     case PlaybackSession::RouteJump::Seeked:
         if (move.sliderPosition >= 0)
             m_positionSlider->SetPos(move.sliderPosition);
-        m_driveBar->SetPosition(m_session.DriveSeconds());
+        m_drive->Follow();
         break;
     case PlaybackSession::RouteJump::StartAgain: StartPlayback(); break;
     case PlaybackSession::RouteJump::OpenRow: m_record->SelectRecord(move.row); break;
     case PlaybackSession::RouteJump::None: break;
     }
     ShowVideoNote(move.note);
-}
-
-void CPlayerDlg::ShowDrive()
-{
-    const Drive& drive = m_session.CurrentDrive();
-    m_driveOverview.Load(drive, ReadRecordAsMile());
-    ShowDriveSummary();
-    // A recording alone is its own drive: the slider says it all.
-    if (drive.count() < 2) {
-        m_driveBar->hide();
-        return;
-    }
-    std::vector<DriveBar::Segment> segments;
-    for (const DriveRecording& recording : drive.recordings())
-        segments.push_back({recording.driveStartSeconds, recording.durationSeconds});
-    m_driveBar->SetDrive(std::move(segments), m_session.DriveIndex());
-    m_driveBar->SetPosition(m_session.DriveSeconds());
-    DriveRead();
-    ShowClipMarksOnDrive();
-    m_driveBar->show();
-}
-
-void CPlayerDlg::ShowDriveSummary()
-{
-    // As the list has read it, growing while its background reader goes on.
-    const Drive& drive = m_session.CurrentDrive();
-    const int row = drive.empty() || m_session.DriveIndex() < 0 ? -1 : drive.recording(m_session.DriveIndex()).row;
-    const auto summary = drive.count() > 1 && row >= 0 ? m_record->DriveSummaryOfRow(row) : std::nullopt;
-    m_clipExport.SetDriveSummary(summary);
-    if (!summary) {
-        m_information->ShowDriveSummary(QString());
-        return;
-    }
-    m_information->ShowDriveSummary(PlayerText(kPlayerTextDriveOfRecordings).arg(drive.count()) + QStringLiteral(": ")
-                                    + DriveSummaryLine(*summary, ShowKMHMode != 0));
-}
-
-void CPlayerDlg::DriveRead()
-{
-    std::vector<double> moments;
-    for (const DriveEvent& event : m_driveOverview.Events())
-        moments.push_back(event.driveSeconds);
-    m_driveBar->SetEvents(std::move(moments));
-    m_incidents.SetDriveEvents(m_driveOverview.Events());
-}
-
-void CPlayerDlg::ShowClipMarksOnDrive()
-{
-    // The marks are on the drive's clock already.
-    m_driveBar->SetClipMarks(m_clipExport.Marks().In(), m_clipExport.Marks().Out());
 }
 
 void CPlayerDlg::SeekFromStrip(int surfaceX)
@@ -845,47 +771,9 @@ void CPlayerDlg::SeekFromStrip(int surfaceX)
         m_positionSlider->SetPos(StripPositionAt(surfaceX, m_telemetryPanel->width()));
 }
 
-namespace {
-const TelemetryStripPainter& StripPainter()
-{
-    static const TelemetryStripPainter painter;
-    return painter;
-}
-}  // namespace
-
 void CPlayerDlg::DrawTelemetry(QImage& surface)
 {
-    surface.fill(Qt::black);
-    if (TelemetryReloadPending)
-        ReadTelemetryLog(CurrentRecordName);
-    // Without a log (none, an unreadable one, or one in which nothing
-    // converted), what the loader found in or beside the recording shows.
-    if (!TheTelemetryTrack().holdsTelemetry) {
-        m_timed.Draw(surface, CurrentRecordName, m_positionSlider->GetPos(), m_font);
-        return;
-    }
-    m_telemetryPanel->ShowAbsence(TelemetryPanel::Absence::None);
-    m_information->ShowNoPosition(false);
-    const TelemetryTrack& track = TheTelemetryTrack();
-    const int b = StripPainter().Paint(surface, track, m_positionSlider->GetPos(), m_font);
-    if (b < 0) {
-        m_speedText->setText(QString());
-        m_timed.FeedPosition(CurrentRecordName, m_positionSlider->GetPos());
-        return;
-    }
-    const int recordAsMile = ReadRecordAsMile();
-    const double shown = DisplayedSpeed(track.speed[b], recordAsMile, ShowKMHMode);
-    m_speedText->setText(QString::asprintf("%.1f", shown));
-    // A track the user added stands in for the log's positions.
-    if (m_timed.Telemetry().Path() == CurrentRecordName && m_timed.Telemetry().HasAddedTrack()) {
-        m_timed.FeedPosition(CurrentRecordName, m_positionSlider->GetPos());
-        return;
-    }
-    m_information->UpdateRouteMarker(b, recordAsMile, ShowKMHMode);
-    if (m_session.IsRunning()) {
-        const int m = MapSampleIndex(b, track.sampleCount);
-        m_information->UpdateMapPosition(track.latitude[m], track.longitude[m]);
-    }
+    m_timed.DrawStrip(surface, CurrentRecordName, m_positionSlider->GetPos(), m_font);
 }
 
 // ---- full screen and the note on the picture ----------------------------------
@@ -896,7 +784,7 @@ void CPlayerDlg::ToggleFullScreen()
     FullScreenActive = !FullScreenActive;
     if (FullScreenActive) {
         m_session.SetFullScreen(true);
-        HostNote();
+        m_notes->Host();
     } else {
         LeaveFullScreen();
     }
@@ -906,43 +794,18 @@ void CPlayerDlg::LeaveFullScreen()
 {
     // The video surface switches back directly; the recording keeps playing.
     m_session.SetFullScreen(false);
-    HostNote();
+    m_notes->Host();
 }
 
 VideoNote* CPlayerDlg::Note() const
 {
-    if (!m_note)
-        m_note = new VideoNote(m_videoArea);
-    return m_note;
-}
-
-void CPlayerDlg::HostNote(bool onPicture)
-{
-    QWidget* host = m_videoArea;
-    if (onPicture && FullScreenActive && m_session.FullScreenPicture())
-        host = m_session.FullScreenPicture();
-    VideoNote* note = Note();
-    if (note->parentWidget() != host)
-        note->SetHost(host);
+    return m_notes->Note();
 }
 
 void CPlayerDlg::ShowVideoNote(const QString& text)
 {
-    if (text.isEmpty())
-        return;
-    HostNote();
-    Note()->ShowNote(text);
+    m_notes->Show(text);
 }
-
-void CPlayerDlg::KeepRateNote()
-{
-    // Another note (an event, a saved snapshot) replaces the rate's for its
-    // while; the rate's comes back once that one is gone.
-    if (m_session.PlaybackRate() != kNormalPlaybackRate && Note()->NoteText().isEmpty())
-        Note()->ShowLastingNote(m_session.PlaybackRateNote());
-}
-
-// ---- sound --------------------------------------------------------------------
 
 // ---- opening recordings -------------------------------------------------------
 
@@ -1092,6 +955,16 @@ void CPlayerDlg::keyPressEvent(QKeyEvent* event)
         if (!RunKeyCommand(CommandForKey(event->keyCombination())))
             QDialog::keyPressEvent(event);
     }
+}
+
+DriveBar* CPlayerDlg::DriveStrip() const
+{
+    return m_drive->Bar();
+}
+
+const DriveOverview& CPlayerDlg::Overview() const
+{
+    return m_drive->Overview();
 }
 
 bool CPlayerDlg::RunKeyCommand(int command)

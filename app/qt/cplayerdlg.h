@@ -8,7 +8,6 @@
 // InputRouter and the telemetry of a recording without a camera log to
 // TimedTelemetryView; the window shows what they report. UI thread only.
 #include "clipexportcontroller.h"
-#include "driveoverview.h"
 #include "drivenavigator.h"
 #include "incidentnavigator.h"
 #include "playbacksession.h"
@@ -20,13 +19,16 @@
 #include <QDialog>
 #include <QFont>
 #include <QImage>
-#include <QPointer>
 #include <QTimer>
+
+#include <memory>
 
 class CBitmapButton;
 class CBitmapSlider;
 class CControlButton;
 class DriveBar;
+class DriveOverview;
+class DriveView;
 class QLabel;
 class CInformation;
 class CReadout;
@@ -36,6 +38,7 @@ class InputRouter;
 class KeyOverlay;
 class QRadioButton;
 class PictureMouse;
+class PictureNote;
 class QUrl;
 class RecordingOpener;
 class TelemetryPanel;
@@ -73,7 +76,6 @@ public:
     void PrintFrame();
     // Every camera's frame at its own size, a bitmap each (Shift+Ctrl+S).
     void SaveCameraFrames();
-    void ShowLanguageMenu();
     void ApplyLanguage();
     void ShowRecordPanel();
     void ShowInformationPanel();
@@ -86,8 +88,8 @@ public:
 
     PlaybackSession& Session() { return m_session; }
     const IncidentNavigator& Incidents() const { return m_incidents; }
-    DriveBar* DriveStrip() const { return m_driveBar; }
-    const DriveOverview& Overview() const { return m_driveOverview; }
+    DriveBar* DriveStrip() const;
+    const DriveOverview& Overview() const;
     // The playing recording's telemetry, whatever its source, and its added GPS track.
     const PlayingTelemetry& Telemetry() const { return m_timed.Telemetry(); }
     CRecord* RecordPanel() const { return m_record; }
@@ -158,16 +160,7 @@ private:
     void StartRootsweep();
     // Shows where a move of the navigator landed.
     void ApplyMove(const DriveNavigator::Move& move);
-    // The drive bar and the drive's overview for the playing recording.
-    void ShowDrive();
-    void DriveRead();
-    void ShowDriveSummary();
-    void ShowClipMarksOnDrive();
-    // Lays the note over the engine's picture when full screen shows it, else
-    // (or with onPicture false) over the video area.
-    void HostNote(bool onPicture = true);
     void ShowVideoNote(const QString& text);
-    void KeepRateNote();
     void KeepLastFrame(bool dimmed);
     void SeekFromStrip(int surfaceX);
     // The loader delivered, or the added track changed: events and marks of a timed track.
@@ -182,7 +175,6 @@ private:
     TimedTelemetryView m_timed;
     ClipExportController m_clipExport;  // reads m_timed's telemetry
     SoundControl m_sound{m_session};
-    DriveOverview m_driveOverview;
     DriveNavigator m_navigator{m_session, m_incidents, m_timed.Telemetry()};
     QTimer m_startTimer;
     QTimer m_displayTimer;
@@ -207,8 +199,8 @@ private:
     InputRouter* m_input = nullptr;
     RecordingOpener* m_opener = nullptr;
     PictureMouse* m_mouse = nullptr;
-    DriveBar* m_driveBar = nullptr;
-    mutable QPointer<VideoNote> m_note;
+    DriveView* m_drive = nullptr;
+    std::unique_ptr<PictureNote> m_notes;
 
 
     QFont m_font;

@@ -41,7 +41,7 @@ bool PictureMouse::eventFilter(QObject* watched, QEvent* event)
     }
     case QEvent::MouseButtonRelease: {
         auto* mouse = static_cast<QMouseEvent*>(event);
-        if (mouse->button() == Qt::LeftButton && m_session.Channels().IsActive()
+        if (mouse->button() == Qt::LeftButton && m_session.ShowsSeveralCameras()
             && (mouse->position() - m_pressAt).manhattanLength() < QApplication::startDragDistance()) {
             m_clickAt = mouse->position();
             m_insetClick.start();

@@ -108,6 +108,11 @@ bool PlaybackSession::Start(QWidget* display)
             qCInfo(lcSession) << "could not render" << m_path << "- it ends at the first display tick";
     }
     ReportMissingDecoder();
+    // The drive stays while its recordings play; another is found anew (the
+    // headers of its recordings are read once).
+    if (m_drive.indexOf(m_path) < 0)
+        m_drive = m_nextDrive.indexOf(m_path) >= 0 ? m_nextDrive : DriveOfRecording(m_path);
+    m_nextDrive = Drive();
     // Opened at a moment of the drive: that frame is the first one shown;
     // the start tick only puts the slider there.
     m_startShown = -1;
@@ -124,7 +129,7 @@ bool PlaybackSession::Start(QWidget* display)
 
     // The row's other cameras follow the lead; one that does not open is
     // left out, the others play on.
-    std::vector<CaptureChannel> channels = ChannelsOfRecording(m_path);
+    std::vector<CaptureChannel> channels = CaptureOf(m_path).channels;
     std::vector<CaptureChannel> playing{channels.front()};
     for (std::size_t i = 1; i < channels.size(); ++i) {
         std::unique_ptr<CDXGraph> camera = i - 1 < preparedCameras.size() ? std::move(preparedCameras[i - 1]) : nullptr;
@@ -162,11 +167,6 @@ bool PlaybackSession::Start(QWidget* display)
 
     CurrentRecordName = m_path;
     m_playingRow = FindPlayingRow();
-    // The drive stays while its recordings play; another is found anew (the
-    // headers of its recordings are read once).
-    if (m_drive.indexOf(m_path) < 0)
-        m_drive = m_nextDrive.indexOf(m_path) >= 0 ? m_nextDrive : DriveOfRecording(m_path);
-    m_nextDrive = Drive();
     long width = 0;
     long height = 0;
     lead.GetVideoSize(width, height);
@@ -465,7 +465,7 @@ void PlaybackSession::PrepareNextRecording(double currentSeconds)
 void PlaybackSession::PrepareCapture(const QString& path)
 {
     // A capture of as many cameras follows on in their pictures.
-    const std::vector<CaptureChannel> channels = ChannelsOfRecording(path);
+    const std::vector<CaptureChannel> channels = CaptureOf(path).channels;
     std::vector<CDXGraph*> follow;
     if (channels.size() == m_engines.size()) {
         for (const auto& engine : m_engines)
@@ -650,6 +650,15 @@ void PlaybackSession::RetireEngines()
 }
 
 // ---- the drive -----------------------------------------------------------------
+
+RecordCapture PlaybackSession::CaptureOf(const QString& path) const
+{
+    for (const Drive* drive : {&m_drive, &m_nextDrive}) {
+        if (const int index = drive->indexOf(path); index >= 0 && drive->recording(index).file() == path)
+            return drive->recording(index).capture;
+    }
+    return CaptureOfRecording(path);
+}
 
 int PlaybackSession::DriveIndex() const
 {

@@ -145,6 +145,9 @@ public:
     // its cameras, on one clock (a drive of the recording alone when no
     // other joins it); kept while its recordings play one after the other.
     const Drive& CurrentDrive() const { return m_drive; }
+    // The cameras of a recording: its drive's value when the drive holds it,
+    // else the list's.
+    RecordCapture CaptureOf(const QString& path) const;
     // The playing recording's place in the drive, -1 when none.
     int DriveIndex() const;
     // The playing moment on the drive's clock (the recording's end once ended).

@@ -8,6 +8,7 @@
 #include "playertexts.h"
 #include "telemetrypanel.h"
 #include "telemetrystrip.h"
+#include "telemetrytrack.h"
 #include "trackoffsetstore.h"
 #include "uiseam.h"
 
@@ -23,6 +24,40 @@ void TimedTelemetryView::SetParts(TelemetryPanel* strip, CInformation* informati
     m_strip = strip;
     m_information = information;
     m_speed = speed;
+}
+
+void TimedTelemetryView::DrawStrip(QImage& surface, const QString& recordPath, int position, const QFont& font)
+{
+    surface.fill(Qt::black);
+    if (TelemetryReloadPending)
+        ReadTelemetryLog(recordPath);
+    // Without a log (none, an unreadable one, or one in which nothing
+    // converted), what the loader found in or beside the recording shows.
+    const TelemetryTrack& track = TheTelemetryTrack();
+    if (!track.holdsTelemetry) {
+        Draw(surface, recordPath, position, font);
+        return;
+    }
+    m_strip->ShowAbsence(TelemetryPanel::Absence::None);
+    m_information->ShowNoPosition(false);
+    const int b = m_painter.Paint(surface, track, position, font);
+    if (b < 0) {
+        m_speed->setText(QString());
+        FeedPosition(recordPath, position);
+        return;
+    }
+    const int recordAsMile = ReadRecordAsMile();
+    m_speed->setText(QString::asprintf("%.1f", DisplayedSpeed(track.speed[b], recordAsMile, ShowKMHMode)));
+    // A track the user added stands in for the log's positions.
+    if (m_telemetry.Path() == recordPath && m_telemetry.HasAddedTrack()) {
+        FeedPosition(recordPath, position);
+        return;
+    }
+    m_information->UpdateRouteMarker(b, recordAsMile, ShowKMHMode);
+    if (m_session.IsRunning()) {
+        const int m = MapSampleIndex(b, track.sampleCount);
+        m_information->UpdateMapPosition(track.latitude[m], track.longitude[m]);
+    }
 }
 
 void TimedTelemetryView::Draw(QImage& surface, const QString& recordPath, int position, const QFont& font)

@@ -1,9 +1,10 @@
 #pragma once
-// What the strip, the speed box and the map show of a recording that has no
-// camera log (its telemetry read in or beside it by PlayingTelemetry), and of
-// a GPS track the user added to it: "Load GPS track…" and the nudges of its
-// offset. The window's display tick asks it to draw; it says what is missing
-// once the loader has its last word. UI thread only.
+// What the strip, the speed box and the map show of the playing recording:
+// its camera log's (the design's strip), or, without one, what PlayingTelemetry
+// read in or beside the recording, and a GPS track the user added to it:
+// "Load GPS track…" and the nudges of its offset. The window's display tick
+// asks it to draw; it says what is missing once the loader has its last
+// word. UI thread only.
 #include "playingtelemetry.h"
 #include "telemetrystrippainter.h"
 
@@ -27,6 +28,10 @@ public:
     PlayingTelemetry& Telemetry() { return m_telemetry; }
     const PlayingTelemetry& Telemetry() const { return m_telemetry; }
 
+    // The whole strip into the surface at slider position (0..1000), the
+    // speed and the map's marker with it: the camera log beside recordPath
+    // (read at the first draw of a start, TelemetryReloadPending), else Draw.
+    void DrawStrip(QImage& surface, const QString& recordPath, int position, const QFont& font);
     // The strip's curves, the speed and the map's marker at slider position
     // (0..1000) for the recording named by recordPath; nothing of another
     // recording's telemetry is ever shown.

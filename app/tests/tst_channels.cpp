@@ -611,10 +611,15 @@ private slots:
         QCOMPARE(session.Engine(), prepared);
         QCOMPARE(session.Channels().Count(), 2);
         QVERIFY(session.Channels().Deck()->isVisible());
+        // The front is read before and after the rear, as verifyInStep does.
         for (int look = 0; look < 4; ++look) {
             QTest::qWait(150);
+            const int frontBefore = engineCodes(session)[0];
             const std::vector<int> codes = engineCodes(session);
-            QVERIFY2(codes[0] >= 0 && std::abs(codes[1] - codes[0]) <= 1, qPrintable(describe(codes)));
+            const int frontAfter = engineCodes(session)[0];
+            const QString seen =
+                QStringLiteral("front %1 to %2, engines %3").arg(frontBefore).arg(frontAfter).arg(describe(codes));
+            QVERIFY2(frontBefore >= 0 && codes[1] >= frontBefore - 1 && codes[1] <= frontAfter + 1, qPrintable(seen));
         }
     }
 };

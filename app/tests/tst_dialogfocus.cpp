@@ -277,10 +277,10 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(QApplication::activeWindow(), w, 10000);
         // The keyboard is the window's again; whatever the Return left behind
         // has arrived before the space does.
-        QVERIFY(w->Engine());
-        const bool running = w->Engine()->IsRunning();
+        QVERIFY(w->Session().Engine());
+        const bool running = w->Session().Engine()->IsRunning();
         QVERIFY(typeOnKeyboard("space"));
-        QTRY_VERIFY_WITH_TIMEOUT(w->Engine() && w->Engine()->IsRunning() != running, 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(w->Session().Engine() && w->Session().Engine()->IsRunning() != running, 10000);
         QCOMPARE(questions, 0);
     }
 };

@@ -4,14 +4,18 @@
 // The drive bar shows the drive's recordings and its event where the truth
 // has them, and a click on it opens the right recording at the right moment,
 // every camera with it; Page Down and Page Up go on to the drive's events in
-// the other recordings. The clip marks lie on the drive's clock: I in one
-// recording and O in the next give one export across the boundary, and the
-// marks go on with the drive but not into another one.
+// the other recordings; the map draws the other recordings' routes, and a
+// click on one opens that recording at the moment clicked. The clip marks lie
+// on the drive's clock: I in one recording and O in the next give one export
+// across the boundary, and the marks go on with the drive but not into
+// another one.
 #include "appmediafixture.h"
 #include "cbitmapslider.h"
 #include "cdxgraph.h"
+#include "cinformation.h"
 #include "clipexport.h"
 #include "clipexportdialog.h"
+#include "cwebbrowser2.h"
 #include "codedvideo.h"
 #include "cplayerdlg.h"
 #include "crecord.h"
@@ -30,17 +34,29 @@
 #include <QApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
 #include <QPointer>
 #include <QPushButton>
 #include <QTest>
 
 #include <cmath>
 #include <memory>
+#include <optional>
 
 using namespace PlayerId;
 
 namespace {
 constexpr int kWaitMs = 30000;
+
+QVariant evaluate(CWebBrowser2* browser, const QString& script)
+{
+    auto result = std::make_shared<std::optional<QVariant>>();
+    browser->EvaluateForTest(script, [result](const QVariant& v) { *result = v; });
+    if (!QTest::qWaitFor([&] { return result->has_value(); }, kWaitMs))
+        return {};
+    return **result;
+}
 }  // namespace
 
 class DriveTest : public QObject {
@@ -215,6 +231,40 @@ private slots:
         QCOMPARE(CurrentRecordName, front(2));
     }
 
+    void theMapDrawsTheOtherRecordingsAndAClickThereOpensOneAtThatMoment()
+    {
+        auto window = playFirst();
+        QTRY_VERIFY_WITH_TIMEOUT(window->IsDisplayTimerActive(), kWaitMs);
+        window->OnCommand(kPause);
+        CWebBrowser2* page = window->InformationPanel()->browser();
+        // Each other route as [id, its first point's sample, its last one's, its points].
+        QJsonArray others;
+        const auto readOthers = [&] {
+            const QString script = QStringLiteral(
+                "JSON.stringify(R.n.map(function (r) { return [r.id, r.p[0][3], r.p[r.p.length - 1][3], r.p.length]; }))");
+            others = QJsonDocument::fromJson(evaluate(page, script).toString().toUtf8()).array();
+            return others.size() == 2;
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(page->HasDocument() && readOthers(), kWaitMs);
+        // The second and third recordings, each over its own 4 s in tenths (freeGPS once a second).
+        for (const QJsonValue& route : others) {
+            QVERIFY(route[1].toInt() <= 10);
+            QVERIFY(route[2].toInt() >= 30 && route[2].toInt() <= 40);
+            QVERIFY(route[3].toInt() >= 4);
+        }
+        // The whole drive in sight.
+        QVERIFY(evaluate(page, QStringLiteral("kvAll().every(function (r) { return r.p.every(function (q) {"
+                                              " return KV.map.getBounds().contains(kvLL(q)); }); })"))
+                    .toBool());
+        // A click on the third recording's route, 2 s into it.
+        page->ExecScript(QStringLiteral("KV.host.routeClicked(%1, 20)").arg(others[1][0].toInt()));
+        QTRY_COMPARE_WITH_TIMEOUT(CurrentRecordName, front(2), kWaitMs);
+        PlaybackSession& session = window->Session();
+        QTRY_VERIFY_WITH_TIMEOUT(session.HasEngine(), kWaitMs);
+        const int frame = (m_truth.recordings[2].firstFrame + 2 * m_truth.fps) % 512;
+        QTRY_VERIFY_WITH_TIMEOUT(std::abs(engineCodes(session)[0] - frame) <= 3, kWaitMs);
+    }
+
     void marksInTwoRecordingsExportOneSpanAcrossTheBoundary()
     {
         auto window = playFirst();
@@ -312,6 +362,7 @@ private slots:
 
 int main(int argc, char** argv)
 {
+    CWebBrowser2::PrepareEnvironment();
     QApplication application(argc, argv);
     DriveTest test;
     return QTest::qExec(&test, argc, argv);

@@ -444,7 +444,7 @@ private slots:
         const int nobody = closed.serverPort();
         closed.close();
         auto window = playWindow(recording, nobody);
-        QVERIFY(window->Engine());
+        QVERIFY(window->Session().Engine());
         QTRY_VERIFY_WITH_TIMEOUT(window->IsDisplayTimerActive() && window->Telemetry().IsFinal(), 10000);
         CInformation* panel = window->InformationPanel();
         const Expected::Row* firstFix = expected.At(0, &Expected::Row::latitude);

@@ -64,16 +64,21 @@ void AppendCaptureRow(const RecordCapture& capture)
 
 std::vector<CaptureChannel> ChannelsOfRecording(const QString& path)
 {
+    return CaptureOfRecording(path).channels;
+}
+
+RecordCapture CaptureOfRecording(const QString& path)
+{
     for (const RecordCapture& capture : g_rowCaptures) {
         if (RecordFolder + capture.channels.front().file != path)
             continue;
-        std::vector<CaptureChannel> channels = capture.channels;
-        for (CaptureChannel& channel : channels)
+        RecordCapture full = capture;
+        for (CaptureChannel& channel : full.channels)
             channel.file = QDir::cleanPath(RecordFolder + channel.file);
-        channels.front().file = path;
-        return channels;
+        full.channels.front().file = path;
+        return full;
     }
-    return {{path, ChannelRole::Front}};
+    return RecordCapture{{{path, ChannelRole::Front}}};
 }
 
 int RowOfRecording(const QString& path)

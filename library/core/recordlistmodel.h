@@ -50,6 +50,9 @@ void AppendCaptureRow(const RecordCapture& capture);
 // files as full paths, the row's own first; the path alone (as a front) when
 // no row lists it. What plays together when the row plays.
 std::vector<CaptureChannel> ChannelsOfRecording(const QString& path);
+// The same as the one value of a recording's cameras the list, the session
+// and the export share.
+RecordCapture CaptureOfRecording(const QString& path);
 // The listed row whose capture holds the file at `path` (a full path) as any
 // of its cameras, -1 when none does: a rear opens the row its front leads.
 int RowOfRecording(const QString& path);

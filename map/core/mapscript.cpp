@@ -79,7 +79,7 @@ QString SetRouteScript(int routeId, const std::vector<RoutePoint>& route)
     return QString::fromLatin1(out.data(), qsizetype(out.size()));
 }
 
-QString AddNeighbourRoutesScript(const std::vector<NeighbourRoute>& routes)
+QString AddNeighbourRoutesScript(const std::vector<NeighbourRoute>& routes, bool fitAll)
 {
     std::string out = "AddNeighbourRoutes([";
     bool first = true;
@@ -95,7 +95,7 @@ QString AddNeighbourRoutesScript(const std::vector<NeighbourRoute>& routes)
         appendRoute(out, *r.second);
         out += ']';
     }
-    out += "])";
+    out += fitAll ? "],1)" : "])";
     return QString::fromLatin1(out.data(), qsizetype(out.size()));
 }
 

@@ -20,9 +20,11 @@ QString SetLocationScript(double latitude, double longitude);
 // the route the page showed. Either way the page starts a new trail.
 QString SetRouteScript(int routeId, const std::vector<RoutePoint>& route);
 
-// AddNeighbourRoutes([[id,[...]],...]): routes of other recordings, drawn dim.
+// AddNeighbourRoutes([[id,[...]],...]): routes of other recordings, drawn dim;
+// with fitAll (AddNeighbourRoutes([...],1)) the view takes in every route
+// drawn, as for a drive's recordings.
 using NeighbourRoute = std::pair<int, const std::vector<RoutePoint>*>;
-QString AddNeighbourRoutesScript(const std::vector<NeighbourRoute>& routes);
+QString AddNeighbourRoutesScript(const std::vector<NeighbourRoute>& routes, bool fitAll = false);
 
 // SetRouteSample(i): the route's marker moves to the sample shown.
 QString SetRouteSampleScript(int sampleIndex);

@@ -342,6 +342,7 @@ void CInformation::ShowRecordingRoute(const QString& recordPath)
     m_currentRouteLoaded = false;
     m_timedRoute = false;
     m_neighbourRoutes.clear();
+    m_driveRoutePaths.clear();
     m_routeSample = -1;
     // At once, before any position of the new recording reaches the page.
     sendRouteScript(SetRouteScript(0, {}));
@@ -415,7 +416,7 @@ void CInformation::onRoutesLoaded(std::uint64_t generation, const std::vector<Lo
             sendRouteScript(SetRouteScript(0, route.points));
             if (m_routeSample >= 0)
                 sendRouteScript(SetRouteSampleScript(m_routeSample));
-        } else if (!route.points.empty()) {
+        } else if (!route.points.empty() && !m_driveRoutePaths.contains(route.recordPath)) {
             m_neighbourRoutes.push_back(route);
         }
     }
@@ -423,6 +424,29 @@ void CInformation::onRoutesLoaded(std::uint64_t generation, const std::vector<Lo
         added.emplace_back(m_neighbourRoutes[i].routeId, &m_neighbourRoutes[i].points);
     if (!added.empty())
         sendRouteScript(AddNeighbourRoutesScript(added));
+}
+
+void CInformation::ShowDriveRoutes(std::vector<LoadedRoute> routes)
+{
+    if (m_currentRoute.recordPath.isEmpty())
+        return;  // nothing plays
+    // Ids above any the loader gives a neighbour (one per listed row).
+    constexpr int kFirstDriveRouteId = 1 << 24;
+    QStringList paths;
+    for (std::size_t i = 0; i < routes.size(); ++i) {
+        routes[i].routeId = kFirstDriveRouteId + int(i);
+        paths.push_back(routes[i].recordPath);
+    }
+    std::erase_if(m_neighbourRoutes, [&](const LoadedRoute& route) {
+        return route.routeId >= kFirstDriveRouteId || paths.contains(route.recordPath);
+    });
+    for (LoadedRoute& route : routes) {
+        if (!route.points.empty() && route.recordPath != m_currentRoute.recordPath)
+            m_neighbourRoutes.push_back(std::move(route));
+    }
+    m_driveRoutePaths = paths;
+    // The page drops its neighbours with the playing route and takes them all again.
+    sendWholeRouteState();
 }
 
 void CInformation::onRouteClicked(int routeId, int sampleIndex)
@@ -464,8 +488,9 @@ void CInformation::sendWholeRouteState()
     std::vector<NeighbourRoute> all;
     for (const LoadedRoute& route : m_neighbourRoutes)
         all.emplace_back(route.routeId, &route.points);
+    // A drive is seen whole; the list's neighbours only where they touch the view.
     if (!all.empty())
-        sendRouteScript(AddNeighbourRoutesScript(all));
+        sendRouteScript(AddNeighbourRoutesScript(all, !m_driveRoutePaths.isEmpty()));
     if (m_routeSample >= 0)
         sendRouteScript(SetRouteSampleScript(m_routeSample));
 }

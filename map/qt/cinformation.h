@@ -11,6 +11,7 @@
 #include <QFont>
 #include <QSize>
 #include <QString>
+#include <QStringList>
 
 #include <cstdint>
 #include <memory>
@@ -105,6 +106,12 @@ public:
     // map ("Drive of 3 recordings: 12:00 · 5:02 · 4.2 km · 97 km/h · ▲ 2");
     // empty for none (a recording alone). Kept over a reloaded page.
     void ShowDriveSummary(const QString& line);
+    // The routes of the drive's other recordings (each a recording's path,
+    // its points and their count): drawn as the neighbours are, in their
+    // place where a neighbour of the list shows the same recording; a click
+    // on one opens that recording at the moment clicked. Until the next
+    // ShowRecordingRoute.
+    void ShowDriveRoutes(std::vector<LoadedRoute> routes);
     QString PlayingClockText() const;
     // Neighbours drawn at most, nearest in the list first, and the points
     // each of them keeps.
@@ -167,6 +174,9 @@ private:
     bool m_currentRouteLoaded = false;
     bool m_timedRoute = false;  // m_currentRoute came from ShowTimedRoute
     std::vector<LoadedRoute> m_neighbourRoutes;
+    // The recordings ShowDriveRoutes drew; a neighbour of the list with one
+    // of these paths is not drawn again.
+    QStringList m_driveRoutePaths;
     QString m_routeUnitScript;
     int m_routeSample = -1;
     bool m_noPosition = false;

@@ -258,6 +258,9 @@ TEST(RouteScripts, CarryTheRouteWithFixedDecimalsInAnyLocale)
               "AddNeighbourRoutes([[1,[[48.866000,2.312500,12.3,7],[-33.867500,-70.650000,0.0,12]]],"
               "[4,[[1.500000,2.500000,100.0,0]]]])");
     EXPECT_EQ(AddNeighbourRoutesScript({}).toStdString(), "AddNeighbourRoutes([])");
+    // A drive's recordings: the view takes in every route.
+    EXPECT_EQ(AddNeighbourRoutesScript({{3, &other}}, true).toStdString(),
+              "AddNeighbourRoutes([[3,[[1.500000,2.500000,100.0,0]]]],1)");
     EXPECT_EQ(SetRouteSampleScript(42).toStdString(), "SetRouteSample(42)");
     EXPECT_EQ(SetRouteUnitScript("km/h", 1.609344).toStdString(), "SetRouteUnit(\"km/h\",1.609344)");
     // Nothing but a unit name gets into the string literal.

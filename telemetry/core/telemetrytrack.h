@@ -39,3 +39,6 @@ extern bool TelemetryReloadPending;
 // raises the flag again and returns false with sampleCount left at 0. The
 // display calls it when it finds the flag set.
 bool ReadTelemetryLog(const QString& currentRecordName);
+// The same, with what the reader made of the log (its whole records) in report.
+struct TelemetryParseReport;
+bool ReadTelemetryLog(const QString& currentRecordName, TelemetryParseReport* report);

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <optional>
 #include <ostream>
 #include <string>
@@ -111,10 +112,117 @@ TEST(IncidentNavigator, MarksAndMomentsFollowTheEventsAndAnEmptyLogHasNone)
     ASSERT_EQ(navigator.EventMoments(25.0).size(), 1u);
     EXPECT_DOUBLE_EQ(navigator.EventMoments(25.0)[0], 96.0 * 25.0 / 251.0);
 
-    navigator.Load(QStringLiteral("/nonexistent/REC0001.asf"));
+    // A log that could not be read leaves no events of the one before.
+    const auto unread = std::make_unique<TelemetryTrack>();
+    navigator.LoadLog(QStringLiteral("/nonexistent/REC0001.asf"), *unread, TelemetryParseReport{});
     EXPECT_TRUE(navigator.IsEmpty());
     EXPECT_TRUE(navigator.MarkPositions().empty());
     EXPECT_FALSE(navigator.Step(+1, 0.0, kDuration));
 }
 
 }  // namespace
+
+namespace {
+
+// A drive of three 10-s recordings, read as its track: ten samples a second,
+// still but for a hard brake in the second recording (12.0 to 12.3 s of the
+// drive) and one in the third (25.0 to 25.2 s).
+Drive threeRecordings()
+{
+    std::vector<DriveRecording> recordings(3);
+    for (int i = 0; i < 3; ++i) {
+        recordings[std::size_t(i)].capture.channels = {{QStringLiteral("/card/%1F.MP4").arg(i), ChannelRole::Front}};
+        recordings[std::size_t(i)].timing.durationSeconds = 10.0;
+    }
+    return Drive(recordings);
+}
+
+DriveTrack brakesAt12And25()
+{
+    DriveTrack track;
+    for (int tenth = 0; tenth < 300; ++tenth) {
+        TimedSample sample;
+        sample.seconds = tenth / 10.0;
+        sample.fields = TimedSample::Accel;
+        sample.accelZ = 1.0;
+        if ((tenth >= 120 && tenth <= 123) || (tenth >= 250 && tenth <= 252))
+            sample.accelX = -1.5;
+        track.track.add(sample);
+        track.recordingOf.push_back(tenth / 100);
+    }
+    return track;
+}
+
+}  // namespace
+
+TEST(DriveEvents, AreFoundOnTheDrivesClockEachInItsRecordingAndCountedThere)
+{
+    const std::vector<DriveEvent> events =
+        DriveOverview::FindEvents(threeRecordings(), brakesAt12And25(), GSensorLimits{});
+    ASSERT_EQ(events.size(), 2u);
+    EXPECT_EQ(events[0].recording, 1);
+    EXPECT_NEAR(events[0].startSeconds, 2.0, 1e-9);
+    EXPECT_NEAR(events[0].driveSeconds, 12.0, 1e-9);
+    EXPECT_EQ(events[1].recording, 2);
+    EXPECT_NEAR(events[1].startSeconds, 5.0, 1e-9);
+    for (const DriveEvent& event : events) {
+        EXPECT_EQ(event.number, 1);
+        EXPECT_EQ(event.count, 1);
+        EXPECT_EQ(event.event.axis, GSensorAxis::X);
+    }
+}
+
+struct AcrossCase {
+    const char* name;
+    int playing;
+    int direction;
+    int recording;  // -1: no jump
+    double target;
+};
+
+// Events: none in recording 0, one at 3 s of recording 1, two (1 s and 5 s) in 3.
+const AcrossCase kAcross[] = {
+    {"DownFromAnEventlessRecordingReachesTheNextWithOne", 0, +1, 1, 1.0},
+    {"DownSkipsARecordingWithoutEventsToTheFirstOfTheNext", 2, +1, 3, 0.0},
+    {"UpReachesTheLastEventOfAnEarlierRecording", 3, -1, 1, 1.0},
+    {"UpFromTheFirstRecordingWithEventsGoesNowhere", 1, -1, -1, 0.0},
+    {"DownFromTheLastRecordingGoesNowhere", 3, +1, -1, 0.0},
+};
+
+std::ostream& operator<<(std::ostream& out, const AcrossCase& c)
+{
+    return out << c.name;
+}
+
+class DriveSteps : public testing::TestWithParam<AcrossCase> {};
+
+TEST_P(DriveSteps, GoOnToTheNearestEventInAnotherRecording)
+{
+    const AcrossCase& c = GetParam();
+    CurrentLanguage = 0;
+    const auto event = [](int recording, double seconds, int number, int count) {
+        DriveEvent placed;
+        placed.recording = recording;
+        placed.startSeconds = seconds;
+        placed.driveSeconds = recording * 10.0 + seconds;
+        placed.number = number;
+        placed.count = count;
+        placed.event.axis = GSensorAxis::Y;
+        placed.event.peakG = 0.75;
+        return placed;
+    };
+    IncidentNavigator navigator;
+    navigator.SetDriveEvents({event(1, 3.0, 1, 1), event(3, 1.0, 1, 2), event(3, 5.0, 2, 2)});
+    const auto jump = navigator.StepAcross(c.direction, c.playing);
+    ASSERT_EQ(jump.has_value(), c.recording >= 0);
+    if (!jump)
+        return;
+    EXPECT_EQ(jump->recording, c.recording);
+    EXPECT_NEAR(jump->targetSeconds, c.target, 1e-9);
+    // Counted among the events of the recording it lies in.
+    const std::string expected = c.recording == 1 ? "Event 1/1" : c.direction > 0 ? "Event 1/2" : "Event 2/2";
+    EXPECT_EQ(jump->note.toStdString().substr(0, expected.size()), expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, DriveSteps, testing::ValuesIn(kAcross),
+                         [](const testing::TestParamInfo<AcrossCase>& info) { return std::string(info.param.name); });
