@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace {
 
@@ -32,6 +33,9 @@ constexpr double kTileShare = 0.6;
 // about 4.5:1 when the picture is stretched this much sideways.
 constexpr double kPlateStretch = 2.2;
 constexpr double kPlateTallest = 0.4;
+// The cascade's window grows this much from one scale to the next. Half the steps of 1.1 at half
+// the time; the window still lands on every plate of the smallest size that matters.
+constexpr double kPlateScaleStep = 1.2;
 
 std::string firstExisting(const std::vector<QString>& candidates)
 {
@@ -161,12 +165,14 @@ std::vector<PrivacyFinding> PrivacyFinder::Impl::plates(const cv::Mat& rgb)
     cv::cvtColor(rgb, gray, cv::COLOR_RGB2GRAY);
     std::vector<cv::Rect> rects;
     std::vector<cv::Rect> found;
-    plate.detectMultiScale(gray, found, 1.1, 3, 0, cv::Size(30, 10));
+    // Windows taller than kPlateTallest of the picture are thrown away below: not looked for.
+    const cv::Size tallest(std::numeric_limits<int>::max(), int(gray.rows * kPlateTallest));
+    plate.detectMultiScale(gray, found, kPlateScaleStep, 3, 0, cv::Size(30, 10), tallest);
     rects.insert(rects.end(), found.begin(), found.end());
     cv::Mat wide;
     cv::resize(gray, wide, cv::Size(), kPlateStretch, 1.0, cv::INTER_LINEAR);
     found.clear();
-    plate.detectMultiScale(wide, found, 1.1, 3, 0, cv::Size(36, 12));
+    plate.detectMultiScale(wide, found, kPlateScaleStep, 3, 0, cv::Size(36, 12), tallest);
     for (const cv::Rect& r : found) {
         const int x = int(std::floor(r.x / kPlateStretch));
         rects.emplace_back(x, r.y, int(std::ceil((r.x + r.width) / kPlateStretch)) - x, r.height);

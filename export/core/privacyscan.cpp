@@ -37,7 +37,8 @@ std::optional<PrivacyPlan> ScanForPrivacy(const std::vector<PrivacyScanCamera>& 
             plan.cameras.push_back(std::move(camera));
             continue;
         }
-        SpanFrames frames(cameras[c].recording, start, end, [&] { return cancelled || !report(reached); });
+        SpanFrames frames(cameras[c].recording, start, end, [&] { return cancelled || !report(reached); },
+                          options.workingHeight);
         if (!frames.Opened()) {
             if (c == 0)
                 return fail(frames.Error());
@@ -49,16 +50,16 @@ std::optional<PrivacyPlan> ScanForPrivacy(const std::vector<PrivacyScanCamera>& 
         double seconds = 0;
         while (frames.Next(&picture, &seconds)) {
             if (!tracker) {
-                camera.pictureSize = picture.size();
-                camera.workingScale = std::min(1.0, double(options.workingHeight) / std::max(1, picture.height()));
+                // The decoder scales to the working size: the boxes are of the picture as recorded.
+                camera.pictureSize = frames.SourceSize();
+                camera.workingScale = std::min(1.0, double(picture.height()) / std::max(1, camera.pictureSize.height()));
                 PrivacyTracker::Options trackerOptions;
                 trackerOptions.findEvery = options.findEvery;
                 tracker = std::make_unique<PrivacyTracker>(finder, camera.workingScale, trackerOptions);
             }
-            const QImage working = PrivacyTracker::Scaled(picture, camera.workingScale);
-            tracker->Feed(working);
+            tracker->Feed(picture);
             if (sink)
-                sink(int(c), int(camera.frameSeconds.size()), working, seconds);
+                sink(int(c), int(camera.frameSeconds.size()), picture, seconds);
             camera.frameSeconds.push_back(seconds);
             reached = seconds;
             if (!report(seconds))

@@ -21,7 +21,7 @@ struct PrivacyScanCamera {
 
 struct PrivacyScanOptions {
     int workingHeight = 540;  // frames taller than this are scanned scaled down to it
-    int findEvery = 5;        // frames between finds
+    int findEvery = 8;        // frames between finds
 };
 
 // A working frame of camera (0 the front) as it is scanned, with its index and time on its own

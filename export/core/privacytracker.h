@@ -18,7 +18,7 @@
 class PrivacyTracker {
 public:
     struct Options {
-        int findEvery = 5;   // frames between finds
+        int findEvery = 8;   // frames between finds
         int keepUnseen = 2;  // finds a followed box may go unseen before it ends
     };
 

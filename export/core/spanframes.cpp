@@ -13,16 +13,35 @@ namespace {
 constexpr GstClockTime kPollNs = 100 * GST_MSECOND;
 constexpr GstClockTime kPrerollNs = 20 * GST_SECOND;
 
+// The picture's size as decoded, before videoscale; the frame's own when the caps are not known.
+QSize decodedSize(GstPad* scaleInput, const GstVideoInfo& frame)
+{
+    GstVideoInfo decoded;
+    if (scaleInput) {
+        if (GstCaps* caps = gst_pad_get_current_caps(scaleInput)) {
+            const bool known = gst_video_info_from_caps(&decoded, caps);
+            gst_caps_unref(caps);
+            if (known && decoded.width > 0 && decoded.height > 0)
+                return QSize(decoded.width, decoded.height);
+        }
+    }
+    return QSize(frame.width, frame.height);
+}
+
 }  // namespace
 
-//   filesrc ! decodebin ! videoconvert ! RGBx ! appsink   (other streams left unlinked)
+//   filesrc ! decodebin ! videoscale ! height<=max ! videoconvert ! RGB ! appsink
+// (other streams left unlinked). The height range lets videoscale pass smaller pictures through
+// and fit taller ones to the range's top keeping their shape.
 struct SpanFrames::Pipeline {
     GstPipelineRef pipeline;
     GstElement* sink = nullptr;  // owned by pipeline
+    GstRef<GstPad> scaleInput;   // where the decoded picture's size is told
     bool ended = false;
 };
 
-SpanFrames::SpanFrames(const std::string& recording, double from, double to, std::function<bool()> cancelled)
+SpanFrames::SpanFrames(const std::string& recording, double from, double to, std::function<bool()> cancelled,
+                       int maxHeight)
     : m_cancelled(std::move(cancelled)), m_from(from), m_to(to)
 {
     if (!(to > from)) {
@@ -38,9 +57,12 @@ SpanFrames::SpanFrames(const std::string& recording, double from, double to, std
         }
     }
     GError* gerror = nullptr;
-    GstElement* launched = gst_parse_launch("filesrc name=file ! decodebin ! videoconvert"
-                                            " ! video/x-raw,format=RGBx ! appsink name=sink sync=false max-buffers=4",
-                                            &gerror);
+    const std::string fit = maxHeight > 0
+        ? "video/x-raw,height=[1," + std::to_string(maxHeight) + "],pixel-aspect-ratio=1/1"
+        : std::string("video/x-raw");
+    const std::string description = "filesrc name=file ! decodebin ! videoscale name=scale ! " + fit
+        + " ! videoconvert ! video/x-raw,format=RGB ! appsink name=sink sync=false max-buffers=4";
+    GstElement* launched = gst_parse_launch(description.c_str(), &gerror);
     if (!launched || gerror) {
         m_error = std::string("The decoder could not be set up: ") + (gerror ? gerror->message : "unknown error") + ".";
         g_clear_error(&gerror);
@@ -54,6 +76,8 @@ SpanFrames::SpanFrames(const std::string& recording, double from, double to, std
     GstRef<GstElement> sink(gst_bin_get_by_name(GST_BIN(launched), "sink"));
     g_object_set(file.get(), "location", recording.c_str(), nullptr);
     pipeline->sink = sink.get();
+    GstRef<GstElement> scale(gst_bin_get_by_name(GST_BIN(launched), "scale"));
+    pipeline->scaleInput.reset(gst_element_get_static_pad(scale.get(), "sink"));
     if (gst_element_set_state(launched, GST_STATE_PAUSED) == GST_STATE_CHANGE_FAILURE ||
         gst_element_get_state(launched, nullptr, nullptr, kPrerollNs) != GST_STATE_CHANGE_SUCCESS) {
         m_error = "The recording's picture could not be decoded.";
@@ -111,9 +135,11 @@ bool SpanFrames::Next(QImage* frame, double* seconds)
         GstVideoFrame mapped;
         if (!gst_video_frame_map(&mapped, &info, buffer, GST_MAP_READ))
             continue;
+        if (m_sourceSize.isEmpty())
+            m_sourceSize = decodedSize(m_pipeline->scaleInput.get(), info);
         *frame = QImage(static_cast<const uchar*>(GST_VIDEO_FRAME_PLANE_DATA(&mapped, 0)), GST_VIDEO_FRAME_WIDTH(&mapped),
                         GST_VIDEO_FRAME_HEIGHT(&mapped), GST_VIDEO_FRAME_PLANE_STRIDE(&mapped, 0),
-                        QImage::Format_RGBX8888)
+                        QImage::Format_RGB888)
                      .copy();
         gst_video_frame_unmap(&mapped);
         *seconds = at;

@@ -2,8 +2,9 @@
 // A span of a recording's picture, decoded frame by frame in order, for the blur's scan: the
 // frames from the first at or after `from` to the last before `to`, each with its own time. Sought
 // as the phone copy seeks (a second early, frames before the span dropped by their times), so both
-// see the same frames at the same times. Caller's thread; GStreamer stays inside the
-// implementation file.
+// see the same frames at the same times. Frames taller than maxHeight come scaled down to it by
+// the decoder's own pipeline (before any colour conversion, which then costs a quarter); 0 keeps
+// them as they are. Caller's thread; GStreamer stays inside the implementation file.
 
 #include <QImage>
 #include <QSize>
@@ -14,7 +15,8 @@
 
 class SpanFrames {
 public:
-    SpanFrames(const std::string& recording, double from, double to, std::function<bool()> cancelled);
+    SpanFrames(const std::string& recording, double from, double to, std::function<bool()> cancelled,
+               int maxHeight = 0);
     ~SpanFrames();
     SpanFrames(const SpanFrames&) = delete;
     SpanFrames& operator=(const SpanFrames&) = delete;
@@ -23,14 +25,17 @@ public:
     bool Opened() const { return m_error.empty(); }
     const std::string& Error() const { return m_error; }
 
-    // The next frame (RGBX8888) and its time; false at the span's end, on a decoding error
-    // (Error() then says it) or when cancelled.
+    // The next frame (RGB888, scaled as asked) and its time; false at the span's end, on a decoding
+    // error (Error() then says it) or when cancelled.
     bool Next(QImage* frame, double* seconds);
+    // The recording's picture size before scaling; known once Next() has given a frame.
+    QSize SourceSize() const { return m_sourceSize; }
 
 private:
     struct Pipeline;
     std::unique_ptr<Pipeline> m_pipeline;
     std::function<bool()> m_cancelled;
     double m_from = 0, m_to = 0;
+    QSize m_sourceSize;
     std::string m_error;
 };
