@@ -21,7 +21,7 @@ rm -f "$logs"/*.time "$logs"/*.status
 started=$SECONDS
 
 # Stage bookkeeping: each stage leaves its start, end and status in $logs.
-stage_begin() { echo "$((SECONDS - started))" >"$logs/$1.time"; }
+stage_begin() { printf %s "$((SECONDS - started))" >"$logs/$1.time"; }
 stage_end() { # name status
   echo " $((SECONDS - started))" >>"$logs/$1.time"
   echo "$2" >"$logs/$1.status"
