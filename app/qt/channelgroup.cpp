@@ -61,10 +61,9 @@ ChannelGroup::~ChannelGroup()
     delete m_deck.data();
 }
 
-void ChannelGroup::Begin(const std::vector<CaptureChannel>& channels, const std::vector<ChannelOffset>& offsets,
-                         const std::vector<CDXGraph*>& engines, QWidget* display)
+void ChannelGroup::adopt(const std::vector<CaptureChannel>& channels, const std::vector<ChannelOffset>& offsets,
+                         const std::vector<CDXGraph*>& engines)
 {
-    End();
     m_engines = engines;
     m_channels = channels;
     m_channels.resize(engines.size());
@@ -75,6 +74,13 @@ void ChannelGroup::Begin(const std::vector<CaptureChannel>& channels, const std:
             m_offsets[i] = offsets[i].seconds;
         engines[i]->GetDuration(m_durations[i]);
     }
+}
+
+void ChannelGroup::Begin(const std::vector<CaptureChannel>& channels, const std::vector<ChannelOffset>& offsets,
+                         const std::vector<CDXGraph*>& engines, QWidget* display)
+{
+    End();
+    adopt(channels, offsets, engines);
     if (!IsActive())
         return;
     // One clock for all, so that they cannot drift apart while they play.
@@ -109,16 +115,7 @@ void ChannelGroup::HandOver(const std::vector<CaptureChannel>& channels, const s
                             const std::vector<CDXGraph*>& engines)
 {
     m_stateTimer.stop();
-    m_engines = engines;
-    m_channels = channels;
-    m_channels.resize(engines.size());
-    m_offsets.assign(engines.size(), 0.0);
-    m_durations.assign(engines.size(), 0.0);
-    for (std::size_t i = 0; i < engines.size(); ++i) {
-        if (i > 0 && i < offsets.size())
-            m_offsets[i] = offsets[i].seconds;
-        engines[i]->GetDuration(m_durations[i]);
-    }
+    adopt(channels, offsets, engines);
     if (!IsActive())
         return;
     applyMirror();

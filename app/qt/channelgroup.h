@@ -90,6 +90,9 @@ protected:
 private:
     void redrawPausedStills();
     std::vector<QImage> currentFrames(bool mirrored) const;
+    // Takes the capture's engines, cameras, start offsets and durations.
+    void adopt(const std::vector<CaptureChannel>& channels, const std::vector<ChannelOffset>& offsets,
+               const std::vector<CDXGraph*>& engines);
     void applyMirror();
     void armStateTimer(double leadSeconds, bool running);
 
