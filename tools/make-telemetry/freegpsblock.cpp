@@ -5,29 +5,25 @@
 #include <cmath>
 #include <cstring>
 
-namespace {
-
-std::string le32(std::uint32_t v)
+std::string Le32(std::uint32_t v)
 {
     return {static_cast<char>(v & 0xff), static_cast<char>((v >> 8) & 0xff), static_cast<char>((v >> 16) & 0xff),
             static_cast<char>((v >> 24) & 0xff)};
 }
 
-std::string leFloat(float f)
+std::string LeFloat(float f)
 {
     std::uint32_t bits = 0;
     std::memcpy(&bits, &f, sizeof bits);
-    return le32(bits);
+    return Le32(bits);
 }
 
-double ddmm(double degrees)
+double DegreesAsDdmm(double degrees)
 {
     const double a = std::fabs(degrees);
     const double whole = std::floor(a);
     return whole * 100 + (a - whole) * 60;
 }
-
-}  // namespace
 
 std::string FreeGpsBlock(const FreeGpsRecord& r, std::uint32_t size)
 {
@@ -46,14 +42,14 @@ std::string FreeGpsBlock(const FreeGpsRecord& r, std::uint32_t size)
     const std::uint32_t year = std::uint32_t(yoe + era * 400 + (month <= 2 ? 1 : 0));
 
     constexpr double kKnotsPerKmh = 1.0 / 1.852;
-    std::string b = Mp4Editor::Be32(size) + "freeGPS " + le32(0x4c);
-    b += le32(std::uint32_t(ofDay / 3600)) + le32(std::uint32_t(ofDay / 60 % 60)) + le32(std::uint32_t(ofDay % 60))
-         + le32(year - 2000) + le32(month) + le32(day);
+    std::string b = Mp4Editor::Be32(size) + "freeGPS " + Le32(0x4c);
+    b += Le32(std::uint32_t(ofDay / 3600)) + Le32(std::uint32_t(ofDay / 60 % 60)) + Le32(std::uint32_t(ofDay % 60))
+         + Le32(year - 2000) + Le32(month) + Le32(day);
     b += std::string("A") + (r.latitude < 0 ? 'S' : 'N') + (r.longitude < 0 ? 'W' : 'E') + '\0';
-    b += leFloat(float(ddmm(r.latitude))) + leFloat(float(ddmm(r.longitude))) + leFloat(float(r.speedKmh * kKnotsPerKmh))
-         + leFloat(float(r.headingDegrees));
+    b += LeFloat(float(DegreesAsDdmm(r.latitude))) + LeFloat(float(DegreesAsDdmm(r.longitude))) + LeFloat(float(r.speedKmh * kKnotsPerKmh))
+         + LeFloat(float(r.headingDegrees));
     for (const double g : r.accel)
-        b += le32(std::uint32_t(std::int32_t(std::lround(g * 256))));
+        b += Le32(std::uint32_t(std::int32_t(std::lround(g * 256))));
     b.resize(size, '\0');
     return b;
 }

@@ -14,5 +14,11 @@ struct FreeGpsRecord {
     double accel[3] = {0, 0, 1};  // g
 };
 
+// The little-endian words of the block, and the degrees as DDDmm.mmmm (unsigned),
+// for the writers of the other layouts too.
+std::string Le32(std::uint32_t v);
+std::string LeFloat(float f);
+double DegreesAsDdmm(double degrees);
+
 // The block, `size` bytes long (its records in the first 0x48, zeros after).
 std::string FreeGpsBlock(const FreeGpsRecord& record, std::uint32_t size);

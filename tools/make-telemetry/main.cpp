@@ -78,27 +78,6 @@ bool plainRecording(const std::string& out, double seconds)
                + QStringList{"-metadata", creationTime(), "-f", "mp4", QString::fromStdString(out)});
 }
 
-std::string le32(std::uint32_t v)
-{
-    return {static_cast<char>(v & 0xff), static_cast<char>((v >> 8) & 0xff), static_cast<char>((v >> 16) & 0xff),
-            static_cast<char>((v >> 24) & 0xff)};
-}
-
-std::string leFloat(float f)
-{
-    std::uint32_t bits = 0;
-    std::memcpy(&bits, &f, sizeof bits);
-    return le32(bits);
-}
-
-// Degrees as DDDmm.mmmm, unsigned.
-double ddmm(double degrees)
-{
-    const double a = std::fabs(degrees);
-    const double whole = std::floor(a);
-    return whole * 100 + (a - whole) * 60;
-}
-
 struct Clock {
     int year, month, day, hour, minute;
     double second;
@@ -126,8 +105,8 @@ std::string nmeaSentence(const std::string& body)
 std::string coordinates(const DriveState& s)
 {
     char text[96];
-    std::snprintf(text, sizeof text, "%09.4f,%c,%010.4f,%c", ddmm(s.latitude), s.latitude < 0 ? 'S' : 'N',
-                  ddmm(s.longitude), s.longitude < 0 ? 'W' : 'E');
+    std::snprintf(text, sizeof text, "%09.4f,%c,%010.4f,%c", DegreesAsDdmm(s.latitude), s.latitude < 0 ? 'S' : 'N',
+                  DegreesAsDdmm(s.longitude), s.longitude < 0 ? 'W' : 'E');
     return text;
 }
 
@@ -164,14 +143,14 @@ std::string novatekBlock(int layout, double t, const DriveState& s, std::uint32_
         std::copy(std::begin(s.accel), std::end(s.accel), r.accel);
         return FreeGpsBlock(r, size);
     }
-    std::string b = Mp4Editor::Be32(size) + "freeGPS " + le32(0x4c);
+    std::string b = Mp4Editor::Be32(size) + "freeGPS " + Le32(0x4c);
     const Clock c = clockAt(t);
     const std::string letters = std::string("A") + (s.latitude < 0 ? 'S' : 'N') + (s.longitude < 0 ? 'W' : 'E') + '\0';
-    const std::string clock = le32(static_cast<std::uint32_t>(c.hour)) + le32(static_cast<std::uint32_t>(c.minute))
-        + le32(static_cast<std::uint32_t>(c.second)) + le32(static_cast<std::uint32_t>(c.year - 2000))
-        + le32(static_cast<std::uint32_t>(c.month)) + le32(static_cast<std::uint32_t>(c.day));
-    const std::string values = leFloat(static_cast<float>(ddmm(s.latitude))) + leFloat(static_cast<float>(ddmm(s.longitude)))
-        + leFloat(static_cast<float>(s.speedKmh * kKnotsPerKmh)) + leFloat(static_cast<float>(s.headingDegrees));
+    const std::string clock = Le32(static_cast<std::uint32_t>(c.hour)) + Le32(static_cast<std::uint32_t>(c.minute))
+        + Le32(static_cast<std::uint32_t>(c.second)) + Le32(static_cast<std::uint32_t>(c.year - 2000))
+        + Le32(static_cast<std::uint32_t>(c.month)) + Le32(static_cast<std::uint32_t>(c.day));
+    const std::string values = LeFloat(static_cast<float>(DegreesAsDdmm(s.latitude))) + LeFloat(static_cast<float>(DegreesAsDdmm(s.longitude)))
+        + LeFloat(static_cast<float>(s.speedKmh * kKnotsPerKmh)) + LeFloat(static_cast<float>(s.headingDegrees));
     if (layout == 17) {
         b.resize(0x30, '\0');
         b += clock + letters + values;
@@ -375,7 +354,7 @@ std::string leDouble(double d)
 std::string seiNal(std::uint64_t frame, const DriveState& s)
 {
     std::string m = varint(1 << 3) + varint(1) + varint(2 << 3) + varint(1) + varint(3 << 3) + varint(frame);
-    m += varint((4 << 3) | 5) + leFloat(static_cast<float>(s.speedKmh / 3.6));
+    m += varint((4 << 3) | 5) + LeFloat(static_cast<float>(s.speedKmh / 3.6));
     if (s.accel[1] < -0.3)
         m += varint(9 << 3) + varint(1);
     m += varint((11 << 3) | 1) + leDouble(s.latitude) + varint((12 << 3) | 1) + leDouble(s.longitude);
