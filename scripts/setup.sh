@@ -3,19 +3,20 @@
 # Safe to run repeatedly; uses sudo when not root.
 #
 #   setup.sh            every package
-#   setup.sh toolchain  only what the core libraries' sanitizer and fuzz
-#                       builds need (compilers, Qt Core, GoogleTest): the test
-#                       run builds those while the rest is fetched
+#   setup.sh toolchain  only what the core libraries' sanitizer build needs
+#                       (the compiler, Qt Core, GoogleTest): the test run
+#                       builds it while the rest, clang for the fuzz stage
+#                       among it, is fetched
 set -euo pipefail
 
 TOOLCHAIN=(
-  build-essential cmake ninja-build pkg-config clang libclang-rt-dev
+  build-essential cmake ninja-build pkg-config
   qt6-base-dev libgtest-dev libgmock-dev
 )
 
 PACKAGES=(
-  # toolchain
-  "${TOOLCHAIN[@]}"
+  # toolchain, and clang with its sanitizer runtimes for the fuzz targets
+  "${TOOLCHAIN[@]}" clang libclang-rt-dev
   # Qt 6: widgets, printing, embedded browser and its web channel, tests; the
   # OpenGL widget of the GPU video path, and Mesa's software OpenGL that lets the
   # tests run that path under Xvfb
@@ -77,7 +78,11 @@ if [ ${#missing[@]} -gt 0 ]; then
   if [ -z "$(find /var/lib/apt/lists -maxdepth 1 -name '*_Packages*' -mmin -30 2>/dev/null | head -n1)" ]; then
     $SUDO apt-get update -qq
   fi
-  $SUDO apt-get install -y -qq "${missing[@]}"
+  # On a CI machine, thrown away after its run, dpkg need not sync every file it
+  # unpacks: that takes a quarter off the install.
+  unsafe=()
+  case "${CI:-}" in [Tt][Rr][Uu][Ee] | 1) unsafe=(-o Dpkg::Options::=--force-unsafe-io) ;; esac
+  $SUDO apt-get install -y -qq "${unsafe[@]}" "${missing[@]}"
 fi
 [ "${1:-all}" = toolchain ] && exit 0
 

@@ -1,10 +1,10 @@
 #!/usr/bin/env bash
 # The whole suite from a fresh clone: the packages, the main build, the core
 # libraries under AddressSanitizer and UndefinedBehaviorSanitizer, short fuzz
-# runs, then every test of the main build. The sanitizer and fuzz stages need
-# only the toolchain, so they run while the rest of the packages is fetched
-# and the main build compiles; the main build's tests start once both are
-# done. Each stage says how many tests it skipped and which, and its wall
+# runs, then every test of the main build. The sanitizer stage needs only the
+# toolchain, so it runs while the rest of the packages is fetched and the main
+# build compiles; the fuzz stage follows once clang is in; the main build's
+# tests start once both are done. Each stage says how many tests it skipped and which, and its wall
 # time; the table of stage times comes last. Under CI=true (CI installs
 # every tool) a skipped test or a stage that cannot run fails the suite.
 #
@@ -46,8 +46,8 @@ report_skips() {
   return 0
 }
 
-# The core libraries under the sanitizers, then the fuzz targets: both need
-# the toolchain only. Output goes to $logs/core-stages.log, shown at the end.
+# The core libraries under the sanitizers, then the fuzz targets: the one
+# needs the toolchain only, the other clang from the rest of the packages. Output goes to $logs/core-stages.log, shown at the end.
 core_stages() {
   local status=0 log=build-asan/ctest.log
   stage_begin sanitizer-build
@@ -69,6 +69,8 @@ core_stages() {
     stage_end sanitizer-build 1
   fi
 
+  # clang comes with the rest of the packages.
+  while [ ! -f "$logs/packages.status" ]; do sleep 2; done
   local fuzz=0
   stage_begin fuzz
   if command -v clang++ >/dev/null 2>&1; then
@@ -122,7 +124,9 @@ cat "$logs/core-stages.log"
 if [ "$(cat "$logs/main-build.status")" -eq 0 ]; then
   stage_begin main-tests
   log=$build/ctest.log
-  ctest --test-dir "$build" -j "$jobs" --output-on-failure --timeout 600 2>&1 | tee "$log"
+  # Twice as many at once as there are cores: the tests wait on playback, X and
+  # timers more than they compute (at one per core the cores stood half idle).
+  ctest --test-dir "$build" -j "$((jobs * 2))" --output-on-failure --timeout 600 2>&1 | tee "$log"
   tests=${PIPESTATUS[0]}
   report_skips "$log" "main stage" || tests=1
   stage_end main-tests "$tests"

@@ -2,16 +2,46 @@
 
 #include "toolrun.h"
 
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <filesystem>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <sstream>
 
 namespace TestSupport {
 
-std::string MakeDrive(const std::string& generator, const std::string& folder, const std::vector<std::string>& options)
+namespace {
+
+// The generator's drives are the same for the same options, and ctest runs each case of a
+// test program as a process of its own: each drive is made once per build and copied for
+// every later case. The cache sits beside the generator (so a new build of it starts
+// afresh), one folder per generator and options, made under a lock that the cases running
+// at once share.
+std::filesystem::path cacheFolder(const std::string& generator, const std::vector<std::string>& options)
 {
-    if (!OnPath("ffmpeg"))
-        return "ffmpeg is not installed, so no coded drive can be made";
+    namespace fs = std::filesystem;
+    std::error_code error;
+    const fs::path program = fs::absolute(generator, error);
+    struct stat info {};
+    if (::stat(program.c_str(), &info) != 0)
+        return {};
+    std::string key = std::to_string(info.st_size) + ":" + std::to_string(info.st_mtim.tv_sec) + "." +
+                      std::to_string(info.st_mtim.tv_nsec);
+    for (const std::string& option : options)
+        key += '\0' + option;
+    char name[32];
+    std::snprintf(name, sizeof name, "%016zx", std::hash<std::string>{}(key));
+    return program.parent_path() / "drive-cache" / name;
+}
+
+std::string generate(const std::string& generator, const std::string& folder, const std::vector<std::string>& options)
+{
     std::vector<std::string> argv = {generator, "--out", folder};
     argv.insert(argv.end(), options.begin(), options.end());
     ToolOptions generous;
@@ -21,6 +51,48 @@ std::string MakeDrive(const std::string& generator, const std::string& folder, c
         return "the drive generator could not make the drive: " + run.Summary();
     if (ReadDriveTruth(folder).files == 0)
         return "the drive generator reported success but left no drive-truth.txt in " + folder;
+    return {};
+}
+
+}  // namespace
+
+std::string MakeDrive(const std::string& generator, const std::string& folder, const std::vector<std::string>& options)
+{
+    namespace fs = std::filesystem;
+    if (!OnPath("ffmpeg"))
+        return "ffmpeg is not installed, so no coded drive can be made";
+    const fs::path cache = cacheFolder(generator, options);
+    std::error_code error;
+    if (cache.empty() || (!fs::create_directories(cache.parent_path(), error) && error))
+        return generate(generator, folder, options);
+
+    const int lock = ::open((cache.string() + ".lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+    if (lock < 0 || ::flock(lock, LOCK_EX) != 0) {
+        if (lock >= 0)
+            ::close(lock);
+        return generate(generator, folder, options);
+    }
+    // A drive is whole once its marker is there; anything else is a run cut short.
+    const fs::path whole = cache / ".whole";
+    std::string why;
+    if (!fs::exists(whole)) {
+        fs::remove_all(cache, error);
+        why = generate(generator, cache.string(), options);
+        if (why.empty())
+            std::ofstream(whole.string()) << "made\n";
+    }
+    ::close(lock);
+    if (!why.empty())
+        return why;
+    fs::create_directories(folder, error);
+    for (const fs::directory_entry& entry : fs::directory_iterator(cache)) {
+        if (entry.path() == whole)
+            continue;
+        fs::copy(entry.path(), fs::path(folder) / entry.path().filename(),
+                 fs::copy_options::recursive | fs::copy_options::overwrite_existing, error);
+        if (error)
+            return "the drive could not be copied from " + cache.string() + ": " + error.message();
+    }
     return {};
 }
 
