@@ -297,25 +297,14 @@ private slots:
         step(4);
         released();
         GstObjectCensus& census = GstObjectCensus::Instance();
-        QMap<QString, int> objects = census.Live();
-        // The stopped preview's last objects may be finalised on a streaming
-        // thread a moment later: counted once the census stands still.
-        QTest::qWaitFor([&] {
-            QTest::qWait(250);
-            const QMap<QString, int> now = census.Live();
-            return std::exchange(objects, now) == now;
-        }, 5000);
+        const QMap<QString, int> objects = census.Settled();
         const int descriptors = openDescriptors();
         step(20);
         QCOMPARE(surfaces(panel), 1);
         released();
-        // A leak is what stays once the same moment has been reached again.
-        QStringList grown;
-        const bool gone = QTest::qWaitFor([&] {
-            grown = GstObjectCensus::Grown(objects, census.Live());
-            return grown.isEmpty() && openDescriptors() <= descriptors;
-        }, 5000);
-        QVERIFY2(gone, qPrintable(grown.join(QStringLiteral(", "))));
+        const QStringList grown =
+            census.GrownAfterSettling(objects, [&] { return openDescriptors() <= descriptors; });
+        QVERIFY2(grown.isEmpty(), qPrintable(grown.join(QStringLiteral(", "))));
         // Not one more (a few the first ones opened may have gone since).
         QVERIFY2(openDescriptors() <= descriptors,
                  qPrintable(QStringLiteral("%1 open, %2 before").arg(openDescriptors()).arg(descriptors)));

@@ -10,8 +10,11 @@
 #include <QMap>
 #include <QString>
 #include <QStringList>
+#include <QTest>
 
+#include <functional>
 #include <mutex>
+#include <utility>
 
 struct ObjectCensusTracer {
     GstTracer parent;
@@ -45,6 +48,31 @@ public:
         for (auto it = now.cbegin(); it != now.cend(); ++it)
             if (it.value() > before.value(it.key()))
                 grown << QStringLiteral("%1 %2 -> %3").arg(it.key()).arg(before.value(it.key())).arg(it.value());
+        return grown;
+    }
+
+    // A stopped pipeline's last objects may be finalised on a streaming thread a
+    // moment after it is gone (a task is let go just after it is joined): the
+    // census to compare with is taken once it stands still for a quarter second
+    // (5 s at most), and a leak is what stays once that moment is reached again.
+    QMap<QString, int> Settled()
+    {
+        QMap<QString, int> live = Live();
+        QTest::qWaitFor([&] {
+            QTest::qWait(250);
+            const QMap<QString, int> now = Live();
+            return std::exchange(live, now) == now;
+        }, 5000);
+        return live;
+    }
+    // What has grown since before once it had 5 s to go (and alsoDone holds).
+    QStringList GrownAfterSettling(const QMap<QString, int>& before, const std::function<bool()>& alsoDone = {})
+    {
+        QStringList grown;
+        QTest::qWaitFor([&] {
+            grown = Grown(before, Live());
+            return grown.isEmpty() && (!alsoDone || alsoDone());
+        }, 5000);
         return grown;
     }
 

@@ -27,7 +27,6 @@
 
 #include <cmath>
 #include <memory>
-#include <utility>
 
 namespace {
 
@@ -264,26 +263,14 @@ private slots:
         for (int i = 0; i < 3; ++i)
             playOne();
         const int descriptors = openDescriptors();
-        // A streaming thread lets go of its task just after the task is joined, so the
-        // last engine's task may be finalised a moment later: counted once the census
-        // stands still, and a leak is what stays once that moment has been reached again.
-        QMap<QString, int> objects = census.Live();
-        QTest::qWaitFor([&] {
-            QTest::qWait(250);
-            const QMap<QString, int> now = census.Live();
-            return std::exchange(objects, now) == now;
-        }, 5000);
+        const QMap<QString, int> objects = census.Settled();
         for (int i = 0; i < 20; ++i) {
             playOne();
             if (QTest::currentTestFailed())
                 return;
         }
-        QStringList grown;
-        const bool gone = QTest::qWaitFor([&] {
-            grown = GstObjectCensus::Grown(objects, census.Live());
-            return grown.isEmpty();
-        }, 5000);
-        QVERIFY2(gone, qPrintable(grown.join(QStringLiteral(", "))));
+        const QStringList grown = census.GrownAfterSettling(objects);
+        QVERIFY2(grown.isEmpty(), qPrintable(grown.join(QStringLiteral(", "))));
         // Not one more (a few the first ones opened may have gone since).
         QVERIFY2(openDescriptors() <= descriptors,
                  qPrintable(QStringLiteral("%1 open, %2 before").arg(openDescriptors()).arg(descriptors)));
