@@ -3,6 +3,7 @@
 #include "drivefinder.h"
 #include "recordingevents.h"
 #include "recordingtiming.h"
+#include "workerthreads.h"
 
 #include <QElapsedTimer>
 #include <QThread>
@@ -17,7 +18,8 @@ constexpr int kBatchFiles = 200;
 }  // namespace
 
 RecordEventCounter::RecordEventCounter(QObject* parent)
-    : QObject(parent), m_current(std::make_shared<std::atomic<quint64>>(0))
+    : QObject(parent), m_current(std::make_shared<std::atomic<quint64>>(0)),
+      m_workers(std::make_unique<WorkerThreads>())
 {
 }
 
@@ -25,10 +27,7 @@ RecordEventCounter::~RecordEventCounter()
 {
     Cancel();
     // Each worker stops after the file it is reading.
-    for (QThread* worker : std::as_const(m_workers)) {
-        worker->wait();
-        delete worker;
-    }
+    m_workers->WaitAll();
 }
 
 void RecordEventCounter::Cancel()
@@ -46,21 +45,12 @@ bool RecordEventCounter::IsCounting() const
 void RecordEventCounter::Start(const QString& folder, const QStringList& fileNames, int recordAsMile)
 {
     Cancel();
-    // Workers that have ended go here or with the counter, never by deleteLater:
-    // a counter destroyed before the event loop runs again would leak them.
-    for (auto it = m_workers.begin(); it != m_workers.end();) {
-        if ((*it)->isFinished()) {
-            (*it)->wait();
-            delete *it;
-            it = m_workers.erase(it);
-        } else {
-            ++it;
-        }
-    }
     const quint64 job = m_job;
     m_counting = true;
     const std::shared_ptr<std::atomic<quint64>> current = m_current;
-    QThread* worker = QThread::create([this, job, current, folder, fileNames, recordAsMile] {
+    // The worker reads only when nothing else wants the processor (SCHED_IDLE on
+    // Linux): the list, the preview and playback always come first.
+    m_workers->Start([this, job, current, folder, fileNames, recordAsMile] {
         DigestOptions options;
         options.limits = EventLimitsForFolder(folder);
         options.recordAsMile = recordAsMile;
@@ -110,11 +100,7 @@ void RecordEventCounter::Start(const QString& folder, const QStringList& fileNam
             add(row, DigestRecording(folder + fileNames.at(row), withDuration));
         }
         flush(true);
-    });
-    m_workers.append(worker);
-    // Only when nothing else wants the processor (SCHED_IDLE on Linux): the
-    // list, the preview and playback always come first.
-    worker->start(QThread::IdlePriority);
+    }, QThread::IdlePriority);
 }
 
 void RecordEventCounter::deliverDrives(quint64 job, const std::vector<DriveSpan>& drives,

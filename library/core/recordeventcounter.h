@@ -22,7 +22,7 @@
 #include <memory>
 #include <vector>
 
-class QThread;
+class WorkerThreads;
 
 struct RecordEventCount {
     int row = 0;
@@ -60,6 +60,6 @@ private:
 
     quint64 m_job = 0;                                // UI thread
     std::shared_ptr<std::atomic<quint64>> m_current;  // read by workers: the job still wanted
-    QList<QThread*> m_workers;
+    std::unique_ptr<WorkerThreads> m_workers;
     bool m_counting = false;
 };

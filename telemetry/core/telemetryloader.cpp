@@ -1,12 +1,11 @@
 #include "telemetryloader.h"
 
 #include "exiftoolreader.h"
-
-#include <QThread>
+#include "workerthreads.h"
 
 TelemetryLoader::TelemetryLoader(QObject* parent)
     : QObject(parent), m_current(std::make_shared<std::atomic<quint64>>(0)),
-      m_stop(std::make_shared<std::atomic<bool>>(false))
+      m_stop(std::make_shared<std::atomic<bool>>(false)), m_workers(std::make_unique<WorkerThreads>())
 {
 }
 
@@ -14,10 +13,7 @@ TelemetryLoader::~TelemetryLoader()
 {
     Cancel();
     m_stop->store(true);
-    for (QThread* worker : std::as_const(m_workers)) {
-        worker->wait();
-        delete worker;
-    }
+    m_workers->WaitAll();
 }
 
 void TelemetryLoader::Cancel()
@@ -27,22 +23,11 @@ void TelemetryLoader::Cancel()
 
 quint64 TelemetryLoader::Load(const QString& videoPath, const RecordingTelemetryOptions& options)
 {
-    // Workers that have ended go here or with the loader, never by deleteLater:
-    // a loader destroyed before the event loop runs again would leak them.
-    for (auto it = m_workers.begin(); it != m_workers.end();) {
-        if ((*it)->isFinished()) {
-            (*it)->wait();
-            delete *it;
-            it = m_workers.erase(it);
-        } else {
-            ++it;
-        }
-    }
     const quint64 request = ++m_request;
     m_current->store(request);
     const auto current = m_current;
     const auto stop = m_stop;
-    QThread* worker = QThread::create([this, request, current, stop, videoPath, options] {
+    m_workers->Start([this, request, current, stop, videoPath, options] {
         auto first = std::make_shared<RecordingTelemetry>();
         RecordingTelemetryOptions own = options;
         own.useExiftool = false;
@@ -84,9 +69,7 @@ quint64 TelemetryLoader::Load(const QString& videoPath, const RecordingTelemetry
         }
         QMetaObject::invokeMethod(
             this, [this, request, second] { deliver(request, second, true); }, Qt::QueuedConnection);
-    });
-    m_workers.append(worker);
-    worker->start(QThread::LowPriority);
+    }, QThread::LowPriority);
     return request;
 }
 

@@ -14,7 +14,7 @@
 #include <atomic>
 #include <memory>
 
-class QThread;
+class WorkerThreads;
 
 class TelemetryLoader : public QObject {
     Q_OBJECT
@@ -37,5 +37,5 @@ private:
     quint64 m_request = 0;
     std::shared_ptr<std::atomic<quint64>> m_current;
     std::shared_ptr<std::atomic<bool>> m_stop;
-    QList<QThread*> m_workers;
+    std::unique_ptr<WorkerThreads> m_workers;
 };
