@@ -28,6 +28,16 @@ const char* TelemetrySourceName(TelemetrySource source)
         return "gpx";
     case TelemetrySource::Exiftool:
         return "exiftool";
+    case TelemetrySource::Nextbase:
+        return "nextbase";
+    case TelemetrySource::Vantrue:
+        return "vantrue";
+    case TelemetrySource::Ssmd:
+        return "ssmd";
+    case TelemetrySource::Kenwood:
+        return "kenwood";
+    case TelemetrySource::Srt:
+        return "srt";
     }
     return "none";
 }

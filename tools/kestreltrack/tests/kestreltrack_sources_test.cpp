@@ -74,13 +74,14 @@ struct ToolRun {
     QByteArray out, err;
 };
 
-ToolRun run(const QString& program, const QStringList& args)
+ToolRun run(const QString& program, const QStringList& args, const std::vector<std::string>& environment = {})
 {
     std::vector<std::string> argv{program.toStdString()};
     for (const QString& a : args)
         argv.push_back(QFile::encodeName(a).toStdString());
     TestSupport::ToolOptions options;
     options.timeoutSeconds = 300;
+    options.environment = environment;
     const TestSupport::ToolRun r = TestSupport::RunTool(argv, options);
     ToolRun out;
     out.status = r.started && !r.timedOut && r.signal == 0 ? r.exitCode : -1;
@@ -150,11 +151,20 @@ TEST_P(Sources, GiveBackTheKnownDrive)
     const QString video = dir.filePath(QString::fromLatin1(s.recording));
     const ToolRun made = run(MAKE_TELEMETRY_PATH, {"--source", s.name, "--out", video, "--seconds", "8"});
     ASSERT_EQ(made.status, 0) << made.err.constData();
-    QStringList args{"--format", "samples", "--no-exiftool"};
+    // An exiftool that fails stands in for the real one, so a reader that reads nothing
+    // cannot hide behind the fallback.
+    QFile standIn(dir.filePath("exiftool"));
+    ASSERT_TRUE(standIn.open(QIODevice::WriteOnly));
+    standIn.write("#!/bin/sh\nexit 1\n");
+    standIn.close();
+    standIn.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    const std::vector<std::string> failingExiftool{"PATH=" + QFile::encodeName(dir.path()).toStdString() + ":"
+                                                   + qgetenv("PATH").toStdString()};
+    QStringList args{"--format", "samples"};
     if (s.track)
         args << "--track" << dir.filePath(QString::fromLatin1(s.track));
     args << video;
-    const ToolRun got = run(KESTRELTRACK_PATH, args);
+    const ToolRun got = run(KESTRELTRACK_PATH, args, failingExiftool);
     ASSERT_EQ(got.status, 0) << got.err.constData();
     const std::vector<Row> rows = parseCsv(got.out);
     QFile expectedFile(video.left(video.lastIndexOf('.')) + ".expected.csv");
@@ -191,12 +201,12 @@ TEST_P(Sources, GiveBackTheKnownDrive)
     // accelerometer.
     QStringList gpxArgs = args;
     gpxArgs[1] = "gpx";
-    const ToolRun gpx = run(KESTRELTRACK_PATH, gpxArgs);
+    const ToolRun gpx = run(KESTRELTRACK_PATH, gpxArgs, failingExiftool);
     ASSERT_EQ(gpx.status, 0) << gpx.err.constData();
     const auto positions = std::count_if(expected.begin(), expected.end(), [](const Row& e) { return e.lat.has_value(); });
     EXPECT_EQ(gpx.out.count("<trkpt "), positions);
     if (!s.track) {
-        const ToolRun events = run(KESTRELTRACK_PATH, {"--events", "--no-exiftool", video});
+        const ToolRun events = run(KESTRELTRACK_PATH, {"--events", video}, failingExiftool);
         ASSERT_EQ(events.status, 0) << events.err.constData();
         const bool accel = std::any_of(expected.begin(), expected.end(), [](const Row& e) { return e.ax.has_value(); });
         const QList<QByteArray> lines = events.out.trimmed().split('\n');
@@ -239,7 +249,17 @@ INSTANTIATE_TEST_SUITE_P(EverySource, Sources,
                                          Source{"blackvue-embedded", "20240501_120000_NR.mp4", "blackvue", nullptr, true},
                                          Source{"nmea", "FILE240501-120000F.MP4", "nmea", nullptr, false},
                                          Source{"text-track", "REC_0001.MP4", "text-track", nullptr, true},
-                                         Source{"gpx", "ride.mp4", "gpx", "ride.gpx", false}),
+                                         Source{"gpx", "ride.mp4", "gpx", "ride.gpx", false},
+                                         Source{"nextbase-nmea", "NB512GW.MP4", "novatek", nullptr, true},
+                                         Source{"vantrue-s1", "S1.MP4", "novatek", nullptr, true},
+                                         Source{"vantrue-n4", "N4.MP4", "novatek", nullptr, true},
+                                         Source{"vantrue-fmas", "N2S.MP4", "vantrue", nullptr, true},
+                                         Source{"nextbase-subtitles", "322GW.MP4", "nextbase", nullptr, true},
+                                         Source{"nextbase-gdat", "240501_120000_001_FH.MP4", "nextbase", nullptr, false},
+                                         Source{"rove-ssmd", "R2-4K.MP4", "ssmd", nullptr, false},
+                                         Source{"kenwood", "DRV-A301W.MP4", "kenwood", nullptr, true},
+                                         Source{"srt", "DJI_0001.MP4", "srt", nullptr, false},
+                                         Source{"ddpai", "20240501120000_0060.mp4", "nmea", nullptr, false}),
                          [](const testing::TestParamInfo<Source>& info) { return TestSupport::CaseName(info.param.name); });
 
 TEST(NoTelemetry, ARecordingWithoutAnyGivesTheHeaderAndNoError)
