@@ -2,14 +2,18 @@
 
 #include "blackvuereader.h"
 #include "bytesource.h"
+#include "cammreader.h"
 #include "exiftoolreader.h"
 #include "externaltrack.h"
+#include "garminreader.h"
 #include "gpmfreader.h"
+#include "gps0reader.h"
 #include "logtrack.h"
 #include "mp4file.h"
 #include "nmeareader.h"
 #include "novatekreader.h"
 #include "seireader.h"
+#include "seventymaireader.h"
 #include "telemetrylogpath.h"
 #include "texttrackreader.h"
 
@@ -85,16 +89,22 @@ bool ReadEmbeddedTelemetry(const QString& videoPath, RecordingTelemetry& out)
     out.creationUtcMs = file.creationUtcMs();
     TimedTrack& track = out.track;
     // Cheapest first: the index-based readers, then the per-frame walk.
+    bool recognised = false;
     for (bool (*reader)(const Mp4File&, TimedTrack&) :
-         {&NovatekReader::Read, &GpmfReader::Read, &BlackVueReader::ReadEmbedded, &TextTrackReader::Read, &SeiReader::Read}) {
+         {&NovatekReader::Read, &GpmfReader::Read, &BlackVueReader::ReadEmbedded, &SeventyMaiReader::Read,
+          &Gps0Reader::Read, &GarminReader::Read, &CammReader::Read, &TextTrackReader::Read, &SeiReader::Read}) {
         const int skipped = track.skippedBlocks;
         track.clear();
         track.skippedBlocks = skipped;
-        if (reader(file, track) && !track.empty())
-            return true;
+        if (reader(file, track)) {
+            if (!track.empty())
+                return true;
+            recognised = true;
+        }
     }
     track.source = TelemetrySource::None;
-    out.undecodedTelemetry = track.skippedBlocks > 0 || looksLikeTelemetry(file);
+    // A layout one of ours read through without a fix holds none for exiftool either.
+    out.undecodedTelemetry = track.skippedBlocks > 0 || (!recognised && looksLikeTelemetry(file));
     return false;
 }
 

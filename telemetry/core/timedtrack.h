@@ -9,7 +9,22 @@
 #include <cstdint>
 #include <vector>
 
-enum class TelemetrySource { None, Log, Novatek, Gpmf, Sei, BlackVue, Nmea, TextTrack, Gpx, Exiftool };
+enum class TelemetrySource {
+    None,
+    Log,
+    Novatek,
+    Gpmf,
+    Sei,
+    BlackVue,
+    Nmea,
+    TextTrack,
+    Gpx,
+    Exiftool,
+    SeventyMai,
+    Garmin,
+    Gps0,
+    Camm,
+};
 
 // The short name kestreltrack writes in its "source" column: "log", "novatek", ...
 const char* TelemetrySourceName(TelemetrySource source);
