@@ -2,11 +2,14 @@
 
 #include "blackvuereader.h"
 #include "bytesource.h"
+#include "cammreader.h"
 #include "exiftoolreader.h"
 #include "externaltrack.h"
 #include "fmasreader.h"
+#include "garminreader.h"
 #include "gdatreader.h"
 #include "gpmfreader.h"
+#include "gps0reader.h"
 #include "kenwoodreader.h"
 #include "logtrack.h"
 #include "mp4file.h"
@@ -14,6 +17,7 @@
 #include "novatekreader.h"
 #include "rovessmdreader.h"
 #include "seireader.h"
+#include "seventymaireader.h"
 #include "srtreader.h"
 #include "subtitlermcreader.h"
 #include "telemetrylogpath.h"
@@ -92,21 +96,26 @@ bool ReadEmbeddedTelemetry(const QString& videoPath, RecordingTelemetry& out)
     out.creationUtcMs = file.creationUtcMs();
     TimedTrack& track = out.track;
     // Cheapest first: the index-based readers, then the per-frame walk.
+    bool recognised = false;
     for (bool (*reader)(const Mp4File&, TimedTrack&) :
-         {&NovatekReader::Read, &GpmfReader::Read, &BlackVueReader::ReadEmbedded, &TextTrackReader::Read,
-          &FmasReader::Read, &RoveSsmdReader::Read, &KenwoodReader::Read, &GdatReader::Read, &SubtitleRmcReader::Read,
-          &SeiReader::Read}) {
+         {&NovatekReader::Read, &GpmfReader::Read, &BlackVueReader::ReadEmbedded, &SeventyMaiReader::Read,
+          &Gps0Reader::Read, &GarminReader::Read, &CammReader::Read, &TextTrackReader::Read, &FmasReader::Read,
+          &RoveSsmdReader::Read, &KenwoodReader::Read, &GdatReader::Read, &SubtitleRmcReader::Read, &SeiReader::Read}) {
         const int skipped = track.skippedBlocks;
         track.clear();
         track.skippedBlocks = skipped;
-        if (reader(file, track) && !track.empty()) {
-            // What an earlier reader could not decode, this one did (another camera's gpmd data).
-            track.skippedBlocks -= skipped;
-            return true;
+        if (reader(file, track)) {
+            if (!track.empty()) {
+                // What an earlier reader could not decode, this one did (another camera's gpmd data).
+                track.skippedBlocks -= skipped;
+                return true;
+            }
+            recognised = true;
         }
     }
     track.source = TelemetrySource::None;
-    out.undecodedTelemetry = track.skippedBlocks > 0 || looksLikeTelemetry(file);
+    // A layout one of ours read through without a fix holds none for exiftool either.
+    out.undecodedTelemetry = track.skippedBlocks > 0 || (!recognised && looksLikeTelemetry(file));
     return false;
 }
 

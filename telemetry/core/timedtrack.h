@@ -10,8 +10,25 @@
 #include <vector>
 
 enum class TelemetrySource {
-    None, Log, Novatek, Gpmf, Sei, BlackVue, Nmea, TextTrack, Gpx, Exiftool,
-    Nextbase, Vantrue, Ssmd, Kenwood, Srt,
+    None,
+    Log,
+    Novatek,
+    Gpmf,
+    Sei,
+    BlackVue,
+    Nmea,
+    TextTrack,
+    Gpx,
+    Exiftool,
+    SeventyMai,
+    Garmin,
+    Gps0,
+    Camm,
+    Nextbase,
+    Vantrue,
+    Ssmd,
+    Kenwood,
+    Srt,
 };
 
 // The short name kestreltrack writes in its "source" column: "log", "novatek", ...

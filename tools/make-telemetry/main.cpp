@@ -29,7 +29,8 @@ constexpr double kGravity = 9.80665;
 const char kUsage[] =
     "usage: make-telemetry --source SOURCE --out RECORDING.mp4 [--seconds N] [--size WxH]\n"
     "SOURCE: novatek, novatek-noindex, novatek-a119s, novatek-be, gpmf, sei, blackvue,\n"
-    "        blackvue-embedded, nmea, text-track, gpx, none,\n"
+    "        blackvue-embedded, nmea, text-track, gpx, 70mai, 70mai-nofix, garmin,\n"
+    "        garmin-uuid, gps0, gps0-nofix, camm, none,\n"
     "        nextbase-nmea, nextbase-gdat, nextbase-subtitles, vantrue-s1, vantrue-n4,\n"
     "        vantrue-fmas, rove-ssmd, kenwood, srt, ddpai\n"
     "Writes the recording, its sidecars or GPS track, and RECORDING.expected.csv.\n";
@@ -325,40 +326,61 @@ std::string gpmfPayload(const KnownDrive& drive, int second, std::vector<Expecte
     return nested("DEVC", klv("DVID", 'L', 4, 1, Mp4Editor::Be32(1)) + klv("DVNM", 'c', 1, 6, "Camera") + gpsStream + accelStream);
 }
 
-std::string metadataTrack(const char* handler, const char* entry, const std::vector<std::uint32_t>& sizes,
-                          const std::vector<std::uint64_t>& offsets, std::uint32_t durationMs, std::uint32_t sampleMs);
-
-std::string gpmdTrack(const std::vector<std::uint32_t>& sizes, const std::vector<std::uint64_t>& offsets, std::uint32_t durationMs)
-{
-    return metadataTrack("meta", "gpmd", sizes, offsets, durationMs, 1000);
-}
-
-// A track of timed samples of one sample entry, each sampleMs long.
-std::string metadataTrack(const char* handler, const char* entry, const std::vector<std::uint32_t>& sizes,
-                          const std::vector<std::uint64_t>& offsets, std::uint32_t durationMs, std::uint32_t sampleMs)
+// A track of timed data samples, one per chunk, each sampleMs long: handler
+// "meta" with a "gpmd" or "camm" entry, "text" with a "text" entry, ...
+std::string dataTrack(const char* handler, const std::string& sampleEntry, const std::vector<std::uint32_t>& sizes,
+                      const std::vector<std::uint64_t>& offsets, std::uint32_t sampleMs, const std::string& name = "Telemetry")
 {
     using E = Mp4Editor;
     const std::uint32_t n = static_cast<std::uint32_t>(sizes.size());
+    const std::uint32_t durationMs = n * sampleMs;
     std::string matrix = E::Be32(0x10000) + E::Be32(0) + E::Be32(0) + E::Be32(0) + E::Be32(0x10000) + E::Be32(0) + E::Be32(0)
         + E::Be32(0) + E::Be32(0x40000000);
     const std::string tkhd = E::FullBox("tkhd", 0, 3, E::Be32(0) + E::Be32(0) + E::Be32(9) + E::Be32(0) + E::Be32(durationMs)
                                                           + E::Be64(0) + E::Be16(0) + E::Be16(0) + E::Be16(0) + E::Be16(0)
                                                           + matrix + E::Be32(0) + E::Be32(0));
     const std::string mdhd = E::FullBox("mdhd", 0, 0, E::Be32(0) + E::Be32(0) + E::Be32(1000) + E::Be32(durationMs) + E::Be16(0x55c4) + E::Be16(0));
-    const std::string hdlr = E::FullBox("hdlr", 0, 0, E::Be32(0) + handler + std::string(12, '\0') + std::string("GoPro MET\0", 10));
+    const std::string hdlr = E::FullBox("hdlr", 0, 0, E::Be32(0) + std::string(handler, 4) + std::string(12, '\0') + name + '\0');
     const std::string dinf = E::Box("dinf", E::FullBox("dref", 0, 0, E::Be32(1) + E::FullBox("url ", 0, 1, "")));
     std::string sizeTable, offsetTable;
     for (std::uint32_t i = 0; i < n; ++i) {
         sizeTable += E::Be32(sizes[i]);
         offsetTable += E::Be32(static_cast<std::uint32_t>(offsets[i]));
     }
-    const std::string stbl = E::Box("stbl", E::FullBox("stsd", 0, 0, E::Be32(1) + E::Box(entry, std::string(6, '\0') + E::Be16(1) + E::Be32(0)))
+    const std::string stbl = E::Box("stbl", E::FullBox("stsd", 0, 0, E::Be32(1) + E::Box(sampleEntry.c_str(), std::string(6, '\0') + E::Be16(1) + E::Be32(0)))
                                                 + E::FullBox("stts", 0, 0, E::Be32(1) + E::Be32(n) + E::Be32(sampleMs))
                                                 + E::FullBox("stsc", 0, 0, E::Be32(1) + E::Be32(1) + E::Be32(1) + E::Be32(1))
                                                 + E::FullBox("stsz", 0, 0, E::Be32(0) + E::Be32(n) + sizeTable)
                                                 + E::FullBox("stco", 0, 0, E::Be32(n) + offsetTable));
     const std::string minf = E::Box("minf", E::FullBox("nmhd", 0, 0, "") + dinf + stbl);
     return E::Box("trak", tkhd + E::Box("mdia", mdhd + hdlr + minf));
+}
+
+std::string gpmdTrack(const std::vector<std::uint32_t>& sizes, const std::vector<std::uint64_t>& offsets, std::uint32_t durationMs)
+{
+    return dataTrack("meta", "gpmd", sizes, offsets, sizes.empty() ? durationMs : durationMs / static_cast<std::uint32_t>(sizes.size()),
+                     "GoPro MET");
+}
+
+// Appends payloads as the samples of a data track and their media data.
+bool appendDataTrack(Mp4Editor& mp4, const char* handler, const std::string& sampleEntry,
+                     const std::vector<std::string>& payloads, std::uint32_t sampleMs)
+{
+    std::vector<std::uint32_t> sizes;
+    std::vector<std::uint64_t> offsets(payloads.size(), 0);
+    for (const std::string& p : payloads)
+        sizes.push_back(static_cast<std::uint32_t>(p.size()));
+    const std::size_t at = mp4.appendToMovie(dataTrack(handler, sampleEntry, sizes, offsets, sampleMs));
+    std::uint64_t offset = mp4.nextTopLevelOffset() + 8;
+    std::string data;
+    for (std::size_t i = 0; i < payloads.size(); ++i) {
+        offsets[i] = offset;
+        offset += payloads[i].size();
+        data += payloads[i];
+    }
+    mp4.patchMovie(at, dataTrack(handler, sampleEntry, sizes, offsets, sampleMs));
+    mp4.appendTopLevel(Mp4Editor::Box("mdat", data));
+    return true;
 }
 
 bool writeGpmf(const std::string& out, const KnownDrive& drive, std::vector<Expected>& expected)
@@ -596,38 +618,211 @@ bool writeTextTrack(const std::string& out, const KnownDrive& drive, std::vector
     return mp4.save(out);
 }
 
+// ---- 70mai, Garmin, gps0/gsen, camm -----------------------------------------
+
+std::string le16(std::uint32_t v)
+{
+    return std::string{static_cast<char>(v & 0xff), static_cast<char>((v >> 8) & 0xff)};
+}
+
+std::string leBytes(const void* value, std::size_t size)
+{
+    // The tools run on little-endian machines, as the formats' own writers do.
+    return std::string(static_cast<const char*>(value), size);
+}
+
+std::string leF64(double v)
+{
+    return leBytes(&v, sizeof v);
+}
+
+std::string leF32(float v)
+{
+    return leBytes(&v, sizeof v);
+}
+
+std::int64_t unixSecondsAt(double t)
+{
+    return (KnownDrive::kStartUtcMs + static_cast<std::int64_t>(std::llround(t * 1000))) / 1000;
+}
+
+// One fix a second for the drive's length; noFix leaves every second without one.
+std::vector<Expected> secondsOfDrive(const KnownDrive& drive, bool noFix)
+{
+    std::vector<Expected> out;
+    for (int i = 0; i < static_cast<int>(drive.seconds()); ++i) {
+        Expected e;
+        e.t = i;
+        e.s = drive.at(i);
+        e.position = e.speed = !noFix;
+        out.push_back(e);
+    }
+    return out;
+}
+
+// 70mai: the top-level "GPS " box, 36-byte records ended by an all-zero one.
+bool writeSeventyMai(const std::string& out, const KnownDrive& drive, bool noFix, std::vector<Expected>& expected)
+{
+    if (!plainRecording(out, drive.seconds()))
+        return false;
+    Mp4Editor mp4;
+    if (!mp4.load(out))
+        return false;
+    std::string records;
+    for (Expected e : secondsOfDrive(drive, noFix)) {
+        e.utc = true;
+        // DDmm.mmm x 1000: the file's positions are what a reader can give back.
+        const auto ddmm = [](double degrees) {
+            return static_cast<std::uint32_t>(std::llround(DegreesAsDdmm(std::fabs(degrees)) * 1000));
+        };
+        const auto degrees = [](std::uint32_t raw, double sign) {
+            return std::copysign(raw / 100000 + (raw % 100000) / 1000.0 / 60.0, sign);
+        };
+        const std::uint32_t lat = ddmm(e.s.latitude), lon = ddmm(e.s.longitude);
+        const std::uint32_t speed = static_cast<std::uint32_t>(std::llround(e.s.speedKmh * 1000));
+        records += Le32(1) + Le32(1) + Le32(static_cast<std::uint32_t>(unixSecondsAt(e.t))) + Le32(speed);
+        if (noFix)
+            records += std::string(10, '\0');
+        else
+            records += std::string(1, e.s.latitude < 0 ? 'S' : 'N') + Le32(lat) + (e.s.longitude < 0 ? 'W' : 'E') + Le32(lon);
+        records += std::string(10, '\0');
+        e.s.latitude = degrees(lat, e.s.latitude);
+        e.s.longitude = degrees(lon, e.s.longitude);
+        e.s.speedKmh = speed / 1000.0;
+        expected.push_back(e);
+    }
+    records += std::string(36, '\0');
+    mp4.insertBeforeMovie(Mp4Editor::Box("GPS ", records));
+    return mp4.save(out);
+}
+
+std::uint32_t garminDegrees(double degrees)
+{
+    return static_cast<std::uint32_t>(static_cast<std::int32_t>(std::llround(degrees / 180.0 * 2147483648.0)));
+}
+
+// Garmin: PNDM samples in a text track, or the DriveAssist's uuid box.
+bool writeGarmin(const std::string& out, const KnownDrive& drive, bool uuid, std::vector<Expected>& expected)
+{
+    constexpr double kKmhPerMph = 1.609344;
+    constexpr std::int64_t kSeconds1904To1970 = 2082844800;
+    if (!plainRecording(out, drive.seconds()))
+        return false;
+    Mp4Editor mp4;
+    if (!mp4.load(out))
+        return false;
+    std::vector<std::string> samples;
+    std::string records = std::string("\x9b\x63\x0f\x8d\x63\x74\x40\xec\x82\x04\xbc\x5f\xf5\x09\x17\x28", 16) + std::string(17, '\0');
+    for (Expected e : secondsOfDrive(drive, false)) {
+        const std::uint32_t mph = static_cast<std::uint32_t>(std::lround(e.s.speedKmh / kKmhPerMph));
+        const std::string fix = Mp4Editor::Be32(garminDegrees(e.s.latitude)) + Mp4Editor::Be32(garminDegrees(e.s.longitude));
+        if (uuid)
+            records += Mp4Editor::Be32(static_cast<std::uint32_t>(unixSecondsAt(e.t) + kSeconds1904To1970)) + Mp4Editor::Be16(mph)
+                + std::string(6, '\0') + fix;
+        else
+            samples.push_back("PNDM" + std::string(4, '\0') + Mp4Editor::Be16(mph) + std::string(2, '\0') + fix);
+        e.utc = uuid;
+        e.s.speedKmh = mph * kKmhPerMph;
+        expected.push_back(e);
+    }
+    if (uuid)
+        mp4.insertAfterMovieHeader(Mp4Editor::Box("uuid", records));
+    else
+        appendDataTrack(mp4, "text", "text", samples, 1000);
+    return mp4.save(out);
+}
+
+// gps0 (32-byte records a second) and gsen (3-byte records, 5 a second).
+bool writeGps0(const std::string& out, const KnownDrive& drive, bool noFix, std::vector<Expected>& expected)
+{
+    if (!plainRecording(out, drive.seconds()))
+        return false;
+    Mp4Editor mp4;
+    if (!mp4.load(out))
+        return false;
+    std::string gps, sensor;
+    for (Expected e : secondsOfDrive(drive, noFix)) {
+        const Clock c = clockAt(e.t);
+        const std::uint32_t kmh = static_cast<std::uint32_t>(std::lround(e.s.speedKmh));
+        const double lat = noFix ? 0 : std::copysign(DegreesAsDdmm(std::fabs(e.s.latitude)), e.s.latitude);
+        const double lon = noFix ? 0 : std::copysign(DegreesAsDdmm(std::fabs(e.s.longitude)), e.s.longitude);
+        gps += leF64(lat) + leF64(lon) + Le32(650) + le16(kmh) + static_cast<char>(c.year - 2000) + static_cast<char>(c.month)
+            + static_cast<char>(c.day) + static_cast<char>(c.hour) + static_cast<char>(c.minute)
+            + static_cast<char>(static_cast<int>(c.second)) + static_cast<char>(std::lround(e.s.headingDegrees / 2))
+            + std::string("\1\1\0", 3);
+        e.utc = true;
+        e.s.speedKmh = kmh;
+        expected.push_back(e);
+    }
+    for (int i = 0; i < static_cast<int>(drive.seconds() * 5); ++i) {
+        Expected e;
+        e.t = i / 5.0;
+        e.s = drive.at(e.t);
+        e.accel = true;
+        for (double& g : e.s.accel) {
+            const long counts = std::clamp(std::lround(g * 16), -128L, 127L);
+            sensor += static_cast<char>(static_cast<std::int8_t>(counts));
+            g = counts / 16.0;
+        }
+        expected.push_back(e);
+    }
+    mp4.insertBeforeMovie(Mp4Editor::Box("gps0", gps) + Mp4Editor::Box("gsen", sensor));
+    return mp4.save(out);
+}
+
+// camm: a GPS fix (type 6) with an accelerometer reading (type 3) each
+// second, the accelerometer alone every tenth in between; the camera looks
+// ahead, its X right, Y up, Z backwards.
+bool writeCamm(const std::string& out, const KnownDrive& drive, std::vector<Expected>& expected)
+{
+    constexpr std::int64_t kGpsEpoch = 315964800, kLeapSeconds = 18;
+    if (!plainRecording(out, drive.seconds()))
+        return false;
+    Mp4Editor mp4;
+    if (!mp4.load(out))
+        return false;
+    std::vector<std::string> samples;
+    for (int i = 0; i < static_cast<int>(drive.seconds() * 10); ++i) {
+        const double t = i / 10.0;
+        std::string sample;
+        Expected a;
+        a.t = t;
+        a.s = drive.at(t);
+        a.accel = true;
+        if (i % 10 == 0) {
+            Expected e = a;
+            e.accel = false;
+            e.position = e.speed = e.utc = true;
+            const double heading = e.s.headingDegrees * 3.14159265358979323846 / 180.0;
+            const float east = static_cast<float>(e.s.speedKmh / 3.6 * std::sin(heading));
+            const float north = static_cast<float>(e.s.speedKmh / 3.6 * std::cos(heading));
+            const double gpsSeconds = (KnownDrive::kStartUtcMs / 1000 - kGpsEpoch + kLeapSeconds) + t;
+            sample += le16(0) + le16(6) + leF64(gpsSeconds) + Le32(3) + leF64(e.s.latitude) + leF64(e.s.longitude)
+                + leF32(650) + leF32(3) + leF32(5) + leF32(east) + leF32(north) + leF32(0) + leF32(0.5f);
+            e.s.speedKmh = std::hypot(double(east), double(north)) * 3.6;
+            expected.push_back(e);
+        }
+        // The drive's X, Y, Z as the camera's -Z, -X, Y.
+        sample += le16(0) + le16(3) + leF32(static_cast<float>(-a.s.accel[1] * kGravity))
+            + leF32(static_cast<float>(a.s.accel[2] * kGravity)) + leF32(static_cast<float>(-a.s.accel[0] * kGravity));
+        expected.push_back(a);
+        samples.push_back(sample);
+    }
+    appendDataTrack(mp4, "meta", "camm", samples, 100);
+    return mp4.save(out);
+}
+
 // ---- Other cameras' tracks, boxes and sidecars -----------------------------
 
 // A recording with a track of the given samples, sampleMs apart.
 bool writeSampleTrack(const std::string& out, double seconds, const char* handler, const char* entry,
                       const std::vector<std::string>& payloads, std::uint32_t sampleMs)
 {
-    if (!plainRecording(out, seconds))
-        return false;
     Mp4Editor mp4;
-    if (!mp4.load(out))
+    if (!plainRecording(out, seconds) || !mp4.load(out))
         return false;
-    std::vector<std::uint32_t> sizes;
-    std::vector<std::uint64_t> offsets(payloads.size(), 0);
-    for (const std::string& p : payloads)
-        sizes.push_back(static_cast<std::uint32_t>(p.size()));
-    const auto duration = static_cast<std::uint32_t>(payloads.size() * sampleMs);
-    const std::size_t at = mp4.appendToMovie(metadataTrack(handler, entry, sizes, offsets, duration, sampleMs));
-    std::uint64_t offset = mp4.nextTopLevelOffset() + 8;
-    std::string data;
-    for (std::size_t i = 0; i < payloads.size(); ++i) {
-        offsets[i] = offset;
-        offset += payloads[i].size();
-        data += payloads[i];
-    }
-    mp4.patchMovie(at, metadataTrack(handler, entry, sizes, offsets, duration, sampleMs));
-    mp4.appendTopLevel(Mp4Editor::Box("mdat", data));
+    appendDataTrack(mp4, handler, entry, payloads, sampleMs);
     return mp4.save(out);
-}
-
-std::string le16(std::uint32_t v)
-{
-    return std::string{static_cast<char>(v & 0xff), static_cast<char>((v >> 8) & 0xff)};
 }
 
 // Whole degrees, whole minutes and the minutes' fraction in 1/6000, as the FMAS record holds them.
@@ -953,6 +1148,14 @@ int main(int argc, char** argv)
         ok = writeTextTrack(out, drive, expected);
     else if (source == "gpx")
         ok = writeGpx(out, drive, expected);
+    else if (source == "70mai" || source == "70mai-nofix")
+        ok = writeSeventyMai(out, drive, source == "70mai-nofix", expected);
+    else if (source == "garmin" || source == "garmin-uuid")
+        ok = writeGarmin(out, drive, source == "garmin-uuid", expected);
+    else if (source == "gps0" || source == "gps0-nofix")
+        ok = writeGps0(out, drive, source == "gps0-nofix", expected);
+    else if (source == "camm")
+        ok = writeCamm(out, drive, expected);
     else if (source == "nextbase-nmea")
         ok = writeNovatek(out, drive, 2, true, expected);
     else if (source == "vantrue-s1")

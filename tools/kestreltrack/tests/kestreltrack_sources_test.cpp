@@ -1,5 +1,5 @@
 // kestreltrack on recordings of every telemetry source, made by make-telemetry
-// from a known drive (positions within 2e-5 degrees, speeds within 0.3 km/h,
+// from a known drive (positions within 1e-5 degrees, speeds within 0.3 km/h,
 // UTC to the second, accelerations within 0.01 g), compared with exiftool
 // where it reads the same layout, and on the real action-camera recordings
 // when the shared samples are present.
@@ -9,6 +9,7 @@
 #include "toolrun.h"
 
 #include <QDateTime>
+#include <QDir>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -151,20 +152,22 @@ TEST_P(Sources, GiveBackTheKnownDrive)
     const QString video = dir.filePath(QString::fromLatin1(s.recording));
     const ToolRun made = run(MAKE_TELEMETRY_PATH, {"--source", s.name, "--out", video, "--seconds", "8"});
     ASSERT_EQ(made.status, 0) << made.err.constData();
-    // An exiftool that fails stands in for the real one, so a reader that reads nothing
-    // cannot hide behind the fallback.
-    QFile standIn(dir.filePath("exiftool"));
-    ASSERT_TRUE(standIn.open(QIODevice::WriteOnly));
-    standIn.write("#!/bin/sh\nexit 1\n");
-    standIn.close();
-    standIn.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-    const std::vector<std::string> failingExiftool{"PATH=" + QFile::encodeName(dir.path()).toStdString() + ":"
-                                                   + qgetenv("PATH").toStdString()};
-    QStringList args{"--format", "samples"};
+    QStringList args{"--format", "samples", "--no-exiftool"};
     if (s.track)
         args << "--track" << dir.filePath(QString::fromLatin1(s.track));
     args << video;
-    const ToolRun got = run(KESTRELTRACK_PATH, args, failingExiftool);
+    // Our readers alone: an exiftool that fails stands in for the real one,
+    // so the fallback cannot hide a reader that reads nothing.
+    ASSERT_TRUE(QDir(dir.path()).mkdir("bin"));
+    QFile failing(dir.filePath("bin/exiftool"));
+    ASSERT_TRUE(failing.open(QIODevice::WriteOnly));
+    failing.write("#!/bin/sh\nexit 1\n");
+    failing.close();
+    failing.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    QStringList withFallback = args;
+    withFallback.removeAll("--no-exiftool");
+    const ToolRun got = run(KESTRELTRACK_PATH, withFallback,
+                            {"PATH=" + QFile::encodeName(dir.filePath("bin")).toStdString() + ":" + qgetenv("PATH").toStdString()});
     ASSERT_EQ(got.status, 0) << got.err.constData();
     const std::vector<Row> rows = parseCsv(got.out);
     QFile expectedFile(video.left(video.lastIndexOf('.')) + ".expected.csv");
@@ -184,8 +187,8 @@ TEST_P(Sources, GiveBackTheKnownDrive)
                 EXPECT_NEAR(*a, *b, tolerance) << what;
             }
         };
-        same(r.lat, e.lat, 2e-5, "latitude");
-        same(r.lon, e.lon, 2e-5, "longitude");
+        same(r.lat, e.lat, 1e-5, "latitude");
+        same(r.lon, e.lon, 1e-5, "longitude");
         same(r.speed, e.speed, 0.3, "speed");
         same(r.ax, e.ax, 0.01, "accel x");
         same(r.ay, e.ay, 0.01, "accel y");
@@ -201,12 +204,12 @@ TEST_P(Sources, GiveBackTheKnownDrive)
     // accelerometer.
     QStringList gpxArgs = args;
     gpxArgs[1] = "gpx";
-    const ToolRun gpx = run(KESTRELTRACK_PATH, gpxArgs, failingExiftool);
+    const ToolRun gpx = run(KESTRELTRACK_PATH, gpxArgs);
     ASSERT_EQ(gpx.status, 0) << gpx.err.constData();
     const auto positions = std::count_if(expected.begin(), expected.end(), [](const Row& e) { return e.lat.has_value(); });
     EXPECT_EQ(gpx.out.count("<trkpt "), positions);
     if (!s.track) {
-        const ToolRun events = run(KESTRELTRACK_PATH, {"--events", video}, failingExiftool);
+        const ToolRun events = run(KESTRELTRACK_PATH, {"--events", "--no-exiftool", video});
         ASSERT_EQ(events.status, 0) << events.err.constData();
         const bool accel = std::any_of(expected.begin(), expected.end(), [](const Row& e) { return e.ax.has_value(); });
         const QList<QByteArray> lines = events.out.trimmed().split('\n');
@@ -250,6 +253,14 @@ INSTANTIATE_TEST_SUITE_P(EverySource, Sources,
                                          Source{"nmea", "FILE240501-120000F.MP4", "nmea", nullptr, false},
                                          Source{"text-track", "REC_0001.MP4", "text-track", nullptr, true},
                                          Source{"gpx", "ride.mp4", "gpx", "ride.gpx", false},
+                                         Source{"70mai", "NO20240501-120000-000001F.mp4", "70mai", nullptr, true},
+                                         // exiftool reads a record without a fix as 0°, 0°.
+                                         Source{"70mai-nofix", "NO20240501-120100-000002F.mp4", "70mai", nullptr, false},
+                                         Source{"garmin", "GRMN0001.MP4", "garmin", nullptr, true},
+                                         Source{"garmin-uuid", "GRMN0002.MP4", "garmin", nullptr, true},
+                                         Source{"gps0", "MOVI0001.MP4", "gps0", nullptr, true},
+                                         Source{"gps0-nofix", "MOVI0002.MP4", "gps0", nullptr, false},
+                                         Source{"camm", "VID_20240501_120000.mp4", "camm", nullptr, true},
                                          Source{"nextbase-nmea", "NB512GW.MP4", "novatek", nullptr, true},
                                          Source{"vantrue-s1", "S1.MP4", "novatek", nullptr, true},
                                          Source{"vantrue-n4", "N4.MP4", "novatek", nullptr, true},
