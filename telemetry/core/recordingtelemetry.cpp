@@ -13,6 +13,7 @@
 #include "nmeareader.h"
 #include "novatekreader.h"
 #include "seireader.h"
+#include "seventymailog.h"
 #include "seventymaireader.h"
 #include "telemetrylogpath.h"
 #include "texttrackreader.h"
@@ -171,7 +172,8 @@ bool readOwnTelemetry(const QString& videoPath, RecordingTelemetry& out, const R
     }
 
     const std::string path = QFile::encodeName(videoPath).toStdString();
-    if (BlackVueReader::ReadSidecars(path, out.track) || NmeaReader::ReadSidecar(path, out.track))
+    if (BlackVueReader::ReadSidecars(path, out.track) || NmeaReader::ReadSidecar(path, out.track)
+        || SeventyMaiLog::ReadSidecar(path, out.track))
         return true;
     out.track.clear();
     if (ReadEmbeddedTelemetry(videoPath, out))

@@ -7,11 +7,16 @@
 #include "garminreader.h"
 #include "gps0reader.h"
 #include "mp4file.h"
+#include "seventymailog.h"
 #include "seventymaireader.h"
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <string>
 
 namespace {
@@ -232,6 +237,65 @@ TEST(CammReader, NoFixAnUnknownTypeAndACutPacketEndWhatIsRead)
     TimedTrack unixClock;
     CammReader::ParseSample(cammGps(1714564800.0, 3, 1, 1, 0, 0), 0, 1714564800000, unixClock);
     EXPECT_EQ(unixClock.samples()[0].utcMs, 1714564800000);
+}
+
+const char kLog[] =
+    "$V02\n"
+    "1714536000,A,40.4168000,-3.7038000,3000,1250,5,-12,101,NO20240501-120000-000001F.mp4,0,0,0\n"
+    "1714536001,V,0,0,0,0,4,-10,99,NO20240501-120000-000001F.mp4,0,0,0\n"
+    "1714536002,A,40.4170000,-3.7036000,3000,1500,5,-12,101,NO20240501-120000-000001F.mp4,0,0,0\r\n"
+    "17145360xx,A,40.4,-3.7,0,0,0,0,100,NO20240501-120000-000001F.mp4,0,0,0\n"
+    "1714535940,A,10.0,10.0,0,0,0,0,100,NO20240501-115900-000000F.mp4,0,0,0\n";
+
+TEST(SeventyMaiLog, TheLinesOfOneRecordingTimedFromItsFirstAndNoClaimOfUtc)
+{
+    TimedTrack track;
+    ASSERT_TRUE(SeventyMaiLog::Parse(kLog, "NO20240501-120000-000001F.mp4", track));
+    ASSERT_EQ(track.size(), 3u);
+    const TimedSample& a = track.samples()[0];
+    EXPECT_DOUBLE_EQ(a.latitude, 40.4168);
+    EXPECT_NEAR(a.speed, 45.0, 1e-9);  // 1250 cm/s
+    EXPECT_DOUBLE_EQ(a.accelY, -0.12);
+    EXPECT_FALSE(a.has(TimedSample::Utc));
+    EXPECT_EQ(track.samples()[1].fields, TimedSample::Accel);  // V: no fix
+    EXPECT_DOUBLE_EQ(track.samples()[2].seconds, 2);
+    EXPECT_EQ(track.damagedSamples, 1);
+    // The rear recording of the same capture takes the front's lines.
+    TimedTrack rear;
+    EXPECT_TRUE(SeventyMaiLog::Parse(kLog, "NO20240501-120000-000001B.mp4", rear));
+    EXPECT_EQ(rear.size(), 3u);
+    TimedTrack other;
+    EXPECT_FALSE(SeventyMaiLog::Parse(kLog, "NO20240501-120500-000003F.mp4", other));
+}
+
+TEST(SeventyMaiLog, FoundAtTheCardsRootForEveryChannelAndReadAgainWhenItChanges)
+{
+    namespace fs = std::filesystem;
+    const fs::path root = fs::temp_directory_path() / ("kestrel-70mai-" + std::to_string(::getpid()));
+    fs::remove_all(root);
+    fs::create_directories(root / "Normal/Front");
+    fs::create_directories(root / "Normal/Back");
+    const std::string front = (root / "Normal/Front/NO20240501-120000-000001F.mp4").string();
+    const std::string rear = (root / "Normal/Back/NO20240501-120000-000001B.mp4").string();
+    const std::string foreign = (root / "Normal/Front/REC0001.mp4").string();
+    for (const std::string& video : {front, rear, foreign})
+        std::ofstream(video) << "x";
+    std::ofstream(root / "GPSData000001.txt") << kLog;
+    for (const std::string& video : {front, rear}) {
+        TimedTrack track;
+        EXPECT_TRUE(SeventyMaiLog::ReadSidecar(video, track)) << video;
+        EXPECT_EQ(track.source, TelemetrySource::SeventyMai);
+        EXPECT_EQ(track.size(), 3u);
+    }
+    TimedTrack none;
+    EXPECT_FALSE(SeventyMaiLog::ReadSidecar(foreign, none));
+
+    std::ofstream(root / "GPSData000001.txt", std::ios::app)
+        << "1714536003,A,40.4172,-3.7034,0,0,0,0,100,NO20240501-120000-000001F.mp4,0,0,0\n";
+    TimedTrack longer;
+    EXPECT_TRUE(SeventyMaiLog::ReadSidecar(front, longer));
+    EXPECT_EQ(longer.size(), 4u);
+    fs::remove_all(root);
 }
 
 }  // namespace
