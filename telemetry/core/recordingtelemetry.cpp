@@ -17,6 +17,7 @@
 #include "novatekreader.h"
 #include "rovessmdreader.h"
 #include "seireader.h"
+#include "seventymailog.h"
 #include "seventymaireader.h"
 #include "srtreader.h"
 #include "subtitlermcreader.h"
@@ -183,7 +184,7 @@ bool readOwnTelemetry(const QString& videoPath, RecordingTelemetry& out, const R
 
     const std::string path = QFile::encodeName(videoPath).toStdString();
     if (BlackVueReader::ReadSidecars(path, out.track) || NmeaReader::ReadSidecar(path, out.track)
-        || SrtReader::ReadSidecar(path, out.track))
+        || SeventyMaiLog::ReadSidecar(path, out.track) || SrtReader::ReadSidecar(path, out.track))
         return true;
     out.track.clear();
     if (ReadEmbeddedTelemetry(videoPath, out))

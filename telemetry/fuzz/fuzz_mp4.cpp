@@ -1,19 +1,24 @@
 // Arbitrary bytes as a recording: the box walk and every reader that reads
 // an MP4 (freeGPS blocks, GPMF tracks, SEI units, BlackVue boxes, text tracks,
-// the other cameras' records and boxes)
+// 70mai and gps0/gsen boxes, Garmin records, camm tracks, the other cameras'
+// records and boxes)
 // must stay inside the buffer, end, and give a track in time order with
 // positions on the globe and speeds that are numbers.
 
 #include "blackvuereader.h"
 #include "bytesource.h"
+#include "cammreader.h"
 #include "fmasreader.h"
+#include "garminreader.h"
 #include "gdatreader.h"
 #include "gpmfreader.h"
+#include "gps0reader.h"
 #include "kenwoodreader.h"
 #include "mp4file.h"
 #include "novatekreader.h"
 #include "rovessmdreader.h"
 #include "seireader.h"
+#include "seventymaireader.h"
 #include "subtitlermcreader.h"
 #include "texttrackreader.h"
 #include "trackpromises.h"
@@ -35,6 +40,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                    {&SeiReader::Read, "SEI"},
                    {&BlackVueReader::ReadEmbedded, "BlackVue box"},
                    {&TextTrackReader::Read, "text track"},
+                   {&SeventyMaiReader::Read, "70mai box"},
+                   {&GarminReader::Read, "Garmin"},
+                   {&Gps0Reader::Read, "gps0/gsen boxes"},
+                   {&CammReader::Read, "camm track"},
                    {&FmasReader::Read, "FMAS"},
                    {&RoveSsmdReader::Read, "ssmd"},
                    {&KenwoodReader::Read, "Kenwood udta"},

@@ -29,7 +29,7 @@ constexpr double kGravity = 9.80665;
 const char kUsage[] =
     "usage: make-telemetry --source SOURCE --out RECORDING.mp4 [--seconds N] [--size WxH]\n"
     "SOURCE: novatek, novatek-noindex, novatek-a119s, novatek-be, gpmf, sei, blackvue,\n"
-    "        blackvue-embedded, nmea, text-track, gpx, 70mai, 70mai-nofix, garmin,\n"
+    "        blackvue-embedded, nmea, text-track, gpx, 70mai, 70mai-nofix, 70mai-log, garmin,\n"
     "        garmin-uuid, gps0, gps0-nofix, camm, none,\n"
     "        nextbase-nmea, nextbase-gdat, nextbase-subtitles, vantrue-s1, vantrue-n4,\n"
     "        vantrue-fmas, rove-ssmd, kenwood, srt, ddpai\n"
@@ -696,6 +696,45 @@ bool writeSeventyMai(const std::string& out, const KnownDrive& drive, bool noFix
     return mp4.save(out);
 }
 
+// The 70mai log at the card's root, two folders above the recording when
+// it lies in Normal/Front (else beside it): this recording's lines, a
+// recording's before it, a damaged line; the clock 8 hours behind UTC.
+bool writeSeventyMaiLog(const std::string& out, const KnownDrive& drive, std::vector<Expected>& expected)
+{
+    if (!plainRecording(out, drive.seconds()))
+        return false;
+    const std::size_t slash = out.rfind('/');
+    const std::string folder = slash == std::string::npos ? std::string(".") : out.substr(0, slash);
+    const std::string name = out.substr(slash + 1);
+    const bool nested = folder.size() > 12 && folder.compare(folder.size() - 12, 12, "Normal/Front") == 0;
+    const std::string root = nested ? folder.substr(0, folder.size() - 13) : folder;
+    std::string log = "$V02\n";
+    const std::int64_t camera = KnownDrive::kStartUtcMs / 1000 - 8 * 3600;
+    for (int i = 0; i < 3; ++i)
+        log += std::to_string(camera - 60 + i) + ",A,40.000000,-3.000000,0,500,0,0,100,NO20240501-115900-000000F.mp4,0,0,0\n";
+    log += "garbage,A\n";
+    char line[256];
+    for (int i = 0; i < static_cast<int>(drive.seconds()); ++i) {
+        Expected e;
+        e.t = i;
+        e.s = drive.at(i);
+        e.position = e.speed = e.accel = true;
+        const long cms = std::lround(e.s.speedKmh / 0.036);
+        long g[3];
+        for (int k = 0; k < 3; ++k) {
+            g[k] = std::lround(e.s.accel[k] * 100);
+            e.s.accel[k] = g[k] / 100.0;
+        }
+        std::snprintf(line, sizeof line, "%lld,A,%.7f,%.7f,%ld,%ld,%ld,%ld,%ld,%s,0,0,0\n", static_cast<long long>(camera + i),
+                      e.s.latitude, e.s.longitude, std::lround(e.s.headingDegrees * 100), cms, g[0], g[1], g[2], name.c_str());
+        log += line;
+        e.s.speedKmh = cms * 0.036;
+        expected.push_back(e);
+    }
+    std::ofstream(root + "/GPSData000001.txt", std::ios::binary) << log;
+    return true;
+}
+
 std::uint32_t garminDegrees(double degrees)
 {
     return static_cast<std::uint32_t>(static_cast<std::int32_t>(std::llround(degrees / 180.0 * 2147483648.0)));
@@ -1148,6 +1187,8 @@ int main(int argc, char** argv)
         ok = writeTextTrack(out, drive, expected);
     else if (source == "gpx")
         ok = writeGpx(out, drive, expected);
+    else if (source == "70mai-log")
+        ok = writeSeventyMaiLog(out, drive, expected);
     else if (source == "70mai" || source == "70mai-nofix")
         ok = writeSeventyMai(out, drive, source == "70mai-nofix", expected);
     else if (source == "garmin" || source == "garmin-uuid")

@@ -256,6 +256,7 @@ INSTANTIATE_TEST_SUITE_P(EverySource, Sources,
                                          Source{"70mai", "NO20240501-120000-000001F.mp4", "70mai", nullptr, true},
                                          // exiftool reads a record without a fix as 0°, 0°.
                                          Source{"70mai-nofix", "NO20240501-120100-000002F.mp4", "70mai", nullptr, false},
+                                         Source{"70mai-log", "NO20240501-120000-000001F.mp4", "70mai", nullptr, false},
                                          Source{"garmin", "GRMN0001.MP4", "garmin", nullptr, true},
                                          Source{"garmin-uuid", "GRMN0002.MP4", "garmin", nullptr, true},
                                          Source{"gps0", "MOVI0001.MP4", "gps0", nullptr, true},
