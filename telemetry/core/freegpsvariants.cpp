@@ -117,18 +117,21 @@ bool hemispheres(char ns, char ew)
     return (ns == 'N' || ns == 'S') && (ew == 'E' || ew == 'W');
 }
 
-// Vantrue S1: "A", N/S, E/W at 0x40; u32 year, month, day, hour, minute,
+// Vantrue S1: "A" (or "V"), N/S, E/W at 0x40; u32 year, month, day, hour, minute,
 // second from 0x44; f32 longitude, latitude, knots from 0x5c; accel at 0x70.
 bool horsontech(std::string_view b, std::vector<TimedSample>& samples)
 {
-    if (b.size() < 0x7c || b[0x40] != 'A' || !hemispheres(b[0x41], b[0x42]) || b[0x43] != 0)
+    // "V" is a record without a fix: its clock and accelerometer still count.
+    const bool fixed = b.size() >= 0x7c && b[0x40] == 'A' && hemispheres(b[0x41], b[0x42]) && b[0x43] == 0;
+    if (b.size() < 0x7c || (!fixed && b[0x40] != 'V'))
         return false;
     const std::uint32_t mo = ReadLe32(b, 0x48), d = ReadLe32(b, 0x4c);
     if (mo < 1 || mo > 12 || d < 1 || d > 31)
         return false;
     TimedSample s;
     clock(s, ReadLe32(b, 0x44), mo, d, ReadLe32(b, 0x50), ReadLe32(b, 0x54), ReadLe32(b, 0x58));
-    fix(s, ReadLeFloat(b, 0x60), b[0x41], ReadLeFloat(b, 0x5c), b[0x42], ReadLeFloat(b, 0x64));
+    if (fixed)
+        fix(s, ReadLeFloat(b, 0x60), b[0x41], ReadLeFloat(b, 0x5c), b[0x42], ReadLeFloat(b, 0x64));
     accel(s, b, 0x70, 1000.0);
     samples.push_back(s);
     return true;
