@@ -1042,10 +1042,11 @@ bool writeSrt(const std::string& out, const KnownDrive& drive, std::vector<Expec
         const Clock c = clockAt(e.t);
         char cue[512];
         std::snprintf(cue, sizeof cue,
-                      "%d\n00:00:%02d,%03d --> 00:00:%02d,%03d\n<font size=\"36\">SrtCnt : %d, DiffTime : 100ms\n"
+                      "%d\n00:%02d:%02d,%03d --> 00:%02d:%02d,%03d\n<font size=\"36\">SrtCnt : %d, DiffTime : 100ms\n"
                       "%04d-%02d-%02d %02d:%02d:%06.3f\n[iso : 100] [shutter : 1/80.0] [fnum : 280] [ev : 0] [ct : 5744] "
                       "[color_md : default] [focal_len : 240] [latitude: %.6f] [longitude: %.6f] [altitude: 650.000000] </font>\n\n",
-                      i + 1, i / 10, i % 10 * 100, (i + 1) / 10, (i + 1) % 10 * 100, i + 1, c.year, c.month, c.day, c.hour,
+                      i + 1, i / 600, i / 10 % 60, i % 10 * 100, (i + 1) / 600, (i + 1) / 10 % 60, (i + 1) % 10 * 100, i + 1,
+                      c.year, c.month, c.day, c.hour,
                       c.minute, c.second, e.s.latitude, e.s.longitude);
         srt += cue;
     }
