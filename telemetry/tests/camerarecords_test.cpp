@@ -12,6 +12,7 @@
 #include "rovessmdreader.h"
 #include "srtreader.h"
 #include "subtitlermcreader.h"
+#include "texttrackreader.h"
 #include "utctime.h"
 
 #include <gtest/gtest.h>
@@ -387,4 +388,27 @@ TEST(NmeaReader, ADdpaiGpxOfSentencesIsReadAndARealGpxBesideIsLeftAlone)
     TimedTrack none;
     EXPECT_FALSE(NmeaReader::ReadSidecar(video, none));
     std::filesystem::remove_all(dir);
+}
+
+// Thinkware's text track, both dialects: "gsensori,RANGE,COUNTS_PER_G,x,y,z" beside a
+// sentence without its "$", and the older "$GxRMC" sentence the F770 and F750 end with NULs.
+TEST(TextTrackReader, ThinkwaresDialectsGiveTheFixAndTheSensorOverItsStatedCountsPerG)
+{
+    const struct {
+        std::string text;
+        double perG;
+    } cases[] = {
+        {"gsensori,4,512,-67,-12,512;" + kRmc.substr(1) + "\r\n;CAR,0,0,0,0.0,0,0,0,0,0,0,0,0", 512},
+        {"gsensori,2,1024,-134,-24,1024;" + kRmc + std::string("\0\0\0", 3), 1024},
+    };
+    for (const auto& c : cases) {
+        TimedTrack track;
+        ASSERT_EQ(TextTrackReader::ParseSampleText(c.text, 2.0, track), 1) << c.perG;
+        const TimedSample& s = track.samples()[0];
+        EXPECT_NEAR(s.accelX, -67.0 / 512, 1e-12);
+        EXPECT_DOUBLE_EQ(s.accelZ, 1.0);
+        ASSERT_TRUE(s.has(TimedSample::Position)) << c.perG;
+        EXPECT_NEAR(s.latitude, kLat, 1e-9);
+        EXPECT_EQ(s.utcMs, kUtc);
+    }
 }
