@@ -64,14 +64,14 @@ int main(int argc, char** argv)
     QElapsedTimer making;
     making.start();
     QProcess generator;
+    generator.setProcessChannelMode(QProcess::ForwardedChannels);
     if (!card.isEmpty())
         generator.start(QStringLiteral("true"), {});
     else
-    generator.setProcessChannelMode(QProcess::ForwardedChannels);
-    generator.start(QStringLiteral(KESTREL_MAKE_DRIVE),
-                    {QStringLiteral("--out"), folder, QStringLiteral("--tiny"), QStringLiteral("--rear"),
-                     QStringLiteral("--files"), QString::number(kRecordings), QStringLiteral("--seconds"),
-                     QString::number(kSecondsEach), QStringLiteral("--start"), QStringLiteral("2024-05-01 06:00:00")});
+        generator.start(QStringLiteral(KESTREL_MAKE_DRIVE),
+                        {QStringLiteral("--out"), folder, QStringLiteral("--tiny"), QStringLiteral("--rear"),
+                         QStringLiteral("--files"), QString::number(kRecordings), QStringLiteral("--seconds"),
+                         QString::number(kSecondsEach), QStringLiteral("--start"), QStringLiteral("2024-05-01 06:00:00")});
     if (!dir.isValid() || !generator.waitForFinished(600000) || generator.exitCode() != 0) {
         std::fprintf(stderr, "bench_drive_list: make-drive could not make the card\n");
         return 1;

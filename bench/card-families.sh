@@ -18,12 +18,13 @@ list=$(find "$build" -name bench_drive_list -type f -perm -u+x | head -1)
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 count=1000
+status=0
 
 for family in ${KESTREL_BENCH_FAMILIES:-70mai 70mai-log garmin garmin-uuid gps0 camm}; do
   card="$work/$family"
   mkdir -p "$card/Normal/Front"
   case $family in 70mai*) base="$card/NO20240501-060000-000000F.mp4" ;; *) base="$card/240501_060000_000_FH.MP4" ;; esac
-  "$make" --source "$family" --out "$base" --seconds 60 --size 64x64 >/dev/null 2>&1 || { echo "$family: could not be made"; continue; }
+  "$make" --source "$family" --out "$base" --seconds 60 --size 64x64 >/dev/null 2>&1 || { echo "$family: could not be made"; status=1; continue; }
   for i in $(seq 0 $((count - 1))); do
     at=$((6 * 3600 + 60 * i))
     hms=$(printf '%02d%02d%02d' $((at / 3600)) $((at / 60 % 60)) $((at % 60)))
@@ -45,6 +46,7 @@ for family in ${KESTREL_BENCH_FAMILIES:-70mai 70mai-log garmin garmin-uuid gps0 
   fi
   rm -f "$base" "${base%.*}.expected.csv"
   echo "== $family: $(du -sm "$card" | cut -f1) MB"
-  "$list" --card "$card/Normal/Front/"
+  "$list" --card "$card/Normal/Front/" || status=1
   rm -rf "$card"
 done
+exit $status
