@@ -36,6 +36,16 @@ const char* TelemetrySourceName(TelemetrySource source)
         return "gps0";
     case TelemetrySource::Camm:
         return "camm";
+    case TelemetrySource::Nextbase:
+        return "nextbase";
+    case TelemetrySource::Vantrue:
+        return "vantrue";
+    case TelemetrySource::Ssmd:
+        return "ssmd";
+    case TelemetrySource::Kenwood:
+        return "kenwood";
+    case TelemetrySource::Srt:
+        return "srt";
     }
     return "none";
 }

@@ -24,6 +24,11 @@ enum class TelemetrySource {
     Garmin,
     Gps0,
     Camm,
+    Nextbase,
+    Vantrue,
+    Ssmd,
+    Kenwood,
+    Srt,
 };
 
 // The short name kestreltrack writes in its "source" column: "log", "novatek", ...

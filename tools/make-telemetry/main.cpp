@@ -7,6 +7,7 @@
 #include "knowndrive.h"
 #include "mp4editor.h"
 
+#include <QByteArray>
 #include <QCoreApplication>
 #include <QProcess>
 #include <QStringList>
@@ -29,7 +30,9 @@ const char kUsage[] =
     "usage: make-telemetry --source SOURCE --out RECORDING.mp4 [--seconds N] [--size WxH]\n"
     "SOURCE: novatek, novatek-noindex, novatek-a119s, novatek-be, gpmf, sei, blackvue,\n"
     "        blackvue-embedded, nmea, text-track, gpx, 70mai, 70mai-nofix, 70mai-log, garmin,\n"
-    "        garmin-uuid, gps0, gps0-nofix, camm, none\n"
+    "        garmin-uuid, gps0, gps0-nofix, camm, none,\n"
+    "        nextbase-nmea, nextbase-gdat, nextbase-subtitles, vantrue-s1, vantrue-n4,\n"
+    "        vantrue-fmas, rove-ssmd, kenwood, srt, ddpai\n"
     "Writes the recording, its sidecars or GPS track, and RECORDING.expected.csv.\n";
 
 struct Expected {
@@ -132,6 +135,49 @@ std::string gga(const char* talker, double t, const DriveState& s)
 
 // ---- Novatek freeGPS ------------------------------------------------------
 
+std::string le32s(double v)
+{
+    return Le32(static_cast<std::uint32_t>(static_cast<std::int32_t>(std::lround(v))));
+}
+
+std::string leDouble(double d);
+
+// The clear layouts beside the common record: NMEA
+// text after the camera's ASCII clock (2), the "horsontech" record (10), the
+// double-precision one with its RMC (15); all after the block's first 16 bytes.
+std::string freeGpsVariant(int layout, double t, const DriveState& s)
+{
+    const Clock c = clockAt(t);
+    const char ns = s.latitude < 0 ? 'S' : 'N', ew = s.longitude < 0 ? 'W' : 'E';
+    std::string r(0x100, '\0');
+    auto put = [&r](std::size_t at, const std::string& bytes) { r.replace(at, bytes.size(), bytes); };
+    if (layout == 2) {
+        char stamp[16];
+        std::snprintf(stamp, sizeof stamp, "%04d%02d%02d%02d%02d%02d", c.year, c.month, c.day, c.hour, c.minute,
+                      static_cast<int>(c.second));
+        put(0x34, std::string(stamp, 14));
+        put(0x44, le32s(s.accel[0] * 256) + le32s(s.accel[1] * 256) + le32s(s.accel[2] * 256));
+        put(0x50, rmc("GP", t, s) + "\r\n" + gga("GP", t, s) + "\r\n");
+    } else if (layout == 10) {
+        put(0x30, "horsontech");
+        put(0x40, std::string{'A', ns, ew, '\0'});
+        put(0x44, Le32(std::uint32_t(c.year - 2000)) + Le32(std::uint32_t(c.month)) + Le32(std::uint32_t(c.day))
+                      + Le32(std::uint32_t(c.hour)) + Le32(std::uint32_t(c.minute)) + Le32(std::uint32_t(c.second)));
+        put(0x5c, LeFloat(float(DegreesAsDdmm(s.longitude))) + LeFloat(float(DegreesAsDdmm(s.latitude)))
+                      + LeFloat(float(s.speedKmh * kKnotsPerKmh)) + LeFloat(float(s.headingDegrees)) + LeFloat(650.0f));
+        put(0x70, le32s(s.accel[0] * 1000) + le32s(s.accel[1] * 1000) + le32s(s.accel[2] * 1000));
+    } else {
+        put(0x10, Le32(std::uint32_t(c.hour)) + Le32(std::uint32_t(c.minute)) + Le32(std::uint32_t(c.second)) + Le32('A'));
+        put(0x20, leDouble(DegreesAsDdmm(s.latitude)) + Le32(std::uint32_t(ns)) + Le32(0));
+        put(0x30, leDouble(DegreesAsDdmm(s.longitude)) + Le32(std::uint32_t(ew)) + Le32(0));
+        put(0x40, leDouble(s.speedKmh * kKnotsPerKmh) + leDouble(s.headingDegrees));
+        put(0x50, Le32(std::uint32_t(c.year - 2000)) + Le32(std::uint32_t(c.month)) + Le32(std::uint32_t(c.day)));
+        put(0x5c, le32s(s.accel[0] * 1000) + le32s(s.accel[1] * 1000) + le32s(s.accel[2] * 1000));
+        put(0x68, " " + rmc("GN", t, s) + "\r\n");
+    }
+    return r.substr(0x10);
+}
+
 std::string novatekBlock(int layout, double t, const DriveState& s, std::uint32_t size)
 {
     if (layout == 3) {
@@ -146,6 +192,11 @@ std::string novatekBlock(int layout, double t, const DriveState& s, std::uint32_
     }
     std::string b = Mp4Editor::Be32(size) + "freeGPS " + Le32(0x4c);
     const Clock c = clockAt(t);
+    if (layout == 2 || layout == 10 || layout == 15) {
+        b += freeGpsVariant(layout, t, s);
+        b.resize(size, '\0');
+        return b;
+    }
     const std::string letters = std::string("A") + (s.latitude < 0 ? 'S' : 'N') + (s.longitude < 0 ? 'W' : 'E') + '\0';
     const std::string clock = Le32(static_cast<std::uint32_t>(c.hour)) + Le32(static_cast<std::uint32_t>(c.minute))
         + Le32(static_cast<std::uint32_t>(c.second)) + Le32(static_cast<std::uint32_t>(c.year - 2000))
@@ -183,17 +234,17 @@ bool writeNovatek(const std::string& out, const KnownDrive& drive, int layout, b
         e.t = i;
         e.s = drive.at(i);
         e.position = e.speed = e.utc = true;
-        e.accel = layout == 3;
+        e.accel = layout == 3 || layout == 2 || layout == 10 || layout == 15;
         expected.push_back(e);
     }
-    if (layout == 20) {
+    if (layout == 20 || layout == 15) {
         // Inside a media-data box, on the 32 KiB grid, as these cameras place them.
         constexpr std::uint32_t kBlock = 0x8000;
         const std::uint64_t at = mp4.nextTopLevelOffset();
         const std::uint64_t first = (at + 8 + kBlock - 1) / kBlock * kBlock;
         std::string payload(static_cast<std::size_t>(first - at - 8), '\0');
         for (const Expected& e : expected)
-            payload += novatekBlock(20, e.t, e.s, kBlock);
+            payload += novatekBlock(layout, e.t, e.s, kBlock);
         mp4.appendTopLevel(Mp4Editor::Box("mdat", payload));
         return mp4.save(out);
     }
@@ -800,6 +851,227 @@ bool writeCamm(const std::string& out, const KnownDrive& drive, std::vector<Expe
     return mp4.save(out);
 }
 
+// ---- Other cameras' tracks, boxes and sidecars -----------------------------
+
+// A recording with a track of the given samples, sampleMs apart.
+bool writeSampleTrack(const std::string& out, double seconds, const char* handler, const char* entry,
+                      const std::vector<std::string>& payloads, std::uint32_t sampleMs)
+{
+    Mp4Editor mp4;
+    if (!plainRecording(out, seconds) || !mp4.load(out))
+        return false;
+    appendDataTrack(mp4, handler, entry, payloads, sampleMs);
+    return mp4.save(out);
+}
+
+// Whole degrees, whole minutes and the minutes' fraction in 1/6000, as the FMAS record holds them.
+void fmasDegrees(double degrees, std::uint8_t& whole, std::uint8_t& minutes, std::uint16_t& fraction)
+{
+    const double a = std::fabs(degrees);
+    whole = static_cast<std::uint8_t>(a);
+    const double m = (a - whole) * 60;
+    minutes = static_cast<std::uint8_t>(m);
+    fraction = static_cast<std::uint16_t>(std::lround((m - minutes) * 6000));
+}
+
+double fmasValue(std::uint8_t whole, std::uint8_t minutes, std::uint16_t fraction)
+{
+    return whole + (minutes + fraction / 6000.0) / 60.0;
+}
+
+bool writeFmas(const std::string& out, const KnownDrive& drive, std::vector<Expected>& expected)
+{
+    constexpr double kMph = 1.609344;
+    std::vector<std::string> payloads;
+    for (int i = 0; i < static_cast<int>(drive.seconds()); ++i) {
+        Expected e;
+        e.t = i;
+        e.s = drive.at(i);
+        const Clock c = clockAt(i);
+        std::string r(160, '\0');
+        auto put = [&r](std::size_t at, const std::string& bytes) { r.replace(at, bytes.size(), bytes); };
+        put(0, std::string("FMAS\0\0\0\0", 8));
+        put(0x48, "OFNIMMAS");
+        put(0x50, "SAMM" + Le32(1));
+        put(0x60, le16(std::uint32_t(c.year)) + std::string{char(c.month), char(c.day), char(c.hour), char(c.minute), char(c.second), '\0'});
+        // The vertical axis first.
+        put(0x6c, LeFloat(float(e.s.accel[2])) + LeFloat(float(e.s.accel[0])) + LeFloat(float(e.s.accel[1])));
+        std::uint8_t lonW, lonM, latW, latM;
+        std::uint16_t lonF, latF;
+        fmasDegrees(e.s.longitude, lonW, lonM, lonF);
+        fmasDegrees(e.s.latitude, latW, latM, latF);
+        const auto mph = static_cast<std::uint32_t>(std::lround(e.s.speedKmh / kMph));
+        put(0x78, std::string{'A', e.s.longitude < 0 ? 'W' : 'E', e.s.latitude < 0 ? 'S' : 'N', char(lonW), char(lonM), '\0'}
+                      + le16(lonF) + std::string{char(latW), char(latM)} + le16(latF) + le16(mph)
+                      + le16(std::uint32_t(std::lround(e.s.headingDegrees))));
+        payloads.push_back(r);
+        // What the record can hold: whole mph, minutes in 1/6000.
+        e.s.speedKmh = mph * kMph;
+        e.s.latitude = std::copysign(fmasValue(latW, latM, latF), e.s.latitude);
+        e.s.longitude = std::copysign(fmasValue(lonW, lonM, lonF), e.s.longitude);
+        e.position = e.speed = e.accel = true;
+        expected.push_back(e);
+    }
+    return writeSampleTrack(out, drive.seconds(), "meta", "gpmd", payloads, 1000);
+}
+
+bool writeRoveSsmd(const std::string& out, const KnownDrive& drive, std::vector<Expected>& expected)
+{
+    std::vector<std::string> payloads;
+    for (int i = 0; i < static_cast<int>(drive.seconds()); ++i) {
+        Expected e;
+        e.t = i;
+        e.s = drive.at(i);
+        const Clock c = clockAt(i);
+        const auto knots = static_cast<std::uint32_t>(std::lround(e.s.speedKmh * kKnotsPerKmh));
+        // Signed DDDmm.mmmm.
+        std::string r = leDouble(std::copysign(DegreesAsDdmm(e.s.latitude), e.s.latitude))
+            + leDouble(std::copysign(DegreesAsDdmm(e.s.longitude), e.s.longitude)) + Le32(0) + le16(knots)
+            + std::string{char(c.year - 2000), char(c.month), char(c.day), char(c.hour), char(c.minute), char(c.second)}
+            + std::string("\xff\x01\x01\x00", 4);
+        payloads.push_back(r);
+        e.s.speedKmh = knots * 1.852;
+        e.position = e.speed = true;
+        expected.push_back(e);
+    }
+    return writeSampleTrack(out, drive.seconds(), "meta", "ssmd", payloads, 1000);
+}
+
+// The 322GW family's subtitle samples: ten a second, each 0x01 0x20, binary
+// fields, an RMC sentence, more binary fields.
+bool writeNextbaseSubtitles(const std::string& out, const KnownDrive& drive, std::vector<Expected>& expected)
+{
+    std::vector<std::string> payloads;
+    for (int i = 0; i < static_cast<int>(drive.seconds() * 10); ++i) {
+        Expected e;
+        e.t = i / 10.0;
+        e.s = drive.at(e.t);
+        e.position = e.speed = e.utc = true;
+        expected.push_back(e);
+        std::string p("\x01\x20", 2);
+        for (const double g : e.s.accel)
+            p += le16(static_cast<std::uint32_t>(static_cast<std::int16_t>(std::lround(g * 256))) & 0xffff);
+        p += std::string("\x00\x24\x00\x11", 4) + rmc("GP", e.t, e.s) + "\r\n" + std::string("\x00\x07\x80\x00", 4);
+        payloads.push_back(p);
+    }
+    return writeSampleTrack(out, drive.seconds(), "text", "tx3g", payloads, 100);
+}
+
+bool writeKenwood(const std::string& out, const KnownDrive& drive, std::vector<Expected>& expected)
+{
+    if (!plainRecording(out, drive.seconds()))
+        return false;
+    constexpr int kTriples = 5;
+    std::string payload = "VIDEO" + std::string(22, 'U');
+    for (int i = 0; i < static_cast<int>(drive.seconds()); ++i) {
+        Expected e;
+        e.t = i;
+        e.s = drive.at(i);
+        const Clock c = clockAt(i);
+        char head[96];
+        std::snprintf(head, sizeof head, "%04d%02d%02d%02d%02d%02d", c.year, c.month, c.day, c.hour, c.minute,
+                      static_cast<int>(c.second));
+        const long lat = std::lround(DegreesAsDdmm(e.s.latitude) * 1e4), lon = std::lround(DegreesAsDdmm(e.s.longitude) * 1e4);
+        const long kmh = std::lround(e.s.speedKmh);
+        char fix[64];
+        std::snprintf(fix, sizeof fix, "%c%08ld%c%09ld+0650%03ld", e.s.latitude < 0 ? 'S' : 'N', lat,
+                      e.s.longitude < 0 ? 'W' : 'E', lon, kmh);
+        payload += "\xfe\xfe" + std::string(head) + "." + std::string(head) + "\x03" + fix;
+        e.s.speedKmh = static_cast<double>(kmh);
+        e.position = e.speed = true;
+        expected.push_back(e);
+        for (int k = 0; k < kTriples; ++k) {
+            Expected a;
+            a.t = i + static_cast<double>(k) / kTriples;
+            a.s = drive.at(a.t);
+            a.accel = true;
+            expected.push_back(a);
+            char triple[48];
+            std::snprintf(triple, sizeof triple, "%+04ld%+04ld%+04ld", std::lround(a.s.accel[0] * 1000),
+                          std::lround(a.s.accel[1] * 1000), std::lround(a.s.accel[2] * 1000));
+            payload += triple;
+        }
+    }
+    Mp4Editor mp4;
+    if (!mp4.load(out))
+        return false;
+    mp4.appendTopLevel(Mp4Editor::Box("udta", payload));
+    return mp4.save(out);
+}
+
+bool writeGdat(const std::string& out, const KnownDrive& drive, std::vector<Expected>& expected)
+{
+    if (!plainRecording(out, drive.seconds()))
+        return false;
+    QByteArray json = R"({"cameraModel":"622GW","gpsData":[)";
+    for (int i = 0; i < static_cast<int>(drive.seconds()); ++i) {
+        Expected e;
+        e.t = i;
+        e.s = drive.at(i);
+        e.position = e.speed = e.accel = e.utc = true;
+        expected.push_back(e);
+        const Clock c = clockAt(i);
+        char fix[400];
+        std::snprintf(fix, sizeof fix,
+                      R"(%s{"datetime":"%04d-%02d-%02dT%02d:%02d:%02d","lat":%.8f,"lon":%.8f,"speed":%.4f,"bearing":%.2f,)"
+                      R"("xAcc":%.5f,"yAcc":%.5f,"zAcc":%.5f,"gpsStatus":"A"})",
+                      i ? "," : "", c.year, c.month, c.day, c.hour, c.minute, static_cast<int>(c.second), e.s.latitude,
+                      e.s.longitude, e.s.speedKmh / 1.609344, e.s.headingDegrees, e.s.accel[0], e.s.accel[1], e.s.accel[2]);
+        json += fix;
+    }
+    json += "]}";
+    Mp4Editor mp4;
+    if (!mp4.load(out))
+        return false;
+    mp4.appendTopLevel(Mp4Editor::Box("gdat", json.toBase64().toStdString()));
+    return mp4.save(out);
+}
+
+// A drone-style subtitle sidecar, one cue a frame (10 a second).
+bool writeSrt(const std::string& out, const KnownDrive& drive, std::vector<Expected>& expected)
+{
+    if (!plainRecording(out, drive.seconds()))
+        return false;
+    std::string srt;
+    for (int i = 0; i < static_cast<int>(drive.seconds() * 10); ++i) {
+        Expected e;
+        e.t = i / 10.0;
+        e.s = drive.at(e.t);
+        e.position = true;
+        expected.push_back(e);
+        const Clock c = clockAt(e.t);
+        char cue[512];
+        std::snprintf(cue, sizeof cue,
+                      "%d\n00:%02d:%02d,%03d --> 00:%02d:%02d,%03d\n<font size=\"36\">SrtCnt : %d, DiffTime : 100ms\n"
+                      "%04d-%02d-%02d %02d:%02d:%06.3f\n[iso : 100] [shutter : 1/80.0] [fnum : 280] [ev : 0] [ct : 5744] "
+                      "[color_md : default] [focal_len : 240] [latitude: %.6f] [longitude: %.6f] [altitude: 650.000000] </font>\n\n",
+                      i + 1, i / 600, i / 10 % 60, i % 10 * 100, (i + 1) / 600, (i + 1) / 10 % 60, (i + 1) % 10 * 100, i + 1,
+                      c.year, c.month, c.day, c.hour,
+                      c.minute, c.second, e.s.latitude, e.s.longitude);
+        srt += cue;
+    }
+    std::ofstream(stem(out) + ".SRT", std::ios::binary) << srt;
+    return true;
+}
+
+// DDPAI's ".gpx" that holds NMEA sentences after a camera-time header.
+bool writeDdpai(const std::string& out, const KnownDrive& drive, std::vector<Expected>& expected)
+{
+    if (!plainRecording(out, drive.seconds()))
+        return false;
+    std::string text = "$GPSCAMTIME 20240501120000\r\n";
+    for (int i = 0; i < static_cast<int>(drive.seconds()); ++i) {
+        Expected e;
+        e.t = i;
+        e.s = drive.at(i);
+        e.position = e.speed = e.utc = true;
+        expected.push_back(e);
+        text += rmc("GN", i, e.s) + "\r\n" + gga("GN", i, e.s) + "\r\n";
+    }
+    std::ofstream(stem(out) + ".gpx", std::ios::binary) << text;
+    return true;
+}
+
 // ---- An external GPS track -------------------------------------------------
 
 bool writeGpx(const std::string& out, const KnownDrive& drive, std::vector<Expected>& expected)
@@ -926,6 +1198,26 @@ int main(int argc, char** argv)
         ok = writeGps0(out, drive, source == "gps0-nofix", expected);
     else if (source == "camm")
         ok = writeCamm(out, drive, expected);
+    else if (source == "nextbase-nmea")
+        ok = writeNovatek(out, drive, 2, true, expected);
+    else if (source == "vantrue-s1")
+        ok = writeNovatek(out, drive, 10, true, expected);
+    else if (source == "vantrue-n4")
+        ok = writeNovatek(out, drive, 15, true, expected);
+    else if (source == "vantrue-fmas")
+        ok = writeFmas(out, drive, expected);
+    else if (source == "rove-ssmd")
+        ok = writeRoveSsmd(out, drive, expected);
+    else if (source == "nextbase-subtitles")
+        ok = writeNextbaseSubtitles(out, drive, expected);
+    else if (source == "kenwood")
+        ok = writeKenwood(out, drive, expected);
+    else if (source == "nextbase-gdat")
+        ok = writeGdat(out, drive, expected);
+    else if (source == "srt")
+        ok = writeSrt(out, drive, expected);
+    else if (source == "ddpai")
+        ok = writeDdpai(out, drive, expected);
     else if (source == "none")
         ok = plainRecording(out, seconds);
     else {

@@ -261,7 +261,17 @@ INSTANTIATE_TEST_SUITE_P(EverySource, Sources,
                                          Source{"garmin-uuid", "GRMN0002.MP4", "garmin", nullptr, true},
                                          Source{"gps0", "MOVI0001.MP4", "gps0", nullptr, true},
                                          Source{"gps0-nofix", "MOVI0002.MP4", "gps0", nullptr, false},
-                                         Source{"camm", "VID_20240501_120000.mp4", "camm", nullptr, true}),
+                                         Source{"camm", "VID_20240501_120000.mp4", "camm", nullptr, true},
+                                         Source{"nextbase-nmea", "NB512GW.MP4", "novatek", nullptr, true},
+                                         Source{"vantrue-s1", "S1.MP4", "novatek", nullptr, true},
+                                         Source{"vantrue-n4", "N4.MP4", "novatek", nullptr, true},
+                                         Source{"vantrue-fmas", "N2S.MP4", "vantrue", nullptr, true},
+                                         Source{"nextbase-subtitles", "322GW.MP4", "nextbase", nullptr, true},
+                                         Source{"nextbase-gdat", "240501_120000_001_FH.MP4", "nextbase", nullptr, false},
+                                         Source{"rove-ssmd", "R2-4K.MP4", "ssmd", nullptr, false},
+                                         Source{"kenwood", "DRV-A301W.MP4", "kenwood", nullptr, true},
+                                         Source{"srt", "DJI_0001.MP4", "srt", nullptr, false},
+                                         Source{"ddpai", "20240501120000_0060.mp4", "nmea", nullptr, false}),
                          [](const testing::TestParamInfo<Source>& info) { return TestSupport::CaseName(info.param.name); });
 
 TEST(NoTelemetry, ARecordingWithoutAnyGivesTheHeaderAndNoError)
