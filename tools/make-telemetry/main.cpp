@@ -670,7 +670,6 @@ bool writeSeventyMai(const std::string& out, const KnownDrive& drive, bool noFix
         return false;
     std::string records;
     for (Expected e : secondsOfDrive(drive, noFix)) {
-        e.utc = true;
         // DDmm.mmm x 1000: the file's positions are what a reader can give back.
         const auto ddmm = [](double degrees) {
             return static_cast<std::uint32_t>(std::llround(DegreesAsDdmm(std::fabs(degrees)) * 1000));
@@ -680,7 +679,7 @@ bool writeSeventyMai(const std::string& out, const KnownDrive& drive, bool noFix
         };
         const std::uint32_t lat = ddmm(e.s.latitude), lon = ddmm(e.s.longitude);
         const std::uint32_t speed = static_cast<std::uint32_t>(std::llround(e.s.speedKmh * 1000));
-        records += Le32(1) + Le32(1) + Le32(static_cast<std::uint32_t>(unixSecondsAt(e.t))) + Le32(speed);
+        records += Le32(1) + Le32(1) + Le32(static_cast<std::uint32_t>(e.t)) + Le32(speed);
         if (noFix)
             records += std::string(10, '\0');
         else
@@ -689,7 +688,9 @@ bool writeSeventyMai(const std::string& out, const KnownDrive& drive, bool noFix
         e.s.latitude = degrees(lat, e.s.latitude);
         e.s.longitude = degrees(lon, e.s.longitude);
         e.s.speedKmh = speed / 1000.0;
-        expected.push_back(e);
+        // A second without a fix gives nothing.
+        if (!noFix)
+            expected.push_back(e);
     }
     records += std::string(36, '\0');
     mp4.insertBeforeMovie(Mp4Editor::Box("GPS ", records));
