@@ -447,6 +447,7 @@ void CPlayerDlg::SetUnit(int kmh)
     ShowKMHMode = kmh;
     WriteShowKMHMode(kmh);
     RedrawNow();
+    m_record->ShowSpeedUnit();
     m_drive->ShowSummary();
 }
 
