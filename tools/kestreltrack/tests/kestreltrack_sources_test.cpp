@@ -273,6 +273,71 @@ INSTANTIATE_TEST_SUITE_P(EverySource, Sources,
                                          Source{"ddpai", "20240501120000_0060.mp4", "nmea", nullptr, false}),
                          [](const testing::TestParamInfo<Source>& info) { return TestSupport::CaseName(info.param.name); });
 
+struct CutCase {
+    const char* name;
+    const char* recording;
+    const char* cut;  // the file that is cut short: the recording's, or its sidecar's extension
+};
+
+void PrintTo(const CutCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
+
+class CutShort : public testing::TestWithParam<CutCase> {};
+
+// A recording (or its sidecar) cut short, as a power loss leaves it: what is left is read
+// as written, nothing is made up, and nothing fails.
+TEST_P(CutShort, GivesWhatIsLeftAndNothingElse)
+{
+    const CutCase& c = GetParam();
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString video = dir.filePath(QString::fromLatin1(c.recording));
+    const ToolRun made = run(MAKE_TELEMETRY_PATH, {"--source", c.name, "--out", video, "--seconds", "8"});
+    ASSERT_EQ(made.status, 0) << made.err.constData();
+    const QString stemPath = video.left(video.lastIndexOf('.'));
+    QFile cut(c.cut[0] == '.' ? stemPath + QString::fromLatin1(c.cut) : video);
+    ASSERT_TRUE(cut.exists());
+    const qint64 size = cut.size();
+    // The telemetry lies at the recording's end here: a twentieth of the recording reaches
+    // into it; a sidecar loses its last quarter.
+    ASSERT_TRUE(cut.resize(size - (c.cut[0] == '.' ? size / 4 : size / 20)));
+    QFile standIn(dir.filePath("exiftool"));
+    ASSERT_TRUE(standIn.open(QIODevice::WriteOnly));
+    standIn.write("#!/bin/sh\nexit 1\n");
+    standIn.close();
+    standIn.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    const ToolRun got = run(KESTRELTRACK_PATH, {"--format", "samples", video},
+                            {"PATH=" + QFile::encodeName(dir.path()).toStdString() + ":" + qgetenv("PATH").toStdString()});
+    ASSERT_EQ(got.status, 0) << got.err.constData();
+    QFile expectedFile(stemPath + ".expected.csv");
+    ASSERT_TRUE(expectedFile.open(QIODevice::ReadOnly));
+    const std::vector<Row> expected = parseCsv(expectedFile.readAll());
+    const std::vector<Row> rows = parseCsv(got.out);
+    EXPECT_LT(rows.size(), expected.size());
+    // Every row left is one the generator wrote.
+    for (const Row& r : rows) {
+        const auto same = std::find_if(expected.begin(), expected.end(), [&](const Row& e) {
+            return std::fabs(e.t - r.t) < 0.002 && e.lat.has_value() == r.lat.has_value() && e.ax.has_value() == r.ax.has_value()
+                && (!r.lat || (std::fabs(*e.lat - *r.lat) < 1e-5 && std::fabs(*e.lon - *r.lon) < 1e-5));
+        });
+        EXPECT_NE(same, expected.end()) << "a row at " << r.t << " s the generator never wrote";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(OtherCameras, CutShort,
+                         testing::Values(CutCase{"nextbase-nmea", "NB512GW.MP4", ""},
+                                         CutCase{"vantrue-n4", "N4.MP4", ""},
+                                         CutCase{"vantrue-fmas", "N2S.MP4", ""},
+                                         CutCase{"nextbase-subtitles", "322GW.MP4", ""},
+                                         CutCase{"nextbase-gdat", "240501_120000_001_FH.MP4", ""},
+                                         CutCase{"rove-ssmd", "R2-4K.MP4", ""},
+                                         CutCase{"kenwood", "DRV-A301W.MP4", ""},
+                                         CutCase{"srt", "DJI_0001.MP4", ".SRT"},
+                                         CutCase{"ddpai", "20240501120000_0060.mp4", ".gpx"}),
+                         [](const testing::TestParamInfo<CutCase>& info) { return TestSupport::CaseName(info.param.name); });
+
 // Beyond the positions: every fix's speed and clock beside exiftool's, for the
 // layouts whose records carry them.
 struct FixCase {
@@ -325,7 +390,9 @@ TEST_P(ExiftoolFixes, GiveExiftoolsSpeedAndClock)
             const QString ref = doc.value("GPSSpeedRef").toString();
             const double factor = ref == "M" ? 1.609344 : ref == "N" ? 1.852 : 1.0;
             ASSERT_TRUE(r.speed.has_value());
-            EXPECT_NEAR(*r.speed, doc.value("GPSSpeed").toDouble() * factor, 0.01);
+            // A speed written with leading zeros ("042") comes as a string.
+            const QJsonValue speed = doc.value("GPSSpeed");
+            EXPECT_NEAR(*r.speed, (speed.isString() ? speed.toString().toDouble() : speed.toDouble()) * factor, 0.01);
             ++speeds;
         }
         if (c.clock) {
@@ -351,7 +418,14 @@ INSTANTIATE_TEST_SUITE_P(NativeFamilies, ExiftoolFixes,
                                          FixCase{"garmin-uuid", "GRMN0002.MP4", true, 0},
                                          FixCase{"gps0", "MOVI0001.MP4", true, 0},
                                          // exiftool counts GPS time from its epoch without its leap seconds.
-                                         FixCase{"camm", "VID_20240501_120000.mp4", true, 18}),
+                                         FixCase{"camm", "VID_20240501_120000.mp4", true, 18},
+                                         FixCase{"nextbase-nmea", "NB512GW.MP4", true, 0},
+                                         FixCase{"vantrue-s1", "S1.MP4", true, 0},
+                                         FixCase{"vantrue-n4", "N4.MP4", true, 0},
+                                         // FMAS and Kenwood clocks state no zone: no UTC to compare.
+                                         FixCase{"vantrue-fmas", "N2S.MP4", false, 0},
+                                         FixCase{"nextbase-subtitles", "322GW.MP4", true, 0},
+                                         FixCase{"kenwood", "DRV-A301W.MP4", false, 0}),
                          [](const testing::TestParamInfo<FixCase>& info) { return TestSupport::CaseName(info.param.name); });
 
 // A layout our reader knows, holding no fix at all: nothing to show, and no
