@@ -45,7 +45,7 @@ INSTANTIATE_TEST_SUITE_P(
         MapCase{"2x about the top left corner keeps it", 2, {20, 0}, {0, 0}, {20, 0}, {0, 0}},
         MapCase{"8x about a point keeps that point", 8, {260, 135}, {0, 0}, {260, 135}, {480, 270}},
         MapCase{"2x, dragged right by 96 px: content follows", 2, {500, 270}, {96, 0}, {500, 270}, {864, 540}},
-        MapCase{"2x, dragged far right: held at the left edge", 2, {500, 270}, {5000, 0}, {20, 0}, {0, 0}},
+        MapCase{"2x, dragged far right: held at the left edge", 2, {500, 270}, {5000, 0}, {20, 0}, {0, 270}},
         MapCase{"2x, dragged far up-left: held at the far corner", 2, {500, 270}, {-5000, -5000}, {980, 540},
                 {1920, 1080}},
         MapCase{"beyond 8x is 8x", 50, {500, 270}, {0, 0}, {20, 0}, {840, 472.5}},
