@@ -453,6 +453,7 @@ void CPlayerDlg::SetUnit(int kmh)
     ShowKMHMode = kmh;
     WriteShowKMHMode(kmh);
     RedrawNow();
+    m_record->ShowSpeedUnit();
     m_drive->ShowSummary();
 }
 
