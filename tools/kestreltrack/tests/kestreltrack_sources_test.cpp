@@ -343,7 +343,10 @@ INSTANTIATE_TEST_SUITE_P(OtherCameras, CutShort,
                                          CutCase{"rove-ssmd", "R2-4K.MP4", ""},
                                          CutCase{"kenwood", "DRV-A301W.MP4", ""},
                                          CutCase{"srt", "DJI_0001.MP4", ".SRT"},
-                                         CutCase{"ddpai", "20240501120000_0060.mp4", ".gpx"}),
+                                         CutCase{"ddpai", "20240501120000_0060.mp4", ".gpx"},
+                                         CutCase{"garmin", "GRMN0001.MP4", ""},
+                                         CutCase{"garmin-tx3g", "GRMN0003.MP4", ""},
+                                         CutCase{"camm", "VID_20240501_120000.mp4", ""}),
                          [](const testing::TestParamInfo<CutCase>& info) { return TestSupport::CaseName(info.param.name); });
 
 // Beyond the positions: every fix's speed and clock beside exiftool's, for the
