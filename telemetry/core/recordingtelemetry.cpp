@@ -35,8 +35,7 @@ namespace {
 bool looksLikeTelemetry(const Mp4File& file)
 {
     for (const Mp4Box& box : file.topLevel()) {
-        for (const std::uint32_t t : {FourCC("gps0"), FourCC("gsen"), FourCC("gdat"), FourCC("nbmt"), FourCC("GPS "),
-                                        FourCC("udta")}) {
+        for (const std::uint32_t t : {FourCC("gps0"), FourCC("gsen"), FourCC("gdat"), FourCC("nbmt"), FourCC("GPS ")}) {
             if (box.type == t)
                 return true;
         }
