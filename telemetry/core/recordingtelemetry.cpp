@@ -206,6 +206,9 @@ bool readOwnTelemetry(const QString& videoPath, RecordingTelemetry& out, const R
 bool ReadRecordingTelemetry(const QString& videoPath, RecordingTelemetry& out, const RecordingTelemetryOptions& options)
 {
     const bool found = readOwnTelemetry(videoPath, out, options);
+    // Every reader's track passes here, so the player, the summaries, kestreltrack and the
+    // export all see the G in the car's axes.
+    out.axes = found ? CarAxes::Orient(out.track) : CarAxes();
     if (options.findStart || !options.addedTrackPath.isEmpty())
         out.startUtcMs = RecordingStartUtc(videoPath, out.track);
     if (!options.addedTrackPath.isEmpty())
