@@ -14,6 +14,7 @@
 #include "framegrabber.h"
 #include "joinedcliptelemetry.h"
 #include "maplanguage.h"
+#include "privacycoverage.h"
 #include "privacyscan.h"
 #include "spantimeline.h"
 #include "stagingfolder.h"
@@ -899,6 +900,8 @@ void Job::writePhoneCopy()
     // Each recording's share with the cameras whose clips go with the front's, composed as the
     // player shows them.
     std::vector<BurnInPiece> pieces;
+    // What the copy's frames were blurred with, as they were written: the counts say that.
+    const auto coverage = std::make_shared<PrivacyCoverage>();
     for (std::size_t p = 0; p < m_parts.size(); ++p) {
         const Part& part = m_parts[p];
         BurnInPiece piece;
@@ -928,10 +931,12 @@ void Job::writePhoneCopy()
         }
         piece.layout = ChannelLayoutFromCode(m_request.channelLayout, int(piece.others.size()) + 1);
         if (p < m_blurPlans.size()) {
-            piece.blur = [plan = m_blurPlans[p], planCameras](int camera, double seconds) {
+            piece.blur = [plan = m_blurPlans[p], planCameras, coverage, p](int camera, double seconds) {
                 const int planCamera =
                     camera >= 0 && camera < int(planCameras.size()) ? planCameras[std::size_t(camera)] : -1;
-                return plan->BoxesAtSeconds(planCamera, seconds);
+                std::vector<PrivacyBox> boxes = plan->BoxesAtSeconds(planCamera, seconds);
+                coverage->Add(int(p), camera, seconds, boxes);
+                return boxes;
             };
         }
         pieces.push_back(std::move(piece));
@@ -947,14 +952,11 @@ void Job::writePhoneCopy()
         if (copy && copy->videoFrames > 0) {
             m_files << name;
             if (!m_blurPlans.empty()) {
-                // Across recordings, each one's faces and plates are followed on their own.
-                PrivacyCounts counts;
+                // What the copy holds, frame by frame; across recordings each one's faces and
+                // plates are followed on their own. The hand's work is the plans'.
+                PrivacyCounts counts = coverage->Counts();
                 for (const auto& plan : m_blurPlans) {
                     const PrivacyCounts own = plan->Counts();
-                    counts.faces += own.faces;
-                    counts.plates += own.plates;
-                    counts.framesWithBoxes += own.framesWithBoxes;
-                    counts.frames += own.frames;
                     counts.drawn += own.drawn;
                     counts.removed += own.removed;
                 }
@@ -1302,8 +1304,14 @@ std::string BlurSummary(const PrivacyCounts& counts)
     std::string text = "Faces and number plates blurred in the phone copy: " + some(counts.faces, "face", "faces")
         + " and " + some(counts.plates, "number plate", "number plates") + " in " + std::to_string(counts.framesWithBoxes)
         + " of " + some(counts.frames, "frame", "frames");
+    std::vector<std::string> notes;
+    if (counts.unsureBoxes > 0)
+        notes.push_back(some(counts.unsureBoxes, "box", "boxes") + " covered where the finder had lost sight");
     if (counts.drawn > 0 || counts.removed > 0)
-        text += " (" + some(counts.drawn, "box", "boxes") + " drawn and " + std::to_string(counts.removed)
-            + " removed by hand)";
-    return text + ".";
+        notes.push_back(some(counts.drawn, "box", "boxes") + " drawn and " + std::to_string(counts.removed)
+                        + " removed by hand");
+    for (std::size_t i = 0; i < notes.size(); ++i)
+        text += (i == 0 ? " (" : "; ") + notes[i] + (i + 1 == notes.size() ? ")" : "");
+    // The finder misses what it was never shown: the copy is only as safe as the look it gets.
+    return text + ". The blur is automatic help and can miss a face or a plate: check the whole copy before sharing it.";
 }

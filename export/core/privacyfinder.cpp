@@ -1,5 +1,7 @@
 #include "privacyfinder.h"
 
+#include "platetextfinder.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
@@ -68,6 +70,8 @@ std::vector<int> windowStarts(int length, int side)
 struct PrivacyFinder::Impl {
     cv::dnn::Net face;
     cv::CascadeClassifier plate;
+    PlateTextFinder text;
+    bool useCascade = true, useText = true;
 
     std::vector<PrivacyFinding> faces(const cv::Mat& rgb);
     std::vector<PrivacyFinding> plates(const cv::Mat& rgb);
@@ -164,18 +168,24 @@ std::vector<PrivacyFinding> PrivacyFinder::Impl::plates(const cv::Mat& rgb)
     cv::Mat gray;
     cv::cvtColor(rgb, gray, cv::COLOR_RGB2GRAY);
     std::vector<cv::Rect> rects;
+    // Plates as lines of characters, whatever their font, colour and shape.
+    if (useText)
+        for (const QRect& r : text.Find(gray.data, gray.cols, gray.rows, int(gray.step)))
+            rects.emplace_back(r.x(), r.y(), r.width(), r.height());
     std::vector<cv::Rect> found;
     // Windows taller than kPlateTallest of the picture are thrown away below: not looked for.
     const cv::Size tallest(std::numeric_limits<int>::max(), int(gray.rows * kPlateTallest));
-    plate.detectMultiScale(gray, found, kPlateScaleStep, 3, 0, cv::Size(30, 10), tallest);
-    rects.insert(rects.end(), found.begin(), found.end());
-    cv::Mat wide;
-    cv::resize(gray, wide, cv::Size(), kPlateStretch, 1.0, cv::INTER_LINEAR);
-    found.clear();
-    plate.detectMultiScale(wide, found, kPlateScaleStep, 3, 0, cv::Size(36, 12), tallest);
-    for (const cv::Rect& r : found) {
-        const int x = int(std::floor(r.x / kPlateStretch));
-        rects.emplace_back(x, r.y, int(std::ceil((r.x + r.width) / kPlateStretch)) - x, r.height);
+    if (useCascade) {
+        plate.detectMultiScale(gray, found, kPlateScaleStep, 3, 0, cv::Size(30, 10), tallest);
+        rects.insert(rects.end(), found.begin(), found.end());
+        cv::Mat wide;
+        cv::resize(gray, wide, cv::Size(), kPlateStretch, 1.0, cv::INTER_LINEAR);
+        found.clear();
+        plate.detectMultiScale(wide, found, kPlateScaleStep, 3, 0, cv::Size(36, 12), tallest);
+        for (const cv::Rect& r : found) {
+            const int x = int(std::floor(r.x / kPlateStretch));
+            rects.emplace_back(x, r.y, int(std::ceil((r.x + r.width) / kPlateStretch)) - x, r.height);
+        }
     }
     // A plate found both ways (or at neighbouring scales, or in parts) is one plate: boxes of
     // about one height that overlap by a third of the smaller one are joined, so the plate's box is
@@ -233,6 +243,12 @@ PrivacyFinder::PrivacyFinder(const std::string& faceModel, const std::string& pl
 }
 
 PrivacyFinder::~PrivacyFinder() = default;
+
+void PrivacyFinder::SetPlateMethods(bool cascade, bool text)
+{
+    m_impl->useCascade = cascade;
+    m_impl->useText = text;
+}
 
 bool PrivacyFinder::Ready() const
 {

@@ -1,6 +1,7 @@
 #include "spanframes.h"
 
 #include "gstrefs.h"
+#include "samplestreamtime.h"
 
 #include <gst/app/gstappsink.h>
 #include <gst/gst.h>
@@ -122,9 +123,12 @@ bool SpanFrames::Next(QImage* frame, double* seconds)
         }
         GstBuffer* buffer = gst_sample_get_buffer(sample.get());
         GstVideoInfo info;
-        if (!buffer || !GST_BUFFER_PTS_IS_VALID(buffer) || !gst_video_info_from_caps(&info, gst_sample_get_caps(sample.get())))
+        const std::optional<double> stream = SampleStreamSeconds(sample.get());
+        if (!buffer || !stream || !gst_video_info_from_caps(&info, gst_sample_get_caps(sample.get())))
             continue;
-        const double at = GST_BUFFER_PTS(buffer) / double(GST_SECOND);
+        // The stream's time, as the phone copy takes it: behind an edit list (B-frames) the raw time
+        // stamp lies the list's offset later, and every box would land that many frames late.
+        const double at = *stream;
         if (at >= m_to) {
             m_pipeline->ended = true;
             return false;
