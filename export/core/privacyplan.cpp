@@ -121,3 +121,17 @@ PrivacyCounts PrivacyPlan::Counts() const
     }
     return counts;
 }
+
+int PrivacyPlan::FirstUnsureFrame(int camera) const
+{
+    if (!validCamera(cameras, camera))
+        return -1;
+    int first = -1;
+    for (const PrivacyTrack& track : cameras[std::size_t(camera)].tracks)
+        for (int frame : track.unsure)
+            if (track.boxes.count(frame) && (first < 0 || frame < first)) {
+                first = frame;
+                break;
+            }
+    return first;
+}

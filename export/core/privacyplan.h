@@ -72,6 +72,8 @@ public:
     int AddTrack(int camera, PrivacyTrack track);
 
     PrivacyCounts Counts() const;
+    // The camera's first frame with a box kept where the finder had lost sight (unsure), or -1.
+    int FirstUnsureFrame(int camera) const;
 
 private:
     int m_removed = 0;

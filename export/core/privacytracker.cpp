@@ -148,10 +148,13 @@ QRectF PadPrivacyBox(const QRectF& found, PrivacyKind kind)
 {
     const double w = found.width(), h = found.height();
     // A face as found runs from the brows to the chin: the hair and ears lie around it. A plate's
-    // box may fall short of its frame by a character's width.
+    // box may fall short of its frame by a character's width; a line of characters found alone
+    // (one of a two-line plate's, a tilted one's) by a character and a half at either end and
+    // most of a line above and below.
     if (kind == PrivacyKind::Face)
         return found.adjusted(-0.3 * w, -0.45 * h, 0.3 * w, 0.25 * h);
-    return found.adjusted(-0.15 * w, -0.3 * h, 0.15 * w, 0.3 * h);
+    const double side = std::max(0.15 * w, 0.6 * h), rise = 0.4 * h;
+    return found.adjusted(-side, -rise, side, rise);
 }
 
 struct PrivacyTracker::Impl {

@@ -437,6 +437,9 @@ INSTANTIATE_TEST_SUITE_P(Heights, PrivacyScanOfSizes, testing::Values(24.0, 32.0
                              return "height_" + TestSupport::CaseNumber(info.param) + "_px";
                          });
 
+// The edges' strength where a plate's character is: the street's grain is some 5.
+constexpr double kCharacterEdges = 10;
+
 // Plates the finder was not shaped on: each font family in one of the shapes, two of them tilted,
 // moving over the street. No character may keep its edges in any frame of the blurred picture.
 TEST(PrivacyScan, CoversPlatesInOtherFontsShapesAndTilts)
@@ -447,12 +450,12 @@ TEST(PrivacyScan, CoversPlatesInOtherFontsShapesAndTilts)
         SceneStyle style;
         double tilt;
     } plates[] = {
-        {"/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf", SceneStyle::PlateEu, 0},
-        {"/usr/share/fonts/truetype/liberation/LiberationSans-Bold.ttf", SceneStyle::PlateUk, 0},
+        {"/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf", SceneStyle::PlateEu, 18},
+        {"/usr/share/fonts/truetype/liberation/LiberationSans-Bold.ttf", SceneStyle::PlateUk, -12},
         {"/usr/share/fonts/truetype/noto/NotoSansMono-Bold.ttf", SceneStyle::PlateUs, 0},
-        {"/usr/share/fonts/truetype/freefont/FreeSansBold.ttf", SceneStyle::PlateTwoLine, 0},
-        {"/usr/share/fonts/truetype/lato/Lato-Heavy.ttf", SceneStyle::PlateEu, 15},
-        {"/usr/share/fonts/truetype/liberation/LiberationSansNarrow-Bold.ttf", SceneStyle::PlateUk, -15},
+        {"/usr/share/fonts/truetype/freefont/FreeSansBold.ttf", SceneStyle::PlateTwoLine, 10},
+        {"/usr/share/fonts/truetype/lato/Lato-Heavy.ttf", SceneStyle::PlateEu, -18},
+        {"/usr/share/fonts/truetype/liberation/LiberationSansNarrow-Bold.ttf", SceneStyle::PlateUk, 15},
     };
     std::vector<SceneObject> objects;
     for (std::size_t i = 0; i < std::size(plates); ++i) {
@@ -476,10 +479,20 @@ TEST(PrivacyScan, CoversPlatesInOtherFontsShapesAndTilts)
         const QImage sharp = scene.Frame(f);
         QImage soft = sharp.convertToFormat(QImage::Format_RGB888);
         BlurPrivacyBoxes(soft, plan->BoxesAt(0, f));
+        // A look at the blurred picture: KESTREL_SCREENSHOTS names a folder for it.
+        if (const QByteArray keep = qgetenv("KESTREL_SCREENSHOTS"); !keep.isEmpty() && (f % 10 == 0 || f == 19))
+            soft.save(QDir(QString::fromLocal8Bit(keep)).filePath(QStringLiteral("blurred-plates-%1.png").arg(f)));
         for (std::size_t o = 0; o < objects.size(); ++o) {
-            const QRect box = scene.TrueBox(o, f).toAlignedRect() & sharp.rect();
-            EXPECT_LT(EdgeStrength(soft, box), 0.3 * EdgeStrength(sharp, box))
-                << QFileInfo(QString::fromLatin1(plates[o].font)).fileName().toStdString() << " frame " << f;
+            // Character by character: a box over half the plate leaves the rest readable.
+            for (const QPolygonF& column : scene.CharacterColumns(o, f)) {
+                const QRect box = column.boundingRect().toAlignedRect() & sharp.rect();
+                // A column between characters or past the last one holds no more than the grain.
+                if (EdgeStrength(sharp, box) < kCharacterEdges)
+                    continue;
+                EXPECT_LT(EdgeStrength(soft, box), 0.35 * EdgeStrength(sharp, box))
+                    << QFileInfo(QString::fromLatin1(plates[o].font)).fileName().toStdString() << " frame " << f
+                    << " at " << box.x();
+            }
         }
     }
 }

@@ -162,6 +162,28 @@ QRectF PrivacyScene::TrueBox(std::size_t object, int frame) const
     return QTransform().translate(centre.x(), centre.y()).rotate(o.tilt).translate(-centre.x(), -centre.y()).mapRect(upright);
 }
 
+std::vector<QPolygonF> PrivacyScene::CharacterColumns(std::size_t object, int frame) const
+{
+    const SceneObject& o = m_objects[object];
+    const double t = frame / m_fps;
+    const double h = o.height * (1 + o.growth * t);
+    const QPointF centre = o.start + o.velocity * t;
+    const double ratio = o.style == SceneStyle::PlateUs ? 2.0 : o.style == SceneStyle::PlateTwoLine ? 1.6 : 4.7;
+    const double w = h * ratio;
+    // Lettering: right of the European band, inside the frame; about a character per 0.45 of
+    // the height (0.36 on the two-line plate's rows).
+    const double left = o.style == SceneStyle::PlateEu ? -w / 2 + h * 0.42 : -w / 2 + h * 0.08;
+    const double right = w / 2 - h * 0.08;
+    const int columns = std::max(2, int(std::lround((right - left) / (h * (o.style == SceneStyle::PlateTwoLine ? 0.36 : 0.45)))));
+    const QTransform turn = QTransform().translate(centre.x(), centre.y()).rotate(o.tilt);
+    std::vector<QPolygonF> places;
+    for (int i = 0; i < columns; ++i) {
+        const double x = left + (right - left) * i / columns;
+        places.push_back(turn.map(QPolygonF(QRectF(x, -h * 0.3, (right - left) / columns, h * 0.6))));
+    }
+    return places;
+}
+
 QImage PrivacyScene::Frame(int frame) const
 {
     QImage picture = m_background.copy();

@@ -9,6 +9,7 @@
 
 #include <QImage>
 #include <QPointF>
+#include <QPolygonF>
 #include <QRectF>
 #include <QString>
 
@@ -41,6 +42,9 @@ public:
     // The true box of an object on frame (face or plate; a tilted plate's bounds), possibly partly
     // outside the picture.
     QRectF TrueBox(std::size_t object, int frame) const;
+    // The places of a plate's characters on frame, as polygons (turned with the plate): its lettering
+    // area cut into columns about a character wide.
+    std::vector<QPolygonF> CharacterColumns(std::size_t object, int frame) const;
     QImage Frame(int frame) const;
     // Writes the scene as H.264 (yuv420p) MP4, with bFrames B-frames (frames out of order, behind
     // an edit list); false with why in *error.

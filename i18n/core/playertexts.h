@@ -82,6 +82,9 @@ enum PlayerTextId : int {
     kPlayerTextUseBoxes,            // "Use these boxes" (the review's confirming button)
     kPlayerTextBlurSummary,         // "%1 faces and %2 number plates in %3 frames" (what the blur covers)
     kPlayerTextBlurHint,            // "Click a box to select it, Del removes it; drag to draw a box the search missed" (the review's hint)
+    // "Automatic help only: it can miss a face or a plate. Check the copy before you share it."
+    // (the review's and the export dialog's warning under the blur)
+    kPlayerTextBlurCheckWarning,
     kPlayerTextDriveOfRecordings,  // "Drive of %1 recordings" (the record list's tooltip of a drive; %1 a number)
     kPlayerTextDriveStart,  // "Start" (when a drive began)
     kPlayerTextDriveDuration,  // "Duration" (how long a drive lasted)
