@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <future>
 #include <limits>
 
 namespace {
@@ -263,13 +264,21 @@ std::vector<PrivacyFinding> PrivacyFinder::Find(const QImage& frame)
     const cv::Mat view(rgb.height(), rgb.width(), CV_8UC3, const_cast<uchar*>(rgb.constBits()),
                        std::size_t(rgb.bytesPerLine()));
     std::vector<PrivacyFinding> found;
+    // Plates on the other core while the face network runs on this one.
+    auto plates = std::async(std::launch::async, [&] {
+        try {
+            return m_impl->plates(view);
+        } catch (const cv::Exception&) {
+            return std::vector<PrivacyFinding>();
+        }
+    });
     try {
         found = m_impl->faces(view);
-        const std::vector<PrivacyFinding> plates = m_impl->plates(view);
-        found.insert(found.end(), plates.begin(), plates.end());
     } catch (const cv::Exception&) {
         // A frame OpenCV cannot take gives nothing rather than ending the export.
     }
+    const std::vector<PrivacyFinding> platesFound = plates.get();
+    found.insert(found.end(), platesFound.begin(), platesFound.end());
     return found;
 }
 

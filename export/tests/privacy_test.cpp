@@ -121,6 +121,25 @@ TEST(PrivacyPlan, RemovesAndAddsTracksAndCountsWhatItBlurs)
     EXPECT_TRUE(plan.BoxesAt(0, 8).empty());
 }
 
+// The review opens where the finder lost sight: the first frame of any track kept without a find.
+TEST(PrivacyPlan, FindsTheFirstFrameKeptWithoutAFind)
+{
+    PrivacyPlan plan;
+    plan.cameras.push_back(CameraOfFrames(20, 25));
+    PrivacyTrack sure = TrackOver(PrivacyKind::Face, 0, 9, QRectF(10, 10, 40, 40));
+    PrivacyTrack lost = TrackOver(PrivacyKind::Plate, 4, 15, QRectF(100, 200, 90, 20));
+    lost.unsure = {12, 13, 7};
+    plan.AddTrack(0, sure);
+    EXPECT_EQ(plan.FirstUnsureFrame(0), -1);
+    plan.AddTrack(0, lost);
+    EXPECT_EQ(plan.FirstUnsureFrame(0), 7);
+    EXPECT_EQ(plan.BoxesAt(0, 7).size(), 2u);
+    EXPECT_TRUE(plan.BoxesAt(0, 7).back().unsure);
+    EXPECT_FALSE(plan.BoxesAt(0, 8).back().unsure);
+    EXPECT_EQ(plan.Counts().unsureBoxes, 3);
+    EXPECT_EQ(plan.FirstUnsureFrame(1), -1);
+}
+
 TEST(PrivacyBlur, LeavesNoEdgeOfAPlateOrFaceAndTouchesNothingAroundThem)
 {
     if (const QString why = PrivacyScene::Missing(); !why.isEmpty())

@@ -3,6 +3,7 @@
 #include <QFile>
 #include <QFont>
 #include <QFontDatabase>
+#include <QRawFont>
 #include <QPainter>
 #include <QPainterPath>
 #include <QProcess>
@@ -122,7 +123,12 @@ QImage PrivacyScene::Plate(SceneStyle style, double height, const QString& fontF
     }
     p.setPen(QPen(Qt::black, std::max(2, h / 22)));
     p.drawRect(QRectF(h / 40.0, h / 40.0, w - h / 20.0, h - h / 20.0));
-    QFont font(fontFile.isEmpty() ? dinFamily() : familyOf(fontFile));
+    // The file's own face (its weight and style), not another of its family the system has.
+    QFont font(dinFamily());
+    if (!fontFile.isEmpty()) {
+        const QRawFont raw(fontFile, 12);
+        font = QFontDatabase::font(familyOf(fontFile), raw.styleName(), 12);
+    }
     font.setPixelSize(int(h * (style == SceneStyle::PlateUs ? 0.5 : style == SceneStyle::PlateTwoLine ? 0.4 : 0.72)));
     p.setFont(font);
     const QColor ink = style == SceneStyle::PlateTwoLine ? QColor(20, 90, 40) : Qt::black;
