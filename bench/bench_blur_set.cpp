@@ -6,7 +6,7 @@
 // character (a plate's column of one character) or the eyes and mouth (a face) keep more than half
 // of their detail, and the share of the background left untouched.
 //
-//   bench_blur_set [--plates cascade|text|both] [--only N]
+//   bench_blur_set [--plates cascade|text|both] [--only N] [--save DIR]
 #include "privacyblur.h"
 #include "privacyfinder.h"
 #include "privacytracker.h"
@@ -215,6 +215,8 @@ struct Row {
     double seconds = 0;
 };
 
+QString g_save;  // --save DIR: each case's middle frame, blurred
+
 Row measure(const Case& c, int index, PrivacyFinder& finder, const QImage& astronaut)
 {
     Row row{c};
@@ -236,6 +238,14 @@ Row measure(const Case& c, int index, PrivacyFinder& finder, const QImage& astro
                 boxes.push_back({t.id, t.kind, it->second, false, false});
         QImage blurred = frames[std::size_t(f)].frame.copy();
         BlurPrivacyBoxes(blurred, boxes);
+        if (!g_save.isEmpty() && f == kFrames / 2) {
+            blurred.save(QDir(g_save).filePath(QStringLiteral("case-%1.png").arg(index)));
+            PrivacyTracker::Scaled(frames[std::size_t(f)].frame, scale).save(QDir(g_save).filePath(QStringLiteral("case-%1-working.png").arg(index)));
+            for (const PrivacyBox& b : boxes)
+                std::fprintf(stderr, "case %d frame %d: %s box %.0f,%.0f %.0fx%.0f\n", index, f,
+                             b.kind == PrivacyKind::Face ? "face" : "plate", b.rect.x(), b.rect.y(), b.rect.width(),
+                             b.rect.height());
+        }
         const QImage sharpGray = frames[std::size_t(f)].frame.convertToFormat(QImage::Format_Grayscale8);
         const QImage softGray = blurred.convertToFormat(QImage::Format_Grayscale8);
         bool readable = false;
@@ -315,6 +325,8 @@ int main(int argc, char** argv)
         if (std::strcmp(argv[a], "--plates") == 0) {
             const std::string mode = argv[a + 1];
             finder.SetPlateMethods(mode != "text", mode != "cascade");
+        } else if (std::strcmp(argv[a], "--save") == 0) {
+            g_save = QString::fromLocal8Bit(argv[a + 1]);
         } else if (std::strcmp(argv[a], "--only") == 0) {
             only = std::atoi(argv[a + 1]);
         }

@@ -10,22 +10,24 @@
 
 namespace {
 
-// A character's box: taller than wide or about square (a "W", "M"), never a long bar (a brick, a
-// window sill); its ink fills part of the box, never all of it (a window, a tile).
+// A character's box: taller than wide or about square (a bold "W" or "M" a little wider), never a
+// long bar (a brick, a window sill); its ink fills part of the box, never all of it (a window, a tile).
 constexpr double kNarrowest = 0.12;
-constexpr double kWidest = 1.3;
+constexpr double kWidest = 1.6;
 constexpr double kThinnestInk = 0.15;
 constexpr double kFullestInk = 0.9;
 // Neighbours on a line: of about one height, their middles within this share of a height of each
 // other (a line tilted 20 degrees moves its next character's middle some 0.25 of a height), at
-// most a height apart (the gap between a plate's letters and its digits included).
+// most 1.3 heights apart (the gap between a plate's letters and its digits, a badge, included).
 constexpr double kHeightRatio = 1.4;
 constexpr double kMiddles = 0.45;
-constexpr double kGap = 1.0;
+constexpr double kGap = 1.3;
 // A plate holds a few characters, not a row of fence posts.
 constexpr int kMostCharacters = 12;
 // Heights of one line's characters vary this much at most (standard deviation over mean).
 constexpr double kHeightSpread = 0.2;
+// A two-line plate's other line lies within this many heights, middle to middle.
+constexpr double kNextLine = 1.8;
 
 int root(std::vector<int>& parent, int i)
 {
@@ -102,24 +104,60 @@ std::vector<QRect> PlateTextFinder::Find(const std::uint8_t* grey, int width, in
     for (int i = 0; i < n; ++i)
         lines[root(parent, i)].push_back(i);
 
-    std::vector<QRect> found;
+    struct Line {
+        cv::Rect box;
+        int count;
+        double height;  // of its characters, on average
+    };
+    std::vector<Line> candidates;
     for (const auto& [line, members] : lines) {
-        const int count = int(members.size());
-        if (count < m_options.fewestCharacters || count > kMostCharacters)
-            continue;
-        cv::Rect all = characters[std::size_t(members.front())];
-        double sum = 0, squares = 0;
+        // Counted and measured by the outer ones: a character's hole or its thinner self at
+        // another level of grey lies inside it.
+        std::vector<int> outer;
         for (int m : members) {
             const cv::Rect& c = characters[std::size_t(m)];
-            all |= c;
+            const bool inside = std::any_of(members.begin(), members.end(), [&](int other) {
+                const cv::Rect& o = characters[std::size_t(other)];
+                return other != m && (c & o) == c && o.area() > c.area();
+            });
+            if (!inside)
+                outer.push_back(m);
+        }
+        const int count = int(outer.size());
+        if (count < 2 || count > kMostCharacters)
+            continue;
+        cv::Rect all = characters[std::size_t(members.front())];
+        for (int m : members)
+            all |= characters[std::size_t(m)];
+        double sum = 0, squares = 0;
+        for (int m : outer) {
+            const cv::Rect& c = characters[std::size_t(m)];
             sum += c.height;
             squares += double(c.height) * c.height;
         }
         const double mean = sum / count;
         const double spread = std::sqrt(std::max(0.0, squares / count - mean * mean)) / mean;
-        if (spread > kHeightSpread || all.width < 1.5 * mean)
+        if (spread > kHeightSpread || all.width < 0.9 * mean * std::min(count, 2))
             continue;
-        found.emplace_back(all.x, all.y, all.width, all.height);
+        candidates.push_back({all, count, mean});
+    }
+    std::vector<QRect> found;
+    for (const Line& line : candidates) {
+        if (line.count < m_options.fewestCharacters)
+            continue;
+        cv::Rect box = line.box;
+        // The other line of a two-line plate may hold two characters: taken with it when it lies
+        // right above or below, of about its height.
+        for (const Line& other : candidates) {
+            const double ratio = other.height / line.height;
+            const double apart = std::abs((other.box.y + other.box.height / 2.0) - (line.box.y + line.box.height / 2.0));
+            const int common = std::min(other.box.x + other.box.width, line.box.x + line.box.width)
+                - std::max(other.box.x, line.box.x);
+            if (&other != &line && ratio < kHeightRatio && ratio > 1 / kHeightRatio && apart < kNextLine * line.height
+                && common > 0)
+                box |= other.box;
+        }
+        found.emplace_back(box.x, box.y, box.width, box.height);
     }
     return found;
 }

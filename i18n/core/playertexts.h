@@ -88,7 +88,6 @@ enum PlayerTextId : int {
     // "Automatic help only: it can miss a face or a plate. Check the copy before you share it."
     // (the review's and the export dialog's warning under the blur)
     kPlayerTextBlurCheckWarning,
-    kPlayerTextDriveOfRecordings,  // "Drive of %1 recordings" (the record list's tooltip of a drive; %1 a number)
     kPlayerTextDriveOfRecordings,  // "Drive of {0} recordings" (the record list's tooltip of a drive; counted)
     kPlayerTextDriveStart,  // "Start" (when a drive began)
     kPlayerTextDriveDuration,  // "Duration" (how long a drive lasted)
