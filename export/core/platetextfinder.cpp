@@ -2,6 +2,7 @@
 
 #include <opencv2/core.hpp>
 #include <opencv2/features2d.hpp>
+#include <opencv2/imgproc.hpp>
 
 #include <algorithm>
 #include <cmath>
@@ -24,10 +25,53 @@ constexpr double kMiddles = 0.45;
 constexpr double kGap = 1.3;
 // A plate holds a few characters, not a row of fence posts.
 constexpr int kMostCharacters = 12;
-// Heights of one line's characters vary this much at most (standard deviation over mean).
-constexpr double kHeightSpread = 0.2;
+// Heights of one line's characters vary this much at most (standard deviation over mean; a tilted
+// line's boxes vary more than its characters).
+constexpr double kHeightSpread = 0.3;
 // A two-line plate's other line lies within this many heights, middle to middle.
 constexpr double kNextLine = 1.8;
+// Ink and paper make at least this share of the grey's spread around a line's characters
+// (separation(): printed characters measure 0.8 to 0.95, lines of grass blades about 0.7).
+constexpr double kSeparation = 0.75;
+
+// How much of the grey's spread around a line of characters is the difference between ink and
+// paper (Otsu's between-class share, 0..1): printed characters sit on a plain ground, while a
+// texture's blobs (grass, gravel, brick) sit on more texture.
+double separation(const cv::Mat& picture, const std::vector<cv::Rect>& characters, double height)
+{
+    // Each character with a little paper around it: a tilted line's box holds much else.
+    const int margin = int(std::lround(0.25 * height));
+    const cv::Rect inside(0, 0, picture.cols, picture.rows);
+    cv::Rect all;
+    for (const cv::Rect& c : characters)
+        all |= cv::Rect(c.x - margin, c.y - margin, c.width + 2 * margin, c.height + 2 * margin) & inside;
+    if (all.area() < 16)
+        return 0;
+    cv::Mat mask = cv::Mat::zeros(all.size(), CV_8UC1);
+    for (const cv::Rect& c : characters)
+        mask((cv::Rect(c.x - margin, c.y - margin, c.width + 2 * margin, c.height + 2 * margin) & inside) - all.tl())
+            .setTo(255);
+    std::vector<std::uint8_t> values;
+    const cv::Mat patch = picture(all);
+    for (int y = 0; y < patch.rows; ++y)
+        for (int x = 0; x < patch.cols; ++x)
+            if (mask.at<std::uint8_t>(y, x))
+                values.push_back(patch.at<std::uint8_t>(y, x));
+    const cv::Mat samples(1, int(values.size()), CV_8UC1, values.data());
+    cv::Mat classes;
+    cv::threshold(samples, classes, 0, 255, cv::THRESH_BINARY | cv::THRESH_OTSU);
+    cv::Scalar mean, deviation;
+    cv::meanStdDev(samples, mean, deviation);
+    const double total = deviation[0] * deviation[0];
+    const double share = cv::countNonZero(classes) / double(values.size());
+    if (total < 1 || share <= 0 || share >= 1)
+        return 0;
+    const double bright = cv::mean(samples, classes)[0];
+    cv::Mat dark;
+    cv::bitwise_not(classes, dark);
+    const double dim = cv::mean(samples, dark)[0];
+    return share * (1 - share) * (bright - dim) * (bright - dim) / total;
+}
 
 int root(std::vector<int>& parent, int i)
 {
@@ -108,6 +152,7 @@ std::vector<QRect> PlateTextFinder::Find(const std::uint8_t* grey, int width, in
         cv::Rect box;
         int count;
         double height;  // of its characters, on average
+        std::vector<cv::Rect> characters;  // the outer ones
     };
     std::vector<Line> candidates;
     for (const auto& [line, members] : lines) {
@@ -139,11 +184,14 @@ std::vector<QRect> PlateTextFinder::Find(const std::uint8_t* grey, int width, in
         const double spread = std::sqrt(std::max(0.0, squares / count - mean * mean)) / mean;
         if (spread > kHeightSpread || all.width < 0.9 * mean * std::min(count, 2))
             continue;
-        candidates.push_back({all, count, mean});
+        std::vector<cv::Rect> boxes;
+        for (int m : outer)
+            boxes.push_back(characters[std::size_t(m)]);
+        candidates.push_back({all, count, mean, boxes});
     }
     std::vector<QRect> found;
     for (const Line& line : candidates) {
-        if (line.count < m_options.fewestCharacters)
+        if (line.count < m_options.fewestCharacters || separation(picture, line.characters, line.height) < kSeparation)
             continue;
         cv::Rect box = line.box;
         // The other line of a two-line plate may hold two characters: taken with it when it lies

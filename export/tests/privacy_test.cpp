@@ -500,7 +500,10 @@ TEST(PrivacyScan, CoversPlatesInOtherFontsShapesAndTilts)
         BlurPrivacyBoxes(soft, plan->BoxesAt(0, f));
         // A look at the blurred picture: KESTREL_SCREENSHOTS names a folder for it.
         if (const QByteArray keep = qgetenv("KESTREL_SCREENSHOTS"); !keep.isEmpty() && (f % 10 == 0 || f == 19))
+        {
             soft.save(QDir(QString::fromLocal8Bit(keep)).filePath(QStringLiteral("blurred-plates-%1.png").arg(f)));
+            sharp.save(QDir(QString::fromLocal8Bit(keep)).filePath(QStringLiteral("plates-%1.png").arg(f)));
+        }
         for (std::size_t o = 0; o < objects.size(); ++o) {
             // Character by character: a box over half the plate leaves the rest readable.
             for (const QPolygonF& column : scene.CharacterColumns(o, f)) {
