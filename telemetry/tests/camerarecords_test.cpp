@@ -128,7 +128,9 @@ TEST_P(FreeGpsLayouts, GiveTheirFixClockAndSensorOrSayWhatIsMissing)
 {
     const FreeGpsCase& c = GetParam();
     std::vector<TimedSample> samples;
-    ASSERT_EQ(NovatekReader::DecodeBlock(c.block, samples), NovatekReader::Block::Decoded);
+    int damaged = 0;
+    ASSERT_EQ(NovatekReader::DecodeBlock(c.block, samples, &damaged), NovatekReader::Block::Decoded);
+    EXPECT_EQ(damaged, c.name == std::string("nmea_damaged") ? 1 : 0);
     ASSERT_EQ(samples.size(), 1u);
     const TimedSample& s = samples[0];
     EXPECT_EQ(s.has(TimedSample::Position), c.position);
@@ -296,6 +298,11 @@ TEST(SubtitleRmcReader, EverySentenceAmongTheBinaryFieldsGetsItsShareOfTheSample
     EXPECT_DOUBLE_EQ(track.samples()[0].seconds, 3.0);
     EXPECT_DOUBLE_EQ(track.samples()[1].seconds, 3.5);
     EXPECT_EQ(track.samples()[1].utcMs, kUtc + 500);
+
+    // An ordinary subtitle whose length word happens to read 0x0120: nothing.
+    TimedTrack text;
+    EXPECT_EQ(SubtitleRmcReader::ParseSample(std::string("\x01\x20", 2) + std::string(288, 'a') + " $5 each, $GPS", 0, 1, text), 0);
+    EXPECT_TRUE(text.empty());
 
     const std::string damaged = std::string("\x01\x20", 2) + kRmc.substr(0, kRmc.size() - 2) + "00";
     TimedTrack none;
