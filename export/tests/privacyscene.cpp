@@ -176,10 +176,10 @@ std::vector<QPolygonF> PrivacyScene::CharacterColumns(std::size_t object, int fr
     const QPointF centre = o.start + o.velocity * t;
     const double ratio = o.style == SceneStyle::PlateUs ? 2.0 : o.style == SceneStyle::PlateTwoLine ? 1.6 : 4.7;
     const double w = h * ratio;
-    // Lettering: right of the European band, inside the frame; about a character per 0.45 of
+    // Lettering: right of the European band, inside the frame (the frame's line is no character); about a character per 0.45 of
     // the height (0.36 on the two-line plate's rows).
-    const double left = o.style == SceneStyle::PlateEu ? -w / 2 + h * 0.42 : -w / 2 + h * 0.08;
-    const double right = w / 2 - h * 0.08;
+    const double left = o.style == SceneStyle::PlateEu ? -w / 2 + h * 0.42 : -w / 2 + h * 0.15;
+    const double right = w / 2 - h * 0.15;
     const int columns = std::max(2, int(std::lround((right - left) / (h * (o.style == SceneStyle::PlateTwoLine ? 0.36 : 0.45)))));
     const QTransform turn = QTransform().translate(centre.x(), centre.y()).rotate(o.tilt);
     std::vector<QPolygonF> places;
