@@ -323,7 +323,24 @@ CWebBrowser2::CWebBrowser2(QWidget* parent) : QWidget(parent)
     static quint64 browsers = 0;
     m_token = QString::number(++browsers);
     m_linkOpener = [](const QUrl& url) { QDesktopServices::openUrl(url); };
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+}
+
+bool CWebBrowser2::IsStarted() const
+{
+    return m_page != nullptr;
+}
+
+// The engine's processes start with the first profile and page: made on the
+// first Navigate, not with the panel, so a player whose map is never shown
+// never pays for them.
+void CWebBrowser2::startEngine()
+{
+    if (m_page)
+        return;
     m_page = new MapWebPage(sharedProfile(), this, [this](const QUrl& url) { openOutside(url); });
+    m_page->silent = m_silent;
     QWebEngineSettings* settings = m_page->settings();
     // The page is no local file: it reads nothing of the disk but what the
     // program's scheme serves, and its tiles come from the web.
@@ -356,9 +373,9 @@ CWebBrowser2::CWebBrowser2(QWidget* parent) : QWidget(parent)
     // clicks are seen on their way to it.
     qApp->installEventFilter(this);
 
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(m_view);
+    layout()->addWidget(m_view);
+    if (isVisible())
+        m_view->show();
 
     m_bridge = new PageBridge(this, m_page);
     m_channel = new QWebChannel(this);
@@ -384,6 +401,8 @@ CWebBrowser2::CWebBrowser2(QWidget* parent) : QWidget(parent)
 
 CWebBrowser2::~CWebBrowser2()
 {
+    if (!m_page)
+        return;
     qApp->removeEventFilter(this);
     if (MapPageSchemeHandler* handler = pageSchemeHandler())
         handler->pages.remove(m_token);
@@ -396,6 +415,7 @@ CWebBrowser2::~CWebBrowser2()
 
 void CWebBrowser2::Navigate(const QString& localPath)
 {
+    startEngine();
     m_path = localPath;
     const QFileInfo file(localPath);
     if (MapPageSchemeHandler* handler = pageSchemeHandler())
@@ -439,16 +459,27 @@ bool CWebBrowser2::eventFilter(QObject* watched, QEvent* event)
 void CWebBrowser2::SetSilent(bool silent)
 {
     m_silent = silent;
-    m_page->silent = silent;
+    if (m_page)
+        m_page->silent = silent;
 }
 
 void CWebBrowser2::ExecScript(const QString& script)
 {
-    m_page->runJavaScript(script);
+    // Without a page there is nothing to run it in; the page's owner sends
+    // its whole state once a page has loaded.
+    if (m_page)
+        m_page->runJavaScript(script);
 }
 
 void CWebBrowser2::EvaluateForTest(const QString& script, std::function<void(const QVariant&)> callback)
 {
+    if (!m_page) {
+        QTimer::singleShot(0, this, [callback = std::move(callback)] {
+            if (callback)
+                callback(QVariant());
+        });
+        return;
+    }
     m_page->runJavaScript(script, [callback = std::move(callback)](const QVariant& result) {
         if (callback)
             callback(result);

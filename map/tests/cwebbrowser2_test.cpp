@@ -2,6 +2,7 @@
 // from a local file, keeps the position the player sends, and the browser
 // keeps script dialogs away while silent.
 #include "cwebbrowser2.h"
+#include "tilehostpage.h"
 
 #include <QApplication>
 #include <QFile>
@@ -44,21 +45,6 @@ QVariant evaluate(CWebBrowser2& browser, const QString& script)
     if (!QTest::qWaitFor([&] { return result->has_value(); }, 30000))
         return QStringLiteral("<no answer>");
     return **result;
-}
-
-// The page's policy names its inline script by its hash: a test that changes
-// the script (to aim the tiles elsewhere) names the changed one instead.
-QByteArray withTileHost(QByteArray page, const QByteArray& host)
-{
-    const QByteArray before = page;
-    page.replace("https://tile.openstreetmap.org/", host);
-    const auto scriptHash = [](const QByteArray& text) {
-        const qsizetype start = text.indexOf("<script>\n") + qsizetype(sizeof "<script>") - 1;
-        const QByteArray script = text.mid(start, text.indexOf("</script>", start) - start);
-        return "'sha256-" + QCryptographicHash::hash(script, QCryptographicHash::Sha256).toBase64() + "'";
-    };
-    page.replace(scriptHash(before), scriptHash(page));
-    return page;
 }
 
 // The template as the program writes it, with the tile host out of reach as
