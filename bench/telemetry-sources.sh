@@ -48,7 +48,8 @@ readKb() {
 }
 
 printf '%-18s %10s %10s %10s %12s %8s\n' format size_MB read_KB ours_s exiftool_s ratio
-for source in novatek novatek-a119s novatek-be gpmf sei blackvue-embedded nmea text-track; do
+for source in novatek novatek-a119s novatek-be gpmf sei blackvue-embedded nmea text-track \
+    nextbase-nmea nextbase-subtitles nextbase-gdat vantrue-s1 vantrue-n4 vantrue-fmas rove-ssmd kenwood srt ddpai; do
   name="$work/20240501_120000_${source}F.mp4"
   [ "$source" = blackvue-embedded ] && name="$work/20240501_120000_NF.mp4"
   "$make" --source "$source" --out "$name" --seconds 180 --size 640x360 >/dev/null 2>&1 || { echo "$source: could not be made"; continue; }
