@@ -130,6 +130,11 @@ bool fill(const std::vector<Line>& lines, TimedTrack& track)
     return true;
 }
 
+std::int64_t modifiedNs(const struct stat& info)
+{
+    return info.st_mtim.tv_sec * 1000000000LL + info.st_mtim.tv_nsec;
+}
+
 struct CachedLog {
     std::int64_t modified = 0;
     std::int64_t size = -1;
@@ -148,8 +153,7 @@ std::shared_ptr<const Index> cachedIndex(const std::string& path, int& damaged)
     {
         const std::lock_guard lock(mutex);
         const auto it = cache.find(path);
-        if (it != cache.end() && it->second.modified == info.st_mtim.tv_sec * 1000000000LL + info.st_mtim.tv_nsec
-            && it->second.size == info.st_size) {
+        if (it != cache.end() && it->second.modified == modifiedNs(info) && it->second.size == info.st_size) {
             damaged = it->second.damaged;
             return it->second.index;
         }
@@ -158,7 +162,7 @@ std::shared_ptr<const Index> cachedIndex(const std::string& path, int& damaged)
     if (!ReadSidecarFile(path, text))
         return nullptr;
     CachedLog entry;
-    entry.modified = info.st_mtim.tv_sec * 1000000000LL + info.st_mtim.tv_nsec;
+    entry.modified = modifiedNs(info);
     entry.size = info.st_size;
     entry.index = std::make_shared<const Index>(indexLog(text, entry.damaged));
     damaged = entry.damaged;
@@ -167,6 +171,44 @@ std::shared_ptr<const Index> cachedIndex(const std::string& path, int& damaged)
         cache.clear();
     cache[path] = entry;
     return entry.index;
+}
+
+bool isLogName(const std::string& name);
+
+// The logs of a folder, sorted; listed once while the folder stays as it
+// is (every recording of a card asks about the same few folders).
+std::vector<std::string> logsIn(const std::string& folder)
+{
+    struct Listing {
+        std::int64_t modified = 0;
+        std::vector<std::string> logs;
+    };
+    static std::mutex mutex;
+    static std::map<std::string, Listing> cache;
+    struct stat info {};
+    if (::stat(folder.c_str(), &info) != 0 || !S_ISDIR(info.st_mode))
+        return {};
+    {
+        const std::lock_guard lock(mutex);
+        const auto it = cache.find(folder);
+        if (it != cache.end() && it->second.modified == modifiedNs(info))
+            return it->second.logs;
+    }
+    Listing listing;
+    listing.modified = modifiedNs(info);
+    namespace fs = std::filesystem;
+    std::error_code error;
+    for (fs::directory_iterator it(folder, error), end; !error && it != end; it.increment(error)) {
+        const std::string name = it->path().filename().string();
+        if (isLogName(name))
+            listing.logs.push_back(it->path().string());
+    }
+    std::sort(listing.logs.begin(), listing.logs.end());
+    const std::lock_guard lock(mutex);
+    if (cache.size() >= 64)
+        cache.clear();
+    cache[folder] = listing;
+    return listing.logs;
 }
 
 bool isLogName(const std::string& name)
@@ -217,19 +259,10 @@ bool SeventyMaiLog::ReadSidecar(const std::string& videoPath, TimedTrack& track)
 {
     if (!IsFamilyName(videoPath))
         return false;
-    namespace fs = std::filesystem;
-    std::error_code error;
-    fs::path folder = fs::path(videoPath).parent_path();
+    std::filesystem::path folder = std::filesystem::path(videoPath).parent_path();
     const std::string stem = captureStem(videoPath);
     for (int level = 0; level < 3 && !folder.empty(); ++level, folder = folder.parent_path()) {
-        std::vector<std::string> logs;
-        for (fs::directory_iterator it(folder, error), end; !error && it != end; it.increment(error)) {
-            const std::string name = it->path().filename().string();
-            if (isLogName(name))
-                logs.push_back(it->path().string());
-        }
-        std::sort(logs.begin(), logs.end());
-        for (const std::string& log : logs) {
+        for (const std::string& log : logsIn(folder.string())) {
             int damaged = 0;
             const std::shared_ptr<const Index> index = cachedIndex(log, damaged);
             if (!index)
