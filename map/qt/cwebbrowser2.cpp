@@ -303,6 +303,13 @@ void CWebBrowser2::PrepareEnvironment()
     // Chromium refuses to start its sandbox as root.
     if (geteuid() == 0 && !std::getenv("QTWEBENGINE_DISABLE_SANDBOX"))
         setenv("QTWEBENGINE_DISABLE_SANDBOX", "1", 1);
+    // One small page needs one renderer. Without the sandbox the zygotes,
+    // which exist to fork sandboxed renderers, only hold memory: two helper
+    // processes of about 50 MB each. With it they are required.
+    appendChromiumFlag("--renderer-process-limit=1");
+    const char* flags = std::getenv("QTWEBENGINE_CHROMIUM_FLAGS");
+    if (envIs("QTWEBENGINE_DISABLE_SANDBOX", "1") || (flags && std::strstr(flags, "--no-sandbox")))
+        appendChromiumFlag("--no-zygote");
     // Without a display server there is no GPU to ask for.
     const bool headless = envIs("QT_QPA_PLATFORM", "offscreen") || envIs("QT_QPA_PLATFORM", "minimal")
                           || (!std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY"));

@@ -56,6 +56,35 @@ QByteArray offlinePage(const char* code)
     return withTileHost(page, "http://127.0.0.1:9/tiles/");
 }
 
+// The command lines of the browser engine's helper processes that descend
+// from this one.
+QStringList browserHelpers()
+{
+    QHash<int, int> parents;
+    QHash<int, QString> commands;
+    for (const QString& entry : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs)) {
+        bool number = false;
+        const int pid = entry.toInt(&number);
+        QFile stat(QStringLiteral("/proc/%1/stat").arg(pid)), line(QStringLiteral("/proc/%1/cmdline").arg(pid));
+        if (!number || !stat.open(QIODevice::ReadOnly) || !line.open(QIODevice::ReadOnly))
+            continue;
+        const QByteArray text = stat.readAll();
+        const QList<QByteArray> fields = text.mid(text.lastIndexOf(')') + 2).split(' ');
+        if (fields.size() > 1 && fields[0] != "Z")
+            parents.insert(pid, fields[1].toInt());
+        commands.insert(pid, QString::fromLocal8Bit(line.readAll().replace('\0', ' ')));
+    }
+    QStringList helpers;
+    for (auto it = parents.cbegin(); it != parents.cend(); ++it) {
+        int up = it.value();
+        for (int depth = 0; depth < 8 && up > 1 && up != int(QCoreApplication::applicationPid()); ++depth)
+            up = parents.value(up, 0);
+        if (up == int(QCoreApplication::applicationPid()) && commands.value(it.key()).contains(QStringLiteral("QtWebEngineProcess")))
+            helpers << commands.value(it.key());
+    }
+    return helpers;
+}
+
 // A drive of n samples (numbered from 5) along a street, about 3 m apart
 // times step, speeds rising evenly from 0 to 60, as the page's route
 // functions take it.
@@ -657,6 +686,27 @@ private slots:
                 agent = QString::fromLatin1(line.mid(11).trimmed());
         QCOMPARE(agent, expected);
         QCOMPARE(evaluate(browser, QStringLiteral("navigator.userAgent")).toString(), expected);
+    }
+
+    // The engine starts with the first page, not with the view; a small page
+    // needs one renderer, whatever the number of views, and without the
+    // sandbox no zygote stays beside it.
+    void startsWithItsFirstPageAndKeepsOneRenderer()
+    {
+        CWebBrowser2 first;
+        QVERIFY(!first.IsStarted());
+        QVERIFY(loadOfflinePage(first));
+        QVERIFY(first.IsStarted());
+        CWebBrowser2 second;
+        second.resize(313, 370);
+        second.SetSilent(true);
+        second.show();
+        QVERIFY(loadPage(second, offlinePage("de")));
+        QCOMPARE(evaluate(second, QStringLiteral("document.documentElement.lang")).toString(), QStringLiteral("de"));
+        const QStringList helpers = browserHelpers();
+        const bool sandboxed = qEnvironmentVariable("QTWEBENGINE_DISABLE_SANDBOX") != QLatin1String("1");
+        // With the sandbox: its two zygotes and the renderer they forked.
+        QVERIFY2(helpers.size() >= 1 && helpers.size() <= (sandboxed ? 3 : 1), qPrintable(helpers.join(u'\n')));
     }
 
     void remembersWhereItWasSent()
