@@ -76,16 +76,37 @@ int languageIndex(const std::string& code)
     return 0;
 }
 
-// mkdir -p on bytes.
-bool makePath(const QByteArray& path)
+// mkdir -p on bytes; each folder it made is added to *made, outermost first.
+bool makePath(const QByteArray& path, std::vector<QByteArray>* made)
 {
     if (filebytes::IsFolder(path))
         return true;
     const QByteArray parent = filebytes::Folder(path);
-    if (parent != path && !makePath(parent))
+    if (parent != path && !makePath(parent, made))
         return false;
-    return ::mkdir(path.constData(), 0777) == 0 || (errno == EEXIST && filebytes::IsFolder(path));
+    if (::mkdir(path.constData(), 0777) == 0) {
+        made->push_back(path);
+        return true;
+    }
+    return errno == EEXIST && filebytes::IsFolder(path);
 }
+
+// The folders an export made for its destination: an export that fails or is stopped takes
+// them away again, innermost first, while they are empty (it never removes anything else).
+struct MadeFolders {
+    std::vector<QByteArray> paths;
+    bool keep = false;
+    MadeFolders() = default;
+    MadeFolders(const MadeFolders&) = delete;
+    MadeFolders& operator=(const MadeFolders&) = delete;
+    ~MadeFolders()
+    {
+        if (keep)
+            return;
+        for (auto it = paths.rbegin(); it != paths.rend(); ++it)
+            ::rmdir(it->constData());
+    }
+};
 
 // The account that runs the export: "login (Full Name)".
 QString accountName()
@@ -221,6 +242,7 @@ private:
     QByteArray m_clipName;
     QByteArray m_destination;  // --out folder, or the clips folder a folder of its own goes into
     bool m_ownFolder = false;  // the clip gets a folder of its own (default location)
+    MadeFolders m_madeFolders;  // declared before the staging folder, so it goes after it
     StagingFolder m_staging;
     QList<QByteArray> m_files;  // file names in staging, in the order written
     // The other cameras whose files passed the checks, each by its real path, in the request's order.
@@ -620,7 +642,7 @@ bool Job::placeFiles()
         m_channelNames << name;
     }
     const QByteArray parent = m_destination;
-    if (!makePath(parent))
+    if (!makePath(parent, &m_madeFolders.paths))
         return fail(kClipExportFailed, "The folder " + parent.toStdString() + " cannot be made: "
                         + filebytes::Reason(errno) + ".");
     if (!m_ownFolder) {
@@ -1244,6 +1266,7 @@ ClipExportResult Job::run()
     // The files are in place: a cancel from here on comes too late to count.
     if (m_progress)
         m_progress(1.0, m_stage);
+    m_madeFolders.keep = true;
     m_result.exitCode = kClipExportOk;
     return m_result;
 }

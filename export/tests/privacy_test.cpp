@@ -216,6 +216,46 @@ TEST(PrivacyTracker, FollowsABoxDrawnByHandThroughTheSpan)
     }
 }
 
+// Faces that come into the picture from its edges between two finds: found only once wholly in,
+// they are followed back over the frames since the find before, so no frame shows them whole and
+// uncovered.
+TEST(PrivacyTracker, FollowsANewFindBackOverTheFramesSinceTheLastFind)
+{
+    SKIP_WITHOUT_SCENE();
+    // Finds on frames 0, 8, 16, 24; at 10 pixels a frame the left face shows 40 % of itself at
+    // frame 8 and is wholly in from frame 12, the right one 40 % at 16 and wholly in from 20.
+    const double fps = 25;
+    const PrivacyScene scene(QSize(960, 540), fps, 1.4,
+                             {{SceneStyle::Face, 64, {-86, 200}, {10 * fps, 0}},
+                              {SceneStyle::FaceMirrored, 64, {1126, 380}, {-10 * fps, 0}}});
+    PrivacyFinder finder;
+    PrivacyTracker tracker(finder, 1.0);
+    for (int f = 0; f < scene.FrameCount(); ++f)
+        tracker.Feed(PrivacyTracker::Scaled(scene.Frame(f), 1.0));
+    const std::vector<PrivacyTrack> tracks = tracker.Finish(scene.Size());
+    const QRectF picture(QPointF(0, 0), QSizeF(scene.Size()));
+    for (std::size_t o = 0; o < scene.Objects().size(); ++o) {
+        int whole = 0;
+        int firstWhole = -1;
+        for (int f = 0; f < scene.FrameCount(); ++f) {
+            const QRectF truth = scene.TrueBox(o, f);
+            if (!picture.contains(truth))
+                continue;
+            if (firstWhole < 0)
+                firstWhole = f;
+            ++whole;
+            std::vector<PrivacyBox> boxes;
+            for (const PrivacyTrack& t : tracks)
+                if (const auto at = t.boxes.find(f); at != t.boxes.end())
+                    boxes.push_back({t.id, t.kind, at->second, false});
+            EXPECT_GE(CoveredShare(truth, boxes, scene.Size()), 0.95) << "face " << o << " frame " << f;
+        }
+        // The scene is what the comment says: each face wholly in only after a find that missed it.
+        EXPECT_EQ(firstWhole, o == 0 ? 12 : 20) << "face " << o;
+        EXPECT_GT(whole, 8) << "face " << o;
+    }
+}
+
 namespace {
 
 // The made street's length: ten finds of the scan (one every fifth frame) and the frames followed

@@ -163,9 +163,13 @@ bool readOwnTelemetry(const QString& videoPath, RecordingTelemetry& out, const R
     const std::string path = QFile::encodeName(videoPath).toStdString();
     if (BlackVueReader::ReadSidecars(path, out.track) || NmeaReader::ReadSidecar(path, out.track))
         return true;
+    // A sidecar whose every sentence is damaged gives nothing, but its damage is still counted.
+    const int sidecarDamage = out.track.damagedSamples;
     out.track.clear();
-    if (ReadEmbeddedTelemetry(videoPath, out))
+    if (ReadEmbeddedTelemetry(videoPath, out)) {
+        out.track.damagedSamples += sidecarDamage;
         return true;
+    }
     if (options.useExiftool && out.undecodedTelemetry) {
         out.track.clear();
         ExiftoolReader::Outcome outcome = ExiftoolReader::Outcome::Nothing;
@@ -176,6 +180,7 @@ bool readOwnTelemetry(const QString& videoPath, RecordingTelemetry& out, const R
         out.exiftoolCancelled = outcome == ExiftoolReader::Outcome::Cancelled;
     }
     out.track.clear();
+    out.track.damagedSamples = sidecarDamage;
     return false;
 }
 

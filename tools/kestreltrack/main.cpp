@@ -25,6 +25,7 @@
 #include <cctype>
 #include <cerrno>
 #include <charconv>
+#include <algorithm>
 #include <cmath>
 #include <csignal>
 #include <cstdio>
@@ -76,9 +77,10 @@ const char kUsage[] =
     "moved by --offset seconds. --log-kmh: the log's speeds are km/h (else mph).\n"
     "--drive writes the track of the whole drive RECORDING belongs to (the recordings\n"
     "of its folder that follow each other within seconds), times on the drive's clock.\n"
-    "--no-exiftool: never ask exiftool for telemetry our readers do not know.\n"
+    "--no-exiftool: never ask exiftool for telemetry our readers do not know;\n"
+    "--exiftool-timeout S: wait at most S seconds for its answer (default 20).\n"
     "Exit status: 0 done, 1 a log without a complete record, 2 a usage error or a file\n"
-    "that cannot be read, 3 exiftool gave no answer within 20 s.\n";
+    "that cannot be read, 3 exiftool gave no answer in time.\n";
 
 bool hasSuffix(std::string_view name, std::string_view suffix)
 {
@@ -187,6 +189,7 @@ struct RecordingRequest {
     double offsetSeconds = 0;
     bool useExiftool = true;
     int recordAsMile = 1;
+    int exiftoolTimeoutMs = RecordingTelemetryOptions().exiftoolTimeoutMs;
 };
 
 bool limitsFor(const char* path, const char* setupPath, GSensorLimits& limits)
@@ -240,13 +243,14 @@ int runRecording(const char* path, const RecordingRequest& request)
     } else {
         RecordingTelemetryOptions options;
         options.useExiftool = request.useExiftool;
+        options.exiftoolTimeoutMs = request.exiftoolTimeoutMs;
         options.cancelled = [] { return g_stopSignal != 0; };
         catchStopSignals(true);
         ReadRecordingTelemetry(video, telemetry, options);
         catchStopSignals(false);
         if (telemetry.exiftoolTimedOut) {
-            std::fprintf(stderr, "kestreltrack: %s: exiftool gave no answer within %d s, so no telemetry was read\n",
-                         path, options.exiftoolTimeoutMs / 1000);
+            std::fprintf(stderr, "kestreltrack: %s: exiftool gave no answer within %g s, so no telemetry was read\n",
+                         path, options.exiftoolTimeoutMs / 1000.0);
             return kExitExiftoolTimedOut;
         }
     }
@@ -302,6 +306,7 @@ int runDrive(const char* path, const RecordingRequest& request)
     const Drive drive = FindDrive(video, digest);
     DriveTrackOptions options;
     options.useExiftool = request.useExiftool;
+    options.exiftoolTimeoutMs = request.exiftoolTimeoutMs;
     const DriveTrack track = ReadDriveTrack(drive, options, request.recordAsMile);
     const std::string text = request.samples ? FormatSamplesCsv(track.track, request.recordAsMile)
                                              : ExportTimedTrack(track.track, request.format, &track.cameraTimes).text;
@@ -332,6 +337,7 @@ int main(int argc, char** argv)
     bool useExiftool = true;
     bool wholeDrive = false;
     int recordAsMile = 1;
+    int exiftoolTimeoutMs = RecordingTelemetryOptions().exiftoolTimeoutMs;
     const char* setupPath = nullptr;
     const char* trackPath = nullptr;
     double offsetSeconds = 0;
@@ -382,6 +388,18 @@ int main(int argc, char** argv)
             useExiftool = false;
             continue;
         }
+        if (arg == "--exiftool-timeout") {
+            if (++i == argc)
+                return usageError("--exiftool-timeout needs seconds");
+            const std::string_view value = argv[i];
+            double seconds = 0;
+            const auto parsed = std::from_chars(value.data(), value.data() + value.size(), seconds);
+            if (parsed.ec != std::errc() || parsed.ptr != value.data() + value.size() || !(seconds > 0)
+                || seconds > 3600)
+                return usageError("--exiftool-timeout takes seconds, such as 5 (at most 3600)");
+            exiftoolTimeoutMs = std::max(1, int(std::lround(seconds * 1000)));
+            continue;
+        }
         if (arg == "--log-kmh") {
             recordAsMile = 0;
             continue;
@@ -427,12 +445,13 @@ int main(int argc, char** argv)
     if (wholeDrive) {
         if (!isRecording(path) && hasSuffix(path, ".log"))
             return usageError("--drive takes a recording, not its log");
-        return runDrive(path, RecordingRequest{format, samples, false, nullptr, nullptr, 0, useExiftool, recordAsMile});
+        return runDrive(path, RecordingRequest{format, samples, false, nullptr, nullptr, 0, useExiftool, recordAsMile,
+                                                            exiftoolTimeoutMs});
     }
     const bool recording = trackPath || isRecording(path);
     if (recording)
         return runRecording(path, RecordingRequest{format, samples, events, setupPath, trackPath, offsetSeconds,
-                                                   useExiftool, recordAsMile});
+                                                   useExiftool, recordAsMile, exiftoolTimeoutMs});
     GSensorLimits limits;
     if (events && !limitsFor(path, setupPath, limits))
         return kExitUsageOrFile;
