@@ -779,6 +779,7 @@ bool Job::cutChannels()
                 m_result.channelNotes.push_back(clip.note);
             clip = {};
             bool anyWritten = false, anyFailed = false;
+            std::vector<std::pair<double, double>> lacking;  // on the span's time line
             for (std::size_t p = 0; p < m_parts.size(); ++p) {
                 const Part& part = m_parts[p];
                 const ClipExportChannel* same = nullptr;
@@ -801,14 +802,32 @@ bool Job::cutChannels()
                 else
                     name.clear();
                 anyWritten = anyWritten || own.written;
-                anyFailed = anyFailed || (same && !own.written && !own.nothingRecorded);
+                const bool failed = same && !own.written && !own.nothingRecorded;
+                anyFailed = anyFailed || failed;
+                if (failed) {
+                    if (!lacking.empty() && std::fabs(lacking.back().second - (part.start + part.from)) < 0.05)
+                        lacking.back().second = part.start + part.to;
+                    else
+                        lacking.emplace_back(part.start + part.from, part.start + part.to);
+                }
                 if (!own.note.empty())
                     m_result.channelNotes.push_back(own.note);
                 m_partChannelClips[i].push_back(own);
                 m_partChannelNames[i].push_back(name);
             }
-            if (!anyWritten && anyFailed)
+            // A camera that lacks part of the span is as much left out as one that lacks all of it;
+            // the seconds it lacks are said, since each piece's own note names only its recording.
+            if (anyFailed) {
                 ++m_result.camerasLeftOut;
+                std::string seconds;
+                for (std::size_t k = 0; k < lacking.size(); ++k)
+                    seconds += (k == 0 ? "" : k + 1 == lacking.size() ? " and " : ", ")
+                        + FormatSeconds(lacking[k].first).toStdString() + "–"
+                        + FormatSeconds(lacking[k].second).toStdString() + " s";
+                const std::string who = channels[i].word.empty() ? std::string("other") : channels[i].word;
+                m_result.channelNotes.push_back(sentence("The " + who + " camera lacks " + seconds + " of the span"
+                                                         + (anyWritten ? "; the rest of it is exported" : "")));
+            }
         } else {
             if (clip.written)
                 m_files << m_channelNames[qsizetype(i)];

@@ -392,6 +392,33 @@ TEST_F(DriveExport, RecordingsThatCannotBeJoinedGiveAClipEachAndSaySo)
     fs::remove_all(other);
 }
 
+// A rear whose middle piece cannot be cut (its file holds sound only): the rear's other pieces are
+// exported, the seconds it lacks are said on the span's clock, and the status says a camera was
+// left out, as for a rear missing whole.
+TEST_F(DriveExport, ACameraLackingPartOfTheSpanSaysWhichSecondsWithItsStatus)
+{
+    const fs::path folder = s_dir / "rear-gap";
+    fs::remove_all(folder);
+    fs::copy(s_dir / "mp4", folder);
+    fs::remove(folder / kMp4Rears[1]);
+    const ToolRun made = spawn({"ffmpeg", "-v", "error", "-f", "lavfi", "-i", "sine=duration=4", "-c:a", "aac",
+                                (folder / kMp4Rears[1]).string()},
+                               s_dir);
+    ASSERT_EQ(made.status, 0) << made.err;
+    const ToolRun run = exportInto("rear-gap", folder / kMp4Files[0], {"--from", "2", "--to", "10", "--no-report"});
+    EXPECT_EQ(run.status, 6) << run.err;
+    EXPECT_NE(run.err.find("The rear camera lacks 4.0–8.0 s of the span; the rest of it is exported."),
+              std::string::npos)
+        << run.err;
+    // The front's evidence is whole; the rear's pieces of the first and the third recording are there.
+    EXPECT_TRUE(fs::exists(out("rear-gap") / "2024_0501_120000_0001F_2.0-10.0.MP4")) << run.out;
+    int rears = 0;
+    for (const auto& entry : fs::directory_iterator(out("rear-gap")))
+        rears += entry.path().filename().string().find("-rear.") != std::string::npos ? 1 : 0;
+    EXPECT_EQ(rears, 2) << run.out;
+    fs::remove_all(folder);
+}
+
 TEST_F(DriveExport, LongSharesJoinWithoutWaitingForever)
 {
     // The later files' buffers lie far ahead on the clip's time line of anything their queues had
