@@ -63,6 +63,14 @@ std::string sentence(std::string text)
     return text.empty() ? text : text + ".";
 }
 
+// A sentence set inside another: no closing period.
+std::string unsentence(std::string text)
+{
+    while (!text.empty() && (text.back() == '.' || text.back() == ' ' || text.back() == '\n'))
+        text.pop_back();
+    return text;
+}
+
 int languageIndex(const std::string& code)
 {
     QString wanted = QString::fromStdString(code).toLower().replace('_', '-');
@@ -450,8 +458,26 @@ bool Job::scanSpan()
         // really ends, which the next part's first frame follows.
         const auto scan = ClipCutter::Scan(part.recording.toStdString(), part.from, last ? part.to : 1e9,
                                            [&](double f) { return step(at, share, f, "scan"); }, &why);
+        if (!scan && m_cancelled)
+            return false;
+        // A file the span runs through must hold all it says: one cut short or unreadable in the
+        // middle would stall the join or leave a hole in the evidence. Refused before anything is
+        // written, naming the file and how far the drive runs whole.
+        const std::string name = DecodeFileName(filebytes::FileName(part.recording)).toStdString();
+        if (!scan && across())
+            return fail(kClipExportBadRequest, "The recording " + name + " in the span cannot be read (" + unsentence(why)
+                            + "); the drive runs whole only up to " + FormatSeconds(part.start).toStdString()
+                            + " s, so the span " + FormatSeconds(m_result.from).toStdString() + "–"
+                            + FormatSeconds(m_result.to).toStdString() + " s cannot be exported across it.");
         if (!scan)
-            return m_cancelled ? false : fail(kClipExportFailed, why);
+            return fail(kClipExportFailed, why);
+        if (!last && (!scan->hasVideo || (scan->endOfData && scan->videoEndSeconds < part.duration - kCompleteSlack)))
+            return fail(kClipExportBadRequest, "The recording " + name + " in the span holds video only up to "
+                            + FormatSeconds(scan->hasVideo ? scan->videoEndSeconds : 0).toStdString() + " s of its "
+                            + FormatSeconds(part.duration).toStdString() + " s (the file may be cut short); the drive "
+                            "runs whole only up to " + FormatSeconds(part.start + (scan->hasVideo ? scan->videoEndSeconds : 0)).toStdString()
+                            + " s, so the span " + FormatSeconds(m_result.from).toStdString() + "–"
+                            + FormatSeconds(m_result.to).toStdString() + " s cannot be exported across it.");
         part.scan = *scan;
         if (!last)
             part.to = std::max(part.from, scan->videoEndSeconds);
@@ -512,11 +538,14 @@ bool Job::reach(double toSeconds)
                             + ", which follows in the drive, is no .asf, .mp4, .mov, .mkv or .ts file.");
         std::string why;
         const auto probe = ClipCutter::Scan(path.toStdString(), 0, 0, {}, &why);
-        if (!probe)
-            return fail(kClipExportFailed, why);
-        if (!probe->hasVideo || probe->durationSeconds <= 0)
-            return fail(kClipExportFailed, "The recording " + next.recording + ", which follows in the drive, holds no "
-                                           "video whose duration can be read.");
+        // A damaged file (empty, cut short before its header was written) ends the drive as far as
+        // an export can follow it: said with its name and the length up to it.
+        if (!probe || !probe->hasVideo || probe->durationSeconds <= 0)
+            return fail(kClipExportBadRequest, "The recording " + DecodeFileName(filebytes::FileName(path)).toStdString()
+                            + ", which follows in the drive, is damaged ("
+                            + (probe ? std::string("it holds no video whose duration can be read") : unsentence(why))
+                            + "); the drive runs whole only up to " + FormatSeconds(m_line.End()).toStdString()
+                            + " s, so the span cannot reach " + FormatSeconds(toSeconds).toStdString() + " s.");
         m_line.Append(probe->durationSeconds);
         m_lineRecordings.push_back(path);
     }

@@ -419,6 +419,53 @@ TEST_F(DriveExport, ACameraLackingPartOfTheSpanSaysWhichSecondsWithItsStatus)
     fs::remove_all(folder);
 }
 
+// A middle recording that is empty or cut short is refused before any work, by its name, with how
+// far the drive runs whole, as a span past the drive's end is.
+TEST_F(DriveExport, ADamagedMiddleRecordingIsRefusedUpFrontByName)
+{
+    const struct {
+        const char* name;
+        bool indexFirst;  // the movie box before the pictures: the header survives the cut
+        double keep;      // share of the file's bytes kept
+    } cases[] = {{"empty", false, 0.0}, {"cut-short", false, 0.5}, {"cut-short-index-first", true, 0.5}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const fs::path folder = s_dir / (std::string("damaged-") + c.name);
+        fs::remove_all(folder);
+        fs::copy(s_dir / "mp4", folder);
+        const fs::path middle = folder / kMp4Files[1];
+        if (c.indexFirst) {
+            const fs::path moved = folder / "moved.mp4";
+            ASSERT_EQ(spawn({"ffmpeg", "-v", "error", "-i", middle.string(), "-c", "copy", "-map", "0", "-movflags",
+                             "+faststart", moved.string()},
+                            s_dir).status,
+                      0);
+            fs::rename(moved, middle);
+        }
+        fs::resize_file(middle, std::uintmax_t(double(fs::file_size(middle)) * c.keep));
+        const ToolRun run = exportInto(std::string("damaged-") + c.name, folder / kMp4Files[0],
+                                       {"--from", "2", "--to", "10", "--front-only"});
+        EXPECT_EQ(run.status, 1) << run.err;
+        EXPECT_NE(run.err.find(kMp4Files[1]), std::string::npos) << run.err;
+        // Up to the damaged file's start, or into it as far as its pictures reach.
+        const std::smatch whole = [&] {
+            std::smatch m;
+            std::regex_search(run.err, m, std::regex("runs whole only up to ([0-9.]+) s"));
+            return m;
+        }();
+        ASSERT_FALSE(whole.empty()) << run.err;
+        if (c.indexFirst) {
+            EXPECT_GT(std::stod(whole[1]), 4.0) << run.err;
+            EXPECT_LT(std::stod(whole[1]), 8.0) << run.err;
+        } else {
+            EXPECT_EQ(whole[1], "4.0") << run.err;
+        }
+        EXPECT_TRUE(!fs::exists(out(std::string("damaged-") + c.name))
+                    || fs::is_empty(out(std::string("damaged-") + c.name)));
+        fs::remove_all(folder);
+    }
+}
+
 TEST_F(DriveExport, LongSharesJoinWithoutWaitingForever)
 {
     // The later files' buffers lie far ahead on the clip's time line of anything their queues had
