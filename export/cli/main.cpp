@@ -187,16 +187,17 @@ Capture captureOf(const std::string& recording)
 {
     Capture capture{recording, {}};
     const QFileInfo file(DecodeFileName(QByteArray::fromStdString(recording)));
-    if (!file.isFile())
+    // QFileInfo and QDir would look a name that is no UTF-8 up changed: asked by its bytes.
+    if (!IsRegularFileAt(file.filePath()))
         return capture;
     const QString path = QDir::cleanPath(file.absoluteFilePath());
     // Its own folder lists it; a camera that keeps each channel in a folder of its own ("Back"
     // beside "Front") pairs it in the front's folder.
     QStringList folders{file.absolutePath()};
-    QDir parent(file.absolutePath());
     const QString own = QDir(file.absolutePath()).dirName().toLower();
-    if (parent.cdUp()) {
-        for (const QString& sibling : parent.entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name)) {
+    const QDir parent(QFileInfo(file.absolutePath()).path());
+    if (parent.path() != file.absolutePath()) {
+        for (const QString& sibling : FolderNamesIn(parent.path())) {
             if (PartnerFolderNames(parent.filePath(sibling)).contains(own))
                 folders << parent.filePath(sibling);
         }
@@ -228,7 +229,7 @@ Capture captureOf(const std::string& recording)
 void addDrive(ClipExportRequest& request, bool frontOnly)
 {
     const QFileInfo file(DecodeFileName(QByteArray::fromStdString(request.recording)));
-    if (!file.isFile())
+    if (!IsRegularFileAt(file.filePath()))
         return;
     const QString path = file.absoluteFilePath();
     // The card's G limits, so the drive's events are counted as the export marks them.
@@ -250,7 +251,7 @@ void addDrive(ClipExportRequest& request, bool frontOnly)
     const auto& named = drive.recording(at).capture.channels;
     std::size_t role = 0;
     for (std::size_t i = 0; i < named.size(); ++i)
-        if (QFileInfo(named[i].file) == file)
+        if (QDir::cleanPath(QFileInfo(named[i].file).absoluteFilePath()) == QDir::cleanPath(path))
             role = i;
     for (int i = at + 1; i < drive.count(); ++i) {
         const std::vector<CaptureChannel>& channels = drive.recording(i).capture.channels;

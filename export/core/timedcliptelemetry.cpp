@@ -1,6 +1,7 @@
 #include "timedcliptelemetry.h"
 
 #include "blackvuereader.h"
+#include "filenamecodec.h"
 #include "recordingtelemetry.h"
 #include "timedevents.h"
 #include "trackexport.h"
@@ -54,7 +55,7 @@ std::unique_ptr<TimedClipTelemetry> TimedClipTelemetry::Open(const QByteArray& r
     options.useExiftool = true;
     options.cancelled = cancelled;
     RecordingTelemetry telemetry;
-    const QString video = QFile::decodeName(recording);
+    const QString video = DecodeFileName(recording);
     const bool found = ReadRecordingTelemetry(video, telemetry, options);
     if (exiftoolTimedOut)
         *exiftoolTimedOut = telemetry.exiftoolTimedOut;

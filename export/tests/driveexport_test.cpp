@@ -392,6 +392,29 @@ TEST_F(DriveExport, RecordingsThatCannotBeJoinedGiveAClipEachAndSaySo)
     fs::remove_all(other);
 }
 
+// A card whose folder holds a byte that is no UTF-8 exports as one with a plain name: the rear,
+// the telemetry and the drive's next recording are all found; so does a recording so named.
+TEST_F(DriveExport, NamesThatAreNoUtf8ExportWholly)
+{
+    const fs::path folder = s_dir / "caf\xff";
+    fs::remove_all(folder);
+    fs::copy(s_dir / "mp4", folder);
+    const ToolRun run = exportInto("odd-folder", folder / kMp4Files[0], {"--from", "2", "--to", "6", "--no-report"});
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.err.find("left out"), std::string::npos) << run.err;
+    const fs::path dir = out("odd-folder");
+    for (const char* name : {"2024_0501_120000_0001F_2.0-6.0.MP4", "2024_0501_120000_0001F_2.0-6.0-rear.MP4",
+                             "2024_0501_120000_0001F_2.0-6.0.gpx"})
+        EXPECT_TRUE(fs::exists(dir / name)) << name << "\n" << run.out;
+
+    const fs::path lone = folder / "trip\xff.MP4";
+    fs::copy_file(folder / kMp4Files[0], lone);
+    const ToolRun named = exportInto("odd-name", lone, {"--from", "1", "--to", "3", "--no-report"});
+    ASSERT_EQ(named.status, 0) << named.err;
+    EXPECT_TRUE(fs::exists(out("odd-name") / "trip\xff_1.0-3.0.gpx")) << named.out;
+    fs::remove_all(folder);
+}
+
 // A rear whose middle piece cannot be cut (its file holds sound only): the rear's other pieces are
 // exported, the seconds it lacks are said on the span's clock, and the status says a camera was
 // left out, as for a rear missing whole.

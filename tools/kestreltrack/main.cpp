@@ -8,6 +8,7 @@
 #include "drivefinder.h"
 #include "drivetrack.h"
 #include "externaltrack.h"
+#include "filenamecodec.h"
 #include "gsensorevents.h"
 #include "logtrack.h"
 #include "mp4file.h"
@@ -123,9 +124,9 @@ bool writeOut(const std::string& text)
 bool eventLimits(const char* logPath, const char* setupPath, GSensorLimits& limits, QString& settingsFile)
 {
     if (setupPath) {
-        settingsFile = QFile::decodeName(setupPath);
+        settingsFile = DecodeFileName(setupPath);
     } else {
-        settingsFile = FindDeviceSettingsFile(QFileInfo(QFile::decodeName(logPath)).absolutePath());
+        settingsFile = FindDeviceSettingsFile(QFileInfo(DecodeFileName(logPath)).absolutePath());
         if (settingsFile.isEmpty())
             return true;
     }
@@ -199,14 +200,14 @@ bool limitsFor(const char* path, const char* setupPath, GSensorLimits& limits)
     if (eventLimits(path, setupPath, limits, settingsFile))
         return true;
     const int why = errno;
-    std::fprintf(stderr, "kestreltrack: cannot open %s: %s\n", QFile::encodeName(settingsFile).constData(),
+    std::fprintf(stderr, "kestreltrack: cannot open %s: %s\n", EncodeFileName(settingsFile).constData(),
                  why != 0 ? std::strerror(why) : "not a regular file");
     return false;
 }
 
 int runRecording(const char* path, const RecordingRequest& request)
 {
-    const QString video = QFile::decodeName(path);
+    const QString video = DecodeFileName(path);
     FileByteSource source;
     if (!source.open(path)) {
         std::fprintf(stderr, "kestreltrack: cannot open %s: %s\n", path, std::strerror(errno != 0 ? errno : ENOENT));
@@ -220,7 +221,7 @@ int runRecording(const char* path, const RecordingRequest& request)
     if (request.trackPath) {
         RecordingTelemetry own;  // the camera's clock, where its own telemetry has UTC
         ReadRecordingTelemetry(video, own);
-        switch (ReadAddedTrack(QFile::decodeName(request.trackPath), RecordingStartUtc(video, own.track),
+        switch (ReadAddedTrack(DecodeFileName(request.trackPath), RecordingStartUtc(video, own.track),
                                request.offsetSeconds, telemetry.track)) {
         case AddedTrackResult::Placed:
             break;
@@ -259,10 +260,10 @@ int runRecording(const char* path, const RecordingRequest& request)
     if (track.source == TelemetrySource::Log && !request.samples) {
         if (telemetry.logReport.wholeRecords == 0) {
             std::fprintf(stderr, "kestreltrack: %s holds no complete record\n",
-                         QFile::encodeName(TelemetryLogPath(video)).constData());
+                         EncodeFileName(TelemetryLogPath(video)).constData());
             return kExitNoRecord;
         }
-        const QByteArray logPath = QFile::encodeName(TelemetryLogPath(video));
+        const QByteArray logPath = EncodeFileName(TelemetryLogPath(video));
         return logOutputs(logPath.constData(), *telemetry.log, telemetry.logReport, telemetry.logText, request.events,
                           request.format, limits);
     }
@@ -296,8 +297,8 @@ int runRecording(const char* path, const RecordingRequest& request)
 // moved to where it begins on the drive's clock.
 int runDrive(const char* path, const RecordingRequest& request)
 {
-    const QString video = QFile::decodeName(path);
-    if (!QFileInfo(video).isFile()) {
+    const QString video = DecodeFileName(path);
+    if (!IsRegularFileAt(video)) {
         std::fprintf(stderr, "kestreltrack: cannot open %s: %s\n", path, std::strerror(errno != 0 ? errno : ENOENT));
         return kExitUsageOrFile;
     }
@@ -314,8 +315,8 @@ int runDrive(const char* path, const RecordingRequest& request)
         return kExitUsageOrFile;
     if (drive.count() > 0) {
         std::fprintf(stderr, "kestreltrack: the drive of %s: %d recordings, %s to %s, %.1f s\n", path, drive.count(),
-                     QFile::encodeName(QFileInfo(drive.recording(0).file()).fileName()).constData(),
-                     QFile::encodeName(QFileInfo(drive.recordings().back().file()).fileName()).constData(),
+                     EncodeFileName(QFileInfo(drive.recording(0).file()).fileName()).constData(),
+                     EncodeFileName(QFileInfo(drive.recordings().back().file()).fileName()).constData(),
                      drive.durationSeconds());
     }
     if (track.skippedBlocks > 0)
