@@ -263,6 +263,7 @@ void addDrive(ClipExportRequest& request, bool frontOnly)
             break;
         ClipExportFollowing next;
         next.recording = EncodeFileName(same->file).toStdString();
+        next.gapBeforeSeconds = drive.recording(i).gapBeforeSeconds;
         if (!frontOnly && role == 0) {
             const std::vector<ChannelOffset> offsets = CaptureStartOffsets(channels);
             for (std::size_t c = 1; c < channels.size(); ++c)
@@ -457,6 +458,8 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "kestrelexport: %s\n", note.c_str());
     if (!result.joinNote.empty())
         std::fprintf(stderr, "kestrelexport: %s\n", result.joinNote.c_str());
+    if (!result.gapNote.empty())
+        std::fprintf(stderr, "kestrelexport: %s\n", result.gapNote.c_str());
     if (!result.telemetryNote.empty())
         std::fprintf(stderr, "kestrelexport: %s\n", result.telemetryNote.c_str());
     if (result.blurred)

@@ -45,6 +45,8 @@ constexpr double kMinimumSpan = 0.1;
 constexpr double kEndTolerance = 0.1;
 // A video that reaches this close to its container's duration is complete (its sound may run on).
 constexpr double kCompleteSlack = 0.5;
+// A gap between recordings longer than this is named (their names keep whole seconds).
+constexpr double kNamedGapSeconds = 1.0;
 // The largest camera settings file taken along.
 constexpr qint64 kSettingsFileLimit = 1 << 20;
 
@@ -600,6 +602,19 @@ bool Job::joinParts()
                         + FormatSeconds(m_result.to).toStdString() + " s holds no video.");
     if (!across())
         return true;
+    // Where the camera recorded nothing between two recordings of the span the clip's frames run
+    // on without a break; said, so no one takes the clip for unbroken time. Names keep whole
+    // seconds, so a second or less is no gap to speak of.
+    std::string gaps;
+    for (std::size_t i = 1; i < m_parts.size(); ++i) {
+        const double gap = m_request.following[std::size_t(m_parts[i].index - 1)].gapBeforeSeconds;
+        if (gap > kNamedGapSeconds)
+            gaps += (gaps.empty() ? "" : ", ") + FormatSeconds(gap).toStdString() + " s before "
+                + DecodeFileName(filebytes::FileName(m_parts[i].recording)).toStdString();
+    }
+    if (!gaps.empty())
+        m_result.gapNote = sentence("The camera recorded nothing for " + gaps
+                                    + ", which the clip runs over without a break");
     std::vector<JoinedClipTelemetry::Part> telemetry;
     bool any = false;
     for (const Part& part : m_parts) {
@@ -1147,6 +1162,7 @@ bool Job::drawReport(QByteArray* pdf)
             data.spanPieces << DecodeFileName(filebytes::FileName(part.recording)) + " " + FormatSeconds(part.from)
                                    + "\u2013" + FormatSeconds(part.to) + " s";
         data.joinNote = QString::fromStdString(m_result.joinNote);
+        data.gapNote = QString::fromStdString(m_result.gapNote);
     }
     if (m_request.drive.recordings > 0) {
         const ClipExportDrive& drive = m_request.drive;

@@ -392,6 +392,27 @@ TEST_F(DriveExport, RecordingsThatCannotBeJoinedGiveAClipEachAndSaySo)
     fs::remove_all(other);
 }
 
+// A drive whose second recording starts 3 s after the first one's end: the clip runs on over the
+// gap, and the program and the report name it.
+TEST_F(DriveExport, AGapBetweenRecordingsIsNamed)
+{
+    const fs::path folder = s_dir / "gap";
+    fs::remove_all(folder);
+    ASSERT_EQ(TestSupport::MakeDrive(folder.string(), {"--files", "2", "--seconds", std::to_string(kSeconds),
+                                                       "--gap-before", "2:3"}),
+              "");
+    const ToolRun run = exportInto("gap", folder / kMp4Files[0], {"--from", "2", "--to", "6"});
+    ASSERT_EQ(run.status, 0) << run.err;
+    const std::string said = "The camera recorded nothing for 3.0 s before 2024_0501_120007_0002F.MP4, which the "
+                             "clip runs over without a break.";
+    EXPECT_NE(run.err.find(said), std::string::npos) << run.err;
+    const ToolRun text = spawn({"pdftotext", (out("gap") / "2024_0501_120000_0001F_2.0-6.0-report.pdf").string(), "-"},
+                               s_dir);
+    EXPECT_NE(text.out.find("Gaps"), std::string::npos) << text.out;
+    EXPECT_NE(text.out.find("recorded nothing for 3.0 s"), std::string::npos) << text.out;
+    fs::remove_all(folder);
+}
+
 // A card whose folder holds a byte that is no UTF-8 exports as one with a plain name: the rear,
 // the telemetry and the drive's next recording are all found; so does a recording so named.
 TEST_F(DriveExport, NamesThatAreNoUtf8ExportWholly)
@@ -402,6 +423,7 @@ TEST_F(DriveExport, NamesThatAreNoUtf8ExportWholly)
     const ToolRun run = exportInto("odd-folder", folder / kMp4Files[0], {"--from", "2", "--to", "6", "--no-report"});
     ASSERT_EQ(run.status, 0) << run.err;
     EXPECT_EQ(run.err.find("left out"), std::string::npos) << run.err;
+    EXPECT_EQ(run.err.find("recorded nothing"), std::string::npos) << "no gap between these files: " << run.err;
     const fs::path dir = out("odd-folder");
     for (const char* name : {"2024_0501_120000_0001F_2.0-6.0.MP4", "2024_0501_120000_0001F_2.0-6.0-rear.MP4",
                              "2024_0501_120000_0001F_2.0-6.0.gpx"})
