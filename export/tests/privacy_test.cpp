@@ -343,6 +343,26 @@ TEST_P(PrivacyScanOfSizes, CoversEveryFaceAndPlateOfFortyPixelsInEveryFrame)
             }
         }
     }
+    // Every row's floor, a little under what this scene gives today (24 px: 84 % of the faces'
+    // frames found, 24 % left readable; the rest 100 % and 0 %), so a finder that loses the small
+    // sizes fails here even where no row from 40 px on changes. Percent of the frames counted.
+    struct Floor {
+        double height, facesFound, facesReadable, platesFound, platesReadable;
+    };
+    constexpr Floor kFloors[] = {
+        {24, 75, 35, 95, 5}, {32, 95, 5, 95, 5}, {40, 100, 0, 100, 0}, {56, 100, 0, 100, 0}, {80, 100, 0, 100, 0},
+    };
+    const Floor* floor = nullptr;
+    for (const Floor& f : kFloors)
+        floor = f.height == height ? &f : floor;
+    ASSERT_NE(floor, nullptr) << "a row without a floor: " << height << " px";
+    ASSERT_GT(row.objectFrames[0], 0);
+    ASSERT_GT(row.objectFrames[1], 0);
+    const auto percent = [&](int n, int k) { return 100.0 * n / row.objectFrames[k]; };
+    EXPECT_GE(percent(row.found[0], 0), floor->facesFound) << height << " px faces found";
+    EXPECT_LE(percent(row.readable[0], 0), floor->facesReadable) << height << " px faces left readable";
+    EXPECT_GE(percent(row.found[1], 1), floor->platesFound) << height << " px plates found";
+    EXPECT_LE(percent(row.readable[1], 1), floor->platesReadable) << height << " px plates left readable";
 }
 
 INSTANTIATE_TEST_SUITE_P(Heights, PrivacyScanOfSizes, testing::Values(24.0, 32.0, 40.0, 56.0, 80.0),
