@@ -54,22 +54,31 @@ int main(int argc, char** argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
+    // --card FOLDER: a card made elsewhere (bench/card-families.sh, one per
+    // camera family), listed as it is; it must form one drive.
+    const QStringList args = QApplication::arguments();
+    const qsizetype cardArg = args.indexOf(QStringLiteral("--card"));
+    const QString card = cardArg > 0 && cardArg + 1 < args.size() ? args.at(cardArg + 1) : QString();
     QTemporaryDir dir(QDir::tempPath() + QStringLiteral("/bench_drive_list.XXXXXX"));
-    const QString folder = dir.path() + QStringLiteral("/Movie/");
+    const QString folder = card.isEmpty() ? dir.path() + QStringLiteral("/Movie/") : card;
     QElapsedTimer making;
     making.start();
     QProcess generator;
     generator.setProcessChannelMode(QProcess::ForwardedChannels);
-    generator.start(QStringLiteral(KESTREL_MAKE_DRIVE),
-                    {QStringLiteral("--out"), folder, QStringLiteral("--tiny"), QStringLiteral("--rear"),
-                     QStringLiteral("--files"), QString::number(kRecordings), QStringLiteral("--seconds"),
-                     QString::number(kSecondsEach), QStringLiteral("--start"), QStringLiteral("2024-05-01 06:00:00")});
+    if (!card.isEmpty())
+        generator.start(QStringLiteral("true"), {});
+    else
+        generator.start(QStringLiteral(KESTREL_MAKE_DRIVE),
+                        {QStringLiteral("--out"), folder, QStringLiteral("--tiny"), QStringLiteral("--rear"),
+                         QStringLiteral("--files"), QString::number(kRecordings), QStringLiteral("--seconds"),
+                         QString::number(kSecondsEach), QStringLiteral("--start"), QStringLiteral("2024-05-01 06:00:00")});
     if (!dir.isValid() || !generator.waitForFinished(600000) || generator.exitCode() != 0) {
         std::fprintf(stderr, "bench_drive_list: make-drive could not make the card\n");
         return 1;
     }
     const double madeSeconds = double(making.elapsed()) / 1000.0;
-    QFile::remove(folder + QStringLiteral("drive-truth.txt"));
+    if (card.isEmpty())
+        QFile::remove(folder + QStringLiteral("drive-truth.txt"));
 
     // Twice, the first run warming the page cache as the card's first look
     // would; the second one is reported.
@@ -117,10 +126,14 @@ int main(int argc, char** argv)
         grouped = summaries;
 
     const std::optional<DriveSummary> summary = panel.DriveSummaryOfRow(0);
-    const bool right = rows == kRecordings && panel.Drives().size() == 1 && summary && summary->complete()
-                       && summary->recordings == kRecordings;
-    std::printf("Card: %d recordings x %d s, front and rear (%d files), made in %.1f s by make-drive --tiny\n",
-                kRecordings, kSecondsEach, 2 * kRecordings, madeSeconds);
+    const int expected = card.isEmpty() ? kRecordings : rows;
+    const bool right = rows == expected && rows > 0 && panel.Drives().size() == 1 && summary && summary->complete()
+                       && summary->recordings == expected;
+    if (card.isEmpty())
+        std::printf("Card: %d recordings x %d s, front and rear (%d files), made in %.1f s by make-drive --tiny\n",
+                    kRecordings, kSecondsEach, 2 * kRecordings, madeSeconds);
+    else
+        std::printf("Card: %s, %d recordings\n", qPrintable(card), rows);
     std::printf("| Step | ms | x ls -l |\n|---|---:|---:|\n");
     const auto row = [ls](const char* what, double ms) { std::printf("| %s | %.1f | %.1f |\n", what, ms, ms / ls); };
     row("ls -l of the folder", ls);
@@ -136,7 +149,7 @@ int main(int argc, char** argv)
                 previewing ? "yes" : "no");
     panel.StopPreview();
     if (!right) {
-        std::fprintf(stderr, "bench_drive_list: the card did not list as one drive of %d recordings\n", kRecordings);
+        std::fprintf(stderr, "bench_drive_list: the card did not list as one drive of %d recordings\n", expected);
         return 1;
     }
     return 0;

@@ -10,6 +10,7 @@
 # and its sidecars, so it shows that the media data is left alone.
 #
 #   bash bench/telemetry-sources.sh [BUILD_DIR]    KESTREL_BENCH_RUNS=N (default 5)
+#   KESTREL_BENCH_SOURCES="gps0 camm" measures only those sources.
 set -uo pipefail
 build=${1:-build}
 runs=${KESTREL_BENCH_RUNS:-5}
@@ -48,9 +49,14 @@ readKb() {
 }
 
 printf '%-18s %10s %10s %10s %12s %8s\n' format size_MB read_KB ours_s exiftool_s ratio
-for source in novatek novatek-a119s novatek-be gpmf sei blackvue-embedded nmea text-track; do
+all="novatek novatek-a119s novatek-be gpmf sei blackvue-embedded nmea text-track
+     70mai 70mai-log garmin garmin-uuid gps0 camm
+     nextbase-nmea nextbase-subtitles nextbase-gdat vantrue-s1 vantrue-n4 vantrue-fmas rove-ssmd kenwood srt ddpai"
+for source in ${KESTREL_BENCH_SOURCES:-$all}; do
   name="$work/20240501_120000_${source}F.mp4"
   [ "$source" = blackvue-embedded ] && name="$work/20240501_120000_NF.mp4"
+  # The 70mai log is found for that family's names only.
+  [ "$source" = 70mai-log ] && name="$work/NO20240501-120000-000001F.mp4"
   "$make" --source "$source" --out "$name" --seconds 180 --size 640x360 >/dev/null 2>&1 || { echo "$source: could not be made"; continue; }
   size=$(du -m "$name" | cut -f1)
   ours=$(median "$track" --format samples --no-exiftool "$name")

@@ -21,6 +21,8 @@ constexpr FolderKind kFolders[] = {
     {"emer", RecordingKind::Event},
     {"emergency", RecordingKind::Event},
     {"100event", RecordingKind::Event},
+    {"101saved", RecordingKind::Event},     // kept by the driver's command
+    {"104unsvd", RecordingKind::Driving},  // the loop, overwritten in turn
     {"locked", RecordingKind::Event},
     {"protect", RecordingKind::Event},
     {"protected", RecordingKind::Event},
@@ -36,6 +38,9 @@ constexpr FolderKind kFolders[] = {
 
 // Folders whose recordings lie one folder deeper, in a folder per event.
 constexpr const char* kEventParents[] = {"savedclips", "sentryclips"};
+
+// Folders of one camera inside a kind's folder (Event/Front, Parking/Back, Normal/F).
+constexpr const char* kChannelFolders[] = {"front", "back", "rear", "interior", "inside", "f", "r", "b", "i"};
 
 std::optional<RecordingKind> folderKind(const QString& folder)
 {
@@ -102,6 +107,12 @@ RecordingKind RecordingKindOf(const QString& path)
             return *kind;
         if (parts.size() >= 3) {
             const QString parent = parts.at(parts.size() - 3).toLower();
+            for (const char* channel : kChannelFolders) {
+                if (folder == QLatin1String(channel)) {
+                    if (const auto kind = folderKind(parent))
+                        return *kind;
+                }
+            }
             for (const char* eventParent : kEventParents) {
                 if (parent == QLatin1String(eventParent))
                     return *folderKind(parent);

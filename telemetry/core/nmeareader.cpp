@@ -23,7 +23,8 @@ bool NmeaReader::ReadSidecar(const std::string& videoPath, TimedTrack& track)
         return false;
     const std::string stem = videoPath.substr(0, dot);
     std::string text;
-    for (const char* extension : {".NMEA", ".nmea"}) {
+    // A ".gpx" that holds NMEA sentences instead of XML: DDPAI's logs.
+    for (const char* extension : {".NMEA", ".nmea", ".gpx", ".GPX"}) {
         if (ReadSidecarFile(stem + extension, text) && Parse(text, track)) {
             track.source = TelemetrySource::Nmea;
             return true;

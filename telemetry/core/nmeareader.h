@@ -1,5 +1,6 @@
 #pragma once
-// NMEA sidecars: NAME.NMEA or NAME.nmea beside NAME.mp4, with RMC and GGA
+// NMEA sidecars: NAME.NMEA or NAME.nmea beside NAME.mp4 (or NAME.gpx holding
+// sentences instead of XML, as DDPAI cameras write it), with RMC and GGA
 // from any talker and the "$GSENSOR,x,y,z" lines some cameras add. Times
 // count from the first sentence's UTC.
 

@@ -1,5 +1,6 @@
 #include "novatekreader.h"
 
+#include "freegpsvariants.h"
 #include "utctime.h"
 
 #include <cmath>
@@ -147,6 +148,9 @@ NovatekReader::Block NovatekReader::DecodeBlock(std::string_view b, std::vector<
         decodeBigEndianRecords(b, samples);
         return samples.size() > before ? Block::Decoded : Block::Unknown;
     }
+    // Before the A119S test: an accelerometer word of these layouts can look like its letters.
+    if (FreeGpsVariants::DecodeBlock(b, samples))
+        return Block::Decoded;
     // A119S record: its letters at 0x48, the day's high bytes zero before them.
     if (b[0x45] == 0 && b[0x46] == 0 && b[0x47] == 0 && letters(b, 0x48)) {
         samples.push_back(decodeRecord(b, 0x30));

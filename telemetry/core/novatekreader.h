@@ -4,7 +4,8 @@
 // index; without an index, the blocks among the top-level boxes, else those
 // on the 32 KiB grid at the start of the media data where these cameras put
 // them. Decodes the common record (its fields from byte 0x10), the A119S
-// record (from byte 0x30) and the big-endian "$S" records; any other block
+// record (from byte 0x30), the big-endian "$S" records and the clear layouts
+// of FreeGpsVariants; any other block
 // (the encrypted and obfuscated variants) is skipped and counted, never guessed.
 
 #include "mp4file.h"
@@ -19,7 +20,7 @@ public:
 
     // Decodes one block (the whole box, from its size field) into samples
     // carrying no time yet; a record without a fix gives a sample with its
-    // clock only. Unknown when the layout is none of the three.
+    // clock only. Unknown when the layout is none of these.
     static Block DecodeBlock(std::string_view block, std::vector<TimedSample>& samples);
 
     // Reads the blocks of file into track (source Novatek), the n-th block of

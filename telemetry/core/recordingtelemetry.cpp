@@ -2,15 +2,26 @@
 
 #include "blackvuereader.h"
 #include "bytesource.h"
+#include "cammreader.h"
 #include "exiftoolreader.h"
 #include "externaltrack.h"
 #include "filenamecodec.h"
+#include "fmasreader.h"
+#include "garminreader.h"
+#include "gdatreader.h"
 #include "gpmfreader.h"
+#include "gps0reader.h"
+#include "kenwoodreader.h"
 #include "logtrack.h"
 #include "mp4file.h"
 #include "nmeareader.h"
 #include "novatekreader.h"
+#include "rovessmdreader.h"
 #include "seireader.h"
+#include "seventymailog.h"
+#include "seventymaireader.h"
+#include "srtreader.h"
+#include "subtitlermcreader.h"
 #include "telemetrylogpath.h"
 #include "texttrackreader.h"
 
@@ -25,7 +36,8 @@ namespace {
 bool looksLikeTelemetry(const Mp4File& file)
 {
     for (const Mp4Box& box : file.topLevel()) {
-        for (const std::uint32_t t : {FourCC("gps0"), FourCC("gsen"), FourCC("gdat"), FourCC("nbmt"), FourCC("GPS ")}) {
+        for (const std::uint32_t t : {FourCC("gps0"), FourCC("gsen"), FourCC("gdat"), FourCC("nbmt"), FourCC("GPS "),
+                                        FourCC("udta")}) {
             if (box.type == t)
                 return true;
         }
@@ -86,16 +98,26 @@ bool ReadEmbeddedTelemetry(const QString& videoPath, RecordingTelemetry& out)
     out.creationUtcMs = file.creationUtcMs();
     TimedTrack& track = out.track;
     // Cheapest first: the index-based readers, then the per-frame walk.
+    bool recognised = false;
     for (bool (*reader)(const Mp4File&, TimedTrack&) :
-         {&NovatekReader::Read, &GpmfReader::Read, &BlackVueReader::ReadEmbedded, &TextTrackReader::Read, &SeiReader::Read}) {
+         {&NovatekReader::Read, &GpmfReader::Read, &BlackVueReader::ReadEmbedded, &SeventyMaiReader::Read,
+          &Gps0Reader::Read, &GarminReader::Read, &CammReader::Read, &TextTrackReader::Read, &FmasReader::Read,
+          &RoveSsmdReader::Read, &KenwoodReader::Read, &GdatReader::Read, &SubtitleRmcReader::Read, &SeiReader::Read}) {
         const int skipped = track.skippedBlocks;
         track.clear();
         track.skippedBlocks = skipped;
-        if (reader(file, track) && !track.empty())
-            return true;
+        if (reader(file, track)) {
+            if (!track.empty()) {
+                // What an earlier reader could not decode, this one did (another camera's gpmd data).
+                track.skippedBlocks -= skipped;
+                return true;
+            }
+            recognised = true;
+        }
     }
     track.source = TelemetrySource::None;
-    out.undecodedTelemetry = track.skippedBlocks > 0 || looksLikeTelemetry(file);
+    // A layout one of ours read through without a fix holds none for exiftool either.
+    out.undecodedTelemetry = track.skippedBlocks > 0 || (!recognised && looksLikeTelemetry(file));
     return false;
 }
 
@@ -162,7 +184,8 @@ bool readOwnTelemetry(const QString& videoPath, RecordingTelemetry& out, const R
     }
 
     const std::string path = EncodeFileName(videoPath).toStdString();
-    if (BlackVueReader::ReadSidecars(path, out.track) || NmeaReader::ReadSidecar(path, out.track))
+    if (BlackVueReader::ReadSidecars(path, out.track) || NmeaReader::ReadSidecar(path, out.track)
+        || SeventyMaiLog::ReadSidecar(path, out.track) || SrtReader::ReadSidecar(path, out.track))
         return true;
     // A sidecar whose every sentence is damaged gives nothing, but its damage is still counted.
     const int sidecarDamage = out.track.damagedSamples;

@@ -28,6 +28,24 @@ const char* TelemetrySourceName(TelemetrySource source)
         return "gpx";
     case TelemetrySource::Exiftool:
         return "exiftool";
+    case TelemetrySource::SeventyMai:
+        return "70mai";
+    case TelemetrySource::Garmin:
+        return "garmin";
+    case TelemetrySource::Gps0:
+        return "gps0";
+    case TelemetrySource::Camm:
+        return "camm";
+    case TelemetrySource::Nextbase:
+        return "nextbase";
+    case TelemetrySource::Vantrue:
+        return "vantrue";
+    case TelemetrySource::Ssmd:
+        return "ssmd";
+    case TelemetrySource::Kenwood:
+        return "kenwood";
+    case TelemetrySource::Srt:
+        return "srt";
     }
     return "none";
 }

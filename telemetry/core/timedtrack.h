@@ -9,7 +9,27 @@
 #include <cstdint>
 #include <vector>
 
-enum class TelemetrySource { None, Log, Novatek, Gpmf, Sei, BlackVue, Nmea, TextTrack, Gpx, Exiftool };
+enum class TelemetrySource {
+    None,
+    Log,
+    Novatek,
+    Gpmf,
+    Sei,
+    BlackVue,
+    Nmea,
+    TextTrack,
+    Gpx,
+    Exiftool,
+    SeventyMai,
+    Garmin,
+    Gps0,
+    Camm,
+    Nextbase,
+    Vantrue,
+    Ssmd,
+    Kenwood,
+    Srt,
+};
 
 // The short name kestreltrack writes in its "source" column: "log", "novatek", ...
 const char* TelemetrySourceName(TelemetrySource source);

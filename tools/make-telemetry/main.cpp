@@ -7,6 +7,7 @@
 #include "knowndrive.h"
 #include "mp4editor.h"
 
+#include <QByteArray>
 #include <QCoreApplication>
 #include <QProcess>
 #include <QStringList>
@@ -28,7 +29,10 @@ constexpr double kGravity = 9.80665;
 const char kUsage[] =
     "usage: make-telemetry --source SOURCE --out RECORDING.mp4 [--seconds N] [--size WxH]\n"
     "SOURCE: novatek, novatek-noindex, novatek-a119s, novatek-be, gpmf, sei, blackvue,\n"
-    "        blackvue-embedded, nmea, text-track, gpx, none\n"
+    "        blackvue-embedded, nmea, text-track, gpx, 70mai, 70mai-nofix, 70mai-log, garmin,\n"
+    "        garmin-uuid, gps0, gps0-nofix, camm, none,\n"
+    "        nextbase-nmea, nextbase-gdat, nextbase-subtitles, vantrue-s1, vantrue-n4,\n"
+    "        vantrue-fmas, rove-ssmd, kenwood, srt, ddpai\n"
     "Writes the recording, its sidecars or GPS track, and RECORDING.expected.csv.\n";
 
 struct Expected {
@@ -131,6 +135,49 @@ std::string gga(const char* talker, double t, const DriveState& s)
 
 // ---- Novatek freeGPS ------------------------------------------------------
 
+std::string le32s(double v)
+{
+    return Le32(static_cast<std::uint32_t>(static_cast<std::int32_t>(std::lround(v))));
+}
+
+std::string leDouble(double d);
+
+// The clear layouts beside the common record: NMEA
+// text after the camera's ASCII clock (2), the "horsontech" record (10), the
+// double-precision one with its RMC (15); all after the block's first 16 bytes.
+std::string freeGpsVariant(int layout, double t, const DriveState& s)
+{
+    const Clock c = clockAt(t);
+    const char ns = s.latitude < 0 ? 'S' : 'N', ew = s.longitude < 0 ? 'W' : 'E';
+    std::string r(0x100, '\0');
+    auto put = [&r](std::size_t at, const std::string& bytes) { r.replace(at, bytes.size(), bytes); };
+    if (layout == 2) {
+        char stamp[16];
+        std::snprintf(stamp, sizeof stamp, "%04d%02d%02d%02d%02d%02d", c.year, c.month, c.day, c.hour, c.minute,
+                      static_cast<int>(c.second));
+        put(0x34, std::string(stamp, 14));
+        put(0x44, le32s(s.accel[0] * 256) + le32s(s.accel[1] * 256) + le32s(s.accel[2] * 256));
+        put(0x50, rmc("GP", t, s) + "\r\n" + gga("GP", t, s) + "\r\n");
+    } else if (layout == 10) {
+        put(0x30, "horsontech");
+        put(0x40, std::string{'A', ns, ew, '\0'});
+        put(0x44, Le32(std::uint32_t(c.year - 2000)) + Le32(std::uint32_t(c.month)) + Le32(std::uint32_t(c.day))
+                      + Le32(std::uint32_t(c.hour)) + Le32(std::uint32_t(c.minute)) + Le32(std::uint32_t(c.second)));
+        put(0x5c, LeFloat(float(DegreesAsDdmm(s.longitude))) + LeFloat(float(DegreesAsDdmm(s.latitude)))
+                      + LeFloat(float(s.speedKmh * kKnotsPerKmh)) + LeFloat(float(s.headingDegrees)) + LeFloat(650.0f));
+        put(0x70, le32s(s.accel[0] * 1000) + le32s(s.accel[1] * 1000) + le32s(s.accel[2] * 1000));
+    } else {
+        put(0x10, Le32(std::uint32_t(c.hour)) + Le32(std::uint32_t(c.minute)) + Le32(std::uint32_t(c.second)) + Le32('A'));
+        put(0x20, leDouble(DegreesAsDdmm(s.latitude)) + Le32(std::uint32_t(ns)) + Le32(0));
+        put(0x30, leDouble(DegreesAsDdmm(s.longitude)) + Le32(std::uint32_t(ew)) + Le32(0));
+        put(0x40, leDouble(s.speedKmh * kKnotsPerKmh) + leDouble(s.headingDegrees));
+        put(0x50, Le32(std::uint32_t(c.year - 2000)) + Le32(std::uint32_t(c.month)) + Le32(std::uint32_t(c.day)));
+        put(0x5c, le32s(s.accel[0] * 1000) + le32s(s.accel[1] * 1000) + le32s(s.accel[2] * 1000));
+        put(0x68, " " + rmc("GN", t, s) + "\r\n");
+    }
+    return r.substr(0x10);
+}
+
 std::string novatekBlock(int layout, double t, const DriveState& s, std::uint32_t size)
 {
     if (layout == 3) {
@@ -145,6 +192,11 @@ std::string novatekBlock(int layout, double t, const DriveState& s, std::uint32_
     }
     std::string b = Mp4Editor::Be32(size) + "freeGPS " + Le32(0x4c);
     const Clock c = clockAt(t);
+    if (layout == 2 || layout == 10 || layout == 15) {
+        b += freeGpsVariant(layout, t, s);
+        b.resize(size, '\0');
+        return b;
+    }
     const std::string letters = std::string("A") + (s.latitude < 0 ? 'S' : 'N') + (s.longitude < 0 ? 'W' : 'E') + '\0';
     const std::string clock = Le32(static_cast<std::uint32_t>(c.hour)) + Le32(static_cast<std::uint32_t>(c.minute))
         + Le32(static_cast<std::uint32_t>(c.second)) + Le32(static_cast<std::uint32_t>(c.year - 2000))
@@ -182,17 +234,17 @@ bool writeNovatek(const std::string& out, const KnownDrive& drive, int layout, b
         e.t = i;
         e.s = drive.at(i);
         e.position = e.speed = e.utc = true;
-        e.accel = layout == 3;
+        e.accel = layout == 3 || layout == 2 || layout == 10 || layout == 15;
         expected.push_back(e);
     }
-    if (layout == 20) {
+    if (layout == 20 || layout == 15) {
         // Inside a media-data box, on the 32 KiB grid, as these cameras place them.
         constexpr std::uint32_t kBlock = 0x8000;
         const std::uint64_t at = mp4.nextTopLevelOffset();
         const std::uint64_t first = (at + 8 + kBlock - 1) / kBlock * kBlock;
         std::string payload(static_cast<std::size_t>(first - at - 8), '\0');
         for (const Expected& e : expected)
-            payload += novatekBlock(20, e.t, e.s, kBlock);
+            payload += novatekBlock(layout, e.t, e.s, kBlock);
         mp4.appendTopLevel(Mp4Editor::Box("mdat", payload));
         return mp4.save(out);
     }
@@ -274,30 +326,61 @@ std::string gpmfPayload(const KnownDrive& drive, int second, std::vector<Expecte
     return nested("DEVC", klv("DVID", 'L', 4, 1, Mp4Editor::Be32(1)) + klv("DVNM", 'c', 1, 6, "Camera") + gpsStream + accelStream);
 }
 
-std::string gpmdTrack(const std::vector<std::uint32_t>& sizes, const std::vector<std::uint64_t>& offsets, std::uint32_t durationMs)
+// A track of timed data samples, one per chunk, each sampleMs long: handler
+// "meta" with a "gpmd" or "camm" entry, "text" with a "text" entry, ...
+std::string dataTrack(const char* handler, const std::string& sampleEntry, const std::vector<std::uint32_t>& sizes,
+                      const std::vector<std::uint64_t>& offsets, std::uint32_t sampleMs, const std::string& name = "Telemetry")
 {
     using E = Mp4Editor;
     const std::uint32_t n = static_cast<std::uint32_t>(sizes.size());
+    const std::uint32_t durationMs = n * sampleMs;
     std::string matrix = E::Be32(0x10000) + E::Be32(0) + E::Be32(0) + E::Be32(0) + E::Be32(0x10000) + E::Be32(0) + E::Be32(0)
         + E::Be32(0) + E::Be32(0x40000000);
     const std::string tkhd = E::FullBox("tkhd", 0, 3, E::Be32(0) + E::Be32(0) + E::Be32(9) + E::Be32(0) + E::Be32(durationMs)
                                                           + E::Be64(0) + E::Be16(0) + E::Be16(0) + E::Be16(0) + E::Be16(0)
                                                           + matrix + E::Be32(0) + E::Be32(0));
     const std::string mdhd = E::FullBox("mdhd", 0, 0, E::Be32(0) + E::Be32(0) + E::Be32(1000) + E::Be32(durationMs) + E::Be16(0x55c4) + E::Be16(0));
-    const std::string hdlr = E::FullBox("hdlr", 0, 0, E::Be32(0) + "meta" + std::string(12, '\0') + std::string("GoPro MET\0", 10));
+    const std::string hdlr = E::FullBox("hdlr", 0, 0, E::Be32(0) + std::string(handler, 4) + std::string(12, '\0') + name + '\0');
     const std::string dinf = E::Box("dinf", E::FullBox("dref", 0, 0, E::Be32(1) + E::FullBox("url ", 0, 1, "")));
     std::string sizeTable, offsetTable;
     for (std::uint32_t i = 0; i < n; ++i) {
         sizeTable += E::Be32(sizes[i]);
         offsetTable += E::Be32(static_cast<std::uint32_t>(offsets[i]));
     }
-    const std::string stbl = E::Box("stbl", E::FullBox("stsd", 0, 0, E::Be32(1) + E::Box("gpmd", std::string(6, '\0') + E::Be16(1) + E::Be32(0)))
-                                                + E::FullBox("stts", 0, 0, E::Be32(1) + E::Be32(n) + E::Be32(1000))
+    const std::string stbl = E::Box("stbl", E::FullBox("stsd", 0, 0, E::Be32(1) + E::Box(sampleEntry.c_str(), std::string(6, '\0') + E::Be16(1) + E::Be32(0)))
+                                                + E::FullBox("stts", 0, 0, E::Be32(1) + E::Be32(n) + E::Be32(sampleMs))
                                                 + E::FullBox("stsc", 0, 0, E::Be32(1) + E::Be32(1) + E::Be32(1) + E::Be32(1))
                                                 + E::FullBox("stsz", 0, 0, E::Be32(0) + E::Be32(n) + sizeTable)
                                                 + E::FullBox("stco", 0, 0, E::Be32(n) + offsetTable));
     const std::string minf = E::Box("minf", E::FullBox("nmhd", 0, 0, "") + dinf + stbl);
     return E::Box("trak", tkhd + E::Box("mdia", mdhd + hdlr + minf));
+}
+
+std::string gpmdTrack(const std::vector<std::uint32_t>& sizes, const std::vector<std::uint64_t>& offsets, std::uint32_t durationMs)
+{
+    return dataTrack("meta", "gpmd", sizes, offsets, sizes.empty() ? durationMs : durationMs / static_cast<std::uint32_t>(sizes.size()),
+                     "GoPro MET");
+}
+
+// Appends payloads as the samples of a data track and their media data.
+bool appendDataTrack(Mp4Editor& mp4, const char* handler, const std::string& sampleEntry,
+                     const std::vector<std::string>& payloads, std::uint32_t sampleMs)
+{
+    std::vector<std::uint32_t> sizes;
+    std::vector<std::uint64_t> offsets(payloads.size(), 0);
+    for (const std::string& p : payloads)
+        sizes.push_back(static_cast<std::uint32_t>(p.size()));
+    const std::size_t at = mp4.appendToMovie(dataTrack(handler, sampleEntry, sizes, offsets, sampleMs));
+    std::uint64_t offset = mp4.nextTopLevelOffset() + 8;
+    std::string data;
+    for (std::size_t i = 0; i < payloads.size(); ++i) {
+        offsets[i] = offset;
+        offset += payloads[i].size();
+        data += payloads[i];
+    }
+    mp4.patchMovie(at, dataTrack(handler, sampleEntry, sizes, offsets, sampleMs));
+    mp4.appendTopLevel(Mp4Editor::Box("mdat", data));
+    return true;
 }
 
 bool writeGpmf(const std::string& out, const KnownDrive& drive, std::vector<Expected>& expected)
@@ -535,6 +618,460 @@ bool writeTextTrack(const std::string& out, const KnownDrive& drive, std::vector
     return mp4.save(out);
 }
 
+// ---- 70mai, Garmin, gps0/gsen, camm -----------------------------------------
+
+std::string le16(std::uint32_t v)
+{
+    return std::string{static_cast<char>(v & 0xff), static_cast<char>((v >> 8) & 0xff)};
+}
+
+std::string leBytes(const void* value, std::size_t size)
+{
+    // The tools run on little-endian machines, as the formats' own writers do.
+    return std::string(static_cast<const char*>(value), size);
+}
+
+std::string leF64(double v)
+{
+    return leBytes(&v, sizeof v);
+}
+
+std::string leF32(float v)
+{
+    return leBytes(&v, sizeof v);
+}
+
+std::int64_t unixSecondsAt(double t)
+{
+    return (KnownDrive::kStartUtcMs + static_cast<std::int64_t>(std::llround(t * 1000))) / 1000;
+}
+
+// One fix a second for the drive's length; noFix leaves every second without one.
+std::vector<Expected> secondsOfDrive(const KnownDrive& drive, bool noFix)
+{
+    std::vector<Expected> out;
+    for (int i = 0; i < static_cast<int>(drive.seconds()); ++i) {
+        Expected e;
+        e.t = i;
+        e.s = drive.at(i);
+        e.position = e.speed = !noFix;
+        out.push_back(e);
+    }
+    return out;
+}
+
+// 70mai: the top-level "GPS " box, 36-byte records ended by an all-zero one.
+bool writeSeventyMai(const std::string& out, const KnownDrive& drive, bool noFix, std::vector<Expected>& expected)
+{
+    if (!plainRecording(out, drive.seconds()))
+        return false;
+    Mp4Editor mp4;
+    if (!mp4.load(out))
+        return false;
+    std::string records;
+    for (Expected e : secondsOfDrive(drive, noFix)) {
+        e.utc = true;
+        // DDmm.mmm x 1000: the file's positions are what a reader can give back.
+        const auto ddmm = [](double degrees) {
+            return static_cast<std::uint32_t>(std::llround(DegreesAsDdmm(std::fabs(degrees)) * 1000));
+        };
+        const auto degrees = [](std::uint32_t raw, double sign) {
+            return std::copysign(raw / 100000 + (raw % 100000) / 1000.0 / 60.0, sign);
+        };
+        const std::uint32_t lat = ddmm(e.s.latitude), lon = ddmm(e.s.longitude);
+        const std::uint32_t speed = static_cast<std::uint32_t>(std::llround(e.s.speedKmh * 1000));
+        records += Le32(1) + Le32(1) + Le32(static_cast<std::uint32_t>(unixSecondsAt(e.t))) + Le32(speed);
+        if (noFix)
+            records += std::string(10, '\0');
+        else
+            records += std::string(1, e.s.latitude < 0 ? 'S' : 'N') + Le32(lat) + (e.s.longitude < 0 ? 'W' : 'E') + Le32(lon);
+        records += std::string(10, '\0');
+        e.s.latitude = degrees(lat, e.s.latitude);
+        e.s.longitude = degrees(lon, e.s.longitude);
+        e.s.speedKmh = speed / 1000.0;
+        expected.push_back(e);
+    }
+    records += std::string(36, '\0');
+    mp4.insertBeforeMovie(Mp4Editor::Box("GPS ", records));
+    return mp4.save(out);
+}
+
+// The 70mai log at the card's root, two folders above the recording when
+// it lies in Normal/Front (else beside it): this recording's lines, a
+// recording's before it, a damaged line; the clock 8 hours behind UTC.
+bool writeSeventyMaiLog(const std::string& out, const KnownDrive& drive, std::vector<Expected>& expected)
+{
+    if (!plainRecording(out, drive.seconds()))
+        return false;
+    const std::size_t slash = out.rfind('/');
+    const std::string folder = slash == std::string::npos ? std::string(".") : out.substr(0, slash);
+    const std::string name = out.substr(slash + 1);
+    const bool nested = folder.size() > 12 && folder.compare(folder.size() - 12, 12, "Normal/Front") == 0;
+    const std::string root = nested ? folder.substr(0, folder.size() - 13) : folder;
+    std::string log = "$V02\n";
+    const std::int64_t camera = KnownDrive::kStartUtcMs / 1000 - 8 * 3600;
+    for (int i = 0; i < 3; ++i)
+        log += std::to_string(camera - 60 + i) + ",A,40.000000,-3.000000,0,500,0,0,100,NO20240501-115900-000000F.mp4,0,0,0\n";
+    log += "garbage,A\n";
+    char line[256];
+    for (int i = 0; i < static_cast<int>(drive.seconds()); ++i) {
+        Expected e;
+        e.t = i;
+        e.s = drive.at(i);
+        e.position = e.speed = e.accel = true;
+        const long cms = std::lround(e.s.speedKmh / 0.036);
+        long g[3];
+        for (int k = 0; k < 3; ++k) {
+            g[k] = std::lround(e.s.accel[k] * 100);
+            e.s.accel[k] = g[k] / 100.0;
+        }
+        std::snprintf(line, sizeof line, "%lld,A,%.7f,%.7f,%ld,%ld,%ld,%ld,%ld,%s,0,0,0\n", static_cast<long long>(camera + i),
+                      e.s.latitude, e.s.longitude, std::lround(e.s.headingDegrees * 100), cms, g[0], g[1], g[2], name.c_str());
+        log += line;
+        e.s.speedKmh = cms * 0.036;
+        expected.push_back(e);
+    }
+    std::ofstream(root + "/GPSData000001.txt", std::ios::binary) << log;
+    return true;
+}
+
+std::uint32_t garminDegrees(double degrees)
+{
+    return static_cast<std::uint32_t>(static_cast<std::int32_t>(std::llround(degrees / 180.0 * 2147483648.0)));
+}
+
+// Garmin: PNDM samples in a text track, or the DriveAssist's uuid box.
+bool writeGarmin(const std::string& out, const KnownDrive& drive, bool uuid, std::vector<Expected>& expected)
+{
+    constexpr double kKmhPerMph = 1.609344;
+    constexpr std::int64_t kSeconds1904To1970 = 2082844800;
+    if (!plainRecording(out, drive.seconds()))
+        return false;
+    Mp4Editor mp4;
+    if (!mp4.load(out))
+        return false;
+    std::vector<std::string> samples;
+    std::string records = std::string("\x9b\x63\x0f\x8d\x63\x74\x40\xec\x82\x04\xbc\x5f\xf5\x09\x17\x28", 16) + std::string(17, '\0');
+    for (Expected e : secondsOfDrive(drive, false)) {
+        const std::uint32_t mph = static_cast<std::uint32_t>(std::lround(e.s.speedKmh / kKmhPerMph));
+        const std::string fix = Mp4Editor::Be32(garminDegrees(e.s.latitude)) + Mp4Editor::Be32(garminDegrees(e.s.longitude));
+        if (uuid)
+            records += Mp4Editor::Be32(static_cast<std::uint32_t>(unixSecondsAt(e.t) + kSeconds1904To1970)) + Mp4Editor::Be16(mph)
+                + std::string(6, '\0') + fix;
+        else
+            samples.push_back("PNDM" + std::string(4, '\0') + Mp4Editor::Be16(mph) + std::string(2, '\0') + fix);
+        e.utc = uuid;
+        e.s.speedKmh = mph * kKmhPerMph;
+        expected.push_back(e);
+    }
+    if (uuid)
+        mp4.insertAfterMovieHeader(Mp4Editor::Box("uuid", records));
+    else
+        appendDataTrack(mp4, "text", "text", samples, 1000);
+    return mp4.save(out);
+}
+
+// gps0 (32-byte records a second) and gsen (3-byte records, 5 a second).
+bool writeGps0(const std::string& out, const KnownDrive& drive, bool noFix, std::vector<Expected>& expected)
+{
+    if (!plainRecording(out, drive.seconds()))
+        return false;
+    Mp4Editor mp4;
+    if (!mp4.load(out))
+        return false;
+    std::string gps, sensor;
+    for (Expected e : secondsOfDrive(drive, noFix)) {
+        const Clock c = clockAt(e.t);
+        const std::uint32_t kmh = static_cast<std::uint32_t>(std::lround(e.s.speedKmh));
+        const double lat = noFix ? 0 : std::copysign(DegreesAsDdmm(std::fabs(e.s.latitude)), e.s.latitude);
+        const double lon = noFix ? 0 : std::copysign(DegreesAsDdmm(std::fabs(e.s.longitude)), e.s.longitude);
+        gps += leF64(lat) + leF64(lon) + Le32(650) + le16(kmh) + static_cast<char>(c.year - 2000) + static_cast<char>(c.month)
+            + static_cast<char>(c.day) + static_cast<char>(c.hour) + static_cast<char>(c.minute)
+            + static_cast<char>(static_cast<int>(c.second)) + static_cast<char>(std::lround(e.s.headingDegrees / 2))
+            + std::string("\1\1\0", 3);
+        e.utc = true;
+        e.s.speedKmh = kmh;
+        expected.push_back(e);
+    }
+    for (int i = 0; i < static_cast<int>(drive.seconds() * 5); ++i) {
+        Expected e;
+        e.t = i / 5.0;
+        e.s = drive.at(e.t);
+        e.accel = true;
+        for (double& g : e.s.accel) {
+            const long counts = std::clamp(std::lround(g * 16), -128L, 127L);
+            sensor += static_cast<char>(static_cast<std::int8_t>(counts));
+            g = counts / 16.0;
+        }
+        expected.push_back(e);
+    }
+    mp4.insertBeforeMovie(Mp4Editor::Box("gps0", gps) + Mp4Editor::Box("gsen", sensor));
+    return mp4.save(out);
+}
+
+// camm: a GPS fix (type 6) with an accelerometer reading (type 3) each
+// second, the accelerometer alone every tenth in between; the camera looks
+// ahead, its X right, Y up, Z backwards.
+bool writeCamm(const std::string& out, const KnownDrive& drive, std::vector<Expected>& expected)
+{
+    constexpr std::int64_t kGpsEpoch = 315964800, kLeapSeconds = 18;
+    if (!plainRecording(out, drive.seconds()))
+        return false;
+    Mp4Editor mp4;
+    if (!mp4.load(out))
+        return false;
+    std::vector<std::string> samples;
+    for (int i = 0; i < static_cast<int>(drive.seconds() * 10); ++i) {
+        const double t = i / 10.0;
+        std::string sample;
+        Expected a;
+        a.t = t;
+        a.s = drive.at(t);
+        a.accel = true;
+        if (i % 10 == 0) {
+            Expected e = a;
+            e.accel = false;
+            e.position = e.speed = e.utc = true;
+            const double heading = e.s.headingDegrees * 3.14159265358979323846 / 180.0;
+            const float east = static_cast<float>(e.s.speedKmh / 3.6 * std::sin(heading));
+            const float north = static_cast<float>(e.s.speedKmh / 3.6 * std::cos(heading));
+            const double gpsSeconds = (KnownDrive::kStartUtcMs / 1000 - kGpsEpoch + kLeapSeconds) + t;
+            sample += le16(0) + le16(6) + leF64(gpsSeconds) + Le32(3) + leF64(e.s.latitude) + leF64(e.s.longitude)
+                + leF32(650) + leF32(3) + leF32(5) + leF32(east) + leF32(north) + leF32(0) + leF32(0.5f);
+            e.s.speedKmh = std::hypot(double(east), double(north)) * 3.6;
+            expected.push_back(e);
+        }
+        // The drive's X, Y, Z as the camera's -Z, -X, Y.
+        sample += le16(0) + le16(3) + leF32(static_cast<float>(-a.s.accel[1] * kGravity))
+            + leF32(static_cast<float>(a.s.accel[2] * kGravity)) + leF32(static_cast<float>(-a.s.accel[0] * kGravity));
+        expected.push_back(a);
+        samples.push_back(sample);
+    }
+    appendDataTrack(mp4, "meta", "camm", samples, 100);
+    return mp4.save(out);
+}
+
+// ---- Other cameras' tracks, boxes and sidecars -----------------------------
+
+// A recording with a track of the given samples, sampleMs apart.
+bool writeSampleTrack(const std::string& out, double seconds, const char* handler, const char* entry,
+                      const std::vector<std::string>& payloads, std::uint32_t sampleMs)
+{
+    Mp4Editor mp4;
+    if (!plainRecording(out, seconds) || !mp4.load(out))
+        return false;
+    appendDataTrack(mp4, handler, entry, payloads, sampleMs);
+    return mp4.save(out);
+}
+
+// Whole degrees, whole minutes and the minutes' fraction in 1/6000, as the FMAS record holds them.
+void fmasDegrees(double degrees, std::uint8_t& whole, std::uint8_t& minutes, std::uint16_t& fraction)
+{
+    const double a = std::fabs(degrees);
+    whole = static_cast<std::uint8_t>(a);
+    const double m = (a - whole) * 60;
+    minutes = static_cast<std::uint8_t>(m);
+    fraction = static_cast<std::uint16_t>(std::lround((m - minutes) * 6000));
+}
+
+double fmasValue(std::uint8_t whole, std::uint8_t minutes, std::uint16_t fraction)
+{
+    return whole + (minutes + fraction / 6000.0) / 60.0;
+}
+
+bool writeFmas(const std::string& out, const KnownDrive& drive, std::vector<Expected>& expected)
+{
+    constexpr double kMph = 1.609344;
+    std::vector<std::string> payloads;
+    for (int i = 0; i < static_cast<int>(drive.seconds()); ++i) {
+        Expected e;
+        e.t = i;
+        e.s = drive.at(i);
+        const Clock c = clockAt(i);
+        std::string r(160, '\0');
+        auto put = [&r](std::size_t at, const std::string& bytes) { r.replace(at, bytes.size(), bytes); };
+        put(0, std::string("FMAS\0\0\0\0", 8));
+        put(0x48, "OFNIMMAS");
+        put(0x50, "SAMM" + Le32(1));
+        put(0x60, le16(std::uint32_t(c.year)) + std::string{char(c.month), char(c.day), char(c.hour), char(c.minute), char(c.second), '\0'});
+        // The vertical axis first.
+        put(0x6c, LeFloat(float(e.s.accel[2])) + LeFloat(float(e.s.accel[0])) + LeFloat(float(e.s.accel[1])));
+        std::uint8_t lonW, lonM, latW, latM;
+        std::uint16_t lonF, latF;
+        fmasDegrees(e.s.longitude, lonW, lonM, lonF);
+        fmasDegrees(e.s.latitude, latW, latM, latF);
+        const auto mph = static_cast<std::uint32_t>(std::lround(e.s.speedKmh / kMph));
+        put(0x78, std::string{'A', e.s.longitude < 0 ? 'W' : 'E', e.s.latitude < 0 ? 'S' : 'N', char(lonW), char(lonM), '\0'}
+                      + le16(lonF) + std::string{char(latW), char(latM)} + le16(latF) + le16(mph)
+                      + le16(std::uint32_t(std::lround(e.s.headingDegrees))));
+        payloads.push_back(r);
+        // What the record can hold: whole mph, minutes in 1/6000.
+        e.s.speedKmh = mph * kMph;
+        e.s.latitude = std::copysign(fmasValue(latW, latM, latF), e.s.latitude);
+        e.s.longitude = std::copysign(fmasValue(lonW, lonM, lonF), e.s.longitude);
+        e.position = e.speed = e.accel = true;
+        expected.push_back(e);
+    }
+    return writeSampleTrack(out, drive.seconds(), "meta", "gpmd", payloads, 1000);
+}
+
+bool writeRoveSsmd(const std::string& out, const KnownDrive& drive, std::vector<Expected>& expected)
+{
+    std::vector<std::string> payloads;
+    for (int i = 0; i < static_cast<int>(drive.seconds()); ++i) {
+        Expected e;
+        e.t = i;
+        e.s = drive.at(i);
+        const Clock c = clockAt(i);
+        const auto knots = static_cast<std::uint32_t>(std::lround(e.s.speedKmh * kKnotsPerKmh));
+        // Signed DDDmm.mmmm.
+        std::string r = leDouble(std::copysign(DegreesAsDdmm(e.s.latitude), e.s.latitude))
+            + leDouble(std::copysign(DegreesAsDdmm(e.s.longitude), e.s.longitude)) + Le32(0) + le16(knots)
+            + std::string{char(c.year - 2000), char(c.month), char(c.day), char(c.hour), char(c.minute), char(c.second)}
+            + std::string("\xff\x01\x01\x00", 4);
+        payloads.push_back(r);
+        e.s.speedKmh = knots * 1.852;
+        e.position = e.speed = true;
+        expected.push_back(e);
+    }
+    return writeSampleTrack(out, drive.seconds(), "meta", "ssmd", payloads, 1000);
+}
+
+// The 322GW family's subtitle samples: ten a second, each 0x01 0x20, binary
+// fields, an RMC sentence, more binary fields.
+bool writeNextbaseSubtitles(const std::string& out, const KnownDrive& drive, std::vector<Expected>& expected)
+{
+    std::vector<std::string> payloads;
+    for (int i = 0; i < static_cast<int>(drive.seconds() * 10); ++i) {
+        Expected e;
+        e.t = i / 10.0;
+        e.s = drive.at(e.t);
+        e.position = e.speed = e.utc = true;
+        expected.push_back(e);
+        std::string p("\x01\x20", 2);
+        for (const double g : e.s.accel)
+            p += le16(static_cast<std::uint32_t>(static_cast<std::int16_t>(std::lround(g * 256))) & 0xffff);
+        p += std::string("\x00\x24\x00\x11", 4) + rmc("GP", e.t, e.s) + "\r\n" + std::string("\x00\x07\x80\x00", 4);
+        payloads.push_back(p);
+    }
+    return writeSampleTrack(out, drive.seconds(), "text", "tx3g", payloads, 100);
+}
+
+bool writeKenwood(const std::string& out, const KnownDrive& drive, std::vector<Expected>& expected)
+{
+    if (!plainRecording(out, drive.seconds()))
+        return false;
+    constexpr int kTriples = 5;
+    std::string payload = "VIDEO" + std::string(22, 'U');
+    for (int i = 0; i < static_cast<int>(drive.seconds()); ++i) {
+        Expected e;
+        e.t = i;
+        e.s = drive.at(i);
+        const Clock c = clockAt(i);
+        char head[96];
+        std::snprintf(head, sizeof head, "%04d%02d%02d%02d%02d%02d", c.year, c.month, c.day, c.hour, c.minute,
+                      static_cast<int>(c.second));
+        const long lat = std::lround(DegreesAsDdmm(e.s.latitude) * 1e4), lon = std::lround(DegreesAsDdmm(e.s.longitude) * 1e4);
+        const long kmh = std::lround(e.s.speedKmh);
+        char fix[64];
+        std::snprintf(fix, sizeof fix, "%c%08ld%c%09ld+0650%03ld", e.s.latitude < 0 ? 'S' : 'N', lat,
+                      e.s.longitude < 0 ? 'W' : 'E', lon, kmh);
+        payload += "\xfe\xfe" + std::string(head) + "." + std::string(head) + "\x03" + fix;
+        e.s.speedKmh = static_cast<double>(kmh);
+        e.position = e.speed = true;
+        expected.push_back(e);
+        for (int k = 0; k < kTriples; ++k) {
+            Expected a;
+            a.t = i + static_cast<double>(k) / kTriples;
+            a.s = drive.at(a.t);
+            a.accel = true;
+            expected.push_back(a);
+            char triple[48];
+            std::snprintf(triple, sizeof triple, "%+04ld%+04ld%+04ld", std::lround(a.s.accel[0] * 1000),
+                          std::lround(a.s.accel[1] * 1000), std::lround(a.s.accel[2] * 1000));
+            payload += triple;
+        }
+    }
+    Mp4Editor mp4;
+    if (!mp4.load(out))
+        return false;
+    mp4.appendTopLevel(Mp4Editor::Box("udta", payload));
+    return mp4.save(out);
+}
+
+bool writeGdat(const std::string& out, const KnownDrive& drive, std::vector<Expected>& expected)
+{
+    if (!plainRecording(out, drive.seconds()))
+        return false;
+    QByteArray json = R"({"cameraModel":"622GW","gpsData":[)";
+    for (int i = 0; i < static_cast<int>(drive.seconds()); ++i) {
+        Expected e;
+        e.t = i;
+        e.s = drive.at(i);
+        e.position = e.speed = e.accel = e.utc = true;
+        expected.push_back(e);
+        const Clock c = clockAt(i);
+        char fix[400];
+        std::snprintf(fix, sizeof fix,
+                      R"(%s{"datetime":"%04d-%02d-%02dT%02d:%02d:%02d","lat":%.8f,"lon":%.8f,"speed":%.4f,"bearing":%.2f,)"
+                      R"("xAcc":%.5f,"yAcc":%.5f,"zAcc":%.5f,"gpsStatus":"A"})",
+                      i ? "," : "", c.year, c.month, c.day, c.hour, c.minute, static_cast<int>(c.second), e.s.latitude,
+                      e.s.longitude, e.s.speedKmh / 1.609344, e.s.headingDegrees, e.s.accel[0], e.s.accel[1], e.s.accel[2]);
+        json += fix;
+    }
+    json += "]}";
+    Mp4Editor mp4;
+    if (!mp4.load(out))
+        return false;
+    mp4.appendTopLevel(Mp4Editor::Box("gdat", json.toBase64().toStdString()));
+    return mp4.save(out);
+}
+
+// A drone-style subtitle sidecar, one cue a frame (10 a second).
+bool writeSrt(const std::string& out, const KnownDrive& drive, std::vector<Expected>& expected)
+{
+    if (!plainRecording(out, drive.seconds()))
+        return false;
+    std::string srt;
+    for (int i = 0; i < static_cast<int>(drive.seconds() * 10); ++i) {
+        Expected e;
+        e.t = i / 10.0;
+        e.s = drive.at(e.t);
+        e.position = true;
+        expected.push_back(e);
+        const Clock c = clockAt(e.t);
+        char cue[512];
+        std::snprintf(cue, sizeof cue,
+                      "%d\n00:%02d:%02d,%03d --> 00:%02d:%02d,%03d\n<font size=\"36\">SrtCnt : %d, DiffTime : 100ms\n"
+                      "%04d-%02d-%02d %02d:%02d:%06.3f\n[iso : 100] [shutter : 1/80.0] [fnum : 280] [ev : 0] [ct : 5744] "
+                      "[color_md : default] [focal_len : 240] [latitude: %.6f] [longitude: %.6f] [altitude: 650.000000] </font>\n\n",
+                      i + 1, i / 600, i / 10 % 60, i % 10 * 100, (i + 1) / 600, (i + 1) / 10 % 60, (i + 1) % 10 * 100, i + 1,
+                      c.year, c.month, c.day, c.hour,
+                      c.minute, c.second, e.s.latitude, e.s.longitude);
+        srt += cue;
+    }
+    std::ofstream(stem(out) + ".SRT", std::ios::binary) << srt;
+    return true;
+}
+
+// DDPAI's ".gpx" that holds NMEA sentences after a camera-time header.
+bool writeDdpai(const std::string& out, const KnownDrive& drive, std::vector<Expected>& expected)
+{
+    if (!plainRecording(out, drive.seconds()))
+        return false;
+    std::string text = "$GPSCAMTIME 20240501120000\r\n";
+    for (int i = 0; i < static_cast<int>(drive.seconds()); ++i) {
+        Expected e;
+        e.t = i;
+        e.s = drive.at(i);
+        e.position = e.speed = e.utc = true;
+        expected.push_back(e);
+        text += rmc("GN", i, e.s) + "\r\n" + gga("GN", i, e.s) + "\r\n";
+    }
+    std::ofstream(stem(out) + ".gpx", std::ios::binary) << text;
+    return true;
+}
+
 // ---- An external GPS track -------------------------------------------------
 
 bool writeGpx(const std::string& out, const KnownDrive& drive, std::vector<Expected>& expected)
@@ -651,6 +1188,36 @@ int main(int argc, char** argv)
         ok = writeTextTrack(out, drive, expected);
     else if (source == "gpx")
         ok = writeGpx(out, drive, expected);
+    else if (source == "70mai-log")
+        ok = writeSeventyMaiLog(out, drive, expected);
+    else if (source == "70mai" || source == "70mai-nofix")
+        ok = writeSeventyMai(out, drive, source == "70mai-nofix", expected);
+    else if (source == "garmin" || source == "garmin-uuid")
+        ok = writeGarmin(out, drive, source == "garmin-uuid", expected);
+    else if (source == "gps0" || source == "gps0-nofix")
+        ok = writeGps0(out, drive, source == "gps0-nofix", expected);
+    else if (source == "camm")
+        ok = writeCamm(out, drive, expected);
+    else if (source == "nextbase-nmea")
+        ok = writeNovatek(out, drive, 2, true, expected);
+    else if (source == "vantrue-s1")
+        ok = writeNovatek(out, drive, 10, true, expected);
+    else if (source == "vantrue-n4")
+        ok = writeNovatek(out, drive, 15, true, expected);
+    else if (source == "vantrue-fmas")
+        ok = writeFmas(out, drive, expected);
+    else if (source == "rove-ssmd")
+        ok = writeRoveSsmd(out, drive, expected);
+    else if (source == "nextbase-subtitles")
+        ok = writeNextbaseSubtitles(out, drive, expected);
+    else if (source == "kenwood")
+        ok = writeKenwood(out, drive, expected);
+    else if (source == "nextbase-gdat")
+        ok = writeGdat(out, drive, expected);
+    else if (source == "srt")
+        ok = writeSrt(out, drive, expected);
+    else if (source == "ddpai")
+        ok = writeDdpai(out, drive, expected);
     else if (source == "none")
         ok = plainRecording(out, seconds);
     else {

@@ -89,3 +89,8 @@ void Mp4Editor::appendTopLevel(const std::string& bytes)
 {
     m_tail += bytes;
 }
+
+void Mp4Editor::insertBeforeMovie(const std::string& bytes)
+{
+    m_head += bytes;
+}

@@ -30,6 +30,9 @@ public:
     // The file offset the next top-level box will have.
     std::uint64_t nextTopLevelOffset() const;
     void appendTopLevel(const std::string& bytes);
+    // A top-level box right before the movie box, after the media data (the
+    // media data's offsets stay), where some cameras write their telemetry.
+    void insertBeforeMovie(const std::string& bytes);
     // The movie box's payload and the file bytes before it.
     const std::string& movie() const { return m_movie; }
     std::uint64_t movieOffset() const { return m_head.size(); }

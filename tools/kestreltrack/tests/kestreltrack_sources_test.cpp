@@ -1,5 +1,5 @@
 // kestreltrack on recordings of every telemetry source, made by make-telemetry
-// from a known drive (positions within 2e-5 degrees, speeds within 0.3 km/h,
+// from a known drive (positions within 1e-5 degrees, speeds within 0.3 km/h,
 // UTC to the second, accelerations within 0.01 g), compared with exiftool
 // where it reads the same layout, and on the real action-camera recordings
 // when the shared samples are present.
@@ -9,6 +9,7 @@
 #include "toolrun.h"
 
 #include <QDateTime>
+#include <QDir>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -74,13 +75,14 @@ struct ToolRun {
     QByteArray out, err;
 };
 
-ToolRun run(const QString& program, const QStringList& args)
+ToolRun run(const QString& program, const QStringList& args, const std::vector<std::string>& environment = {})
 {
     std::vector<std::string> argv{program.toStdString()};
     for (const QString& a : args)
         argv.push_back(QFile::encodeName(a).toStdString());
     TestSupport::ToolOptions options;
     options.timeoutSeconds = 300;
+    options.environment = environment;
     const TestSupport::ToolRun r = TestSupport::RunTool(argv, options);
     ToolRun out;
     out.status = r.started && !r.timedOut && r.signal == 0 ? r.exitCode : -1;
@@ -154,7 +156,18 @@ TEST_P(Sources, GiveBackTheKnownDrive)
     if (s.track)
         args << "--track" << dir.filePath(QString::fromLatin1(s.track));
     args << video;
-    const ToolRun got = run(KESTRELTRACK_PATH, args);
+    // Our readers alone: an exiftool that fails stands in for the real one,
+    // so the fallback cannot hide a reader that reads nothing.
+    ASSERT_TRUE(QDir(dir.path()).mkdir("bin"));
+    QFile failing(dir.filePath("bin/exiftool"));
+    ASSERT_TRUE(failing.open(QIODevice::WriteOnly));
+    failing.write("#!/bin/sh\nexit 1\n");
+    failing.close();
+    failing.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    QStringList withFallback = args;
+    withFallback.removeAll("--no-exiftool");
+    const ToolRun got = run(KESTRELTRACK_PATH, withFallback,
+                            {"PATH=" + QFile::encodeName(dir.filePath("bin")).toStdString() + ":" + qgetenv("PATH").toStdString()});
     ASSERT_EQ(got.status, 0) << got.err.constData();
     const std::vector<Row> rows = parseCsv(got.out);
     QFile expectedFile(video.left(video.lastIndexOf('.')) + ".expected.csv");
@@ -174,8 +187,8 @@ TEST_P(Sources, GiveBackTheKnownDrive)
                 EXPECT_NEAR(*a, *b, tolerance) << what;
             }
         };
-        same(r.lat, e.lat, 2e-5, "latitude");
-        same(r.lon, e.lon, 2e-5, "longitude");
+        same(r.lat, e.lat, 1e-5, "latitude");
+        same(r.lon, e.lon, 1e-5, "longitude");
         same(r.speed, e.speed, 0.3, "speed");
         same(r.ax, e.ax, 0.01, "accel x");
         same(r.ay, e.ay, 0.01, "accel y");
@@ -239,7 +252,26 @@ INSTANTIATE_TEST_SUITE_P(EverySource, Sources,
                                          Source{"blackvue-embedded", "20240501_120000_NR.mp4", "blackvue", nullptr, true},
                                          Source{"nmea", "FILE240501-120000F.MP4", "nmea", nullptr, false},
                                          Source{"text-track", "REC_0001.MP4", "text-track", nullptr, true},
-                                         Source{"gpx", "ride.mp4", "gpx", "ride.gpx", false}),
+                                         Source{"gpx", "ride.mp4", "gpx", "ride.gpx", false},
+                                         Source{"70mai", "NO20240501-120000-000001F.mp4", "70mai", nullptr, true},
+                                         // exiftool reads a record without a fix as 0°, 0°.
+                                         Source{"70mai-nofix", "NO20240501-120100-000002F.mp4", "70mai", nullptr, false},
+                                         Source{"70mai-log", "NO20240501-120000-000001F.mp4", "70mai", nullptr, false},
+                                         Source{"garmin", "GRMN0001.MP4", "garmin", nullptr, true},
+                                         Source{"garmin-uuid", "GRMN0002.MP4", "garmin", nullptr, true},
+                                         Source{"gps0", "MOVI0001.MP4", "gps0", nullptr, true},
+                                         Source{"gps0-nofix", "MOVI0002.MP4", "gps0", nullptr, false},
+                                         Source{"camm", "VID_20240501_120000.mp4", "camm", nullptr, true},
+                                         Source{"nextbase-nmea", "NB512GW.MP4", "novatek", nullptr, true},
+                                         Source{"vantrue-s1", "S1.MP4", "novatek", nullptr, true},
+                                         Source{"vantrue-n4", "N4.MP4", "novatek", nullptr, true},
+                                         Source{"vantrue-fmas", "N2S.MP4", "vantrue", nullptr, true},
+                                         Source{"nextbase-subtitles", "322GW.MP4", "nextbase", nullptr, true},
+                                         Source{"nextbase-gdat", "240501_120000_001_FH.MP4", "nextbase", nullptr, false},
+                                         Source{"rove-ssmd", "R2-4K.MP4", "ssmd", nullptr, false},
+                                         Source{"kenwood", "DRV-A301W.MP4", "kenwood", nullptr, true},
+                                         Source{"srt", "DJI_0001.MP4", "srt", nullptr, false},
+                                         Source{"ddpai", "20240501120000_0060.mp4", "nmea", nullptr, false}),
                          [](const testing::TestParamInfo<Source>& info) { return TestSupport::CaseName(info.param.name); });
 
 TEST(NoTelemetry, ARecordingWithoutAnyGivesTheHeaderAndNoError)
