@@ -184,11 +184,14 @@ bool readOwnTelemetry(const QString& videoPath, RecordingTelemetry& out, const R
     }
 
     const std::string path = EncodeFileName(videoPath).toStdString();
-    if (BlackVueReader::ReadSidecars(path, out.track) || NmeaReader::ReadSidecar(path, out.track)
-        || SeventyMaiLog::ReadSidecar(path, out.track) || SrtReader::ReadSidecar(path, out.track))
+    if (BlackVueReader::ReadSidecars(path, out.track) || NmeaReader::ReadSidecar(path, out.track))
         return true;
     // A sidecar whose every sentence is damaged gives nothing, but its damage is still counted.
     const int sidecarDamage = out.track.damagedSamples;
+    if (SeventyMaiLog::ReadSidecar(path, out.track) || SrtReader::ReadSidecar(path, out.track)) {
+        out.track.damagedSamples += sidecarDamage;
+        return true;
+    }
     out.track.clear();
     if (ReadEmbeddedTelemetry(videoPath, out)) {
         out.track.damagedSamples += sidecarDamage;
