@@ -20,7 +20,8 @@ trap 'rm -rf "$work"' EXIT
 count=1000
 status=0
 
-for family in ${KESTREL_BENCH_FAMILIES:-70mai 70mai-log garmin garmin-uuid gps0 camm}; do
+for family in ${KESTREL_BENCH_FAMILIES:-70mai 70mai-log garmin garmin-uuid gps0 camm nextbase-nmea nextbase-subtitles \
+    nextbase-gdat vantrue-s1 vantrue-n4 vantrue-fmas rove-ssmd kenwood srt ddpai}; do
   card="$work/$family"
   mkdir -p "$card/Normal/Front"
   case $family in 70mai*) base="$card/NO20240501-060000-000000F.mp4" ;; *) base="$card/240501_060000_000_FH.MP4" ;; esac
@@ -33,6 +34,10 @@ for family in ${KESTREL_BENCH_FAMILIES:-70mai 70mai-log garmin garmin-uuid gps0 
       *) name="Normal/Front/240501_${hms}_$(printf '%03d' $((i % 1000)))_FH.MP4" ;;
     esac
     cp "$base" "$card/$name"
+    # A sidecar family's file beside each copy.
+    for side in SRT gpx; do
+      [ -f "${base%.*}.$side" ] && cp "${base%.*}.$side" "$card/${name%.*}.$side"
+    done
   done
   if [ "$family" = 70mai-log ]; then
     # The base's own lines, once for every recording, a minute later each.
@@ -44,7 +49,7 @@ for family in ${KESTREL_BENCH_FAMILIES:-70mai 70mai-log garmin garmin-uuid gps0 
                 line = f[1]; for (m = 2; m <= 13; ++m) line = line "," f[m]; print line } } }' \
       "$card/GPSData000001.txt" > "$card/GPSData.tmp" && mv "$card/GPSData.tmp" "$card/GPSData000001.txt"
   fi
-  rm -f "$base" "${base%.*}.expected.csv"
+  rm -f "$base" "${base%.*}.expected.csv" "${base%.*}.SRT" "${base%.*}.gpx"
   echo "== $family: $(du -sm "$card" | cut -f1) MB"
   "$list" --card "$card/Normal/Front/" || status=1
   rm -rf "$card"

@@ -50,7 +50,7 @@ readKb() {
 
 printf '%-18s %10s %10s %10s %12s %8s\n' format size_MB read_KB ours_s exiftool_s ratio
 all="novatek novatek-a119s novatek-be gpmf sei blackvue-embedded nmea text-track
-     70mai 70mai-log garmin garmin-uuid gps0 camm
+     70mai 70mai-log garmin garmin-tx3g garmin-uuid gps0 camm
      nextbase-nmea nextbase-subtitles nextbase-gdat vantrue-s1 vantrue-n4 vantrue-fmas rove-ssmd kenwood srt ddpai"
 for source in ${KESTREL_BENCH_SOURCES:-$all}; do
   name="$work/20240501_120000_${source}F.mp4"

@@ -4,7 +4,7 @@
 #
 #   setup.sh            every package
 #   setup.sh toolchain  only what the core libraries' sanitizer build needs
-#                       (the compiler, Qt Core, GoogleTest): the test run
+#                       (the compiler, Qt Core, ICU, GoogleTest): the test run
 #                       builds it while the rest, clang for the fuzz stage
 #                       among it, is fetched
 set -euo pipefail
@@ -12,6 +12,8 @@ set -euo pipefail
 TOOLCHAIN=(
   build-essential cmake ninja-build pkg-config
   qt6-base-dev libgtest-dev libgmock-dev
+  # ICU: each language's plural rules for the texts that count things
+  libicu-dev
 )
 
 PACKAGES=(

@@ -304,10 +304,7 @@ void BlurReviewDialog::refresh()
         m_time->setText(secondsText(shown.frameSeconds[std::size_t(m_frame)] - shown.frameSeconds.front()) + " / "
                         + secondsText(shown.frameSeconds.back() - shown.frameSeconds.front()));
     const PrivacyCounts counts = m_plan->Counts();
-    m_summary->setText(PlayerText(kPlayerTextBlurSummary)
-                           .arg(counts.faces)
-                           .arg(counts.plates)
-                           .arg(counts.framesWithBoxes));
+    m_summary->setText(PlayerCountText(kPlayerTextBlurSummary, {counts.faces, counts.plates, counts.framesWithBoxes}));
 }
 
 QString BlurReviewDialog::SummaryText() const

@@ -393,8 +393,8 @@ void ClipExportDialog::ReviewBlur()
     m_blur->setChecked(plan != nullptr);
     if (plan) {
         const PrivacyCounts counts = plan->Counts();
-        m_blurSummary->setText(PlayerText(kPlayerTextBlurSummary).arg(counts.faces).arg(counts.plates)
-                                   .arg(counts.framesWithBoxes));
+        m_blurSummary->setText(
+            PlayerCountText(kPlayerTextBlurSummary, {counts.faces, counts.plates, counts.framesWithBoxes}));
     }
     m_blurSummary->setVisible(plan != nullptr);
 }

@@ -443,6 +443,7 @@ void CPlayerDlg::SetUnit(int kmh)
     ShowKMHMode = kmh;
     WriteShowKMHMode(kmh);
     RedrawNow();
+    m_record->ShowSpeedUnit();
     m_drive->ShowSummary();
 }
 

@@ -36,6 +36,7 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTreeWidget>
 #include <cmath>
 #include <memory>
 #include <utility>
@@ -43,6 +44,21 @@
 #include <cstdio>
 
 using namespace PlayerId;
+
+// Counts the paints a widget gets.
+class PaintCounter : public QObject {
+public:
+    explicit PaintCounter(QWidget* widget) : QObject(widget) { widget->installEventFilter(this); }
+    int paints = 0;
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::Paint)
+            ++paints;
+        return false;
+    }
+};
 
 class PlayerDlgTest : public QObject {
     Q_OBJECT
@@ -190,6 +206,23 @@ private slots:
         window->OnCommand(kUnitMph);
         QCOMPARE(ShowKMHMode, 0);
         QCOMPARE(settingText(QStringLiteral("ShowKMHMode")), QStringLiteral("0"));
+    }
+
+    void theListsDriveLinesFollowTheUnit()
+    {
+        // The drive summaries under the list's rows are written in the unit at each
+        // paint: a switch must paint the rows again, as it does the speed box.
+        auto window = makeWindow();
+        auto* list = window->findChild<CRecord*>()->findChild<QTreeWidget*>();
+        QVERIFY(list && list->isVisible());
+        QTRY_VERIFY(list->viewport()->isVisible());
+        QApplication::processEvents();
+        auto* counter = new PaintCounter(list->viewport());
+        window->OnCommand(kUnitKmh);
+        QTRY_VERIFY_WITH_TIMEOUT(counter->paints > 0, kWaitMs);
+        counter->paints = 0;
+        window->OnCommand(kUnitMph);
+        QTRY_VERIFY_WITH_TIMEOUT(counter->paints > 0, kWaitMs);
     }
 
     void languageCommandRelabelsEverythingAndRemembersIt()

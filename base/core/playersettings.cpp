@@ -155,6 +155,16 @@ bool WriteContinuousPlay(bool on)
     return write(kContinuousPlayKey, on ? QStringLiteral("1") : QStringLiteral("0"));
 }
 
+bool ReadEventsFirst()
+{
+    return readInt(kEventsFirstKey, 0) != 0;
+}
+
+bool WriteEventsFirst(bool on)
+{
+    return write(kEventsFirstKey, on ? QStringLiteral("1") : QStringLiteral("0"));
+}
+
 int ReadChannelLayout()
 {
     return readInt(kChannelLayoutKey, 0);

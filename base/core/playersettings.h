@@ -18,6 +18,7 @@ inline constexpr char kLastLoadPathKey[] = "LastLoadPath";
 inline constexpr char kRecordAsMileKey[] = "RecordAsMile";
 inline constexpr char kHelpFileKey[] = "HelpFile";
 inline constexpr char kContinuousPlayKey[] = "ContinuousPlay";
+inline constexpr char kEventsFirstKey[] = "EventsFirst";
 inline constexpr char kExportFolderKey[] = "ExportFolder";
 inline constexpr char kExportExaminerKey[] = "ExportExaminer";
 inline constexpr char kChannelLayoutKey[] = "ChannelLayout";
@@ -68,6 +69,11 @@ QString ReadHelpFile();
 bool ReadContinuousPlay();
 // Writes "ContinuousPlay" as "1" or "0".
 bool WriteContinuousPlay(bool on);
+// "EventsFirst", default 0; nonzero: the record list shows the event recordings
+// the camera locked before the others.
+bool ReadEventsFirst();
+// Writes "EventsFirst" as "1" or "0".
+bool WriteEventsFirst(bool on);
 
 // "ExportFolder", default empty: the folder in which the export dialog gives each
 // clip a folder of its own (empty: "Kestrelview clips"), at most 1023 characters.

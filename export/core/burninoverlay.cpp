@@ -56,7 +56,8 @@ QString signedNumber(double value, int decimals)
 }  // namespace
 
 BurnInOverlay::BurnInOverlay(QSize frameSize, bool miles)
-    : m_size(frameSize), m_miles(miles), m_scale(std::max(0.5, frameSize.height() / double(kReferenceHeight)))
+    : m_size(frameSize), m_miles(miles), m_scale(std::max(0.1, frameSize.height() / double(kReferenceHeight))),
+      m_speedPixels(kSpeedPixels * m_scale)
 {
     const auto s = [this](int pixels) { return int(std::lround(pixels * m_scale)); };
     const QFontMetrics speedMetrics(readoutFont(kSpeedPixels * m_scale, true));
@@ -118,6 +119,36 @@ BurnInOverlay::BurnInOverlay(QSize frameSize, bool miles)
     // must stay readable beside ours.
     const int bottom = top - rowGap + padding;
     m_panel = QRect(margin, margin, inner + 2 * padding, bottom - margin).intersected(QRect(QPoint(0, 0), m_size));
+
+    // On a small picture (a copy of a 192x108 source) the letters cannot shrink with it and
+    // still be read, so the panel keeps what matters most and stays within a third of the
+    // height: the speed in the readouts' size, the three forces on one row, then the clip's
+    // time where it still fits.
+    if (m_panel.height() > m_size.height() / 3) {
+        m_rows = {};
+        m_speedPixels = kTextPixels * m_scale;
+        const QFontMetrics compactSpeed(readoutFont(m_speedPixels, true));
+        const int forceColumn = slack + forceWidth;
+        const int compactInner = std::min(available, std::max({3 * forceColumn + 2 * columnGap,
+                                                                compactSpeed.horizontalAdvance(kWidestSpeed) + slack,
+                                                                timeWidth + slack}));
+        top = margin + padding;
+        m_rows.speed = QRect(left, top, compactInner, compactSpeed.height());
+        top += compactSpeed.height() + rowGap;
+        const QRect forces(left, top, compactInner, textHeight);
+        for (int axis = 0; axis < 3; ++axis)
+            m_rows.forces[axis] = QRect(left + axis * (forceColumn + columnGap), top, forceColumn, textHeight)
+                                      .intersected(forces);
+        top += textHeight + rowGap;
+        const int withoutTime = top - rowGap + padding;
+        m_rows.time = QRect(left, top, std::min(compactInner, timeWidth + slack), textHeight);
+        const int withTime = top + textHeight + padding;
+        const bool timeFits = withTime - margin <= m_size.height() / 3;
+        if (!timeFits)
+            m_rows.time = QRect();
+        m_panel = QRect(margin, margin, compactInner + 2 * padding, (timeFits ? withTime : withoutTime) - margin)
+                      .intersected(QRect(QPoint(0, 0), m_size));
+    }
 }
 
 QString BurnInOverlay::SpeedText(const BurnInSample* sample) const
@@ -169,7 +200,7 @@ QString BurnInOverlay::TimeText(double recordingSeconds)
 std::vector<BurnInOverlay::Item> BurnInOverlay::Items(const BurnInSample* sample, double recordingSeconds) const
 {
     std::vector<Item> items;
-    const QFontMetrics speedMetrics(readoutFont(kSpeedPixels * m_scale, true));
+    const QFontMetrics speedMetrics(readoutFont(m_speedPixels, true));
     const QFontMetrics textMetrics(readoutFont(kTextPixels * m_scale, false));
     // Left or right in its row, as wide as its letters, cut short where the row is narrower.
     const auto text = [&](Item::Kind kind, const QString& value, const QRect& row, const QColor& colour, bool right) {
@@ -222,7 +253,7 @@ void BurnInOverlay::Draw(QImage& picture, QPoint origin, const BurnInSample* sam
     panel.addRoundedRect(QRectF(m_panel), corner, corner);
     painter.fillPath(panel, kPanelColour);
 
-    const QFont speedFont = readoutFont(kSpeedPixels * m_scale, true);
+    const QFont speedFont = readoutFont(m_speedPixels, true);
     const QFont textFont = readoutFont(kTextPixels * m_scale, false);
     for (const Item& item : Items(sample, recordingSeconds)) {
         if (item.kind == Item::Kind::Bar) {

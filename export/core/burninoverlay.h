@@ -69,6 +69,7 @@ private:
     QSize m_size;
     bool m_miles;
     double m_scale;
+    double m_speedPixels;  // smaller on a small picture's compact panel
     QRect m_panel;
     Rows m_rows;
 };

@@ -118,6 +118,17 @@ public:
             f.setPointSizeF(std::max(smallest, f.pointSizeF() - 0.25));
         return f;
     }
+    // What a file is, in the table's left column w mm wide: one line in smaller type where that
+    // keeps it whole, else wrapped over the h mm beside the file's name and hash.
+    void roleText(double x, double y, const QString& s, double w, double h)
+    {
+        const QFont f = fitting(s, font(7), w, 6);
+        if (QFontMetricsF(f, p.device()).horizontalAdvance(s) <= mm(w)) {
+            text(x, y, s, f, kLabel, Qt::AlignLeft | Qt::AlignTop, w, 4);
+            return;
+        }
+        text(x, y, s, f, kLabel, Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap, w, h);
+    }
     // Text in a box of w x h mm at (x, y); one line is cut short with "…" when it does not fit.
     void text(double x, double y, const QString& s, const QFont& f, const QColor& c,
               int align = Qt::AlignLeft | Qt::AlignTop, double w = 180, double h = 10)
@@ -648,7 +659,8 @@ bool WriteClipReport(const ClipReportData& data, QByteArray* pdf, std::string* e
             srcW = width;
             brokeSources = true;
         }
-        page.text(srcX, ty, f.role, page.font(7), kLabel, Qt::AlignLeft | Qt::AlignTop, 22, 4);
+        // A camera's name is what tells the sources apart: whole, on two lines where one is too short.
+        page.roleText(srcX, ty, f.role, 22, 8.5);
         page.text(srcX + 23, ty, f.name, page.font(8.5, true), kInk, Qt::AlignLeft | Qt::AlignTop, srcW - 45, 4.5);
         page.text(srcX + srcW, ty, sizeText(f.size), page.font(7.5), kInk, Qt::AlignRight | Qt::AlignTop, 22, 4);
         page.text(srcX + 23, ty + 4.1, f.sha256, page.mono(6.2), kInk, Qt::AlignLeft | Qt::AlignTop, srcW - 23, 4);
@@ -682,7 +694,8 @@ bool WriteClipReport(const ClipReportData& data, QByteArray* pdf, std::string* e
             tableHeader();
         if (i % 2 == 1)
             painter.fillRect(mmRect(left, y - 0.6, width, 5.2), QColor(0xf5, 0xf7, 0xf9));
-        page.text(left + 1, y, f.role, page.font(7), kLabel, Qt::AlignLeft | Qt::AlignTop, 22, 4.5);
+        page.text(left + 1, y, f.role, page.fitting(f.role, page.font(7), 22, 4.5), kLabel, Qt::AlignLeft | Qt::AlignTop,
+                  22, 4.5);
         // A file's whole name, in smaller type where a long one needs it.
         page.text(left + 24, y, f.name, page.fitting(f.name, page.font(7.5), 56, 5.5), kInk,
                   Qt::AlignLeft | Qt::AlignTop, 56, 4.5);

@@ -137,6 +137,42 @@ TEST(BurnInOverlay, DrawsInsideItsPanelOnly)
     }
 }
 
+// A copy of a small source (a 192x108 camera, a thumbnail-sized clip) keeps most of its picture:
+// the panel takes at most a third of its height and half its width, and still shows the speed
+// and the three forces whole, none over another.
+TEST(BurnInOverlay, OnASmallPictureThePanelKeepsToACorner)
+{
+    const BurnInSample sample = Sample(0, -1.4, 57.0);
+    for (const QSize size : {QSize(192, 108), QSize(176, 144), QSize(256, 144), QSize(320, 180)}) {
+        const BurnInOverlay overlay(size, false);
+        const QRect panel = overlay.PanelRect();
+        const QString where = QStringLiteral("%1x%2").arg(size.width()).arg(size.height());
+        ASSERT_TRUE(QRect(QPoint(0, 0), size).contains(panel)) << where.toStdString();
+        EXPECT_LE(panel.height(), size.height() / 3) << where.toStdString();
+        EXPECT_LE(panel.width() * panel.height(), size.width() * size.height() / 4) << where.toStdString();
+        const std::vector<BurnInOverlay::Item> items = overlay.Items(&sample, 4.2);
+        for (const QString& shown : {QStringLiteral("57 km/h"), BurnInOverlay::ForceText('X', -1.4),
+                                     BurnInOverlay::ForceText('Y', -0.5), BurnInOverlay::ForceText('Z', 1.0)})
+            EXPECT_TRUE(std::any_of(items.begin(), items.end(), [&](const auto& item) { return item.text == shown; }))
+                << where.toStdString() << ": " << shown.toStdString();
+        for (std::size_t i = 0; i < items.size(); ++i) {
+            EXPECT_TRUE(panel.contains(items[i].box)) << where.toStdString() << ": " << items[i].text.toStdString();
+            for (std::size_t j = i + 1; j < items.size(); ++j)
+                EXPECT_FALSE(items[i].box.intersects(items[j].box))
+                    << where.toStdString() << ": " << items[i].text.toStdString() << " / " << items[j].text.toStdString();
+        }
+        // Drawn, nothing lands outside the panel.
+        QImage frame(size, QImage::Format_RGBX8888);
+        frame.fill(QColor(90, 140, 200));
+        const QImage before = frame.copy();
+        overlay.Draw(frame, &sample, 4.2);
+        for (int y = 0; y < size.height(); ++y)
+            for (int x = 0; x < size.width(); ++x)
+                if (!panel.contains(x, y))
+                    ASSERT_EQ(frame.pixel(x, y), before.pixel(x, y)) << where.toStdString() << " " << x << "," << y;
+    }
+}
+
 // At every size a copy is made at, no text of the panel runs into another or out of
 // the panel, whatever figures it shows: the letters' boxes are measured with the font
 // that draws them.

@@ -2,7 +2,12 @@
 
 #include "uitexttable.h"
 
+#include <unicode/locid.h>
+#include <unicode/msgfmt.h>
+
 #include <array>
+#include <optional>
+#include <vector>
 
 namespace {
 
@@ -1871,33 +1876,33 @@ constexpr PlayerTextEntry kPlayerTexts[] = {
       /* it */ u"Usa questi riquadri",
     }},
     {kPlayerTextBlurSummary, {
-      /* en */ u"%1 faces and %2 number plates in %3 frames",
-      /* zh */ u"人脸 %1 张、车牌 %2 个,共 %3 帧",
-      /* fr */ u"%1 visages et %2 plaques sur %3 images",
-      /* de */ u"%1 Gesichter und %2 Kennzeichen in %3 Bildern",
-      /* et */ u"%1 nägu ja %2 numbrimärki %3 kaadris",
-      /* bg */ u"Лица: %1, номера: %2, кадри: %3",
-      /* hu */ u"%1 arc és %2 rendszám %3 képkockán",
-      /* pl */ u"Twarze: %1, tablice: %2, klatki: %3",
-      /* da */ u"%1 ansigter og %2 nummerplader i %3 billeder",
-      /* ru */ u"Лиц: %1, номеров: %2, кадров: %3",
-      /* fi */ u"%1 kasvot ja %2 kilpeä %3 kuvassa",
-      /* nl */ u"%1 gezichten en %2 kentekens in %3 beelden",
-      /* cs */ u"Obličeje: %1, SPZ: %2, snímky: %3",
-      /* hr */ u"Lica: %1, pločice: %2, kadrovi: %3",
-      /* lv */ u"Sejas: %1, numurzīmes: %2, kadri: %3",
-      /* lt */ u"Veidai: %1, numeriai: %2, kadrai: %3",
-      /* ro */ u"%1 fețe și %2 numere în %3 cadre",
-      /* no */ u"%1 ansikter og %2 skilt i %3 bilder",
-      /* pt */ u"%1 rostos e %2 matrículas em %3 fotogramas",
-      /* ja */ u"顔 %1・ナンバー %2(%3 フレーム)",
-      /* sv */ u"%1 ansikten och %2 skyltar i %3 bildrutor",
-      /* sk */ u"Tváre: %1, EČV: %2, snímky: %3",
-      /* sl */ u"Obrazi: %1, tablice: %2, sličice: %3",
-      /* tr */ u"%3 karede %1 yüz ve %2 plaka",
-      /* es */ u"%1 caras y %2 matrículas en %3 fotogramas",
-      /* el */ u"Πρόσωπα: %1, πινακίδες: %2, καρέ: %3",
-      /* it */ u"%1 volti e %2 targhe in %3 fotogrammi",
+      /* en */ u"{0, plural, one{# face} other{# faces}} and {1, plural, one{# number plate} other{# number plates}} in {2, plural, one{# frame} other{# frames}}",
+      /* zh */ u"人脸 {0} 张、车牌 {1} 个,共 {2} 帧",
+      /* fr */ u"{0, plural, one{# visage} other{# visages}} et {1, plural, one{# plaque} other{# plaques}} sur {2, plural, one{# image} other{# images}}",
+      /* de */ u"{0, plural, one{# Gesicht} other{# Gesichter}} und {1} Kennzeichen in {2, plural, one{# Bild} other{# Bildern}}",
+      /* et */ u"{0} nägu ja {1, plural, one{# numbrimärk} other{# numbrimärki}} {2} kaadris",
+      /* bg */ u"Лица: {0}, номера: {1}, кадри: {2}",
+      /* hu */ u"{0} arc és {1} rendszám {2} képkockán",
+      /* pl */ u"Twarze: {0}, tablice: {1}, klatki: {2}",
+      /* da */ u"{0, plural, one{# ansigt} other{# ansigter}} og {1, plural, one{# nummerplade} other{# nummerplader}} i {2, plural, one{# billede} other{# billeder}}",
+      /* ru */ u"Лиц: {0}, номеров: {1}, кадров: {2}",
+      /* fi */ u"{0} kasvot ja {1, plural, one{# kilpi} other{# kilpeä}} {2} kuvassa",
+      /* nl */ u"{0, plural, one{# gezicht} other{# gezichten}} en {1, plural, one{# kenteken} other{# kentekens}} in {2, plural, one{# beeld} other{# beelden}}",
+      /* cs */ u"Obličeje: {0}, SPZ: {1}, snímky: {2}",
+      /* hr */ u"Lica: {0}, pločice: {1}, kadrovi: {2}",
+      /* lv */ u"Sejas: {0}, numurzīmes: {1}, kadri: {2}",
+      /* lt */ u"Veidai: {0}, numeriai: {1}, kadrai: {2}",
+      /* ro */ u"{0, plural, one{# față} few{# fețe} other{# de fețe}} și {1, plural, one{# număr} few{# numere} other{# de numere}} în {2, plural, one{# cadru} few{# cadre} other{# de cadre}}",
+      /* no */ u"{0, plural, one{# ansikt} other{# ansikter}} og {1} skilt i {2, plural, one{# bilde} other{# bilder}}",
+      /* pt */ u"{0, plural, one{# rosto} other{# rostos}} e {1, plural, one{# matrícula} other{# matrículas}} em {2, plural, one{# fotograma} other{# fotogramas}}",
+      /* ja */ u"顔 {0}・ナンバー {1}({2} フレーム)",
+      /* sv */ u"{0, plural, one{# ansikte} other{# ansikten}} och {1, plural, one{# skylt} other{# skyltar}} i {2, plural, one{# bildruta} other{# bildrutor}}",
+      /* sk */ u"Tváre: {0}, EČV: {1}, snímky: {2}",
+      /* sl */ u"Obrazi: {0}, tablice: {1}, sličice: {2}",
+      /* tr */ u"{2} karede {0} yüz ve {1} plaka",
+      /* es */ u"{0, plural, one{# cara} other{# caras}} y {1, plural, one{# matrícula} other{# matrículas}} en {2, plural, one{# fotograma} other{# fotogramas}}",
+      /* el */ u"Πρόσωπα: {0}, πινακίδες: {1}, καρέ: {2}",
+      /* it */ u"{0, plural, one{# volto} other{# volti}} e {1, plural, one{# targa} other{# targhe}} in {2, plural, one{# fotogramma} other{# fotogrammi}}",
     }},
     {kPlayerTextBlurHint, {
       /* en */ u"Click a box to select it, Del removes it; drag to draw a box the search missed",
@@ -1929,33 +1934,33 @@ constexpr PlayerTextEntry kPlayerTexts[] = {
       /* it */ u"Clic su un riquadro per sceglierlo, Canc lo rimuove; trascina per disegnarne uno mancante",
     }},
     {kPlayerTextDriveOfRecordings, {
-      /* en */ u"Drive of %1 recordings",
-      /* zh */ u"行程，共 %1 个录像",
-      /* fr */ u"Trajet de %1 enregistrements",
-      /* de */ u"Fahrt aus %1 Aufnahmen",
-      /* et */ u"Sõit, %1 salvestust",
-      /* bg */ u"Пътуване от %1 записа",
-      /* hu */ u"Út, %1 felvétel",
-      /* pl */ u"Trasa z %1 nagrań",
-      /* da */ u"Tur med %1 optagelser",
-      /* ru */ u"Поездка из %1 записей",
-      /* fi */ u"Ajo, %1 tallennetta",
-      /* nl */ u"Rit van %1 opnamen",
-      /* cs */ u"Jízda z %1 záznamů",
-      /* hr */ u"Vožnja od %1 snimki",
-      /* lv */ u"Brauciens no %1 ierakstiem",
-      /* lt */ u"Kelionė iš %1 įrašų",
-      /* ro */ u"Călătorie din %1 înregistrări",
-      /* no */ u"Tur med %1 opptak",
-      /* pt */ u"Viagem de %1 gravações",
-      /* ja */ u"%1 件の録画からなる走行",
-      /* sv */ u"Körning med %1 inspelningar",
-      /* sk */ u"Jazda z %1 záznamov",
-      /* sl */ u"Vožnja iz %1 posnetkov",
-      /* tr */ u"%1 kayıttan oluşan sürüş",
-      /* es */ u"Trayecto de %1 grabaciones",
-      /* el */ u"Διαδρομή %1 εγγραφών",
-      /* it */ u"Viaggio di %1 registrazioni",
+      /* en */ u"Drive of {0, plural, one{# recording} other{# recordings}}",
+      /* zh */ u"行程，共 {0} 个录像",
+      /* fr */ u"Trajet de {0, plural, one{# enregistrement} other{# enregistrements}}",
+      /* de */ u"Fahrt aus {0, plural, one{# Aufnahme} other{# Aufnahmen}}",
+      /* et */ u"Sõit, {0, plural, one{# salvestus} other{# salvestust}}",
+      /* bg */ u"Пътуване от {0, plural, one{# запис} other{# записа}}",
+      /* hu */ u"Út, {0} felvétel",
+      /* pl */ u"Trasa z {0, plural, one{# nagrania} few{# nagrań} many{# nagrań} other{# nagrania}}",
+      /* da */ u"Tur med {0, plural, one{# optagelse} other{# optagelser}}",
+      /* ru */ u"Поездка из {0, plural, one{# записи} few{# записей} many{# записей} other{# записи}}",
+      /* fi */ u"Ajo, {0, plural, one{# tallenne} other{# tallennetta}}",
+      /* nl */ u"Rit van {0, plural, one{# opname} other{# opnamen}}",
+      /* cs */ u"Jízda z {0, plural, one{# záznamu} few{# záznamů} many{# záznamu} other{# záznamů}}",
+      /* hr */ u"Vožnja od {0, plural, one{# snimke} few{# snimke} other{# snimki}}",
+      /* lv */ u"Brauciens no {0, plural, zero{# ierakstiem} one{# ieraksta} other{# ierakstiem}}",
+      /* lt */ u"Kelionė iš {0, plural, one{# įrašo} few{# įrašų} many{# įrašo} other{# įrašų}}",
+      /* ro */ u"Călătorie din {0, plural, one{# înregistrare} few{# înregistrări} other{# de înregistrări}}",
+      /* no */ u"Tur med {0} opptak",
+      /* pt */ u"Viagem de {0, plural, one{# gravação} other{# gravações}}",
+      /* ja */ u"{0} 件の録画からなる走行",
+      /* sv */ u"Körning med {0, plural, one{# inspelning} other{# inspelningar}}",
+      /* sk */ u"Jazda z {0, plural, one{# záznamu} few{# záznamov} many{# záznamu} other{# záznamov}}",
+      /* sl */ u"Vožnja iz {0, plural, one{# posnetka} two{# posnetkov} few{# posnetkov} other{# posnetkov}}",
+      /* tr */ u"{0} kayıttan oluşan sürüş",
+      /* es */ u"Trayecto de {0, plural, one{# grabación} other{# grabaciones}}",
+      /* el */ u"Διαδρομή {0, plural, one{# εγγραφής} other{# εγγραφών}}",
+      /* it */ u"Viaggio di {0, plural, one{# registrazione} other{# registrazioni}}",
     }},
     {kPlayerTextDriveStart, {
       /* en */ u"Start",
@@ -2189,6 +2194,93 @@ constexpr PlayerTextEntry kPlayerTexts[] = {
       /* el */ u"Διαδρομή GPS σε χρήση: %1, μετατόπιση %2",
       /* it */ u"Traccia GPS in uso: %1, sfasamento %2",
     }},
+    {kPlayerTextEventRecording, {
+      /* en */ u"Event recording",
+      /* zh */ u"事件录像",
+      /* fr */ u"Enregistrement d’événement",
+      /* de */ u"Ereignisaufnahme",
+      /* et */ u"Sündmuse salvestus",
+      /* bg */ u"Запис на събитие",
+      /* hu */ u"Eseményfelvétel",
+      /* pl */ u"Nagranie zdarzenia",
+      /* da */ u"Hændelsesoptagelse",
+      /* ru */ u"Запись события",
+      /* fi */ u"Tapahtumatallenne",
+      /* nl */ u"Gebeurtenisopname",
+      /* cs */ u"Záznam události",
+      /* hr */ u"Snimka događaja",
+      /* lv */ u"Notikuma ieraksts",
+      /* lt */ u"Įvykio įrašas",
+      /* ro */ u"Înregistrare de eveniment",
+      /* no */ u"Hendelsesopptak",
+      /* pt */ u"Gravação de evento",
+      /* ja */ u"イベント録画",
+      /* sv */ u"Händelseinspelning",
+      /* sk */ u"Záznam udalosti",
+      /* sl */ u"Posnetek dogodka",
+      /* tr */ u"Olay kaydı",
+      /* es */ u"Grabación de evento",
+      /* el */ u"Εγγραφή συμβάντος",
+      /* it */ u"Registrazione di evento",
+    }},
+    {kPlayerTextParkingRecording, {
+      /* en */ u"Parking recording",
+      /* zh */ u"停车录像",
+      /* fr */ u"Enregistrement en stationnement",
+      /* de */ u"Parkaufnahme",
+      /* et */ u"Parkimise salvestus",
+      /* bg */ u"Запис при паркиране",
+      /* hu */ u"Parkolási felvétel",
+      /* pl */ u"Nagranie parkingowe",
+      /* da */ u"Parkeringsoptagelse",
+      /* ru */ u"Запись на парковке",
+      /* fi */ u"Pysäköintitallenne",
+      /* nl */ u"Parkeeropname",
+      /* cs */ u"Záznam při parkování",
+      /* hr */ u"Snimka parkiranja",
+      /* lv */ u"Stāvvietas ieraksts",
+      /* lt */ u"Stovėjimo įrašas",
+      /* ro */ u"Înregistrare în parcare",
+      /* no */ u"Parkeringsopptak",
+      /* pt */ u"Gravação de estacionamento",
+      /* ja */ u"駐車録画",
+      /* sv */ u"Parkeringsinspelning",
+      /* sk */ u"Záznam pri parkovaní",
+      /* sl */ u"Posnetek parkiranja",
+      /* tr */ u"Park kaydı",
+      /* es */ u"Grabación de aparcamiento",
+      /* el */ u"Εγγραφή στάθμευσης",
+      /* it */ u"Registrazione in parcheggio",
+    }},
+    {kPlayerTextEventsFirst, {
+      /* en */ u"Event recordings first",
+      /* zh */ u"事件录像优先",
+      /* fr */ u"Enregistrements d’événement en premier",
+      /* de */ u"Ereignisaufnahmen zuerst",
+      /* et */ u"Sündmuste salvestused eespool",
+      /* bg */ u"Първо записите на събития",
+      /* hu */ u"Eseményfelvételek elöl",
+      /* pl */ u"Najpierw nagrania zdarzeń",
+      /* da */ u"Hændelsesoptagelser først",
+      /* ru */ u"Сначала записи событий",
+      /* fi */ u"Tapahtumatallenteet ensin",
+      /* nl */ u"Gebeurtenisopnamen eerst",
+      /* cs */ u"Záznamy událostí nejdříve",
+      /* hr */ u"Najprije snimke događaja",
+      /* lv */ u"Notikumu ieraksti vispirms",
+      /* lt */ u"Pirmiausia įvykių įrašai",
+      /* ro */ u"Înregistrările de evenimente primele",
+      /* no */ u"Hendelsesopptak først",
+      /* pt */ u"Gravações de eventos primeiro",
+      /* ja */ u"イベント録画を先頭に",
+      /* sv */ u"Händelseinspelningar först",
+      /* sk */ u"Záznamy udalostí najskôr",
+      /* sl */ u"Najprej posnetki dogodkov",
+      /* tr */ u"Önce olay kayıtları",
+      /* es */ u"Primero las grabaciones de eventos",
+      /* el */ u"Πρώτα οι εγγραφές συμβάντων",
+      /* it */ u"Prima le registrazioni di eventi",
+    }},
 };
 
 consteval bool tableFollowsTheIds()
@@ -2240,4 +2332,48 @@ QString PlayerText(int id)
 bool HasOwnPlayerText(int language, int id)
 {
     return ownText(language, id) != nullptr;
+}
+
+namespace {
+
+// The locales whose plural rules the counted texts follow, in the table's order.
+constexpr std::array<const char*, kLanguageCount> kPluralLocales = {
+    "en", "zh", "fr", "de", "et", "bg", "hu", "pl", "da", "ru", "fi", "nl", "cs", "hr",
+    "lv", "lt", "ro", "nb", "pt", "ja", "sv", "sk", "sl", "tr", "es", "el", "it",
+};
+
+std::optional<QString> formatCounted(int language, const char16_t* pattern, std::initializer_list<qint64> counts)
+{
+    if (!pattern)
+        return std::nullopt;
+    UErrorCode status = U_ZERO_ERROR;
+    const icu::MessageFormat format(icu::UnicodeString(pattern),
+                                    icu::Locale(kPluralLocales[static_cast<std::size_t>(language)]), status);
+    if (U_FAILURE(status))
+        return std::nullopt;
+    std::vector<icu::Formattable> arguments;
+    for (const qint64 count : counts)
+        arguments.emplace_back(static_cast<int64_t>(count));
+    icu::UnicodeString result;
+    icu::FieldPosition position;
+    format.format(arguments.data(), static_cast<int32_t>(arguments.size()), result, position, status);
+    if (U_FAILURE(status))
+        return std::nullopt;
+    return QString(reinterpret_cast<const QChar*>(result.getBuffer()), result.length());
+}
+
+}  // namespace
+
+QString PlayerCountTextIn(int language, int id, std::initializer_list<qint64> counts)
+{
+    if (id < 0 || id >= kPlayerTextCount || !isValidLanguage(language))
+        return QString();
+    if (const std::optional<QString> text = formatCounted(language, ownText(language, id), counts))
+        return *text;
+    return formatCounted(kLanguageEnglish, ownText(kLanguageEnglish, id), counts).value_or(QString());
+}
+
+QString PlayerCountText(int id, std::initializer_list<qint64> counts)
+{
+    return PlayerCountTextIn(isValidLanguage(CurrentLanguage) ? CurrentLanguage : kLanguageEnglish, id, counts);
 }

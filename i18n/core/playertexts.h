@@ -7,6 +7,8 @@
 
 #include <QString>
 
+#include <initializer_list>
+
 // Text identifiers, numbered in order; the English text follows each name. Add a
 // text before kPlayerTextCount and its entry at the end of kPlayerTexts.
 enum PlayerTextId : int {
@@ -80,9 +82,10 @@ enum PlayerTextId : int {
     kPlayerTextRemoveBox,           // "Remove box"
     kPlayerTextShowBlurred,         // "Show blurred" (the review shows the picture as the copy will)
     kPlayerTextUseBoxes,            // "Use these boxes" (the review's confirming button)
-    kPlayerTextBlurSummary,         // "%1 faces and %2 number plates in %3 frames" (what the blur covers)
+    // "{0} faces and {1} number plates in {2} frames" (what the blur covers; counted)
+    kPlayerTextBlurSummary,
     kPlayerTextBlurHint,            // "Click a box to select it, Del removes it; drag to draw a box the search missed" (the review's hint)
-    kPlayerTextDriveOfRecordings,  // "Drive of %1 recordings" (the record list's tooltip of a drive; %1 a number)
+    kPlayerTextDriveOfRecordings,  // "Drive of {0} recordings" (the record list's tooltip of a drive; counted)
     kPlayerTextDriveStart,  // "Start" (when a drive began)
     kPlayerTextDriveDuration,  // "Duration" (how long a drive lasted)
     kPlayerTextDriveDistance,  // "Distance" (how far a drive went)
@@ -93,6 +96,9 @@ enum PlayerTextId : int {
     // "GPS track in use: %1, offset %2" (the note when a recording starts with the
     // track remembered for it; %1 the track's file name, %2 its offset, "+0.8 s")
     kPlayerTextGpsTrackInUse,
+    kPlayerTextEventRecording,    // "Event recording" (the list's tag of a recording the camera locked)
+    kPlayerTextParkingRecording,  // "Parking recording" (the tag of one made while parked)
+    kPlayerTextEventsFirst,       // "Event recordings first" (the list's menu: they lead the list)
     kPlayerTextCount,
 };
 
@@ -103,6 +109,15 @@ QString PlayerText(int id);
 // Text `id` in `language`, English where that language has none; empty for an id or
 // a language outside the table.
 QString PlayerTextIn(int language, int id);
+
+// A counted text (marked so above) is an ICU MessageFormat pattern, so each
+// language words its numbers by its own plural rules ("1 recording", "2
+// Aufnahmen", "5 записей"): {0}, {1}, ... are the numbers, in plural clauses
+// where the wording depends on them. The text `id` in CurrentLanguage (or
+// `language`) with `counts` filled in; English when the language's pattern does
+// not format; empty for an id or a language outside the table.
+QString PlayerCountText(int id, std::initializer_list<qint64> counts);
+QString PlayerCountTextIn(int language, int id, std::initializer_list<qint64> counts);
 
 // Whether `language` has a text of its own for `id` (not the English fallback).
 bool HasOwnPlayerText(int language, int id);

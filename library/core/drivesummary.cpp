@@ -160,6 +160,7 @@ DriveSummary SummarizeDrive(const std::vector<RecordingTiming>& timings,
         return summary;
     // The clock of the first pair that joins, else the first recording's own.
     summary.clock = timings.front().firstClock();
+    summary.kind = timings.front().kind;
     for (std::size_t i = 1; i < timings.size(); ++i) {
         if (const auto joined = JoinsDrive(timings[i - 1], timings[i])) {
             summary.clock = *joined;

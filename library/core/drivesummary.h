@@ -69,6 +69,9 @@ struct DriveSummary {
     std::optional<double> topSpeedKmh;
     // -1 when no recording has an accelerometer.
     int eventCount = -1;
+    // What the camera kept the drive's recordings as: an event or parking
+    // recording is always a drive of its own, and the list marks it so.
+    RecordingKind kind = RecordingKind::Driving;
 
     bool complete() const { return digested == recordings; }
 };

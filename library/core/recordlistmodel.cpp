@@ -4,9 +4,12 @@
 #include "memoryrecordrowstore.h"
 #include "playersettings.h"
 #include "recordfolderscan.h"
+#include "recordingkind.h"
 
 #include <QDir>
 #include <QFileInfo>
+
+#include <algorithm>
 
 QString RecordFolder;
 int RecordCount = 0;
@@ -130,11 +133,19 @@ int LoadRecordFolderModel(const QString& path, const QString& extension)
     return LoadRecordFolderModel(path, QStringList{extension});
 }
 
-int LoadRecordFolderModel(const QString& path, const QStringList& extensions)
+int LoadRecordFolderModel(const QString& path, const QStringList& extensions, bool eventsFirst)
 {
     clearModelRows();
     RecordFolder = path.endsWith(u'/') ? path : path + u'/';
-    for (const RecordCapture& capture : ScanRecordCaptures(RecordFolder, extensions))
+    std::vector<RecordCapture> captures = ScanRecordCaptures(RecordFolder, extensions);
+    if (eventsFirst) {
+        // Stable: each group keeps its name order, so the drives stay whole.
+        std::stable_partition(captures.begin(), captures.end(), [](const RecordCapture& capture) {
+            return !capture.channels.empty()
+                   && RecordingKindOf(RecordFolder + capture.channels.front().file) == RecordingKind::Event;
+        });
+    }
+    for (const RecordCapture& capture : captures)
         AppendCaptureRow(capture);
     // An empty list has no current row; an index left from the previous list
     // would point past its end.

@@ -78,8 +78,9 @@ Drive DriveOfRecording(const QString& path, const DigestOptions& options = {});
 // CurrentRecordIndex becomes -1; selecting row 0 is the panel's part.
 int LoadRecordFolderModel(const QString& path, const QString& extension);
 // The same for several extensions (see ScanRecordFolder): the player lists
-// RecordingExtensions().
-int LoadRecordFolderModel(const QString& path, const QStringList& extensions);
+// RecordingExtensions(). With eventsFirst the event recordings the camera
+// locked lead the list, each group in name order.
+int LoadRecordFolderModel(const QString& path, const QStringList& extensions, bool eventsFirst = false);
 
 // Writes RecordFolder as "LastLoadPath" of the player's settings (at most 1023
 // characters kept); called after the user has chosen a folder. A failed write

@@ -20,6 +20,7 @@
 #include <QFrame>
 #include <QHeaderView>
 #include <QKeyEvent>
+#include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
@@ -110,6 +111,19 @@ void CRecord::createControls()
     m_list->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_list->setFrameShape(QFrame::NoFrame);
     m_list->setAllColumnsShowFocus(true);
+    // Names of one card differ at their end (the camera letter, an event mark,
+    // the number): a name too long for its column loses its middle instead.
+    m_list->setTextElideMode(Qt::ElideMiddle);
+    m_eventsFirst = ReadEventsFirst();
+    m_list->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(m_list, &QWidget::customContextMenuRequested, this, [this](const QPoint& at) {
+        QMenu menu(this);
+        QAction* first = menu.addAction(PlayerText(kPlayerTextEventsFirst));
+        first->setCheckable(true);
+        first->setChecked(m_eventsFirst);
+        connect(first, &QAction::toggled, this, &CRecord::SetEventsFirst);
+        menu.exec(m_list->viewport()->mapToGlobal(at));
+    });
     for (int c = 0; c < kColumnCount; ++c)
         m_list->setColumnWidth(c, kColumnWidths[c]);
     QPalette palette = m_list->palette();
@@ -173,6 +187,29 @@ void CRecord::RelabelRecordPanel()
 {
     m_loadButton->setToolTip(UiText(kTextLoadSearchDirectory));
     m_openButton->setToolTip(UiText(kTextOpenSelectedVideo));
+    ShowSpeedUnit();
+}
+
+void CRecord::ShowSpeedUnit()
+{
+    // The drives' lines are written at each paint; only a paint brings the new words.
+    m_list->viewport()->update();
+}
+
+void CRecord::SetEventsFirst(bool on)
+{
+    if (on == m_eventsFirst)
+        return;
+    m_eventsFirst = on;
+    WriteEventsFirst(on);
+    if (RecordFolder.isEmpty() || rowCount() == 0)
+        return;
+    const QString selected = m_selectedRecordPath;
+    LoadRecordFolder(RecordFolder, RecordingExtensions());
+    // Selected again, as a click would: previewed, not opened.
+    if (const int row = RowOfRecording(selected); row > 0)
+        m_list->selectionModel()->setCurrentIndex(m_list->model()->index(row, 0),
+                                                  QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
 }
 
 // ---------------------------------------------------------------- rows
@@ -350,7 +387,7 @@ int CRecord::LoadRecordFolder(const QString& path, const QString& extension)
 
 int CRecord::LoadRecordFolder(const QString& path, const QStringList& extensions)
 {
-    LoadRecordFolderModel(path, extensions);
+    LoadRecordFolderModel(path, extensions, m_eventsFirst);
     update();
     if (RecordCount > 0) {
         m_list->setFocus();

@@ -73,8 +73,14 @@ public:
     void PreviewRecord(const QString& fileName);
     // Discards the preview engine and hides the preview area.
     void StopPreview();
-    // Tooltips of LOAD and OPEN in the current language.
+    // Tooltips of LOAD and OPEN, and the drives' lines, in the current language.
     void RelabelRecordPanel();
+    // The drives' lines in the speed unit now in use (ShowKMHMode).
+    void ShowSpeedUnit();
+    // Whether the event recordings lead the list (remembered); a change lists
+    // the folder again, the selected recording still selected.
+    bool EventsFirst() const { return m_eventsFirst; }
+    void SetEventsFirst(bool on);
 
     QString SelectedRecordPath() const { return m_selectedRecordPath; }
     // The whole file name of the row at a point of the list's viewport when
@@ -175,4 +181,5 @@ private:
     std::vector<int> m_driveOfRow;
     std::vector<RecordingTiming> m_timings;
     std::vector<std::optional<RecordingDigest>> m_digests;
+    bool m_eventsFirst = false;
 };

@@ -22,6 +22,10 @@ const QColor kBracket(98, 160, 222);
 const QColor kSummary(158, 178, 206);
 // The events as the slider marks them.
 const QColor kEvents(255, 176, 32);
+// The tag of a recording kept apart: an event in the events' amber on a dark
+// chip, parking in a calm violet that no other mark of the list uses.
+const QColor kParking(178, 150, 255);
+const QColor kTagChip(28, 34, 46);
 constexpr int kBracketWidth = 3;
 constexpr int kBracketInset = 3;  // from the drive's first row's top and last row's bottom
 
@@ -30,16 +34,19 @@ int flagsOf(const QModelIndex& index)
     return index.siblingAtColumn(0).data(DriveRowDelegate::kDriveFlagsRole).toInt();
 }
 
-// The summary shown under the first row of a drive of several recordings.
+// The summary shown under the first row of a drive of several recordings, and
+// under an event or parking recording (a drive of its own that says why).
 std::optional<DriveSummary> summaryOf(const QModelIndex& index)
 {
     const QModelIndex first = index.siblingAtColumn(0);
-    if (!(first.data(DriveRowDelegate::kDriveFlagsRole).toInt() & DriveRowDelegate::SeveralRecordings))
+    const QVariant data = first.data(DriveRowDelegate::kDriveSummaryRole);
+    if (!data.canConvert<DriveSummary>())
         return std::nullopt;
-    const QVariant summary = first.data(DriveRowDelegate::kDriveSummaryRole);
-    if (!summary.canConvert<DriveSummary>())
+    const DriveSummary summary = data.value<DriveSummary>();
+    if (!(first.data(DriveRowDelegate::kDriveFlagsRole).toInt() & DriveRowDelegate::SeveralRecordings)
+        && summary.kind == RecordingKind::Driving)
         return std::nullopt;
-    return summary.value<DriveSummary>();
+    return summary;
 }
 
 QFont summaryFont(const QFont& rowFont)
@@ -66,6 +73,11 @@ QColor DriveRowDelegate::BracketColour()
 QColor DriveRowDelegate::SummaryColour()
 {
     return kSummary;
+}
+
+QColor DriveRowDelegate::TagColour(RecordingKind kind)
+{
+    return kind == RecordingKind::Parking ? kParking : kEvents;
 }
 
 QSize DriveRowDelegate::sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const
@@ -109,6 +121,20 @@ void DriveRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opti
         const QColor text = selected ? option.palette.color(QPalette::HighlightedText) : kSummary;
         const bool kmh = ShowKMHMode != 0;
         const QString dot = QStringLiteral(" \u00b7 ");
+        painter->setClipRect(line);
+        painter->setFont(font);
+        // An event or parking recording leads with its tag, on a chip of its own.
+        if (const QString tag = DriveKindTag(*summary); !tag.isEmpty()) {
+            const int pad = metrics.height() / 4;
+            const QRect chip(x, line.top() + 1, metrics.horizontalAdvance(tag) + 2 * pad, line.height() - 3);
+            painter->setRenderHint(QPainter::Antialiasing);
+            painter->setPen(Qt::NoPen);
+            painter->setBrush(kTagChip);
+            painter->drawRoundedRect(chip, 3, 3);
+            painter->setPen(summary->kind == RecordingKind::Event ? kEvents : kParking);
+            painter->drawText(chip, Qt::AlignCenter, tag);
+            x = chip.right() + 1 + pad;
+        }
         const struct {
             QString text;
             QColor colour;
@@ -117,8 +143,6 @@ void DriveRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opti
             {DriveEventsMark(*summary).isEmpty() ? QString() : dot + DriveEventsMark(*summary), selected ? text : kEvents},
             {summary->complete() ? QString() : dot + QStringLiteral("\u2026"), text},
         };
-        painter->setClipRect(line);
-        painter->setFont(font);
         for (const auto& piece : pieces) {
             if (piece.text.isEmpty())
                 continue;

@@ -37,4 +37,6 @@ public:
     static QColor OddDriveShade();
     static QColor BracketColour();
     static QColor SummaryColour();
+    // The tag's letters of an event (parking) recording.
+    static QColor TagColour(RecordingKind kind);
 };

@@ -64,6 +64,16 @@ QString DriveSummaryFigures(const DriveSummary& summary, bool kmh)
     return parts.join(kDot);
 }
 
+QString DriveKindTag(const DriveSummary& summary)
+{
+    switch (summary.kind) {
+    case RecordingKind::Event: return PlayerText(kPlayerTextEventRecording);
+    case RecordingKind::Parking: return PlayerText(kPlayerTextParkingRecording);
+    case RecordingKind::Driving: break;
+    }
+    return {};
+}
+
 QString DriveEventsMark(const DriveSummary& summary)
 {
     return summary.eventCount > 0 ? kEventMark + u' ' + QString::number(summary.eventCount) : QString();
@@ -72,6 +82,8 @@ QString DriveEventsMark(const DriveSummary& summary)
 QString DriveSummaryLine(const DriveSummary& summary, bool kmh)
 {
     QString line = DriveSummaryFigures(summary, kmh);
+    if (const QString tag = DriveKindTag(summary); !tag.isEmpty())
+        line = tag + kDot + line;
     if (const QString events = DriveEventsMark(summary); !events.isEmpty())
         line += kDot + events;
     if (!summary.complete())
@@ -81,7 +93,8 @@ QString DriveSummaryLine(const DriveSummary& summary, bool kmh)
 
 QString DriveSummaryToolTip(const DriveSummary& summary, bool kmh)
 {
-    QStringList lines{PlayerText(kPlayerTextDriveOfRecordings).arg(summary.recordings)};
+    const QString tag = DriveKindTag(summary);
+    QStringList lines{tag.isEmpty() ? PlayerCountText(kPlayerTextDriveOfRecordings, {summary.recordings}) : tag};
     const auto add = [&](int text, const QString& value) { lines << PlayerText(text) + QStringLiteral(": ") + value; };
     const QDateTime start = DriveStartDateTime(summary);
     if (start.isValid())

@@ -21,6 +21,9 @@ QString DriveSpeedText(double kmh, bool inKmh);
 
 // The line without its events: start, duration, distance, top speed.
 QString DriveSummaryFigures(const DriveSummary& summary, bool kmh);
+// "Event recording" / "Parking recording" for a recording the camera kept
+// apart, empty for a drive.
+QString DriveKindTag(const DriveSummary& summary);
 // "▲ 2", empty without events.
 QString DriveEventsMark(const DriveSummary& summary);
 // The figures, the events and "…" while the drive is still being read.

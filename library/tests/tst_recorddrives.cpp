@@ -10,12 +10,14 @@
 #include "driverowdelegate.h"
 #include "playersettings.h"
 #include "recordingfiles.h"
+#include "recordingkind.h"
 #include "recordlistmodel.h"
 #include "skiporfail.h"
 #include "testdrive.h"
 #include "uitexttable.h"
 
 #include <QApplication>
+#include <QFile>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTreeWidget>
@@ -39,6 +41,19 @@ protected:
         return QObject::event(e);
     }
 };
+
+// The light pixels of an area (the letters on the list's dark rows), so rows
+// whose shades differ still compare by their text alone.
+QImage lettersOf(const QImage& image, const QRect& area)
+{
+    QImage mask(area.size(), QImage::Format_Mono);
+    mask.fill(0);
+    for (int y = 0; y < area.height(); ++y)
+        for (int x = 0; x < area.width(); ++x)
+            if (qGray(image.pixel(area.left() + x, area.top() + y)) > 150)
+                mask.setPixel(x, y, 1);
+    return mask;
+}
 
 // Whether any pixel of `area` in the image is within `tolerance` of `colour`.
 bool holdsColour(const QImage& image, const QRect& area, const QColor& colour, int tolerance = 12)
@@ -97,6 +112,114 @@ private slots:
     {
         CurrentLanguage = kLanguageEnglish;
         ShowKMHMode = 1;
+        PlayerSettingsPath = m_dir.filePath(QStringLiteral("ZELPlayer.ini"));
+        QFile::remove(PlayerSettingsPath);
+    }
+
+    void eventAndParkingRecordingsAreMarkedAndCanLeadTheList()
+    {
+        // The drive of three as the camera wrote it, then a recording it locked
+        // after a knock and one it made while parked: each is a drive of its own,
+        // and the list says which.
+        const QString card = m_dir.filePath(QStringLiteral("kinds")) + u'/';
+        QVERIFY(QDir().mkpath(card));
+        for (const auto& r : m_first.recordings) {
+            const QString name = QString::fromStdString(r.front);
+            QVERIFY(QFile::copy(m_card + name, card + name));
+        }
+        const QString front = m_card + QString::fromStdString(m_first.recordings[0].front);
+        const QString event = QStringLiteral("2024_0501_140000_EVT_0001.MP4");
+        const QString parking = QStringLiteral("2024_0501_150000_PARK_0002.MP4");
+        QVERIFY(QFile::copy(front, card + event));
+        QVERIFY(QFile::copy(front, card + parking));
+        QCOMPARE(RecordingKindOf(card + event), RecordingKind::Event);
+        QCOMPARE(RecordingKindOf(card + parking), RecordingKind::Parking);
+
+        CRecord panel;
+        panel.SetButtonFaces();
+        panel.show();
+        QSignalSpy done(&panel, &CRecord::eventCountsFinished);
+        QCOMPARE(panel.LoadRecordFolder(card, RecordingExtensions()), 5);
+        QVERIFY(done.wait(60000));
+        QTreeWidget* l = list(panel);
+        const auto rowOf = [&](const QString& name) {
+            for (int row = 0; row < l->topLevelItemCount(); ++row)
+                if (panel.cell(row, RecordRowStore::kFileNameColumn) == name)
+                    return row;
+            return -1;
+        };
+        const int eventRow = rowOf(event), parkingRow = rowOf(parking);
+        QVERIFY(eventRow > 0 && parkingRow > 0);
+        QCOMPARE(panel.DriveOfRow(eventRow).count, 1);
+        QCOMPARE(panel.DriveSummaryOfRow(eventRow)->kind, RecordingKind::Event);
+        QCOMPARE(panel.DriveSummaryOfRow(parkingRow)->kind, RecordingKind::Parking);
+        QCOMPARE(panel.DriveSummaryOfRow(1)->kind, RecordingKind::Driving);
+
+        // A line of its own under each, led by its tag in its colour.
+        const QRect middle = l->visualItemRect(l->topLevelItem(1));
+        const QImage image = l->viewport()->grab().toImage();
+        const qreal ratio = image.devicePixelRatio();
+        for (const int row : {eventRow, parkingRow})
+            QVERIFY(l->visualItemRect(l->topLevelItem(row)).height() > middle.height() + 6);
+        const auto lineOf = [&](int row) {
+            const QRect r = l->visualItemRect(l->topLevelItem(row));
+            return QRect(int(r.left() * ratio), int((r.bottom() - 10) * ratio), int(r.width() * ratio), int(10 * ratio));
+        };
+        QVERIFY(holdsColour(image, lineOf(eventRow), DriveRowDelegate::TagColour(RecordingKind::Event), 30));
+        QVERIFY(holdsColour(image, lineOf(parkingRow), DriveRowDelegate::TagColour(RecordingKind::Parking), 30));
+        QVERIFY(!holdsColour(image, lineOf(parkingRow), DriveRowDelegate::TagColour(RecordingKind::Event), 30));
+
+        // The tooltip names the kind instead of counting "a drive of 1", in every language.
+        const QPoint eventPoint = l->visualItemRect(l->topLevelItem(eventRow)).center();
+        QString tip = panel.RowToolTipAt(eventPoint);
+        QVERIFY2(tip.contains(QStringLiteral("Event recording\nStart: ")), qPrintable(tip));
+        QVERIFY2(!tip.contains(QStringLiteral("Drive of")), qPrintable(tip));
+        CurrentLanguage = kLanguageGerman;
+        tip = panel.RowToolTipAt(l->visualItemRect(l->topLevelItem(parkingRow)).center());
+        QVERIFY2(tip.contains(QStringLiteral("Parkaufnahme\nBeginn: ")), qPrintable(tip));
+        CurrentLanguage = kLanguageEnglish;
+
+        // Event recordings first: the locked one leads, the drive of three stays whole
+        // after it, and the choice is remembered.
+        QSignalSpy again(&panel, &CRecord::eventCountsFinished);
+        panel.SetEventsFirst(true);
+        QCOMPARE(panel.cell(0, RecordRowStore::kFileNameColumn), event);
+        QVERIFY(again.wait(60000));
+        QCOMPARE(panel.DriveOfRow(1).firstRow, 1);
+        QCOMPARE(panel.DriveOfRow(1).count, 3);
+        QCOMPARE(ReadEventsFirst(), true);
+        panel.SetEventsFirst(false);
+        QCOMPARE(panel.cell(0, RecordRowStore::kFileNameColumn), QString::fromStdString(m_first.recordings[0].front));
+        QCOMPARE(ReadEventsFirst(), false);
+        panel.StopPreview();
+    }
+
+    void aNameCutShortKeepsTheEndThatTellsFilesApart()
+    {
+        // Two names alike but for the letters at their end, too long for the
+        // name's column: each row must still show its own end.
+        const QString card = m_dir.filePath(QStringLiteral("long")) + u'/';
+        QVERIFY(QDir().mkpath(card));
+        const QString front = m_card + QString::fromStdString(m_first.recordings[0].front);
+        const QString stem = QStringLiteral("2024_0501_120000_0001_the_front_camera_of_a_long_named_card");
+        for (const QString& name : {QStringLiteral("0_first.MP4"), stem + QStringLiteral("_A.MP4"), stem + QStringLiteral("_B.MP4")})
+            QVERIFY(QFile::copy(front, card + name));
+        CRecord panel;
+        panel.SetButtonFaces();
+        panel.show();
+        QCOMPARE(panel.LoadRecordFolder(card, RecordingExtensions()), 3);
+        QTreeWidget* l = list(panel);
+        QVERIFY(!panel.CutNameAt(l->visualItemRect(l->topLevelItem(1)).center()).isEmpty());
+        const QImage image = l->viewport()->grab().toImage();
+        const qreal ratio = image.devicePixelRatio();
+        const auto nameCell = [&](int row) {
+            const QRect r = l->visualRect(l->model()->index(row, RecordRowStore::kFileNameColumn));
+            return QRect(int(r.left() * ratio), int(r.top() * ratio), int(r.width() * ratio),
+                         int(l->visualRect(l->model()->index(2, 0)).height() * ratio));
+        };
+        QVERIFY2(lettersOf(image, nameCell(1)) != lettersOf(image, nameCell(2)),
+                 "the two names show alike: their ends are cut off");
+        panel.StopPreview();
     }
 
     void theRowsOfADriveShowTogetherWithItsSummary()

@@ -54,7 +54,7 @@ void accel(TimedSample& s, std::string_view b, std::size_t at, double perG)
 
 // The NMEA layout: "YYYYMMDDhhmmss" (the camera's own clock, not UTC) at 0x34,
 // then RMC and GGA text; the accelerometer only counts beside a fix.
-bool nmeaText(std::string_view b, std::vector<TimedSample>& samples)
+bool nmeaText(std::string_view b, std::vector<TimedSample>& samples, int* damaged)
 {
     if (!digits(b, 0x34, 14))
         return false;
@@ -66,6 +66,8 @@ bool nmeaText(std::string_view b, std::vector<TimedSample>& samples)
     }
     TimedTrack fixes;
     builder.finish(fixes);
+    if (damaged)
+        *damaged += builder.damaged();
     TimedSample s;
     for (const TimedSample& f : fixes.samples()) {
         s.fields |= f.fields & (TimedSample::Position | TimedSample::Speed | TimedSample::Utc);
@@ -157,11 +159,11 @@ bool doubles(std::string_view b, std::vector<TimedSample>& samples)
 
 }  // namespace
 
-bool FreeGpsVariants::DecodeBlock(std::string_view b, std::vector<TimedSample>& samples)
+bool FreeGpsVariants::DecodeBlock(std::string_view b, std::vector<TimedSample>& samples, int* damaged)
 {
     if (b.size() < 12 || b.substr(4, 8) != "freeGPS ")
         return false;
     if (b.size() >= 0x44 && b.substr(0x30, 10) == "horsontech")
         return horsontech(b, samples);
-    return doubles(b, samples) || nmeaText(b, samples);
+    return doubles(b, samples) || nmeaText(b, samples, damaged);
 }

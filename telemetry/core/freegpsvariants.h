@@ -15,5 +15,6 @@ class FreeGpsVariants {
 public:
     // Decodes block (the whole box, from its size field) into one sample
     // carrying no time yet; false when the layout is none of the three.
-    static bool DecodeBlock(std::string_view block, std::vector<TimedSample>& samples);
+    // Sentences refused for their checksum add to *damaged.
+    static bool DecodeBlock(std::string_view block, std::vector<TimedSample>& samples, int* damaged = nullptr);
 };

@@ -1,5 +1,6 @@
 #include "nmeareader.h"
 
+#include "bytesource.h"
 #include "nmeatrackbuilder.h"
 #include "sidecarfile.h"
 
@@ -23,8 +24,15 @@ bool NmeaReader::ReadSidecar(const std::string& videoPath, TimedTrack& track)
         return false;
     const std::string stem = videoPath.substr(0, dot);
     std::string text;
-    // A ".gpx" that holds NMEA sentences instead of XML: DDPAI's logs.
     for (const char* extension : {".NMEA", ".nmea", ".gpx", ".GPX"}) {
+        // A ".gpx" that holds NMEA sentences instead of XML: DDPAI's logs. A real GPX
+        // (a track the user keeps there) is told by its first byte and never read whole.
+        if (extension[1] == 'g' || extension[1] == 'G') {
+            FileByteSource head;
+            std::string first;
+            if (!head.open((stem + extension).c_str()) || !head.read(0, 1, first) || first != "$")
+                continue;
+        }
         if (ReadSidecarFile(stem + extension, text) && Parse(text, track)) {
             track.source = TelemetrySource::Nmea;
             return true;

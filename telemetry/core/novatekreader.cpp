@@ -124,7 +124,7 @@ void decodeBigEndianRecords(std::string_view b, std::vector<TimedSample>& sample
 
 }  // namespace
 
-NovatekReader::Block NovatekReader::DecodeBlock(std::string_view b, std::vector<TimedSample>& samples)
+NovatekReader::Block NovatekReader::DecodeBlock(std::string_view b, std::vector<TimedSample>& samples, int* damaged)
 {
     if (!isBlock(b) || b.size() < 0x5c)
         return Block::Unknown;
@@ -149,7 +149,7 @@ NovatekReader::Block NovatekReader::DecodeBlock(std::string_view b, std::vector<
         return samples.size() > before ? Block::Decoded : Block::Unknown;
     }
     // Before the A119S test: an accelerometer word of these layouts can look like its letters.
-    if (FreeGpsVariants::DecodeBlock(b, samples))
+    if (FreeGpsVariants::DecodeBlock(b, samples, damaged))
         return Block::Decoded;
     // A119S record: its letters at 0x48, the day's high bytes zero before them.
     if (b[0x45] == 0 && b[0x46] == 0 && b[0x47] == 0 && letters(b, 0x48)) {
@@ -204,7 +204,7 @@ bool NovatekReader::Read(const Mp4File& file, TimedTrack& track)
         const std::uint64_t size = std::min<std::uint64_t>(blocks[i].second, kMaxBlockBytes);
         decoded.clear();
         if (size < 12 || !source.read(blocks[i].first, static_cast<std::size_t>(size), bytes)
-            || DecodeBlock(bytes, decoded) != Block::Decoded) {
+            || DecodeBlock(bytes, decoded, &track.damagedSamples) != Block::Decoded) {
             ++track.skippedBlocks;
             continue;
         }

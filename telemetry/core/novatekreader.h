@@ -20,8 +20,9 @@ public:
 
     // Decodes one block (the whole box, from its size field) into samples
     // carrying no time yet; a record without a fix gives a sample with its
-    // clock only. Unknown when the layout is none of these.
-    static Block DecodeBlock(std::string_view block, std::vector<TimedSample>& samples);
+    // clock only. Unknown when the layout is none of these. Damaged records
+    // (a sentence whose checksum fails) add to *damaged.
+    static Block DecodeBlock(std::string_view block, std::vector<TimedSample>& samples, int* damaged = nullptr);
 
     // Reads the blocks of file into track (source Novatek), the n-th block of
     // the index at n seconds. False when the file holds no block.

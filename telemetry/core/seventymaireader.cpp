@@ -31,41 +31,32 @@ bool degrees(std::uint32_t raw, char hemisphere, double limit, double& out)
 int SeventyMaiReader::ParseBox(std::string_view payload, TimedTrack& track)
 {
     int kept = 0;
-    std::int64_t firstSecond = 0;
-    bool haveFirst = false;
+    std::int64_t origin = -1;
     for (std::size_t at = 0; at + kRecordBytes <= payload.size(); at += kRecordBytes) {
         const std::string_view r = payload.substr(at, kRecordBytes);
         if (r.find_first_not_of('\0') == std::string_view::npos)
             break;
         const std::int64_t second = le32(r, 8);
-        if (!haveFirst) {
-            firstSecond = second;
-            haveFirst = true;
-        }
-        // A clock running backwards or leaping a day is no clock of this recording.
-        if (second < firstSecond || second - firstSecond > 86400) {
+        // Seconds of the recording; a writer counting from further away
+        // (a clock) is counted from its first record.
+        if (origin < 0)
+            origin = second > 86400 ? second : 0;
+        if (second < origin || second - origin > 86400) {
             ++track.damagedSamples;
             continue;
         }
-        TimedSample s;
-        s.seconds = static_cast<double>(second - firstSecond);
-        if (second > 0) {
-            s.utcMs = second * 1000;
-            s.fields |= TimedSample::Utc;
-        }
         const char ns = r[16], ew = r[21];
-        double lat = 0, lon = 0;
-        if ((ns == 'N' || ns == 'S') && (ew == 'E' || ew == 'W')) {
-            if (degrees(le32(r, 17), ns, 90, lat) && degrees(le32(r, 22), ew, 180, lon)) {
-                s.latitude = lat;
-                s.longitude = lon;
-                s.speed = le32(r, 12) / 1000.0;
-                s.fields |= TimedSample::Position | TimedSample::Speed;
-            } else {
-                ++track.damagedSamples;
-            }
+        if (!(ns == 'N' || ns == 'S') || !(ew == 'E' || ew == 'W'))
+            continue;  // no fix this second
+        TimedSample s;
+        s.seconds = static_cast<double>(second - origin);
+        if (!degrees(le32(r, 17), ns, 90, s.latitude) || !degrees(le32(r, 22), ew, 180, s.longitude)) {
+            ++track.damagedSamples;
+            continue;
         }
-        if (s.fields != 0 && !track.add(s))
+        s.speed = le32(r, 12) / 1000.0;
+        s.fields = TimedSample::Position | TimedSample::Speed;
+        if (!track.add(s))
             break;
         ++kept;
     }

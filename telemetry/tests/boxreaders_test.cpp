@@ -47,27 +47,30 @@ std::string seventyMaiRecord(std::uint32_t second, std::uint32_t kmhThousandths,
     return le32(1) + le32(1) + le32(second) + le32(kmhThousandths) + ns + le32(lat) + ew + le32(lon) + std::string(10, '\0');
 }
 
-TEST(SeventyMaiReader, ReadsDdmmRecordsTimedByTheirClockAndStopsAtTheZeroRecord)
+TEST(SeventyMaiReader, ReadsDdmmRecordsAtTheirSecondAndStopsAtTheZeroRecord)
 {
-    const std::string payload = seventyMaiRecord(1714564800, 42500, 'N', 4025008, 'W', 342228)
-        + seventyMaiRecord(1714564801, 0, '\0', 0, '\0', 0)  // no fix yet: the clock alone
-        + seventyMaiRecord(1714564802, 50000, 'S', 3351000, 'E', 15112500) + std::string(36, '\0')
-        + seventyMaiRecord(1714564803, 1000, 'N', 1, 'E', 1);
+    const std::string payload = seventyMaiRecord(0, 42500, 'N', 4025008, 'W', 342228)
+        + seventyMaiRecord(1, 0, '\0', 0, '\0', 0)  // no fix this second
+        + seventyMaiRecord(3, 50000, 'S', 3351000, 'E', 15112500) + std::string(36, '\0')
+        + seventyMaiRecord(4, 1000, 'N', 1, 'E', 1);
     TimedTrack track;
-    EXPECT_EQ(SeventyMaiReader::ParseBox(payload, track), 3);
-    ASSERT_EQ(track.size(), 3u);
+    EXPECT_EQ(SeventyMaiReader::ParseBox(payload, track), 2);
+    ASSERT_EQ(track.size(), 2u);
     const TimedSample& a = track.samples()[0];
     EXPECT_NEAR(a.latitude, 40 + 25.008 / 60, 1e-9);
     EXPECT_NEAR(a.longitude, -(3 + 42.228 / 60), 1e-9);
     EXPECT_DOUBLE_EQ(a.speed, 42.5);
-    EXPECT_EQ(a.utcMs, 1714564800000);
-    EXPECT_EQ(track.samples()[1].fields, TimedSample::Utc);
-    EXPECT_DOUBLE_EQ(track.samples()[1].seconds, 1);
-    EXPECT_NEAR(track.samples()[2].latitude, -(33 + 51.0 / 60), 1e-9);
-    EXPECT_DOUBLE_EQ(track.samples()[2].seconds, 2);
+    EXPECT_FALSE(a.has(TimedSample::Utc));
+    EXPECT_NEAR(track.samples()[1].latitude, -(33 + 51.0 / 60), 1e-9);
+    EXPECT_DOUBLE_EQ(track.samples()[1].seconds, 3);
+    // A writer counting from further away is counted from its first record.
+    TimedTrack far;
+    SeventyMaiReader::ParseBox(seventyMaiRecord(1714564800, 0, 'N', 1, 'E', 1) + seventyMaiRecord(1714564802, 0, 'N', 1, 'E', 1), far);
+    ASSERT_EQ(far.size(), 2u);
+    EXPECT_DOUBLE_EQ(far.samples()[1].seconds, 2);
 }
 
-TEST(SeventyMaiReader, MinutesThatAreNoneAndAClockGoingBackAreDamage)
+TEST(SeventyMaiReader, MinutesThatAreNoneAndTimeGoingBackAreDamage)
 {
     const std::string payload = seventyMaiRecord(1714564800, 0, 'N', 4075000, 'E', 300000)  // 75 minutes
         + seventyMaiRecord(1714564700, 0, 'N', 4025000, 'E', 300000)                         // before the first
@@ -76,14 +79,13 @@ TEST(SeventyMaiReader, MinutesThatAreNoneAndAClockGoingBackAreDamage)
     TimedTrack track;
     SeventyMaiReader::ParseBox(payload, track);
     EXPECT_EQ(track.damagedSamples, 3);
-    for (const TimedSample& s : track.samples())
-        EXPECT_FALSE(s.has(TimedSample::Position));
+    EXPECT_TRUE(track.empty());
 }
 
 TEST(SeventyMaiReader, ABoxClaimingMoreThanTheFileIsNotReadPastItsEnd)
 {
     // The box's size names bytes the file does not have: the walk stops there.
-    const std::string file = movie(2) + be32(1u << 30) + "GPS " + seventyMaiRecord(1714564800, 0, 'N', 4025000, 'E', 1);
+    const std::string file = movie(2) + be32(1u << 30) + "GPS " + seventyMaiRecord(0, 0, 'N', 4025000, 'E', 1);
     const MemoryByteSource source(file);
     Mp4File mp4;
     ASSERT_TRUE(mp4.open(source));

@@ -128,7 +128,9 @@ TEST_P(FreeGpsLayouts, GiveTheirFixClockAndSensorOrSayWhatIsMissing)
 {
     const FreeGpsCase& c = GetParam();
     std::vector<TimedSample> samples;
-    ASSERT_EQ(NovatekReader::DecodeBlock(c.block, samples), NovatekReader::Block::Decoded);
+    int damaged = 0;
+    ASSERT_EQ(NovatekReader::DecodeBlock(c.block, samples, &damaged), NovatekReader::Block::Decoded);
+    EXPECT_EQ(damaged, c.name == std::string("nmea_damaged") ? 1 : 0);
     ASSERT_EQ(samples.size(), 1u);
     const TimedSample& s = samples[0];
     EXPECT_EQ(s.has(TimedSample::Position), c.position);

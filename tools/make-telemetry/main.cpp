@@ -30,7 +30,7 @@ const char kUsage[] =
     "usage: make-telemetry --source SOURCE --out RECORDING.mp4 [--seconds N] [--size WxH]\n"
     "SOURCE: novatek, novatek-noindex, novatek-a119s, novatek-be, gpmf, sei, blackvue,\n"
     "        blackvue-embedded, nmea, text-track, gpx, 70mai, 70mai-nofix, 70mai-log, garmin,\n"
-    "        garmin-uuid, gps0, gps0-nofix, camm, none,\n"
+    "        garmin-tx3g, garmin-uuid, gps0, gps0-nofix, camm, none,\n"
     "        nextbase-nmea, nextbase-gdat, nextbase-subtitles, vantrue-s1, vantrue-n4,\n"
     "        vantrue-fmas, rove-ssmd, kenwood, srt, ddpai\n"
     "Writes the recording, its sidecars or GPS track, and RECORDING.expected.csv.\n";
@@ -670,7 +670,6 @@ bool writeSeventyMai(const std::string& out, const KnownDrive& drive, bool noFix
         return false;
     std::string records;
     for (Expected e : secondsOfDrive(drive, noFix)) {
-        e.utc = true;
         // DDmm.mmm x 1000: the file's positions are what a reader can give back.
         const auto ddmm = [](double degrees) {
             return static_cast<std::uint32_t>(std::llround(DegreesAsDdmm(std::fabs(degrees)) * 1000));
@@ -680,7 +679,7 @@ bool writeSeventyMai(const std::string& out, const KnownDrive& drive, bool noFix
         };
         const std::uint32_t lat = ddmm(e.s.latitude), lon = ddmm(e.s.longitude);
         const std::uint32_t speed = static_cast<std::uint32_t>(std::llround(e.s.speedKmh * 1000));
-        records += Le32(1) + Le32(1) + Le32(static_cast<std::uint32_t>(unixSecondsAt(e.t))) + Le32(speed);
+        records += Le32(1) + Le32(1) + Le32(static_cast<std::uint32_t>(e.t)) + Le32(speed);
         if (noFix)
             records += std::string(10, '\0');
         else
@@ -689,7 +688,9 @@ bool writeSeventyMai(const std::string& out, const KnownDrive& drive, bool noFix
         e.s.latitude = degrees(lat, e.s.latitude);
         e.s.longitude = degrees(lon, e.s.longitude);
         e.s.speedKmh = speed / 1000.0;
-        expected.push_back(e);
+        // A second without a fix gives nothing.
+        if (!noFix)
+            expected.push_back(e);
     }
     records += std::string(36, '\0');
     mp4.insertBeforeMovie(Mp4Editor::Box("GPS ", records));
@@ -740,8 +741,11 @@ std::uint32_t garminDegrees(double degrees)
     return static_cast<std::uint32_t>(static_cast<std::int32_t>(std::llround(degrees / 180.0 * 2147483648.0)));
 }
 
-// Garmin: PNDM samples in a text track, or the DriveAssist's uuid box.
-bool writeGarmin(const std::string& out, const KnownDrive& drive, bool uuid, std::vector<Expected>& expected)
+// Garmin: PNDM samples in a text track (in a subtitle track, each after its
+// 16-bit length, as concatenated recordings have them), or the DriveAssist's uuid box.
+enum class GarminLayout { Text, Subtitle, Uuid };
+
+bool writeGarmin(const std::string& out, const KnownDrive& drive, GarminLayout layout, std::vector<Expected>& expected)
 {
     constexpr double kKmhPerMph = 1.609344;
     constexpr std::int64_t kSeconds1904To1970 = 2082844800;
@@ -752,6 +756,7 @@ bool writeGarmin(const std::string& out, const KnownDrive& drive, bool uuid, std
         return false;
     std::vector<std::string> samples;
     std::string records = std::string("\x9b\x63\x0f\x8d\x63\x74\x40\xec\x82\x04\xbc\x5f\xf5\x09\x17\x28", 16) + std::string(17, '\0');
+    const bool uuid = layout == GarminLayout::Uuid;
     for (Expected e : secondsOfDrive(drive, false)) {
         const std::uint32_t mph = static_cast<std::uint32_t>(std::lround(e.s.speedKmh / kKmhPerMph));
         const std::string fix = Mp4Editor::Be32(garminDegrees(e.s.latitude)) + Mp4Editor::Be32(garminDegrees(e.s.longitude));
@@ -759,13 +764,16 @@ bool writeGarmin(const std::string& out, const KnownDrive& drive, bool uuid, std
             records += Mp4Editor::Be32(static_cast<std::uint32_t>(unixSecondsAt(e.t) + kSeconds1904To1970)) + Mp4Editor::Be16(mph)
                 + std::string(6, '\0') + fix;
         else
-            samples.push_back("PNDM" + std::string(4, '\0') + Mp4Editor::Be16(mph) + std::string(2, '\0') + fix);
+            samples.push_back((layout == GarminLayout::Subtitle ? Mp4Editor::Be16(20) : std::string()) + "PNDM"
+                              + std::string(4, '\0') + Mp4Editor::Be16(mph) + std::string(2, '\0') + fix);
         e.utc = uuid;
         e.s.speedKmh = mph * kKmhPerMph;
         expected.push_back(e);
     }
     if (uuid)
         mp4.insertAfterMovieHeader(Mp4Editor::Box("uuid", records));
+    else if (layout == GarminLayout::Subtitle)
+        appendDataTrack(mp4, "sbtl", "tx3g", samples, 1000);
     else
         appendDataTrack(mp4, "text", "text", samples, 1000);
     return mp4.save(out);
@@ -1192,8 +1200,12 @@ int main(int argc, char** argv)
         ok = writeSeventyMaiLog(out, drive, expected);
     else if (source == "70mai" || source == "70mai-nofix")
         ok = writeSeventyMai(out, drive, source == "70mai-nofix", expected);
-    else if (source == "garmin" || source == "garmin-uuid")
-        ok = writeGarmin(out, drive, source == "garmin-uuid", expected);
+    else if (source == "garmin")
+        ok = writeGarmin(out, drive, GarminLayout::Text, expected);
+    else if (source == "garmin-tx3g")
+        ok = writeGarmin(out, drive, GarminLayout::Subtitle, expected);
+    else if (source == "garmin-uuid")
+        ok = writeGarmin(out, drive, GarminLayout::Uuid, expected);
     else if (source == "gps0" || source == "gps0-nofix")
         ok = writeGps0(out, drive, source == "gps0-nofix", expected);
     else if (source == "camm")

@@ -16,6 +16,7 @@
 #include <QJsonObject>
 #include <QStringList>
 #include <QTemporaryDir>
+#include <QTimeZone>
 
 #include <gtest/gtest.h>
 
@@ -254,10 +255,9 @@ INSTANTIATE_TEST_SUITE_P(EverySource, Sources,
                                          Source{"text-track", "REC_0001.MP4", "text-track", nullptr, true},
                                          Source{"gpx", "ride.mp4", "gpx", "ride.gpx", false},
                                          Source{"70mai", "NO20240501-120000-000001F.mp4", "70mai", nullptr, true},
-                                         // exiftool reads a record without a fix as 0°, 0°.
-                                         Source{"70mai-nofix", "NO20240501-120100-000002F.mp4", "70mai", nullptr, false},
                                          Source{"70mai-log", "NO20240501-120000-000001F.mp4", "70mai", nullptr, false},
                                          Source{"garmin", "GRMN0001.MP4", "garmin", nullptr, true},
+                                         Source{"garmin-tx3g", "GRMN0003.MP4", "garmin", nullptr, true},
                                          Source{"garmin-uuid", "GRMN0002.MP4", "garmin", nullptr, true},
                                          Source{"gps0", "MOVI0001.MP4", "gps0", nullptr, true},
                                          Source{"gps0-nofix", "MOVI0002.MP4", "gps0", nullptr, false},
@@ -273,6 +273,184 @@ INSTANTIATE_TEST_SUITE_P(EverySource, Sources,
                                          Source{"srt", "DJI_0001.MP4", "srt", nullptr, false},
                                          Source{"ddpai", "20240501120000_0060.mp4", "nmea", nullptr, false}),
                          [](const testing::TestParamInfo<Source>& info) { return TestSupport::CaseName(info.param.name); });
+
+struct CutCase {
+    const char* name;
+    const char* recording;
+    const char* cut;  // the file that is cut short: the recording's, or its sidecar's extension
+};
+
+void PrintTo(const CutCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
+
+class CutShort : public testing::TestWithParam<CutCase> {};
+
+// A recording (or its sidecar) cut short, as a power loss leaves it: what is left is read
+// as written, nothing is made up, and nothing fails.
+TEST_P(CutShort, GivesWhatIsLeftAndNothingElse)
+{
+    const CutCase& c = GetParam();
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString video = dir.filePath(QString::fromLatin1(c.recording));
+    const ToolRun made = run(MAKE_TELEMETRY_PATH, {"--source", c.name, "--out", video, "--seconds", "8"});
+    ASSERT_EQ(made.status, 0) << made.err.constData();
+    const QString stemPath = video.left(video.lastIndexOf('.'));
+    QFile cut(c.cut[0] == '.' ? stemPath + QString::fromLatin1(c.cut) : video);
+    ASSERT_TRUE(cut.exists());
+    const qint64 size = cut.size();
+    // The telemetry lies at the recording's end here: a twentieth of the recording reaches
+    // into it; a sidecar loses its last quarter.
+    ASSERT_TRUE(cut.resize(size - (c.cut[0] == '.' ? size / 4 : size / 20)));
+    QFile standIn(dir.filePath("exiftool"));
+    ASSERT_TRUE(standIn.open(QIODevice::WriteOnly));
+    standIn.write("#!/bin/sh\nexit 1\n");
+    standIn.close();
+    standIn.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    const ToolRun got = run(KESTRELTRACK_PATH, {"--format", "samples", video},
+                            {"PATH=" + QFile::encodeName(dir.path()).toStdString() + ":" + qgetenv("PATH").toStdString()});
+    ASSERT_EQ(got.status, 0) << got.err.constData();
+    QFile expectedFile(stemPath + ".expected.csv");
+    ASSERT_TRUE(expectedFile.open(QIODevice::ReadOnly));
+    const std::vector<Row> expected = parseCsv(expectedFile.readAll());
+    const std::vector<Row> rows = parseCsv(got.out);
+    EXPECT_LT(rows.size(), expected.size());
+    // Every row left is one the generator wrote.
+    for (const Row& r : rows) {
+        const auto same = std::find_if(expected.begin(), expected.end(), [&](const Row& e) {
+            return std::fabs(e.t - r.t) < 0.002 && e.lat.has_value() == r.lat.has_value() && e.ax.has_value() == r.ax.has_value()
+                && (!r.lat || (std::fabs(*e.lat - *r.lat) < 1e-5 && std::fabs(*e.lon - *r.lon) < 1e-5));
+        });
+        EXPECT_NE(same, expected.end()) << "a row at " << r.t << " s the generator never wrote";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(OtherCameras, CutShort,
+                         testing::Values(CutCase{"nextbase-nmea", "NB512GW.MP4", ""},
+                                         CutCase{"vantrue-n4", "N4.MP4", ""},
+                                         CutCase{"vantrue-fmas", "N2S.MP4", ""},
+                                         CutCase{"nextbase-subtitles", "322GW.MP4", ""},
+                                         CutCase{"nextbase-gdat", "240501_120000_001_FH.MP4", ""},
+                                         CutCase{"rove-ssmd", "R2-4K.MP4", ""},
+                                         CutCase{"kenwood", "DRV-A301W.MP4", ""},
+                                         CutCase{"srt", "DJI_0001.MP4", ".SRT"},
+                                         CutCase{"ddpai", "20240501120000_0060.mp4", ".gpx"}),
+                         [](const testing::TestParamInfo<CutCase>& info) { return TestSupport::CaseName(info.param.name); });
+
+// Beyond the positions: every fix's speed and clock beside exiftool's, for the
+// layouts whose records carry them.
+struct FixCase {
+    const char* name;
+    const char* recording;
+    bool clock;            // exiftool's GPSDateTime is the record's own clock
+    int exiftoolAheadSeconds;  // what exiftool adds to the clock (GPS time's leap seconds)
+};
+
+void PrintTo(const FixCase& c, std::ostream* out)
+{
+    *out << "name " << testing::PrintToString(c.name) << ", clock " << c.clock;
+}
+
+class ExiftoolFixes : public testing::TestWithParam<FixCase> {};
+
+TEST_P(ExiftoolFixes, GiveExiftoolsSpeedAndClock)
+{
+    const FixCase& c = GetParam();
+    if (!TestSupport::OnPath("exiftool"))
+        KESTREL_GTEST_SKIP_OR_FAIL("exiftool is not installed, so the comparison with it is skipped.");
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString video = dir.filePath(QString::fromLatin1(c.recording));
+    ASSERT_EQ(run(MAKE_TELEMETRY_PATH, {"--source", c.name, "--out", video, "--seconds", "6"}).status, 0);
+    const ToolRun got = run(KESTRELTRACK_PATH, {"--format", "samples", "--no-exiftool", video});
+    ASSERT_EQ(got.status, 0) << got.err.constData();
+    std::vector<Row> ours;
+    for (const Row& r : parseCsv(got.out)) {
+        if (r.lat)
+            ours.push_back(r);
+    }
+    const ToolRun docs = run("exiftool", {"-j", "-n", "-ee", "-G3", "-GPSLatitude", "-GPSSpeed", "-GPSSpeedRef", "-GPSDateTime", video});
+    const QJsonArray files = QJsonDocument::fromJson(docs.out).array();
+    ASSERT_FALSE(files.isEmpty()) << docs.err.constData();
+    std::map<int, QJsonObject> byDoc;
+    const QJsonObject tags = files.first().toObject();
+    for (auto it = tags.begin(); it != tags.end(); ++it) {
+        if (it.key().startsWith("Doc"))
+            byDoc[it.key().mid(3, it.key().indexOf(':') - 3).toInt()][it.key().section(':', 1)] = it.value();
+    }
+    std::size_t i = 0, speeds = 0;
+    for (const auto& [n, doc] : byDoc) {
+        if (!doc.contains("GPSLatitude"))
+            continue;
+        ASSERT_LT(i, ours.size()) << "exiftool found more fixes";
+        const Row& r = ours[i++];
+        SCOPED_TRACE(testing::Message() << "fix " << i << " at " << r.t << " s");
+        if (doc.contains("GPSSpeed")) {
+            const QString ref = doc.value("GPSSpeedRef").toString();
+            const double factor = ref == "M" ? 1.609344 : ref == "N" ? 1.852 : 1.0;
+            ASSERT_TRUE(r.speed.has_value());
+            // A speed written with leading zeros ("042") comes as a string.
+            const QJsonValue speed = doc.value("GPSSpeed");
+            EXPECT_NEAR(*r.speed, (speed.isString() ? speed.toString().toDouble() : speed.toDouble()) * factor, 0.01);
+            ++speeds;
+        }
+        if (c.clock) {
+            // "2024:05:01 12:00:07Z"
+            QDateTime theirs = QDateTime::fromString(doc.value("GPSDateTime").toString().left(19), "yyyy:MM:dd HH:mm:ss");
+            theirs.setTimeZone(QTimeZone::utc());
+            ASSERT_TRUE(theirs.isValid());
+            EXPECT_EQ(toSecond(r.utc),
+                      theirs.addSecs(-c.exiftoolAheadSeconds).toString(Qt::ISODate).left(19).toStdString());
+        }
+    }
+    EXPECT_EQ(i, ours.size()) << "exiftool found fewer fixes";
+    EXPECT_GT(i, 0u);
+    // camm gives velocities, not a speed.
+    if (std::string(c.name) != "camm")
+        EXPECT_EQ(speeds, i);
+}
+
+INSTANTIATE_TEST_SUITE_P(NativeFamilies, ExiftoolFixes,
+                         // The 70mai box times its records by the recording, without a clock.
+                         testing::Values(FixCase{"70mai", "NO20240501-120000-000001F.mp4", false, 0},
+                                         FixCase{"garmin", "GRMN0001.MP4", false, 0},
+                                         FixCase{"garmin-tx3g", "GRMN0003.MP4", false, 0},
+                                         FixCase{"garmin-uuid", "GRMN0002.MP4", true, 0},
+                                         FixCase{"gps0", "MOVI0001.MP4", true, 0},
+                                         // exiftool counts GPS time from its epoch without its leap seconds.
+                                         FixCase{"camm", "VID_20240501_120000.mp4", true, 18},
+                                         FixCase{"nextbase-nmea", "NB512GW.MP4", true, 0},
+                                         FixCase{"vantrue-s1", "S1.MP4", true, 0},
+                                         FixCase{"vantrue-n4", "N4.MP4", true, 0},
+                                         // FMAS and Kenwood clocks state no zone: no UTC to compare.
+                                         FixCase{"vantrue-fmas", "N2S.MP4", false, 0},
+                                         FixCase{"nextbase-subtitles", "322GW.MP4", true, 0},
+                                         FixCase{"kenwood", "DRV-A301W.MP4", false, 0}),
+                         [](const testing::TestParamInfo<FixCase>& info) { return TestSupport::CaseName(info.param.name); });
+
+// A layout our reader knows, holding no fix at all: nothing to show, and no
+// reason to ask exiftool (it would find nothing either), which a stand-in
+// that leaves a mark would tell.
+TEST(NoFix, ASeventyMaiBoxWithoutOneGivesTheHeaderWithoutAskingExiftool)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString video = dir.filePath("NO20240501-120100-000002F.mp4");
+    ASSERT_EQ(run(MAKE_TELEMETRY_PATH, {"--source", "70mai-nofix", "--out", video, "--seconds", "4"}).status, 0);
+    ASSERT_TRUE(QDir(dir.path()).mkdir("bin"));
+    QFile standIn(dir.filePath("bin/exiftool"));
+    ASSERT_TRUE(standIn.open(QIODevice::WriteOnly));
+    standIn.write("#!/bin/sh\ntouch \"$(dirname \"$0\")/asked\"\nexit 1\n");
+    standIn.close();
+    standIn.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    const ToolRun got = run(KESTRELTRACK_PATH, {"--format", "samples", video},
+                            {"PATH=" + QFile::encodeName(dir.filePath("bin")).toStdString() + ":" + qgetenv("PATH").toStdString()});
+    EXPECT_EQ(got.status, 0) << got.err.constData();
+    EXPECT_EQ(got.out, "time_s,latitude,longitude,speed_kmh,accel_x_g,accel_y_g,accel_z_g,utc,source\n");
+    EXPECT_FALSE(QFile::exists(dir.filePath("bin/asked")));
+}
 
 TEST(NoTelemetry, ARecordingWithoutAnyGivesTheHeaderAndNoError)
 {
