@@ -20,7 +20,7 @@ trap 'rm -rf "$work"' EXIT
 count=1000
 status=0
 
-for family in ${KESTREL_BENCH_FAMILIES:-70mai 70mai-log garmin garmin-uuid gps0 camm nextbase-nmea nextbase-subtitles \
+for family in ${KESTREL_BENCH_FAMILIES:-70mai 70mai-log garmin garmin-tx3g garmin-uuid gps0 camm nextbase-nmea nextbase-subtitles \
     nextbase-gdat vantrue-s1 vantrue-n4 vantrue-fmas rove-ssmd kenwood srt ddpai}; do
   card="$work/$family"
   mkdir -p "$card/Normal/Front"

@@ -49,6 +49,16 @@ constexpr int kTrackTenthLater = 2204;
 constexpr int kReviewRemoveBox = 2301;
 constexpr int kReviewShowBlurred = 2302;
 constexpr int kReviewDrawKind = 2303;
+// The picture under the pointer (else the largest) enlarged, moved, back to
+// the whole; enlarged pixels as blocks or smoothed, on every picture.
+constexpr int kZoomIn = 2401;
+constexpr int kZoomOut = 2402;
+constexpr int kZoomReset = 2403;
+constexpr int kPanLeft = 2404;
+constexpr int kPanRight = 2405;
+constexpr int kPanUp = 2406;
+constexpr int kPanDown = 2407;
+constexpr int kTogglePixels = 2408;
 }  // namespace PlayerKeyCommand
 
 // The focused controls that may keep a key for themselves.

@@ -351,12 +351,15 @@ ChannelDeck* ChannelGroup::Deck() const
     return IsActive() ? m_deck.data() : nullptr;
 }
 
-std::vector<QImage> ChannelGroup::currentFrames(bool mirrored) const
+std::vector<QImage> ChannelGroup::currentFrames(bool mirrored, bool asShown) const
 {
     std::vector<QImage> frames;
     for (std::size_t i = 0; i < m_engines.size(); ++i) {
         QImage frame;
-        m_engines[i]->GetCurrentImage(frame);
+        if (asShown)
+            m_engines[i]->GetShownImage(frame);
+        else
+            m_engines[i]->GetCurrentImage(frame);
         if (mirrored && m_engines[i]->IsMirrored() && !frame.isNull())
             frame = frame.mirrored(true, false);
         frames.push_back(frame);
@@ -368,7 +371,7 @@ QImage ChannelGroup::Composed() const
 {
     if (!IsActive() || !m_deck || m_deck->width() <= 0)
         return {};
-    const std::vector<QImage> frames = currentFrames(false);
+    const std::vector<QImage> frames = currentFrames(false, true);
     if (frames.front().isNull())
         return {};
     // At the lead's own width, so that the front keeps its detail.

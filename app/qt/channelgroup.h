@@ -89,7 +89,8 @@ protected:
 
 private:
     void redrawPausedStills();
-    std::vector<QImage> currentFrames(bool mirrored) const;
+    // asShown: each as its picture shows it (an enlarged part).
+    std::vector<QImage> currentFrames(bool mirrored, bool asShown = false) const;
     // Takes the capture's engines, cameras, start offsets and durations.
     void adopt(const std::vector<CaptureChannel>& channels, const std::vector<ChannelOffset>& offsets,
                const std::vector<CDXGraph*>& engines);

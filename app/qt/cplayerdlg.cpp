@@ -23,6 +23,7 @@
 #include "languagemenu.h"
 #include "paneloutline.h"
 #include "picturemouse.h"
+#include "picturezoom.h"
 #include "picturenote.h"
 #include "playbackrate.h"
 #include "playerids.h"
@@ -170,6 +171,7 @@ void CPlayerDlg::CreateChildren()
     m_information = new CInformation(m_panelFrame);
     m_keyOverlay = new KeyOverlay(this);
     m_input = new InputRouter(this, m_videoArea, m_positionSlider, m_volumeSlider);
+    m_zoom = new PictureZoom(m_videoArea, m_session);
     m_opener = new RecordingOpener(this, m_record, m_session);
     m_timed.SetParts(m_telemetryPanel, m_information, m_speedText);
     m_drive = new DriveView(this, m_session, m_incidents, m_clipExport, m_record, m_information);
@@ -418,6 +420,14 @@ void CPlayerDlg::OnCommand(int id)
     case PlayerKeyCommand::kCycleCameraLayout: ShowVideoNote(m_session.CycleCameraLayout()); break;
     case PlayerKeyCommand::kMirrorRearCamera: ShowVideoNote(m_session.ToggleRearMirror()); break;
     case PlayerKeyCommand::kSaveCameraFrames: SaveCameraFrames(); break;
+    case PlayerKeyCommand::kZoomIn:
+    case PlayerKeyCommand::kZoomOut:
+    case PlayerKeyCommand::kZoomReset:
+    case PlayerKeyCommand::kPanLeft:
+    case PlayerKeyCommand::kPanRight:
+    case PlayerKeyCommand::kPanUp:
+    case PlayerKeyCommand::kPanDown:
+    case PlayerKeyCommand::kTogglePixels: m_zoom->Command(id); break;
     default: break;
     }
 }

@@ -38,6 +38,7 @@ class InputRouter;
 class KeyOverlay;
 class QRadioButton;
 class PictureMouse;
+class PictureZoom;
 class PictureNote;
 class QUrl;
 class RecordingOpener;
@@ -199,6 +200,7 @@ private:
     InputRouter* m_input = nullptr;
     RecordingOpener* m_opener = nullptr;
     PictureMouse* m_mouse = nullptr;
+    PictureZoom* m_zoom = nullptr;  // child of the video area
     DriveView* m_drive = nullptr;
     std::unique_ptr<PictureNote> m_notes;
 

@@ -801,5 +801,5 @@ bool PlaybackSession::GrabFrame(QImage& frame) const
             return true;
         }
     }
-    return Engine() && Engine()->GetCurrentImage(frame);
+    return Engine() && Engine()->GetShownImage(frame);
 }

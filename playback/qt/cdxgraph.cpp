@@ -590,7 +590,11 @@ void CDXGraph::Impl::fitPictureToSurface()
     if (!sizeFilter)
         return;
     // A borrowed surface keeps its owner's geometry until our first frame.
-    const QSize wanted = surface ? wantedPictureSize(surface, true) : wantedPictureSize(borrowed, false);
+    QSize wanted = surface ? wantedPictureSize(surface, true) : wantedPictureSize(borrowed, false);
+    // An enlarged picture is cut from the frame at its native size, so that
+    // it shows the recorded detail rather than the picture's few pixels.
+    if (const VideoSurface* shown = surface ? surface.data() : borrowed.data(); shown && shown->view().IsZoomed())
+        wanted = {};
     // On the GPU path the frames keep their native size.
     if (path == VideoPath::Gl)
         return;
@@ -1095,6 +1099,7 @@ bool CDXGraph::SetDisplayWindow(QWidget* target)
         return true;
     d->surface = new VideoSurface(target, d->path == VideoPath::Gl); // owned by target from here on
     QObject::connect(d->surface, &VideoSurface::resized, d->relay.get(), [this] { d->fitPictureToSurface(); });
+    QObject::connect(d->surface, &VideoSurface::viewChanged, d->relay.get(), [this] { FollowSurfaceView(); });
     d->fitPictureToSurface();
     d->surface->setMirrored(d->mirrored);
     d->surface->setFrame(d->lastFrame);
@@ -1491,6 +1496,7 @@ bool CDXGraph::TakeSurfaceOf(CDXGraph& owner)
     d->surface = taken;
     d->mirrored = taken->isMirrored();
     QObject::connect(taken, &VideoSurface::resized, d->relay.get(), [this] { d->fitPictureToSurface(); });
+    QObject::connect(taken, &VideoSurface::viewChanged, d->relay.get(), [this] { FollowSurfaceView(); });
     d->fitPictureToSurface();
     // Our newest frame: the one on it already, or, paused on our first
     // frame, that frame.
@@ -1533,6 +1539,31 @@ bool CDXGraph::SetFullScreen(bool on)
         d->surface->enterFullScreen();
     else
         d->surface->leaveFullScreen();
+    return true;
+}
+
+// UI thread. On the CPU path an enlarged picture needs the frame at its
+// native size at once, also while paused (no new frame comes then).
+void CDXGraph::FollowSurfaceView()
+{
+    d->fitPictureToSurface();
+    VideoSurface* surface = d->surface;
+    if (!surface || d->path == VideoPath::Gl || !surface->view().IsZoomed())
+        return;
+    long width = 0;
+    long height = 0;
+    if (!GetVideoSize(width, height) || surface->frame().size() == QSize(int(width), int(height)))
+        return;
+    if (QImage native; GetCurrentImage(native))
+        surface->setFrame(native);
+}
+
+bool CDXGraph::GetShownImage(QImage& image)
+{
+    if (!GetCurrentImage(image))
+        return false;
+    if (d->surface)
+        image = d->surface->shownPart(image);
     return true;
 }
 

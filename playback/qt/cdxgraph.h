@@ -135,6 +135,9 @@ public:
     // The frame on screen at the video's native size, 32 bits (RGB32): the frame
     // SaveSnapshot writes. False, frame unchanged, when there is none yet.
     bool GetCurrentImage(QImage& frame);
+    // The same frame as the picture shows it: only the enlarged part, scaled
+    // to the frame's size, when the picture is enlarged; the whole else.
+    bool GetShownImage(QImage& frame);
     // The widget that shows the picture: inside the target, or the full-screen
     // window while full screen; null without one. A child widget laid over it
     // (a note on the picture) shows on top of the video.
@@ -166,6 +169,8 @@ public:
     MissingPlugin MissingDecoder() const;
 
 private:
+    void FollowSurfaceView();
+
     struct Impl;
     std::unique_ptr<Impl> d;
 };

@@ -4,6 +4,7 @@
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QWheelEvent>
 #include <QScreen>
 #include <QWidget>
 #include <QWindow>
@@ -90,6 +91,10 @@ bool FullScreenHost::eventFilter(QObject* watched, QEvent* event)
     case QEvent::MouseButtonPress: return onPress(static_cast<QMouseEvent*>(event));
     case QEvent::MouseButtonRelease: return forwardMouse(static_cast<QMouseEvent*>(event));
     case QEvent::MouseButtonDblClick: return onDoubleClick(static_cast<QMouseEvent*>(event));
+    // A drag pans an enlarged picture, the wheel zooms it.
+    case QEvent::MouseMove:
+        return static_cast<QMouseEvent*>(event)->buttons() != Qt::NoButton && forwardMouse(static_cast<QMouseEvent*>(event));
+    case QEvent::Wheel: return forwardWheel(static_cast<QWheelEvent*>(event));
     case QEvent::KeyPress:
     case QEvent::KeyRelease: return forwardKey(static_cast<QKeyEvent*>(event));
     default: return false;
@@ -109,6 +114,20 @@ bool FullScreenHost::forwardMouse(QMouseEvent* event)
     // Full screen, the widget is the window under the pointer: a press it
     // left unaccepted would keep Qt from making the next one a double click,
     // and the double click is what leaves full screen.
+    event->accept();
+    return true;
+}
+
+bool FullScreenHost::forwardWheel(QWheelEvent* event)
+{
+    if (!m_target || m_widget->width() <= 0 || m_widget->height() <= 0)
+        return false;
+    const QPointF local(event->position().x() * m_target->width() / m_widget->width(),
+                        event->position().y() * m_target->height() / m_widget->height());
+    QWheelEvent forwarded(local, m_target->mapToGlobal(local), event->pixelDelta(), event->angleDelta(),
+                          event->buttons(), event->modifiers(), event->phase(), event->inverted(), event->source(),
+                          event->pointingDevice());
+    QCoreApplication::sendEvent(m_target, &forwarded);
     event->accept();
     return true;
 }

@@ -12,6 +12,7 @@
 
 class QKeyEvent;
 class QMouseEvent;
+class QWheelEvent;
 class QWidget;
 
 class FullScreenHost : public QObject {
@@ -31,6 +32,7 @@ protected:
 private:
     void fillTarget();
     bool forwardMouse(QMouseEvent* event);
+    bool forwardWheel(QWheelEvent* event);
     bool forwardKey(QKeyEvent* event);
     bool onPress(QMouseEvent* event);
     bool onDoubleClick(QMouseEvent* event);

@@ -92,6 +92,15 @@ void GlVideoView::setMirrored(bool on)
     update();
 }
 
+void GlVideoView::setSource(QRectF source, bool nearest)
+{
+    if (source == m_source && nearest == m_nearest)
+        return;
+    m_source = source;
+    m_nearest = nearest;
+    update();
+}
+
 void GlVideoView::setPictureRect(QRect picture)
 {
     if (picture == m_picture)
@@ -192,12 +201,20 @@ void GlVideoView::paintGL()
     glViewport(p.x(), fullHeight - p.y() - p.height(), p.width(), p.height());
 
     static const GLfloat kPositions[] = {-1, -1, 1, -1, -1, 1, 1, 1};
-    static const GLfloat kTexCoords[] = {0, 1, 1, 1, 0, 0, 1, 0};
-    static const GLfloat kMirroredTexCoords[] = {1, 1, 0, 1, 1, 0, 0, 0};
+    // Bottom left, bottom right, top left, top right of the shown part; a
+    // mirrored picture takes its left edge from the part's right.
+    const GLfloat left = GLfloat(m_mirrored ? m_source.right() : m_source.left());
+    const GLfloat right = GLfloat(m_mirrored ? m_source.left() : m_source.right());
+    const GLfloat top = GLfloat(m_source.top());
+    const GLfloat bottom = GLfloat(m_source.bottom());
+    const GLfloat texCoords[] = {left, bottom, right, bottom, left, top, right, top};
+    const GLint filter = m_nearest ? GL_NEAREST : GL_LINEAR;
     m_program->bind();
     for (int i = 0; i < 3; ++i) {
         glActiveTexture(GL_TEXTURE0 + i);
         glBindTexture(GL_TEXTURE_2D, m_textures[i]);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, filter);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, filter);
     }
     m_program->setUniformValue("planeY", 0);
     m_program->setUniformValue("planeU", 1);
@@ -209,7 +226,7 @@ void GlVideoView::paintGL()
     m_program->enableAttributeArray(0);
     m_program->enableAttributeArray(1);
     m_program->setAttributeArray(0, GL_FLOAT, kPositions, 2);
-    m_program->setAttributeArray(1, GL_FLOAT, m_mirrored ? kMirroredTexCoords : kTexCoords, 2);
+    m_program->setAttributeArray(1, GL_FLOAT, texCoords, 2);
     glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
     m_program->disableAttributeArray(0);
     m_program->disableAttributeArray(1);

@@ -9,6 +9,7 @@
 #include <QOpenGLFunctions>
 #include <QOpenGLWidget>
 #include <QRect>
+#include <QRectF>
 
 #include <memory>
 
@@ -26,6 +27,9 @@ public:
     void setPictureRect(QRect picture);
     // Draws the picture mirrored left to right.
     void setMirrored(bool on);
+    // The part of the frame drawn (normalised, already mirrored when the
+    // picture is) and whether its pixels show as blocks instead of smoothed.
+    void setSource(QRectF source, bool nearest);
 
 signals:
     // A frame (not only black) was drawn.
@@ -42,6 +46,8 @@ private:
     VideoFrame m_frame;
     QRect m_picture;
     bool m_mirrored = false;
+    QRectF m_source{0, 0, 1, 1};
+    bool m_nearest = false;
     bool m_dirty = false;       // m_frame is not in the textures yet
     QSize m_textureSize;        // size the textures were made for
     unsigned m_textures[3] = {0, 0, 0};

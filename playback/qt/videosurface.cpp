@@ -3,6 +3,7 @@
 #include "fullscreenhost.h"
 #include "glvideoview.h"
 #include "videofit.h"
+#include "zoombadge.h"
 
 #include <QPaintEvent>
 #include <QPainter>
@@ -21,6 +22,7 @@ VideoSurface::VideoSurface(QWidget* target, bool gpu)
     setAttribute(Qt::WA_OpaquePaintEvent);
     setAttribute(Qt::WA_NoSystemBackground);
     m_host = new FullScreenHost(this, target);
+    m_badge = new ZoomBadge(this);
 }
 
 QWidget* VideoSurface::target() const
@@ -68,6 +70,7 @@ void VideoSurface::setVideoGeometry(QSize native, int parNumerator, int parDenom
     m_parDenominator = parDenominator;
     if (m_gl)
         m_gl->setPictureRect(pictureRect());
+    m_badge->showView(m_view, pictureRect(), m_pixelsShown);
     update();
 }
 
@@ -76,9 +79,59 @@ void VideoSurface::setMirrored(bool on)
     if (on == m_mirrored)
         return;
     m_mirrored = on;
-    if (m_gl)
+    if (m_gl) {
         m_gl->setMirrored(on);
+        m_gl->setSource(sourceRect({1.0, 1.0}), m_pixelsShown);
+    }
     update();
+}
+
+void VideoSurface::setView(const PictureView& view)
+{
+    if (view == m_view)
+        return;
+    m_view = view;
+    if (m_gl)
+        m_gl->setSource(sourceRect({1.0, 1.0}), m_pixelsShown);
+    m_badge->showView(m_view, pictureRect(), m_pixelsShown);
+    update();
+    emit viewChanged();
+}
+
+void VideoSurface::setPixelsShown(bool on)
+{
+    if (on == m_pixelsShown)
+        return;
+    m_pixelsShown = on;
+    if (m_gl)
+        m_gl->setSource(sourceRect({1.0, 1.0}), m_pixelsShown);
+    m_badge->showView(m_view, pictureRect(), m_pixelsShown);
+    update();
+    emit viewChanged();
+}
+
+QRectF VideoSurface::sourceRect(QSizeF frame) const
+{
+    QRectF shown = m_view.VisibleIn(frame);
+    if (m_mirrored)
+        shown.moveLeft(frame.width() - shown.right());
+    return shown;
+}
+
+QImage VideoSurface::shownPart(const QImage& nativeFrame) const
+{
+    if (!m_view.IsZoomed() || nativeFrame.isNull())
+        return nativeFrame;
+    // The snapshot is not mirrored (as the whole frame's is not): the shown
+    // part of the frame as recorded.
+    QRectF part = m_view.VisibleIn(nativeFrame.size());
+    if (m_mirrored)
+        part.moveLeft(nativeFrame.width() - part.right());
+    QImage shown(nativeFrame.size(), QImage::Format_RGB32);
+    QPainter painter(&shown);
+    painter.setRenderHint(QPainter::SmoothPixmapTransform, !m_pixelsShown);
+    painter.drawImage(QRectF(shown.rect()), nativeFrame, part);
+    return shown;
 }
 
 QRect VideoSurface::pictureRect() const
@@ -95,6 +148,7 @@ void VideoSurface::resizeEvent(QResizeEvent* event)
         m_gl->setGeometry(rect());
         m_gl->setPictureRect(pictureRect());
     }
+    m_badge->showView(m_view, pictureRect(), m_pixelsShown);
     emit resized();
 }
 
@@ -121,8 +175,16 @@ void VideoSurface::paintEvent(QPaintEvent* event)
         painter.scale(-1, 1);
     }
     // GStreamer delivers frames at the picture's size: a plain copy. A frame of
-    // another size (the still of a paused engine after a resize) is smoothed.
-    if (image.size() == picture.size()) {
+    // another size (the still of a paused engine after a resize, or the native
+    // frame of an enlarged view) is smoothed, or drawn in blocks when asked.
+    if (m_view.IsZoomed()) {
+        painter.setRenderHint(QPainter::SmoothPixmapTransform, !m_pixelsShown);
+        QRectF part = m_view.VisibleIn(image.size());
+        // The painter is turned already: the mirrored part of the frame.
+        if (m_mirrored)
+            part.moveLeft(image.width() - part.right());
+        painter.drawImage(QRectF(picture), image, part);
+    } else if (image.size() == picture.size()) {
         painter.drawImage(picture.topLeft(), image);
     } else {
         painter.setRenderHint(QPainter::SmoothPixmapTransform);

@@ -6,6 +6,7 @@
 // picture keeps its proportions, centred between black bars. On the GL path a
 // GlVideoView child draws the picture; otherwise the surface paints it itself.
 // Owned by its CDXGraph; UI thread only.
+#include "pictureview.h"
 #include "videoframe.h"
 
 #include <QImage>
@@ -13,6 +14,7 @@
 
 class FullScreenHost;
 class GlVideoView;
+class ZoomBadge;
 
 class VideoSurface : public QWidget {
     Q_OBJECT
@@ -29,6 +31,19 @@ public:
     // Shows the picture mirrored left to right.
     void setMirrored(bool on);
     bool isMirrored() const { return m_mirrored; }
+    // The enlarged part of the picture shown (the whole by default); kept
+    // across every frame, whatever engine draws them.
+    void setView(const PictureView& view);
+    const PictureView& view() const { return m_view; }
+    // Enlarged pixels drawn as blocks (the recorded pixels) instead of smoothed.
+    void setPixelsShown(bool on);
+    bool pixelsShown() const { return m_pixelsShown; }
+    // The part of a frame of the given size that shows, in its pixels
+    // (mirroring taken into account).
+    QRectF sourceRect(QSizeF frame) const;
+    // What the picture shows of a frame at its native size: the shown part
+    // scaled to the frame's size, smoothed or in blocks as on screen.
+    QImage shownPart(const QImage& nativeFrame) const;
     // Where the picture goes on the surface; the rest is black.
     QRect pictureRect() const;
     const VideoFrame& frame() const { return m_frame; }
@@ -45,6 +60,8 @@ public:
 
 signals:
     void resized();
+    // The view or the pixel drawing changed.
+    void viewChanged();
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -64,4 +81,7 @@ private:
     quint64 m_frameSerial = 0;
     quint64 m_paintedSerial = 0;
     bool m_mirrored = false;
+    PictureView m_view;
+    bool m_pixelsShown = false;
+    ZoomBadge* m_badge = nullptr; // child, above the picture
 };

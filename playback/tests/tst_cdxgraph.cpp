@@ -10,6 +10,7 @@
 #include "skiporfail.h"
 #include "testrecording.h"
 #include "videosurface.h"
+#include "zoombadge.h"
 
 #include <QApplication>
 #include <QDialog>
@@ -694,6 +695,92 @@ private slots:
         // a few levels; a wrong matrix, range or plane order by tens.
         QVERIFY2(difference / samples <= 9, qPrintable(QStringLiteral("mean difference %1").arg(difference / samples)));
         QVERIFY(brightPixels(shot) > 20);
+    }
+
+    // Enlarged 2x about the top left corner, the picture shows the frame's
+    // top left quarter, on either drawing path, paused (no new frame comes);
+    // the shown image is that quarter; pixels as blocks come in 2x2 blocks.
+    void anEnlargedPictureShowsItsPartOfTheFrame()
+    {
+        // The coded recording: its code band along the top grows with the zoom. Shown at twice
+        // its size, which has room for the plate with the factor.
+        if (!m_codedWhy.isEmpty())
+            KESTREL_QSKIP_OR_FAIL(m_codedWhy);
+        const int w = 2 * 192;
+        const int h = 2 * 108;
+        QWidget target;
+        target.resize(w, h);
+        target.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&target));
+        auto engine = openRecording(m_codedFront);
+        QVERIFY(engine);
+        QVERIFY(engine->SetDisplayWindow(&target));
+        auto* surface = qobject_cast<VideoSurface*>(engine->SurfaceWidget());
+        QVERIFY(surface);
+        QVERIFY(engine->SetCurrentPosition(1.0, CDXGraph::SeekMode::Accurate));
+        double position = -1;
+        QVERIFY(settle(*engine, position));
+        QImage frame;
+        QVERIFY(engine->GetCurrentImage(frame));
+        QTRY_VERIFY_WITH_TIMEOUT(surface->framesShown() > 0, kWaitMs);
+
+        PictureView view;
+        view.ZoomAbout(2.0, QPointF(surface->pictureRect().topLeft()), QRectF(surface->pictureRect()));
+        surface->setView(view);
+        QCOMPARE(surface->pictureRect(), QRect(0, 0, w, h));
+        const QImage quarter = frame.copy(0, 0, frame.width() / 2, frame.height() / 2)
+                                   .scaled(w, h, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
+                                   .convertToFormat(QImage::Format_RGB32);
+        const QImage whole = frame.scaled(w, h, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
+                                 .convertToFormat(QImage::Format_RGB32);
+        // The plate with the factor lies over the picture's corner: not the picture.
+        const auto* badge = surface->findChild<ZoomBadge*>();
+        QVERIFY(badge);
+        QTRY_VERIFY_WITH_TIMEOUT(badge->isVisible(), kWaitMs);
+        const QRect covered = badge->geometry().adjusted(-1, -1, 1, 1);
+        const auto differenceFrom = [&](const QImage& shot, const QImage& expected) {
+            qint64 difference = 0;
+            int samples = 0;
+            for (int y = 4; y < expected.height() - 4; y += 3)
+                for (int x = 4; x < expected.width() - 4; x += 3) {
+                    if (shot.width() == w && covered.contains(x, y))
+                        continue;
+                    const QRgb a = shot.pixel(x, y);
+                    const QRgb b = expected.pixel(x, y);
+                    difference += std::abs(qRed(a) - qRed(b)) + std::abs(qGreen(a) - qGreen(b)) + std::abs(qBlue(a) - qBlue(b));
+                    ++samples;
+                }
+            return difference / samples;
+        };
+        const auto shot = [&] { return target.grab().toImage().convertToFormat(QImage::Format_RGB32); };
+        QTRY_VERIFY_WITH_TIMEOUT(differenceFrom(shot(), quarter) <= 12, kWaitMs);
+        // The whole frame, not enlarged, is far from it.
+        QVERIFY(differenceFrom(shot(), whole) > 12);
+
+        QImage shown;
+        QVERIFY(engine->GetShownImage(shown));
+        QCOMPARE(shown.size(), frame.size());
+        QVERIFY(differenceFrom(shown.convertToFormat(QImage::Format_RGB32),
+                               quarter.scaled(frame.size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation))
+                <= 12);
+
+        const auto blockPairsDiffering = [&] {
+            const QImage picture = shot();
+            int differing = 0;
+            for (int y = 0; y < h; y += 2)
+                for (int x = 0; x + 1 < w; x += 2)
+                    if (!covered.contains(x, y) && !covered.contains(x + 1, y))
+                        differing += picture.pixel(x, y) != picture.pixel(x + 1, y) ? 1 : 0;
+            return differing;
+        };
+        const int smooth = blockPairsDiffering();
+        surface->setPixelsShown(true);
+        QTRY_COMPARE_WITH_TIMEOUT(blockPairsDiffering(), 0, kWaitMs);
+        QVERIFY2(smooth > 0, "smoothing leaves no pair of neighbours apart");
+
+        surface->setView({});
+        QTRY_VERIFY_WITH_TIMEOUT(differenceFrom(shot(), whole) <= 12, kWaitMs);
+        engine->ReleaseAll();
     }
 
     void aNoteOverTheSurfaceShowsOnTopOfThePicture()

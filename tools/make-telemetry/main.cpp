@@ -33,6 +33,7 @@ const char kUsage[] =
     "        garmin-tx3g, garmin-uuid, gps0, gps0-nofix, camm, none,\n"
     "        nextbase-nmea, nextbase-gdat, nextbase-subtitles, vantrue-s1, vantrue-n4,\n"
     "        vantrue-fmas, rove-ssmd, kenwood, srt, ddpai\n"
+    "        (the last ones but vantrue-n4, srt and ddpai also as NAME-nofix: records without a fix)\n"
     "Writes the recording, its sidecars or GPS track, and RECORDING.expected.csv.\n";
 
 struct Expected {
@@ -59,6 +60,10 @@ bool run(const QStringList& args)
 
 // The picture's size: small for tests, larger for the benchmark (--size).
 QString g_frameSize = QStringLiteral("160x120");
+
+// "--source NAME-nofix" for the other cameras' layouts: their records as a camera
+// writes them before it has a fix (the clock and G-sensor where the layout keeps them).
+bool g_noFix = false;
 
 QStringList videoInput(double seconds, int fps)
 {
@@ -135,6 +140,16 @@ std::string gga(const char* talker, double t, const DriveState& s)
 
 // ---- Novatek freeGPS ------------------------------------------------------
 
+// An RMC sentence of a receiver without a fix: its clock only.
+std::string voidRmc(const char* talker, double t)
+{
+    const Clock c = clockAt(t);
+    char text[96];
+    std::snprintf(text, sizeof text, "%sRMC,%02d%02d%05.2f,V,,,,,,,%02d%02d%02d,,,N", talker, c.hour, c.minute, c.second, c.day,
+                  c.month, c.year % 100);
+    return nmeaSentence(text);
+}
+
 std::string le32s(double v)
 {
     return Le32(static_cast<std::uint32_t>(static_cast<std::int32_t>(std::lround(v))));
@@ -157,10 +172,10 @@ std::string freeGpsVariant(int layout, double t, const DriveState& s)
                       static_cast<int>(c.second));
         put(0x34, std::string(stamp, 14));
         put(0x44, le32s(s.accel[0] * 256) + le32s(s.accel[1] * 256) + le32s(s.accel[2] * 256));
-        put(0x50, rmc("GP", t, s) + "\r\n" + gga("GP", t, s) + "\r\n");
+        put(0x50, g_noFix ? voidRmc("GP", t) + "\r\n" : rmc("GP", t, s) + "\r\n" + gga("GP", t, s) + "\r\n");
     } else if (layout == 10) {
         put(0x30, "horsontech");
-        put(0x40, std::string{'A', ns, ew, '\0'});
+        put(0x40, std::string{g_noFix ? 'V' : 'A', ns, ew, '\0'});
         put(0x44, Le32(std::uint32_t(c.year - 2000)) + Le32(std::uint32_t(c.month)) + Le32(std::uint32_t(c.day))
                       + Le32(std::uint32_t(c.hour)) + Le32(std::uint32_t(c.minute)) + Le32(std::uint32_t(c.second)));
         put(0x5c, LeFloat(float(DegreesAsDdmm(s.longitude))) + LeFloat(float(DegreesAsDdmm(s.latitude)))
@@ -233,8 +248,13 @@ bool writeNovatek(const std::string& out, const KnownDrive& drive, int layout, b
         Expected e;
         e.t = i;
         e.s = drive.at(i);
-        e.position = e.speed = e.utc = true;
+        e.position = e.speed = e.utc = !g_noFix;
         e.accel = layout == 3 || layout == 2 || layout == 10 || layout == 15;
+        if (g_noFix) {
+            // The NMEA layout's sentence keeps its clock; its G-sensor counts only beside a fix.
+            e.utc = layout == 2 || layout == 10;
+            e.accel = layout == 10;
+        }
         expected.push_back(e);
     }
     if (layout == 20 || layout == 15) {
@@ -909,7 +929,7 @@ bool writeFmas(const std::string& out, const KnownDrive& drive, std::vector<Expe
         fmasDegrees(e.s.longitude, lonW, lonM, lonF);
         fmasDegrees(e.s.latitude, latW, latM, latF);
         const auto mph = static_cast<std::uint32_t>(std::lround(e.s.speedKmh / kMph));
-        put(0x78, std::string{'A', e.s.longitude < 0 ? 'W' : 'E', e.s.latitude < 0 ? 'S' : 'N', char(lonW), char(lonM), '\0'}
+        put(0x78, std::string{g_noFix ? 'V' : 'A', e.s.longitude < 0 ? 'W' : 'E', e.s.latitude < 0 ? 'S' : 'N', char(lonW), char(lonM), '\0'}
                       + le16(lonF) + std::string{char(latW), char(latM)} + le16(latF) + le16(mph)
                       + le16(std::uint32_t(std::lround(e.s.headingDegrees))));
         payloads.push_back(r);
@@ -917,7 +937,8 @@ bool writeFmas(const std::string& out, const KnownDrive& drive, std::vector<Expe
         e.s.speedKmh = mph * kMph;
         e.s.latitude = std::copysign(fmasValue(latW, latM, latF), e.s.latitude);
         e.s.longitude = std::copysign(fmasValue(lonW, lonM, lonF), e.s.longitude);
-        e.position = e.speed = e.accel = true;
+        e.position = e.speed = !g_noFix;
+        e.accel = true;
         expected.push_back(e);
     }
     return writeSampleTrack(out, drive.seconds(), "meta", "gpmd", payloads, 1000);
@@ -933,14 +954,16 @@ bool writeRoveSsmd(const std::string& out, const KnownDrive& drive, std::vector<
         const Clock c = clockAt(i);
         const auto knots = static_cast<std::uint32_t>(std::lround(e.s.speedKmh * kKnotsPerKmh));
         // Signed DDDmm.mmmm.
-        std::string r = leDouble(std::copysign(DegreesAsDdmm(e.s.latitude), e.s.latitude))
+        std::string r = g_noFix ? leDouble(4294967295.0) + leDouble(0) + Le32(0) + le16(0) + std::string(10, '\0') :
+                                  leDouble(std::copysign(DegreesAsDdmm(e.s.latitude), e.s.latitude))
             + leDouble(std::copysign(DegreesAsDdmm(e.s.longitude), e.s.longitude)) + Le32(0) + le16(knots)
             + std::string{char(c.year - 2000), char(c.month), char(c.day), char(c.hour), char(c.minute), char(c.second)}
             + std::string("\xff\x01\x01\x00", 4);
         payloads.push_back(r);
         e.s.speedKmh = knots * 1.852;
         e.position = e.speed = true;
-        expected.push_back(e);
+        if (!g_noFix)
+            expected.push_back(e);
     }
     return writeSampleTrack(out, drive.seconds(), "meta", "ssmd", payloads, 1000);
 }
@@ -954,12 +977,14 @@ bool writeNextbaseSubtitles(const std::string& out, const KnownDrive& drive, std
         Expected e;
         e.t = i / 10.0;
         e.s = drive.at(e.t);
-        e.position = e.speed = e.utc = true;
+        e.position = e.speed = !g_noFix;
+        e.utc = true;
         expected.push_back(e);
         std::string p("\x01\x20", 2);
         for (const double g : e.s.accel)
             p += le16(static_cast<std::uint32_t>(static_cast<std::int16_t>(std::lround(g * 256))) & 0xffff);
-        p += std::string("\x00\x24\x00\x11", 4) + rmc("GP", e.t, e.s) + "\r\n" + std::string("\x00\x07\x80\x00", 4);
+        p += std::string("\x00\x24\x00\x11", 4) + (g_noFix ? voidRmc("GP", e.t) : rmc("GP", e.t, e.s)) + "\r\n"
+            + std::string("\x00\x07\x80\x00", 4);
         payloads.push_back(p);
     }
     return writeSampleTrack(out, drive.seconds(), "text", "tx3g", payloads, 100);
@@ -979,7 +1004,8 @@ bool writeKenwood(const std::string& out, const KnownDrive& drive, std::vector<E
         char head[96];
         std::snprintf(head, sizeof head, "%04d%02d%02d%02d%02d%02d", c.year, c.month, c.day, c.hour, c.minute,
                       static_cast<int>(c.second));
-        const long lat = std::lround(DegreesAsDdmm(e.s.latitude) * 1e4), lon = std::lround(DegreesAsDdmm(e.s.longitude) * 1e4);
+        const long lat = g_noFix ? 0 : std::lround(DegreesAsDdmm(e.s.latitude) * 1e4);
+        const long lon = g_noFix ? 0 : std::lround(DegreesAsDdmm(e.s.longitude) * 1e4);
         const long kmh = std::lround(e.s.speedKmh);
         char fix[64];
         std::snprintf(fix, sizeof fix, "%c%08ld%c%09ld+0650%03ld", e.s.latitude < 0 ? 'S' : 'N', lat,
@@ -987,7 +1013,8 @@ bool writeKenwood(const std::string& out, const KnownDrive& drive, std::vector<E
         payload += "\xfe\xfe" + std::string(head) + "." + std::string(head) + "\x03" + fix;
         e.s.speedKmh = static_cast<double>(kmh);
         e.position = e.speed = true;
-        expected.push_back(e);
+        if (!g_noFix)
+            expected.push_back(e);
         for (int k = 0; k < kTriples; ++k) {
             Expected a;
             a.t = i + static_cast<double>(k) / kTriples;
@@ -1016,15 +1043,17 @@ bool writeGdat(const std::string& out, const KnownDrive& drive, std::vector<Expe
         Expected e;
         e.t = i;
         e.s = drive.at(i);
-        e.position = e.speed = e.accel = e.utc = true;
+        e.position = e.speed = !g_noFix;
+        e.accel = e.utc = true;
         expected.push_back(e);
         const Clock c = clockAt(i);
         char fix[400];
         std::snprintf(fix, sizeof fix,
                       R"(%s{"datetime":"%04d-%02d-%02dT%02d:%02d:%02d","lat":%.8f,"lon":%.8f,"speed":%.4f,"bearing":%.2f,)"
-                      R"("xAcc":%.5f,"yAcc":%.5f,"zAcc":%.5f,"gpsStatus":"A"})",
+                      R"("xAcc":%.5f,"yAcc":%.5f,"zAcc":%.5f,"gpsStatus":"%s"})",
                       i ? "," : "", c.year, c.month, c.day, c.hour, c.minute, static_cast<int>(c.second), e.s.latitude,
-                      e.s.longitude, e.s.speedKmh / 1.609344, e.s.headingDegrees, e.s.accel[0], e.s.accel[1], e.s.accel[2]);
+                      e.s.longitude, e.s.speedKmh / 1.609344, e.s.headingDegrees, e.s.accel[0], e.s.accel[1], e.s.accel[2],
+                      g_noFix ? "V" : "A");
         json += fix;
     }
     json += "]}";
@@ -1170,6 +1199,14 @@ int main(int argc, char** argv)
     if (source.empty() || out.empty() || !(seconds >= 2 && seconds <= 600)) {
         std::fputs(kUsage, stderr);
         return 2;
+    }
+    static const char kNoFix[] = "-nofix";
+    for (const char* layout : {"nextbase-nmea", "vantrue-s1", "vantrue-fmas", "rove-ssmd", "nextbase-subtitles", "kenwood",
+                               "nextbase-gdat"}) {
+        if (source == std::string(layout) + kNoFix) {
+            source = layout;
+            g_noFix = true;
+        }
     }
     const KnownDrive drive(seconds);
     std::vector<Expected> expected;

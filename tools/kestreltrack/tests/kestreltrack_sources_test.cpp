@@ -271,7 +271,14 @@ INSTANTIATE_TEST_SUITE_P(EverySource, Sources,
                                          Source{"rove-ssmd", "R2-4K.MP4", "ssmd", nullptr, false},
                                          Source{"kenwood", "DRV-A301W.MP4", "kenwood", nullptr, true},
                                          Source{"srt", "DJI_0001.MP4", "srt", nullptr, false},
-                                         Source{"ddpai", "20240501120000_0060.mp4", "nmea", nullptr, false}),
+                                         Source{"ddpai", "20240501120000_0060.mp4", "nmea", nullptr, false},
+                                         // Without a fix: the clock and G-sensor where the layout keeps them.
+                                         Source{"nextbase-nmea-nofix", "NB512GW.MP4", "novatek", nullptr, false},
+                                         Source{"vantrue-s1-nofix", "S1.MP4", "novatek", nullptr, false},
+                                         Source{"vantrue-fmas-nofix", "N2S.MP4", "vantrue", nullptr, false},
+                                         Source{"nextbase-subtitles-nofix", "322GW.MP4", "nextbase", nullptr, false},
+                                         Source{"nextbase-gdat-nofix", "240501_120000_001_FH.MP4", "nextbase", nullptr, false},
+                                         Source{"kenwood-nofix", "DRV-A301W.MP4", "kenwood", nullptr, false}),
                          [](const testing::TestParamInfo<Source>& info) { return TestSupport::CaseName(info.param.name); });
 
 struct CutCase {
@@ -336,7 +343,10 @@ INSTANTIATE_TEST_SUITE_P(OtherCameras, CutShort,
                                          CutCase{"rove-ssmd", "R2-4K.MP4", ""},
                                          CutCase{"kenwood", "DRV-A301W.MP4", ""},
                                          CutCase{"srt", "DJI_0001.MP4", ".SRT"},
-                                         CutCase{"ddpai", "20240501120000_0060.mp4", ".gpx"}),
+                                         CutCase{"ddpai", "20240501120000_0060.mp4", ".gpx"},
+                                         CutCase{"garmin", "GRMN0001.MP4", ""},
+                                         CutCase{"garmin-tx3g", "GRMN0003.MP4", ""},
+                                         CutCase{"camm", "VID_20240501_120000.mp4", ""}),
                          [](const testing::TestParamInfo<CutCase>& info) { return TestSupport::CaseName(info.param.name); });
 
 // Beyond the positions: every fix's speed and clock beside exiftool's, for the
@@ -439,6 +449,25 @@ TEST(NoFix, ASeventyMaiBoxWithoutOneGivesTheHeaderWithoutAskingExiftool)
     ASSERT_TRUE(dir.isValid());
     const QString video = dir.filePath("NO20240501-120100-000002F.mp4");
     ASSERT_EQ(run(MAKE_TELEMETRY_PATH, {"--source", "70mai-nofix", "--out", video, "--seconds", "4"}).status, 0);
+    ASSERT_TRUE(QDir(dir.path()).mkdir("bin"));
+    QFile standIn(dir.filePath("bin/exiftool"));
+    ASSERT_TRUE(standIn.open(QIODevice::WriteOnly));
+    standIn.write("#!/bin/sh\ntouch \"$(dirname \"$0\")/asked\"\nexit 1\n");
+    standIn.close();
+    standIn.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    const ToolRun got = run(KESTRELTRACK_PATH, {"--format", "samples", video},
+                            {"PATH=" + QFile::encodeName(dir.filePath("bin")).toStdString() + ":" + qgetenv("PATH").toStdString()});
+    EXPECT_EQ(got.status, 0) << got.err.constData();
+    EXPECT_EQ(got.out, "time_s,latitude,longitude,speed_kmh,accel_x_g,accel_y_g,accel_z_g,utc,source\n");
+    EXPECT_FALSE(QFile::exists(dir.filePath("bin/asked")));
+}
+
+TEST(NoFix, ARoveTrackWithoutOneGivesTheHeaderWithoutAskingExiftool)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString video = dir.filePath("R2-4K.MP4");
+    ASSERT_EQ(run(MAKE_TELEMETRY_PATH, {"--source", "rove-ssmd-nofix", "--out", video, "--seconds", "4"}).status, 0);
     ASSERT_TRUE(QDir(dir.path()).mkdir("bin"));
     QFile standIn(dir.filePath("bin/exiftool"));
     ASSERT_TRUE(standIn.open(QIODevice::WriteOnly));
