@@ -536,6 +536,7 @@ void CPlayerDlg::ApplyLanguage()
     RedrawNow();
     m_record->RelabelRecordPanel();
     m_information->RelabelInformationPanel();
+    m_information->ShowSensorAxes(m_timed.SensorAxesText());
     m_drive->ShowSummary();
     m_information->GenerateMapPage(CurrentLanguage);
     if (m_information->isVisible()) {
@@ -630,6 +631,7 @@ void CPlayerDlg::TelemetryChanged()
     if (positions && (!telemetry->log || playing.HasAddedTrack()))
         m_information->ShowTimedRoute(playing.Path(), *positions, playing.DurationSeconds());
     ShowVideoNote(m_timed.RestoredTrackNote());
+    m_information->ShowSensorAxes(m_timed.SensorAxesText());
     if (telemetry->log)
         return;  // a camera log's events were found at the start
     const TimedTrack* camera = playing.TimedCameraTrack();
