@@ -22,6 +22,8 @@ command -v ffmpeg >/dev/null || { echo "still: skipped, ffmpeg is not installed"
 [ -x "$export" ] && [ -x "$maker" ] || { echo "still: build kestrelexport and make-plate-clip first"; exit 1; }
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
+# The recordings on a card of their own: nothing is written beside them.
+mkdir -p "$work/card"
 
 metric() {  # image truth -> "ssim psnr"
   local ssim psnr
@@ -39,7 +41,7 @@ wins=0; cases=0
 for motion in drift shake fast; do
   for width in 48 72; do
     for seed in $seeds; do
-      clip=$work/REC_${motion}_${width}_${seed}.mp4
+      clip=$work/card/REC_${motion}_${width}_${seed}.mp4
       line=$("$maker" --out "$clip" --truth "$work/truth.png" --size 1920x1080 --plate-width "$width" \
         --motion "$motion" --crf 30 --seed "$seed" --frames 90 --moment-frame 45) || { echo "still: make-plate-clip failed"; exit 1; }
       region=$(echo "$line" | sed -n 's/region \([0-9,]*\) .*/\1/p')
@@ -65,7 +67,7 @@ done
 echo "still: nine frames beat the single frame on $wins of $cases cases"
 
 # Timing: a 200x100 box on a 1080p drifting clip, nine frames.
-clip=$work/TIMING.mp4
+clip=$work/card/TIMING.mp4
 "$maker" --out "$clip" --size 1920x1080 --plate-width 72 --motion drift --crf 30 --seed 21 --frames 90 \
   --moment-frame 45 >/dev/null || exit 1
 start=$(now)

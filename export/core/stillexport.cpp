@@ -35,11 +35,12 @@ bool makePath(const QByteArray& path)
     return ::mkdir(path.constData(), 0777) == 0 || (errno == EEXIST && filebytes::IsFolder(path));
 }
 
-// Written whole under a temporary name, then renamed over: a failure leaves the folder as it was.
+// Written whole under a temporary name of its own, then linked to its name, which fails when a
+// file of that name exists: a failure leaves the folder as it was, and no file is ever replaced.
 bool writeWhole(const QByteArray& path, const QByteArray& content, std::string* error)
 {
-    const QByteArray temporary = path + ".part";
-    const int fd = ::open(temporary.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    const QByteArray temporary = path + ".part-" + QByteArray::number(qint64(::getpid()));
+    const int fd = ::open(temporary.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
     if (fd < 0) {
         *error = "cannot write " + path.toStdString() + ": " + filebytes::Reason(errno);
         return false;
@@ -57,11 +58,14 @@ bool writeWhole(const QByteArray& path, const QByteArray& content, std::string* 
         }
         done += n;
     }
-    if (::close(fd) != 0 || ::rename(temporary.constData(), path.constData()) != 0) {
-        *error = "cannot write " + path.toStdString() + ": " + filebytes::Reason(errno);
+    const bool closed = ::close(fd) == 0;
+    if (!closed || ::link(temporary.constData(), path.constData()) != 0) {
+        *error = errno == EEXIST ? path.toStdString() + " exists already and is never replaced"
+                                 : "cannot write " + path.toStdString() + ": " + filebytes::Reason(errno);
         ::unlink(temporary.constData());
         return false;
     }
+    ::unlink(temporary.constData());
     return true;
 }
 
@@ -253,6 +257,11 @@ StillExportResult RunStillExport(const StillRequest& request)
         {filebytes::Join(destination, bytes(outputs[0].first)), framePng},
         {filebytes::Join(destination, bytes(outputs[1].first)), stillPng},
         {filebytes::Join(destination, bytes(name + "-still.txt")), QByteArray::fromStdString(steps)}};
+    for (const auto& [path, content] : files) {
+        struct stat existing {};
+        if (::lstat(path.constData(), &existing) == 0)
+            return failure(kClipExportFailed, path.toStdString() + " exists already and is never replaced");
+    }
     for (const auto& [path, content] : files) {
         std::string error;
         if (!writeWhole(path, content, &error)) {

@@ -206,6 +206,22 @@ TEST_F(StillCommand, WritesTheFrameTheStillAndItsStepsAndTheStillIsTheCloserOne)
     EXPECT_NE(steps.find("--frames 9 --scale 4"), std::string::npos);
 }
 
+TEST_F(StillCommand, NeverReplacesAFileInTheFolder)
+{
+    const fs::path dir = testFolder("still-existing");
+    const PlateClip plate = makePlateClip(dir, {"--frames", "12", "--moment-frame", "5"});
+    const fs::path out = dir / "out";
+    fs::create_directories(out);
+    writeAll(out / "REC0007_0.2-still.png", "mine");
+    const ToolRun run = spawn({KESTRELEXPORT_PATH, plate.clip.string(), "--still", "0.2", "--region", "10,10,40,20",
+                               "--out", out.string()},
+                              dir);
+    EXPECT_EQ(run.status, 3) << run.err;
+    EXPECT_NE(run.err.find("never replaced"), std::string::npos) << run.err;
+    EXPECT_EQ(readAll(out / "REC0007_0.2-still.png"), "mine");
+    EXPECT_EQ(entries(out).size(), 1u);
+}
+
 struct RefusedCase {
     const char* what;
     std::vector<std::string> args;
