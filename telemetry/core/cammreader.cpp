@@ -120,18 +120,43 @@ int CammReader::ParseSample(std::string_view bytes, double seconds, std::int64_t
 
 bool CammReader::Read(const Mp4File& file, TimedTrack& track)
 {
+    // Packets are a few dozen bytes, ten or more a second, and lie back to
+    // back: a run of adjacent samples is read at once.
+    constexpr std::size_t kMaxRunBytes = 256 * 1024;
     std::string bytes;
     bool any = false;
     for (const Mp4Track& t : file.tracks()) {
         if (t.sampleEntry != FourCC("camm"))
             continue;
         any = true;
-        for (const Mp4Sample& sample : t.samples) {
-            if (sample.size < 4 || sample.size > kMaxSampleBytes || !file.source()->read(sample.offset, sample.size, bytes))
-                continue;
-            ParseSample(bytes, sample.seconds, file.creationUtcMs(), track);
-            if (track.truncated())
-                break;
+        const std::vector<Mp4Sample>& samples = t.samples;
+        for (std::size_t first = 0; first < samples.size() && !track.truncated();) {
+            std::size_t last = first + 1;
+            std::uint64_t end = samples[first].offset + samples[first].size;
+            while (last < samples.size() && samples[last].offset == end && end - samples[first].offset < kMaxRunBytes) {
+                end += samples[last].size;
+                ++last;
+            }
+            const std::uint64_t runBytes = end - samples[first].offset;
+            if (runBytes <= kMaxRunBytes + kMaxSampleBytes
+                && file.source()->read(samples[first].offset, static_cast<std::size_t>(runBytes), bytes)) {
+                const std::string_view run(bytes);
+                for (std::size_t i = first; i < last && !track.truncated(); ++i) {
+                    const Mp4Sample& sample = samples[i];
+                    if (sample.size >= 4 && sample.size <= kMaxSampleBytes)
+                        ParseSample(run.substr(sample.offset - samples[first].offset, sample.size), sample.seconds,
+                                    file.creationUtcMs(), track);
+                }
+            } else {
+                // A run the file does not hold whole: each sample on its own.
+                for (std::size_t i = first; i < last && !track.truncated(); ++i) {
+                    const Mp4Sample& sample = samples[i];
+                    if (sample.size >= 4 && sample.size <= kMaxSampleBytes
+                        && file.source()->read(sample.offset, sample.size, bytes))
+                        ParseSample(bytes, sample.seconds, file.creationUtcMs(), track);
+                }
+            }
+            first = last;
         }
     }
     if (any) {
