@@ -86,6 +86,23 @@ void TimedTelemetryView::Draw(QImage& surface, const QString& recordPath, int po
     FeedPosition(recordPath, position);
 }
 
+QString TimedTelemetryView::SensorAxesText() const
+{
+    const RecordingTelemetry* telemetry = m_telemetry.Telemetry();
+    if (!telemetry)
+        return {};
+    switch (telemetry->axes.basis) {
+    case CarAxes::Basis::Found:
+        return PlayerText(kPlayerTextAxesFound).arg(qRound(telemetry->axes.sureness * 100));
+    case CarAxes::Basis::Unknown:
+        return PlayerText(kPlayerTextAxesUnknown);
+    case CarAxes::Basis::Stated:
+    case CarAxes::Basis::None:
+        break;
+    }
+    return {};
+}
+
 void TimedTelemetryView::FeedPosition(const QString& recordPath, int position)
 {
     if (m_telemetry.Path() != recordPath)

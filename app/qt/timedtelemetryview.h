@@ -40,6 +40,10 @@ public:
     void FeedPosition(const QString& recordPath, int position);
     // The playing moment's date and time, empty when no clock is known.
     QString ClockText(double seconds) const;
+    // How the playing recording's G came into the car's axes, for INFO: found
+    // from the drive and how sure, or left as stored because it could not be
+    // told; empty where the source states its axes or has no G-sensor.
+    QString SensorAxesText() const;
 
     // "Load GPS track…": the open dialog, then the track placed on the playing
     // recording and remembered for it. Returns the note to show, or empty.

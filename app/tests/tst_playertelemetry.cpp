@@ -32,6 +32,7 @@
 #include <QJsonDocument>
 #include <QMenu>
 #include <QTcpServer>
+#include <QTextEdit>
 #include <QTest>
 #include <QTimer>
 
@@ -118,12 +119,12 @@ private:
     AppMediaFixture m_fixture;
     QTcpServer m_tileHost;  // stands in for the map's tile host
 
-    QString makeTelemetry(const QString& source, const QString& name)
+    QString makeTelemetry(const QString& source, const QString& name, int seconds = kSeconds)
     {
         const QString out = m_fixture.CardPath(name);
         const TestSupport::ToolRun run = TestSupport::RunTool(
             {KESTREL_MAKE_TELEMETRY, "--source", source.toStdString(), "--out", out.toStdString(), "--seconds",
-             std::to_string(kSeconds)});
+             std::to_string(seconds)});
         return run.Succeeded() && QFile::exists(out) ? out : QString();
     }
 
@@ -358,6 +359,50 @@ private slots:
             QVERIFY2(window->Note()->NoteText().startsWith(QStringLiteral(u"Event 1/1 \u00B7 Y \u22121.")),
                      qPrintable(window->Note()->NoteText()));
         }
+        window->OnCommand(kStop);
+    }
+
+    // A camera that stores its G-sensor with forward on Y and says nothing of it (the known
+    // drive's BlackVue sidecar): the player finds the car's axes from gravity and the GPS
+    // speed, says so in INFO, and the hard brake reads on X, backwards, as the README promises.
+    void aSensorThatDoesNotStateItsAxesShowsTheCarsAxes()
+    {
+        constexpr int seconds = 40;
+        const QString recording = makeTelemetry(QStringLiteral("blackvue"), QStringLiteral("blackvue.mp4"), seconds);
+        if (recording.isEmpty())
+            KESTREL_QSKIP_OR_FAIL("make-telemetry could not make its recording (ffmpeg with libx264 missing?)");
+        Expected expected;
+        QVERIFY(expected.Read(m_fixture.CardPath(QStringLiteral("blackvue.expected.csv"))));
+        const Expected::Row* brake = nullptr;
+        for (const Expected::Row& row : expected.rows)
+            if (row.accelY && (!brake || *row.accelY < *brake->accelY))
+                brake = &row;
+        QVERIFY(brake && *brake->accelY < -1.3);
+
+        auto window = playWindow(recording);
+        QVERIFY(window->Session().Engine());
+        QTRY_VERIFY_WITH_TIMEOUT(window->IsDisplayTimerActive() && window->Telemetry().IsFinal(), 10000);
+        CInformation* panel = window->InformationPanel();
+        QTRY_VERIFY_WITH_TIMEOUT(panel->SensorAxesText().startsWith(QStringLiteral("G-sensor axes found from the drive (")),
+                                 5000);
+        const auto* record = FindControl<QTextEdit>(panel, CInformation::kRecordText);
+        QVERIFY(record && record->toPlainText().contains(panel->SensorAxesText()));
+
+        const int k = static_cast<int>(brake->seconds / seconds * 1000.0 + 0.5);
+        const TimedSample* shown = window->Telemetry().SampleAt(k, TimedSample::Accel);
+        QVERIFY(shown);
+        QVERIFY2(std::fabs(shown->accelX - *brake->accelY) < 0.06, qPrintable(QString::number(shown->accelX)));
+        // The known drive's X points right; the car's Y points left.
+        QVERIFY(brake->accelX);
+        QVERIFY2(std::fabs(shown->accelY + *brake->accelX) < 0.06,
+                 qPrintable(QStringLiteral("%1 %2").arg(shown->accelY).arg(*brake->accelX)));
+        QVERIFY2(std::fabs(shown->accelZ - 1.0) < 0.06, qPrintable(QString::number(shown->accelZ)));
+        // The brake is the recording's one event, on X.
+        window->OnCommand(kToStart);
+        QTRY_COMPARE_WITH_TIMEOUT(slider(window.get())->GetPos(), 0, 3000);
+        QTest::keyClick(window.get(), Qt::Key_PageDown);
+        QVERIFY2(window->Note()->NoteText().startsWith(QStringLiteral(u"Event 1/1 \u00B7 X \u22121.")),
+                 qPrintable(window->Note()->NoteText()));
         window->OnCommand(kStop);
     }
 

@@ -488,7 +488,11 @@ int main(int argc, char** argv)
     // use when the player has stored one.
     PlayerSettingsPath = SettingsPathInUse(ProgramDirectory());
     request.recordAsMile = ReadRecordAsMile();
-    request.channelLayout = layout ? *layout : ReadChannelLayout();
+    // The player's layout for a capture of as many cameras.
+    const int cameras = int(request.channels.size()) + 1;
+    request.channelLayout = layout ? *layout : ReadChannelLayout(cameras);
+    if (!layout)
+        request.channelLarge = ReadLargeChannel(cameras);
     addDrive(request, frontOnly);
     if (language)
         request.language = *language;

@@ -926,7 +926,10 @@ void Job::writePhoneCopy()
                                     same->offsetSeconds});
             planCameras.push_back(int(part.channelIndex[std::size_t(same - part.channels.data())]) + 1);
         }
-        piece.layout = ChannelLayoutFromCode(m_request.channelLayout, int(piece.others.size()) + 1);
+        // The large camera by its place among the cameras this piece has.
+        const auto large = std::find(planCameras.begin(), planCameras.end(), m_request.channelLarge);
+        piece.layout = ChannelLayoutFromCode(m_request.channelLayout, int(piece.others.size()) + 1,
+                                             large == planCameras.end() ? 1 : int(large - planCameras.begin()));
         if (p < m_blurPlans.size()) {
             piece.blur = [plan = m_blurPlans[p], planCameras](int camera, double seconds) {
                 const int planCamera =

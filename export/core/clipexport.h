@@ -59,6 +59,8 @@ struct ClipExportRequest {
     // How the phone copy lays the cameras out, as the player's "ChannelLayout" keeps it: 0 the
     // front with the others as insets, 1 side by side, 2 another camera large, 3 the front alone.
     int channelLayout = 0;
+    // With channelLayout 2, the camera that is large: 1 channels[0], 2 channels[1], ...
+    int channelLarge = 1;
     // A GPS track the user added (GPX or NMEA, path as bytes), placed by its UTC on the recording's
     // start and moved by the offset, as the player places it; empty: none.
     std::string addedTrack;

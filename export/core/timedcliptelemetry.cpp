@@ -19,6 +19,16 @@ bool nonEmptyFile(const std::string& path)
     return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0;
 }
 
+// A ".gpx" is an NMEA source only when it holds sentences (DDPAI's); a real GPX beside is not one.
+bool nmeaSource(const std::string& path)
+{
+    if (path.size() < 4 || (path.compare(path.size() - 4, 4, ".gpx") != 0 && path.compare(path.size() - 4, 4, ".GPX") != 0))
+        return true;
+    char first = 0;
+    QFile file(QFile::decodeName(QByteArray::fromStdString(path)));
+    return file.open(QIODevice::ReadOnly) && file.getChar(&first) && first == '$';
+}
+
 // The sidecars a sidecar source was read from, for the report's list of sources; an embedded
 // track comes from the video itself, which the report lists already.
 QList<QByteArray> sidecarsOf(const std::string& video, TelemetrySource source)
@@ -29,14 +39,17 @@ QList<QByteArray> sidecarsOf(const std::string& video, TelemetrySource source)
             candidates.insert(candidates.end(), {base + ".gps", base + ".3gf"});
     } else if (source == TelemetrySource::Nmea) {
         const std::string stem = video.substr(0, video.rfind('.'));
-        candidates = {stem + ".NMEA", stem + ".nmea"};
+        candidates = {stem + ".NMEA", stem + ".nmea", stem + ".gpx", stem + ".GPX"};
+    } else if (source == TelemetrySource::Srt) {
+        const std::string stem = video.substr(0, video.rfind('.'));
+        candidates = {stem + ".SRT", stem + ".srt"};
     }
     QList<QByteArray> files;
     for (const std::string& path : candidates) {
-        if (nonEmptyFile(path)) {
+        if (nonEmptyFile(path) && (source != TelemetrySource::Nmea || nmeaSource(path))) {
             files.append(QByteArray::fromStdString(path));
-            if (source == TelemetrySource::Nmea)
-                break;  // the reader takes the first of the two spellings
+            if (source == TelemetrySource::Nmea || source == TelemetrySource::Srt)
+                break;  // the reader takes the first of the spellings
         }
     }
     return files;

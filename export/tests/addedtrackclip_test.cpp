@@ -8,6 +8,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QFile>
+#include <QTemporaryDir>
+
 #include <map>
 
 namespace {
@@ -214,3 +217,36 @@ TEST(AddedTrackMerge, ACameraLogKeepsItsClockEventsAndFile)
 }
 
 }  // namespace
+
+// The sidecar a clip's telemetry came from is listed as its source: a drone subtitle file, a
+// DDPAI ".gpx" of sentences; a real GPX kept beside a recording with its own sidecar is not.
+TEST(TimedClipTelemetry, ListsTheSubtitleOrSentenceSidecarItWasReadFrom)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const auto write = [&](const QString& name, const QByteArray& bytes) {
+        QFile f(dir.filePath(name));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(bytes);
+    };
+    write("DJI_0001.MP4", "");
+    write("DJI_0001.SRT", "1\n00:00:00,000 --> 00:00:01,000\n[latitude: 41.424724] [longitude: 2.234156]\n\n"
+                          "2\n00:00:01,000 --> 00:00:02,000\n[latitude: 41.424800] [longitude: 2.234200]\n");
+    write("20240501120000_0060.mp4", "");
+    write("20240501120000_0060.gpx", "$GPSCAMTIME 20240501120000\r\n"
+                                     "$GNRMC,120000.00,A,4025.0000,N,00342.0000,W,10.0,0.0,010524,,,A*64\r\n");
+    write("FILE240501-120000F.MP4", "");
+    write("FILE240501-120000F.NMEA", "$GNRMC,120000.00,A,4025.0000,N,00342.0000,W,10.0,0.0,010524,,,A*64\r\n");
+    write("FILE240501-120000F.gpx", "<?xml version=\"1.0\"?><gpx version=\"1.1\"></gpx>\n");
+    const struct {
+        const char* video;
+        const char* sidecar;
+    } cases[] = {{"DJI_0001.MP4", "DJI_0001.SRT"},
+                 {"20240501120000_0060.mp4", "20240501120000_0060.gpx"},
+                 {"FILE240501-120000F.MP4", "FILE240501-120000F.NMEA"}};
+    for (const auto& c : cases) {
+        const auto clip = TimedClipTelemetry::Open(QFile::encodeName(dir.filePath(c.video)), [] { return false; }, nullptr);
+        ASSERT_NE(clip, nullptr) << c.video;
+        EXPECT_EQ(clip->SourceFiles(), QList<QByteArray>{QFile::encodeName(dir.filePath(c.sidecar))}) << c.video;
+    }
+}

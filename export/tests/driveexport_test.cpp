@@ -118,6 +118,8 @@ struct AcrossCase {
 const AcrossCase kAcross[] = {
     {"mp4_one_boundary", false, "2.5", "6.5", 1},
     {"mp4_two_boundaries", false, "2.5", "10.5", 2},
+    // The last share a tenth of a second: the rear's clip is joined as the front's, with as many frames.
+    {"mp4_a_tenth_into_the_last", false, "2.5", "8.1", 2},
     {"asf_one_boundary", true, "2.5", "6.5", 1},
     {"asf_two_boundaries", true, "2.5", "10.5", 2},
 };

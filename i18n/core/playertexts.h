@@ -99,6 +99,10 @@ enum PlayerTextId : int {
     kPlayerTextEventRecording,    // "Event recording" (the list's tag of a recording the camera locked)
     kPlayerTextParkingRecording,  // "Parking recording" (the tag of one made while parked)
     kPlayerTextEventsFirst,       // "Event recordings first" (the list's menu: they lead the list)
+    // "G-sensor axes found from the drive (%1 % sure)" (INFO: the G turned into the car's axes)
+    kPlayerTextAxesFound,
+    // "G-sensor axes as the file stores them: the drive could not tell them" (INFO)
+    kPlayerTextAxesUnknown,
     kPlayerTextCount,
 };
 

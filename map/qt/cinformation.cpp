@@ -27,6 +27,9 @@
 #include <QTextEdit>
 #include <QTextOption>
 
+#include <QTextCharFormat>
+#include <QTextCursor>
+
 #include <algorithm>
 
 bool mapUpdateBusy = false;
@@ -58,6 +61,8 @@ constexpr QSize kPanelSize(316, 521);
 constexpr int kLineEditTextMargin = 2;
 const QColor kEditBackground(61, 89, 123);
 const QColor kStaticBackground(51, 65, 89);
+// The line on how the G-sensor's axes were found: the list's summary blue.
+const QColor kSensorAxesColour(158, 178, 206);
 
 // A static text in the panel's look: white text on its own colour behind the
 // glyphs only, the panel's picture around it. It paints every pixel of its
@@ -202,10 +207,26 @@ void CInformation::SetReadoutFont(const QFont& font)
 
 void CInformation::RefreshRecordInfo()
 {
-    if (CurrentRecordIndex < 0)
-        m_recordText->setPlainText(QStringLiteral("Record: %1").arg(CurrentRecordName));
-    else
-        m_recordText->setPlainText(QStringLiteral("No.%1 Record: %2").arg(CurrentRecordNumber, CurrentRecordName));
+    QString record = CurrentRecordIndex < 0
+                         ? QStringLiteral("Record: %1").arg(CurrentRecordName)
+                         : QStringLiteral("No.%1 Record: %2").arg(CurrentRecordNumber, CurrentRecordName);
+    m_recordText->setPlainText(record);
+    if (!m_sensorAxes.isEmpty()) {
+        // A smaller, quieter line under the name: the box is three lines high and a long
+        // name takes two.
+        QFont font = m_recordText->font();
+        if (font.pixelSize() > 0)
+            font.setPixelSize(std::max(9, font.pixelSize() * 4 / 5));
+        else
+            font.setPointSizeF(std::max(7.0, font.pointSizeF() * 0.8));
+        QTextCharFormat note;
+        note.setFont(font);
+        note.setForeground(kSensorAxesColour);
+        QTextCursor cursor(m_recordText->document());
+        cursor.movePosition(QTextCursor::End);
+        cursor.insertBlock(cursor.blockFormat(), note);
+        cursor.insertText(m_sensorAxes, note);
+    }
     const QString resolution =
         QString::asprintf("%u*%u", static_cast<unsigned>(m_videoSize.width()), static_cast<unsigned>(m_videoSize.height()));
     // The box keeps its size: a wide resolution is drawn narrower, never cut off.
@@ -227,6 +248,14 @@ void CInformation::ShowDriveSummary(const QString& line)
         return;
     m_driveSummary = line;
     sendRouteScript(SetDriveNoteScript(line));
+}
+
+void CInformation::ShowSensorAxes(const QString& line)
+{
+    if (line == m_sensorAxes)
+        return;
+    m_sensorAxes = line;
+    RefreshRecordInfo();
 }
 
 void CInformation::ShowPlayingClock(const QString& text)
@@ -340,6 +369,8 @@ void CInformation::ShowRecordingRoute(const QString& recordPath)
     m_currentRoute = LoadedRoute();
     m_currentRoute.recordPath = recordPath;
     m_currentRouteLoaded = false;
+    // What was said of the recording before's axes is no word about this one.
+    m_sensorAxes.clear();
     m_timedRoute = false;
     m_neighbourRoutes.clear();
     m_driveRoutePaths.clear();

@@ -102,6 +102,11 @@ public:
     // The date and time of the playing moment, left of the resolution; an
     // empty text hides it (a recording without a clock).
     void ShowPlayingClock(const QString& text);
+    // How the playing recording's G came to be in the car's axes, a line under
+    // the record's name ("G-sensor axes found from the drive (88 % sure)");
+    // empty for none. A new recording (ShowRecordingRoute) takes it away.
+    void ShowSensorAxes(const QString& line);
+    QString SensorAxesText() const { return m_sensorAxes; }
     // The summary of the playing recording's drive, a line at the foot of the
     // map ("Drive of 3 recordings: 12:00 · 5:02 · 4.2 km · 97 km/h · ▲ 2");
     // empty for none (a recording alone). Kept over a reloaded page.
@@ -172,6 +177,7 @@ private:
     std::uint64_t m_routeGeneration = 0;
     LoadedRoute m_currentRoute;
     bool m_currentRouteLoaded = false;
+    QString m_sensorAxes;
     bool m_timedRoute = false;  // m_currentRoute came from ShowTimedRoute
     std::vector<LoadedRoute> m_neighbourRoutes;
     // The recordings ShowDriveRoutes drew; a neighbour of the list with one

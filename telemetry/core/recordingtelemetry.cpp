@@ -35,8 +35,7 @@ namespace {
 bool looksLikeTelemetry(const Mp4File& file)
 {
     for (const Mp4Box& box : file.topLevel()) {
-        for (const std::uint32_t t : {FourCC("gps0"), FourCC("gsen"), FourCC("gdat"), FourCC("nbmt"), FourCC("GPS "),
-                                        FourCC("udta")}) {
+        for (const std::uint32_t t : {FourCC("gps0"), FourCC("gsen"), FourCC("gdat"), FourCC("nbmt"), FourCC("GPS ")}) {
             if (box.type == t)
                 return true;
         }
@@ -207,6 +206,9 @@ bool readOwnTelemetry(const QString& videoPath, RecordingTelemetry& out, const R
 bool ReadRecordingTelemetry(const QString& videoPath, RecordingTelemetry& out, const RecordingTelemetryOptions& options)
 {
     const bool found = readOwnTelemetry(videoPath, out, options);
+    // Every reader's track passes here, so the player, the summaries, kestreltrack and the
+    // export all see the G in the car's axes.
+    out.axes = found ? CarAxes::Orient(out.track) : CarAxes();
     if (options.findStart || !options.addedTrackPath.isEmpty())
         out.startUtcMs = RecordingStartUtc(videoPath, out.track);
     if (!options.addedTrackPath.isEmpty())

@@ -6,6 +6,7 @@
 // recording shows signs of telemetry none of these understands, exiftool may
 // be asked as a last resort (it is slow, so the caller decides).
 
+#include "caraxes.h"
 #include "telemetrylogparser.h"
 #include "telemetrylogtext.h"
 #include "timedtrack.h"
@@ -51,6 +52,9 @@ struct RecordingTelemetry {
     // When the recording started in UTC (RecordingStartUtc); an added track
     // is placed by it, and it is the clock of a source without one.
     std::optional<std::int64_t> startUtcMs;
+    // How the G samples came to be in the car's axes: stated by the source,
+    // found from the drive (and turned), or left as stored.
+    CarAxes axes;
     // The track the user added, placed on the recording (ReadAddedTrack);
     // empty when none was asked for or it could not be read or placed.
     TimedTrack added;

@@ -299,6 +299,11 @@ TEST(SubtitleRmcReader, EverySentenceAmongTheBinaryFieldsGetsItsShareOfTheSample
     EXPECT_DOUBLE_EQ(track.samples()[1].seconds, 3.5);
     EXPECT_EQ(track.samples()[1].utcMs, kUtc + 500);
 
+    // An ordinary subtitle whose length word happens to read 0x0120: nothing.
+    TimedTrack text;
+    EXPECT_EQ(SubtitleRmcReader::ParseSample(std::string("\x01\x20", 2) + std::string(288, 'a') + " $5 each, $GPS", 0, 1, text), 0);
+    EXPECT_TRUE(text.empty());
+
     const std::string damaged = std::string("\x01\x20", 2) + kRmc.substr(0, kRmc.size() - 2) + "00";
     TimedTrack none;
     EXPECT_EQ(SubtitleRmcReader::ParseSample(damaged, 0, 0.1, none), 0);

@@ -285,6 +285,16 @@ int runRecording(const char* path, const RecordingRequest& request)
                      path, track.damagedSamples);
     if (track.truncated())
         std::fprintf(stderr, "kestreltrack: %s: read only the first %zu samples\n", path, TimedTrack::kMaxSamples);
+    if (telemetry.axes.basis == CarAxes::Basis::Found && !telemetry.axes.asStored)
+        std::fprintf(stderr,
+                     "kestreltrack: %s: the G-sensor's axes were found from gravity and the GPS speed's changes "
+                     "(%d %% sure) and the G turned into the car's (X forward, Y left, Z up)\n",
+                     path, int(std::lround(telemetry.axes.sureness * 100)));
+    else if (telemetry.axes.basis == CarAxes::Basis::Unknown)
+        std::fprintf(stderr,
+                     "kestreltrack: %s: the G-sensor's axes could not be told from the drive (too little change "
+                     "of the GPS speed, or no steady gravity); the G is as the file stores it\n",
+                     path);
     return 0;
 }
 
