@@ -10,6 +10,7 @@
 #include <QFile>
 
 #include <cmath>
+#include <fstream>
 #include <sys/stat.h>
 
 namespace {
@@ -25,9 +26,10 @@ bool nmeaSource(const std::string& path)
 {
     if (path.size() < 4 || (path.compare(path.size() - 4, 4, ".gpx") != 0 && path.compare(path.size() - 4, 4, ".GPX") != 0))
         return true;
+    // Opened by its bytes: QFile would look up a name that is no UTF-8 changed.
+    std::ifstream file(path, std::ios::binary);
     char first = 0;
-    QFile file(QFile::decodeName(QByteArray::fromStdString(path)));
-    return file.open(QIODevice::ReadOnly) && file.getChar(&first) && first == '$';
+    return file.get(first) && first == '$';
 }
 
 // The sidecars a sidecar source was read from, for the report's list of sources; an embedded
