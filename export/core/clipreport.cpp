@@ -612,6 +612,8 @@ bool WriteClipReport(const ClipReportData& data, QByteArray* pdf, std::string* e
             line("Evidence", data.joinNote.isEmpty()
                                  ? QString("one clip, each recording's share stream-copied after the one before")
                                  : data.joinNote);
+            if (!data.gapNote.isEmpty())
+                line("Gaps", data.gapNote);
         }
         if (!data.spanClockFrom.isEmpty())
             line(data.clockIsUtc ? "Span (UTC)" : "Span (camera clock)",

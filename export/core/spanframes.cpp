@@ -101,7 +101,7 @@ SpanFrames::~SpanFrames()
         gst_element_set_state(m_pipeline->pipeline.get(), GST_STATE_NULL);
 }
 
-bool SpanFrames::Next(QImage* frame, double* seconds)
+bool SpanFrames::Next(QImage* frame, double* seconds, double* streamSeconds)
 {
     if (!m_pipeline || m_pipeline->ended)
         return false;
@@ -147,6 +147,12 @@ bool SpanFrames::Next(QImage* frame, double* seconds)
                      .copy();
         gst_video_frame_unmap(&mapped);
         *seconds = at;
+        if (streamSeconds) {
+            const GstSegment* segment = gst_sample_get_segment(sample.get());
+            const guint64 stream = segment ? gst_segment_to_stream_time(segment, GST_FORMAT_TIME, GST_BUFFER_PTS(buffer))
+                                           : GST_CLOCK_TIME_NONE;
+            *streamSeconds = stream != GST_CLOCK_TIME_NONE ? stream / double(GST_SECOND) : at;
+        }
         return true;
     }
 }

@@ -26,8 +26,10 @@ public:
     const std::string& Error() const { return m_error; }
 
     // The next frame (RGB888, scaled as asked) and its time; false at the span's end, on a decoding
-    // error (Error() then says it) or when cancelled.
-    bool Next(QImage* frame, double* seconds);
+    // error (Error() then says it) or when cancelled. seconds is the buffer's time; streamSeconds,
+    // when asked, the recording's own time the player shows the frame at (behind an MP4 edit
+    // list, as B-frames bring, the two differ by the list's delay).
+    bool Next(QImage* frame, double* seconds, double* streamSeconds = nullptr);
     // The recording's picture size before scaling; known once Next() has given a frame.
     QSize SourceSize() const { return m_sourceSize; }
 

@@ -238,6 +238,46 @@ TEST(PrivacyTracker, FollowsABoxDrawnByHandThroughTheSpan)
     }
 }
 
+// Faces that come into the picture from its edges between two finds: found only once wholly in,
+// they are followed back over the frames since the find before, so no frame shows them whole and
+// uncovered.
+TEST(PrivacyTracker, FollowsANewFindBackOverTheFramesSinceTheLastFind)
+{
+    SKIP_WITHOUT_SCENE();
+    // Finds on frames 0, 8, 16, 24; at 10 pixels a frame the left face shows 40 % of itself at
+    // frame 8 and is wholly in from frame 12, the right one 40 % at 16 and wholly in from 20.
+    const double fps = 25;
+    const PrivacyScene scene(QSize(960, 540), fps, 1.4,
+                             {{SceneStyle::Face, 64, {-86, 200}, {10 * fps, 0}},
+                              {SceneStyle::FaceMirrored, 64, {1126, 380}, {-10 * fps, 0}}});
+    PrivacyFinder finder;
+    PrivacyTracker tracker(finder, 1.0);
+    for (int f = 0; f < scene.FrameCount(); ++f)
+        tracker.Feed(PrivacyTracker::Scaled(scene.Frame(f), 1.0));
+    const std::vector<PrivacyTrack> tracks = tracker.Finish(scene.Size());
+    const QRectF picture(QPointF(0, 0), QSizeF(scene.Size()));
+    for (std::size_t o = 0; o < scene.Objects().size(); ++o) {
+        int whole = 0;
+        int firstWhole = -1;
+        for (int f = 0; f < scene.FrameCount(); ++f) {
+            const QRectF truth = scene.TrueBox(o, f);
+            if (!picture.contains(truth))
+                continue;
+            if (firstWhole < 0)
+                firstWhole = f;
+            ++whole;
+            std::vector<PrivacyBox> boxes;
+            for (const PrivacyTrack& t : tracks)
+                if (const auto at = t.boxes.find(f); at != t.boxes.end())
+                    boxes.push_back({t.id, t.kind, at->second, false});
+            EXPECT_GE(CoveredShare(truth, boxes, scene.Size()), 0.95) << "face " << o << " frame " << f;
+        }
+        // The scene is what the comment says: each face wholly in only after a find that missed it.
+        EXPECT_EQ(firstWhole, o == 0 ? 12 : 20) << "face " << o;
+        EXPECT_GT(whole, 8) << "face " << o;
+    }
+}
+
 namespace {
 
 // A finder that finds a plate where and when the test says: the tracker's side of a finder that
@@ -449,6 +489,26 @@ TEST_P(PrivacyScanOfSizes, CoversEveryFaceAndPlateOfFortyPixelsInEveryFrame)
             }
         }
     }
+    // Every row's floor, a little under what this scene gives today (24 px: 84 % of the faces'
+    // frames found, 24 % left readable; the rest 100 % and 0 %), so a finder that loses the small
+    // sizes fails here even where no row from 40 px on changes. Percent of the frames counted.
+    struct Floor {
+        double height, facesFound, facesReadable, platesFound, platesReadable;
+    };
+    constexpr Floor kFloors[] = {
+        {24, 75, 35, 95, 5}, {32, 95, 5, 95, 5}, {40, 100, 0, 100, 0}, {56, 100, 0, 100, 0}, {80, 100, 0, 100, 0},
+    };
+    const Floor* floor = nullptr;
+    for (const Floor& f : kFloors)
+        floor = f.height == height ? &f : floor;
+    ASSERT_NE(floor, nullptr) << "a row without a floor: " << height << " px";
+    ASSERT_GT(row.objectFrames[0], 0);
+    ASSERT_GT(row.objectFrames[1], 0);
+    const auto percent = [&](int n, int k) { return 100.0 * n / row.objectFrames[k]; };
+    EXPECT_GE(percent(row.found[0], 0), floor->facesFound) << height << " px faces found";
+    EXPECT_LE(percent(row.readable[0], 0), floor->facesReadable) << height << " px faces left readable";
+    EXPECT_GE(percent(row.found[1], 1), floor->platesFound) << height << " px plates found";
+    EXPECT_LE(percent(row.readable[1], 1), floor->platesReadable) << height << " px plates left readable";
 }
 
 INSTANTIATE_TEST_SUITE_P(Heights, PrivacyScanOfSizes, testing::Values(24.0, 32.0, 40.0, 56.0, 80.0),
