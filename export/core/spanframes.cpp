@@ -126,8 +126,9 @@ bool SpanFrames::Next(QImage* frame, double* seconds, double* streamSeconds)
         const std::optional<double> stream = SampleStreamSeconds(sample.get());
         if (!buffer || !stream || !gst_video_info_from_caps(&info, gst_sample_get_caps(sample.get())))
             continue;
-        // The stream's time, as the phone copy takes it: behind an edit list (B-frames) the raw time
-        // stamp lies the list's offset later, and every box would land that many frames late.
+        // The span is on the stream's time line, as the phone copy takes it: behind an edit list
+        // (B-frames) the raw time stamp lies the list's delay later, and the blur's boxes would land
+        // that many frames late.
         const double at = *stream;
         if (at >= m_to) {
             m_pipeline->ended = true;
@@ -146,13 +147,9 @@ bool SpanFrames::Next(QImage* frame, double* seconds, double* streamSeconds)
                         QImage::Format_RGB888)
                      .copy();
         gst_video_frame_unmap(&mapped);
-        *seconds = at;
-        if (streamSeconds) {
-            const GstSegment* segment = gst_sample_get_segment(sample.get());
-            const guint64 stream = segment ? gst_segment_to_stream_time(segment, GST_FORMAT_TIME, GST_BUFFER_PTS(buffer))
-                                           : GST_CLOCK_TIME_NONE;
-            *streamSeconds = stream != GST_CLOCK_TIME_NONE ? stream / double(GST_SECOND) : at;
-        }
+        *seconds = GST_BUFFER_PTS_IS_VALID(buffer) ? GST_BUFFER_PTS(buffer) / double(GST_SECOND) : at;
+        if (streamSeconds)
+            *streamSeconds = at;
         return true;
     }
 }

@@ -1,10 +1,10 @@
 #pragma once
 // A span of a recording's picture, decoded frame by frame in order, for the blur's scan: the
-// frames from the first at or after `from` to the last before `to`, each at its stream time. Sought
+// frames from the first at or after `from` to the last before `to` of the stream's time. Sought
 // and timed as the phone copy seeks and times (a second early, frames before the span dropped by
-// their stream times), so both see the same frames at the same times. Frames taller than maxHeight come scaled down to it by
-// the decoder's own pipeline (before any colour conversion, which then costs a quarter); 0 keeps
-// them as they are. Caller's thread; GStreamer stays inside the implementation file.
+// their stream times), so both see the same frames at the same times. Frames taller than
+// maxHeight come scaled down to it by the decoder's own pipeline (before any colour conversion,
+// which then costs a quarter); 0 keeps them as they are. Caller's thread; GStreamer stays inside the implementation file.
 
 #include <QImage>
 #include <QSize>
