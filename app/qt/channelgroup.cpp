@@ -86,7 +86,8 @@ void ChannelGroup::Begin(const std::vector<CaptureChannel>& channels, const std:
     // One clock for all, so that they cannot drift apart while they play.
     for (CDXGraph* engine : m_engines)
         engine->UseCommonClock();
-    m_layout = ChannelLayoutFromCode(ReadChannelLayout(), Count());
+    // Each number of cameras keeps its own layout: a card not arranged yet starts with the front large.
+    m_layout = ChannelLayoutFromCode(ReadChannelLayout(Count()), Count(), ReadLargeChannel(Count()));
     m_mirrorRear = ReadMirrorRear();
     if (display) {
         if (!m_deck || m_deck->parentWidget() != display) {
@@ -254,12 +255,19 @@ void ChannelGroup::armStateTimer(double leadSeconds, bool running)
     m_stateTimer.start(int(std::ceil((next - leadSeconds) / rate * 1000.0)));
 }
 
+void ChannelGroup::rememberLayout() const
+{
+    WriteChannelLayout(Count(), ChannelLayoutCode(m_layout));
+    if (m_layout.mode == ChannelLayoutMode::PictureInPicture && m_layout.large > 0)
+        WriteLargeChannel(Count(), m_layout.large);
+}
+
 QString ChannelGroup::CycleLayout()
 {
     if (!IsActive())
         return {};
     m_layout = NextChannelLayout(m_layout, Count());
-    WriteChannelLayout(ChannelLayoutCode(m_layout));
+    rememberLayout();
     if (m_deck)
         m_deck->SetChannelLayout(m_layout);
     redrawPausedStills();
@@ -282,7 +290,7 @@ bool ChannelGroup::ClickAt(QPointF areaPoint, QSize areaSize)
     if (channel < 0 || !m_deck->IsInset(channel))
         return false;
     m_layout = ChannelMadeLarge(channel, Count());
-    WriteChannelLayout(ChannelLayoutCode(m_layout));
+    rememberLayout();
     m_deck->SetChannelLayout(m_layout);
     redrawPausedStills();
     return true;

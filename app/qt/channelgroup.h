@@ -68,6 +68,10 @@ public:
     // empty without a rear camera.
     QString ToggleMirror();
     bool IsMirrored() const { return m_mirrorRear; }
+    // The layout on screen (the phone copy's too).
+    ChannelLayout Layout() const { return m_layout; }
+    // The cameras in their places (0 the lead).
+    const std::vector<CaptureChannel>& Cameras() const { return m_channels; }
 
     void SetFullScreen(bool on);
     // The deck while it shows the cameras; null otherwise.
@@ -95,6 +99,8 @@ private:
     void adopt(const std::vector<CaptureChannel>& channels, const std::vector<ChannelOffset>& offsets,
                const std::vector<CDXGraph*>& engines);
     void applyMirror();
+    // Written per number of cameras, the large camera with it.
+    void rememberLayout() const;
     void armStateTimer(double leadSeconds, bool running);
 
     std::vector<CDXGraph*> m_engines;   // [0] leads; owned by the session

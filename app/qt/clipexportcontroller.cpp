@@ -179,7 +179,8 @@ void ClipExportController::Export(QWidget* parent)
     if (inDrive) {
         for (int i = named + 1; i < drive.count(); ++i)
             request.following.push_back({EncodeFileName(drive.recording(i).file()).toStdString(),
-                                         others(drive.recording(i).capture.channels)});
+                                         others(drive.recording(i).capture.channels),
+                                         drive.recording(i).gapBeforeSeconds});
     }
     if (drive.count() > 1 && m_driveSummary) {
         const DriveSummary& summary = *m_driveSummary;
@@ -195,7 +196,19 @@ void ClipExportController::Export(QWidget* parent)
             request.drive.topSpeedKmh = *summary.topSpeedKmh;
         request.drive.events = summary.eventCount;
     }
-    request.channelLayout = ReadChannelLayout();
+    // The copy shows the cameras as the screen does, the large one found by its role.
+    const ChannelGroup& shown = m_session.Channels();
+    if (shown.IsActive()) {
+        const ChannelLayout layout = shown.Layout();
+        request.channelLayout = ChannelLayoutCode(layout);
+        const std::string word = ChannelRoleWord(shown.Cameras()[std::size_t(layout.large)].role).toStdString();
+        for (std::size_t i = 0; i < request.channels.size(); ++i)
+            if (request.channels[i].word == word)
+                request.channelLarge = int(i) + 1;
+    } else {
+        request.channelLayout = ReadChannelLayout(int(request.channels.size()) + 1);
+        request.channelLarge = ReadLargeChannel(int(request.channels.size()) + 1);
+    }
 
     QString basis;
     switch (choice.basis) {

@@ -335,6 +335,10 @@ void CPlayerDlg::WireCommands()
     // A folder loaded while the information panel is in front (Ctrl+L) shows.
     m_record->SetSaveFolderCallback([this] {
         SaveRecordFolder();
+        // A card loaded anew that does not list the recording on screen: its
+        // picture goes with it.
+        if (!m_session.Path().isEmpty() && m_session.PlayingRow() < 0)
+            TransportCommand(kStop);
         ShowRecordPanel();
     });
     m_record->SetOpenTarget(this);
@@ -695,6 +699,13 @@ void CPlayerDlg::EndOfRecording()
 {
     if (ContinueDrive())
         return;
+    // The end of a continuous drive stays on its last frame, paused, every
+    // control at hand to go back.
+    if (const int last = m_session.IsContinuousPlayOn() ? m_session.HoldLastFrame() : -1; last >= 0) {
+        m_positionSlider->SetPos(last);
+        m_drive->Follow();
+        return;
+    }
     // The last picture stays on the video area, dimmed, instead of black.
     KeepLastFrame(true);
     // The readouts, the date and the map's marker stay on the last moment, as
@@ -750,7 +761,15 @@ void CPlayerDlg::TransportCommand(int id)
             StartPlayback();
         return;
     }
-    if (!m_session.Transport(id) || id != kStop)
+    if (id == kFrameBack) {
+        if (const DriveNavigator::Move back = m_navigator.StepBackAcross(); back.kind != PlaybackSession::RouteJump::None) {
+            ApplyMove(back);
+            return;
+        }
+    }
+    const bool done = m_session.Transport(id);
+    // Stop also clears what an ended recording left on the video area.
+    if (id != kStop || (!done && !m_session.HasEnded()))
         return;
     // Stopped: back to the list, nothing left on the video area.
     m_still->Clear();

@@ -80,3 +80,8 @@ DriveNavigator::Move DriveNavigator::SeekDrive(double driveSeconds)
     const PlaybackSession::RouteJump jump = m_session.SeekDrive(driveSeconds);
     return fromJump(jump, jump.kind == PlaybackSession::RouteJump::Seeked ? LastSliderPosition : -1);
 }
+
+DriveNavigator::Move DriveNavigator::StepBackAcross()
+{
+    return fromJump(m_session.StepBackAcross(), -1);
+}

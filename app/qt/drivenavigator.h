@@ -34,6 +34,9 @@ public:
     Move SeekToTimedRouteSample(const QString& recordPath, int sampleIndex);
     // A moment of the drive's clock (the drive bar).
     Move SeekDrive(double driveSeconds);
+    // `,` on a recording's first frame in a continuous drive: the recording
+    // before, on its last frame; None to step within the recording.
+    Move StepBackAcross();
 
 private:
     static Move fromJump(PlaybackSession::RouteJump jump, int sliderPosition, const QString& note = {});

@@ -34,6 +34,18 @@ constexpr double kLongSkipSeconds = 30.0;
 constexpr int kRetireMs = 400;
 // How long a seek at a start may take to land.
 constexpr int kSettleMs = 3000;
+// Half a frame at 100 fps: where the last frame lies when its length is unknown.
+constexpr double kLastFrameFallbackSeconds = 0.005;
+
+// The middle of the last frame, from the length of the frame on screen: the
+// end itself is past every frame and would end the recording instead.
+double LastFrameSeconds(CDXGraph& lead, double durationSeconds)
+{
+    double start = 0.0;
+    double length = 0.0;
+    const double half = lead.GetShownFrame(start, length) && length > 0.0 ? length / 2 : kLastFrameFallbackSeconds;
+    return std::max(0.0, durationSeconds - half);
+}
 }  // namespace
 
 PlaybackSession::PlaybackSession(QObject* parent) : QObject(parent)
@@ -116,10 +128,14 @@ bool PlaybackSession::Start(QWidget* display)
     // Opened at a moment of the drive: that frame is the first one shown;
     // the start tick only puts the slider there.
     m_startShown = -1;
-    if (m_startSeconds) {
+    m_holdPaused = !m_startPausedPath.isEmpty() && m_startPausedPath == m_path;
+    m_startPausedPath.clear();
+    if (m_startSeconds || m_startAtLastFrame) {
         double duration = 0.0;
         lead.GetDuration(duration);
-        const double seconds = std::clamp(*m_startSeconds, 0.0, std::max(0.0, duration));
+        const double seconds = m_startAtLastFrame ? LastFrameSeconds(lead, duration)
+                                                  : std::clamp(*m_startSeconds, 0.0, std::max(0.0, duration));
+        m_startAtLastFrame = false;
         lead.SetCurrentPosition(seconds, CDXGraph::SeekMode::Accurate);
         lead.WaitUntilSettled(kSettleMs);
         m_startShown = SliderPositionFor(seconds, duration);
@@ -162,8 +178,10 @@ bool PlaybackSession::Start(QWidget* display)
     }
     lead.SetAudioVolume(m_volumeHundredthsDb);
     lead.SetEndNotifier([this] { LeadEnded(); });
-    m_channels.Align(true);
-    emit playLooksChanged(true, false);
+    if (m_holdPaused)
+        m_channels.PauseAll();
+    m_channels.Align(!m_holdPaused);
+    emit playLooksChanged(!m_holdPaused, m_holdPaused);
 
     CurrentRecordName = m_path;
     m_playingRow = FindPlayingRow();
@@ -208,9 +226,11 @@ int PlaybackSession::RestorePosition()
         LastSliderPosition = m_savedPosition;
         lead->SetCurrentPosition(m_savedPosition * m_durationSeconds / 1000.0, CDXGraph::SeekMode::Accurate);
     }
-    m_channels.Align(true);
-    // Running again: the looks say playing, as the play command's do.
-    emit playLooksChanged(true, false);
+    // Running again (the looks say playing, as the play command's do),
+    // unless it was opened from a paused recording.
+    const bool run = !std::exchange(m_holdPaused, false);
+    m_channels.Align(run);
+    emit playLooksChanged(run, !run);
     return shown;
 }
 
@@ -325,7 +345,12 @@ bool PlaybackSession::Transport(int id)
             target = std::min(duration, position + kLongSkipSeconds);
             break;
         }
-        case kToEnd: lead->GetDuration(position); target = position; break;
+        case kToEnd:
+            lead->GetDuration(position);
+            // In a continuous drive the end would go on into the next
+            // recording: End stays on this one's last frame.
+            target = m_continuousPlay.IsOn() ? LastFrameSeconds(*lead, position) : position;
+            break;
         default: return false;
         }
         // Frame back shows exactly the frame before; the skips land exactly
@@ -390,6 +415,7 @@ PlaybackSession::RouteJump PlaybackSession::SeekToRoute(const QString& recordPat
         if (RecordFolder + rows.cell(row, RecordRowStore::kFileNameColumn) == recordPath) {
             m_startPosition = sliderPosition;
             m_startSeconds.reset();
+            KeepPlayState(recordPath);
             return {RouteJump::OpenRow, row};
         }
     }
@@ -558,6 +584,15 @@ bool PlaybackSession::ShowsLastFrame() const
     return lead->GetShownFrame(start, length) && start + length >= m_durationSeconds - 0.001;
 }
 
+bool PlaybackSession::ShowsFirstFrame() const
+{
+    double start = 0.0;
+    double length = 0.0;
+    CDXGraph* lead = Engine();
+    // Within a millisecond, or before the middle of the first frame.
+    return lead && lead->GetShownFrame(start, length) && (start <= 0.001 || start < length / 2);
+}
+
 bool PlaybackSession::StepIntoNextRecording()
 {
     const int playing = PlayingRow();
@@ -694,10 +729,56 @@ PlaybackSession::RouteJump PlaybackSession::SeekDrive(double driveSeconds)
     for (int row = 0; row < rows.rowCount(); ++row) {
         if (RecordFolder + rows.cell(row, RecordRowStore::kFileNameColumn) == recording.file()) {
             m_startSeconds = at.seconds;
+            KeepPlayState(recording.file());
             return {RouteJump::OpenRow, row};
         }
     }
     return {};
+}
+
+PlaybackSession::RouteJump PlaybackSession::StepBackAcross()
+{
+    const int index = DriveIndex();
+    if (!m_continuousPlay.IsOn() || index <= 0 || !ShowsFirstFrame())
+        return {};
+    const QString previous = m_drive.recording(index - 1).file();
+    const RecordRowStore& rows = ActiveRecordRowStore();
+    for (int row = 0; row < rows.rowCount(); ++row) {
+        if (RecordFolder + rows.cell(row, RecordRowStore::kFileNameColumn) == previous) {
+            SettleHandOver();
+            m_channels.PauseAll();
+            m_startSeconds.reset();
+            m_startPosition = 0;
+            m_startAtLastFrame = true;
+            m_startPausedPath = previous;
+            return {RouteJump::OpenRow, row};
+        }
+    }
+    return {};
+}
+
+void PlaybackSession::KeepPlayState(const QString& path)
+{
+    if (Engine() && !IsRunning())
+        m_startPausedPath = path;
+    else
+        m_startPausedPath.clear();
+}
+
+int PlaybackSession::HoldLastFrame()
+{
+    CDXGraph* lead = Engine();
+    if (!lead || !(m_durationSeconds > 0.0))
+        return -1;
+    m_preparedEngine.Disarm();
+    m_channels.PauseAll();
+    const double seconds = LastFrameSeconds(*lead, m_durationSeconds);
+    lead->SetCurrentPosition(seconds, CDXGraph::SeekMode::Accurate);
+    lead->WaitUntilSettled(kSettleMs);
+    m_channels.Align(false);
+    emit playLooksChanged(false, true);
+    LastSliderPosition = SliderPositionFor(seconds, m_durationSeconds);
+    return LastSliderPosition;
 }
 
 // ---- rate, full screen, volume, frame ---------------------------------------

@@ -157,6 +157,14 @@ public:
     // one) is to start there: the caller opens the row (OpenRow) or starts
     // the recording again (StartAgain).
     RouteJump SeekDrive(double driveSeconds);
+    // `,` on the first frame of a recording in a continuous drive: the drive's
+    // recording before opens on its last frame, paused (OpenRow); None when
+    // the step stays within the recording.
+    RouteJump StepBackAcross();
+    // The end of the last recording of a continuous drive: the lead paused
+    // on its last frame with every camera, the recording still open. The
+    // slider's position there, or -1 when nothing could be held.
+    int HoldLastFrame();
 
     // The cameras of the playing row (the lead and those that follow it);
     // for tests, the window asks the session to act.
@@ -196,6 +204,10 @@ private:
     // nothing fits (the caller starts it afresh).
     bool CompleteHandOver();
     bool ShowsLastFrame() const;
+    bool ShowsFirstFrame() const;
+    // A recording opened elsewhere in the drive starts as the playing one
+    // stood: paused stays paused.
+    void KeepPlayState(const QString& path);
     bool StepIntoNextRecording();
     void LeadEnded();
     void RetireEngines();
@@ -215,6 +227,11 @@ private:
     int m_startPosition = 0;
     // The same in seconds, for a recording opened at a moment of the drive.
     std::optional<double> m_startSeconds;
+    // Opened at its last frame (a step back from the next recording's first).
+    bool m_startAtLastFrame = false;
+    // The recording whose start stays paused, for the start and its tick.
+    QString m_startPausedPath;
+    bool m_holdPaused = false;
     // The slider value of the moment a start landed on, for the start tick; -1 none.
     int m_startShown = -1;
     bool m_ended = false;

@@ -13,6 +13,8 @@
 #include "cbitmapslider.h"
 #include "cdxgraph.h"
 #include "cinformation.h"
+#include "clipexport.h"
+#include "clipexportdialog.h"
 #include "channeldeck.h"
 #include "codedvideo.h"
 #include "crecord.h"
@@ -34,6 +36,8 @@
 #include <QDateTime>
 #include <QDir>
 #include <QImage>
+#include <QPointer>
+#include <QPushButton>
 #include <QTest>
 #include <QTextEdit>
 #include <QTreeWidget>
@@ -477,7 +481,7 @@ private slots:
         press(window.get(), Qt::Key_V);
         QCOMPARE(deck->Layout(), (ChannelLayout{M::PictureInPicture, 1}));
         QCOMPARE(window->Note()->NoteText(), QStringLiteral("Rear large"));
-        QCOMPARE(QSettings(m_media.SettingsPath(), QSettings::IniFormat).value("VEXORAPLAYER/ChannelLayout").toInt(), 2);
+        QCOMPARE(QSettings(m_media.SettingsPath(), QSettings::IniFormat).value("VEXORAPLAYER/ChannelLayout3").toInt(), 2);
         press(window.get(), Qt::Key_V);
         press(window.get(), Qt::Key_V);
         press(window.get(), Qt::Key_V);
@@ -600,6 +604,61 @@ private slots:
         QCOMPARE(CurrentRecordIndex, 0);
         QCOMPARE(FindControl<QTextEdit>(window->InformationPanel(), CInformation::kRecordText)->toPlainText(),
                  QStringLiteral("No.  0001 Record: ") + frontPath);
+        window->OnCommand(kStop);
+    }
+
+    // The copy to share shows the cameras as the screen does, and each number
+    // of cameras keeps its own layout: arranging the three-camera capture
+    // leaves the front and rear capture with its front large.
+    void theLayoutOnScreenIsTheCopysAndEachCountKeepsItsOwn()
+    {
+        QFile settings(m_media.SettingsPath());
+        QVERIFY(settings.open(QIODevice::WriteOnly));
+        settings.write("[VEXORAPLAYER]\nDefaultLang=0\n");
+        settings.close();
+        auto window = std::make_unique<CPlayerDlg>(m_media.ProgramPath());
+        window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+        const QString second = m_drive + QStringLiteral("20261201_101506_NF.mp4");
+        const auto open = [&](const QString& front, int cameras) {
+            window->OpenPaths({front});
+            return QTest::qWaitFor([&] {
+                return CurrentRecordName == front && !window->IsStartTimerActive()
+                       && window->Session().Channels().Count() == cameras && window->Session().Channels().Deck();
+            }, 10000);
+        };
+        using M = ChannelLayoutMode;
+        QVERIFY(open(m_first, 3));
+        window->OnCommand(kPause);
+        ChannelDeck* deck = window->Session().Channels().Deck();
+        QCOMPARE(deck->Layout(), (ChannelLayout{M::PictureInPicture, 0}));
+        // The interior's inset clicked: it is large.
+        QCOMPARE(deck->Tiles().back().channel, 2);
+        QTest::mouseClick(FindControl(window.get(), kVideoArea), Qt::LeftButton, Qt::NoModifier,
+                          deck->Tiles().back().rect.center());
+        QTRY_COMPARE_WITH_TIMEOUT(deck->Layout(), (ChannelLayout{M::PictureInPicture, 2}), 3000);
+
+        // The phone copy lays its cameras out so: the interior large, not the rear.
+        window->OnCommand(PlayerKeyCommand::kExportClip);
+        QPointer<ClipExportDialog> dialog = window->ExportDialog();
+        QVERIFY(dialog);
+        const ClipExportRequest& asked = dialog->Request();
+        QCOMPARE(asked.channels.size(), std::size_t(2));
+        QCOMPARE(asked.channels[1].word, std::string("interior"));
+        QCOMPARE(ChannelLayoutFromCode(asked.channelLayout, 3, asked.channelLarge), (ChannelLayout{M::PictureInPicture, 2}));
+        QTest::mouseClick(dialog->CancelButton(), Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(!dialog, 10000);
+
+        // A front and rear capture not arranged yet: the front large.
+        QVERIFY(open(second, 2));
+        QCOMPARE(window->Session().Channels().Deck()->Layout(), (ChannelLayout{M::PictureInPicture, 0}));
+        QTest::keyClick(window.get(), Qt::Key_V);
+        QCOMPARE(window->Session().Channels().Deck()->Layout(), (ChannelLayout{M::SideBySide, 0}));
+        // Each count comes back as it was left, the large camera with it.
+        QVERIFY(open(m_first, 3));
+        QCOMPARE(window->Session().Channels().Deck()->Layout(), (ChannelLayout{M::PictureInPicture, 2}));
+        QVERIFY(open(second, 2));
+        QCOMPARE(window->Session().Channels().Deck()->Layout(), (ChannelLayout{M::SideBySide, 0}));
         window->OnCommand(kStop);
     }
 

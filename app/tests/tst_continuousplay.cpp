@@ -152,7 +152,7 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(PlaybinWatch::Instance().Existing(), 0, kWaitMs);
     }
 
-    void driveRunsFromTheFirstRecordingIntoTheNextAndEndsAfterTheLast()
+    void driveRunsFromTheFirstRecordingIntoTheNextAndStaysOnTheLastsEnd()
     {
         auto window = makeWindow(true);
         QVERIFY(window->IsContinuousPlayOn());
@@ -196,20 +196,28 @@ private slots:
         QCOMPARE(surfaces.size(), 2);
         QVERIFY(surfaces[0] && surfaces[0] == surfaces[1]);
 
-        // The last row ends as designed, its last frame kept dimmed.
-        QTRY_VERIFY_WITH_TIMEOUT(!window->Session().Engine(), kWaitMs);
-        QVERIFY(!slider->isVisible());
+        // The drive's end: the last row stays open on its last frame, paused,
+        // with the slider and the pause look, nothing dimmed over it.
+        QTRY_VERIFY_WITH_TIMEOUT(window->Session().Engine() && !running(window.get())
+                                     && FindControl<CBitmapButton>(window.get(), kPause)->PushedState(),
+                                 kWaitMs);
+        QVERIFY(slider->isVisible());
+        QVERIFY2(slider->GetPos() > 950, qPrintable(QString::number(slider->GetPos())));
         QVERIFY(!FindControl<CBitmapButton>(window.get(), kPlay)->PushedState());
         QCOMPARE(CurrentRecordIndex, 2);
-        QVERIFY(window->Still()->isVisible());
-        QVERIFY(window->Still()->IsDimmed());
+        QVERIFY(!window->Still()->isVisible());
+        QVERIFY2(litShare(area->grab().toImage()) > 0.5, "the drive's end left the area black");
         QVERIFY(!window->NextEngine().IsReady());
+        // Home still answers there.
+        window->OnCommand(kToStart);
+        QTRY_VERIFY_WITH_TIMEOUT(slider->GetPos() == 0, kWaitMs);
+        QVERIFY(window->Session().Engine());
 
         // Engines: the playing one, the next one waiting and the list's preview
-        // at most; afterwards only the preview of the last row is left.
+        // at most; afterwards the last row's and its preview.
         QVERIFY2(PlaybinWatch::Instance().MostExisting() <= 3,
                  qPrintable(QString::number(PlaybinWatch::Instance().MostExisting())));
-        QTRY_COMPARE_WITH_TIMEOUT(PlaybinWatch::Instance().Existing(), 1, kWaitMs);
+        QTRY_COMPARE_WITH_TIMEOUT(PlaybinWatch::Instance().Existing(), 2, kWaitMs);
         window.reset();
         QTRY_COMPARE_WITH_TIMEOUT(PlaybinWatch::Instance().Existing(), 0, kWaitMs);
     }
@@ -255,11 +263,12 @@ private slots:
         QDir().mkpath(other);
         QVERIFY(QFile::copy(m_long, other + QStringLiteral("REC0100.asf")));
         QCOMPARE(window->RecordPanel()->LoadRecordFolder(other, QStringLiteral(".asf")), 1);
-        QTRY_VERIFY_WITH_TIMEOUT(!window->Session().Engine(), kWaitMs);
+        // Nothing follows: the recording stays on its last frame, paused.
+        QTRY_VERIFY_WITH_TIMEOUT(window->Session().Engine() && !running(window.get()), kWaitMs);
         QCOMPARE(CurrentRecordName, m_card + QStringLiteral("REC0001.asf"));
         QVERIFY(!window->NextEngine().IsReady());
-        // Left: the preview of the new folder's row.
-        QTRY_COMPARE_WITH_TIMEOUT(PlaybinWatch::Instance().Existing(), 1, kWaitMs);
+        // Left: that recording's engine and the preview of the new folder's row.
+        QTRY_COMPARE_WITH_TIMEOUT(PlaybinWatch::Instance().Existing(), 2, kWaitMs);
     }
 
     void withoutContinuousPlayTheEndKeepsTheLastFrameDimmed()
@@ -294,6 +303,42 @@ private slots:
         QVERIFY(!window->Still()->isVisible());
         window->OnCommand(kStop);
         QVERIFY(!window->Still()->isVisible());
+    }
+
+    // LOAD of another card takes the picture of the one before off the video
+    // area, whether its recording plays or has ended.
+    void loadingAnotherCardLeavesNothingOfTheOneBefore_data()
+    {
+        QTest::addColumn<bool>("ended");
+        QTest::newRow("playing") << false;
+        QTest::newRow("ended") << true;
+    }
+
+    void loadingAnotherCardLeavesNothingOfTheOneBefore()
+    {
+        QFETCH(bool, ended);
+        auto window = makeWindow(false);
+        openSelectedRow(window.get());
+        QTRY_VERIFY_WITH_TIMEOUT(window->IsDisplayTimerActive() && running(window.get()), kWaitMs);
+        auto* area = FindControl(window.get(), kVideoArea);
+        QTRY_VERIFY_WITH_TIMEOUT(litShare(area->grab().toImage()) > 0.5, kWaitMs);
+        if (ended) {
+            window->OnCommand(kToEnd);
+            QTRY_VERIFY_WITH_TIMEOUT(!window->Session().Engine() && window->Still()->isVisible(), kWaitMs);
+        }
+        m_media.openAnswer = {m_longCard + QStringLiteral("REC0001.asf")};
+        window->OnCommand(PlayerKeyCommand::kLoadFolder);
+        QCOMPARE(RecordFolder, m_longCard);
+        QVERIFY(!window->Session().Engine());
+        QVERIFY(!area->isVisible());
+        QVERIFY(!window->Still()->isVisible());
+        QVERIFY(!FindControl(window.get(), kPositionSlider)->isVisible());
+        QVERIFY(window->RecordPanel()->isVisible());
+        // The new card's row plays as any other.
+        openSelectedRow(window.get());
+        QTRY_VERIFY_WITH_TIMEOUT(running(window.get()) && area->isVisible(), kWaitMs);
+        QCOMPARE(CurrentRecordName, m_longCard + QStringLiteral("REC0001.asf"));
+        window->OnCommand(kStop);
     }
 
     void stopAndSwitchingOffGiveTheWaitingEngineBack()

@@ -10,6 +10,7 @@
 // across the boundary, and the marks go on with the drive but not into
 // another one.
 #include "appmediafixture.h"
+#include "cbitmapbutton.h"
 #include "cbitmapslider.h"
 #include "cdxgraph.h"
 #include "cinformation.h"
@@ -320,6 +321,93 @@ private slots:
                  qPrintable(dialog->DestinationText()));
         QTest::mouseClick(dialog->CancelButton(), Qt::LeftButton);
         QTRY_VERIFY_WITH_TIMEOUT(!dialog, kWaitMs);
+        window->OnCommand(kStop);
+    }
+
+    // Paused stays paused across every jump into another recording (the
+    // drive bar, Page Down, a grey route on the map), each camera at the
+    // moment asked for; playing plays on.
+    void pausedStaysPausedAcrossEveryJumpIntoAnotherRecording()
+    {
+        auto window = playFirst();
+        QTRY_VERIFY_WITH_TIMEOUT(window->IsDisplayTimerActive(), kWaitMs);
+        QTRY_COMPARE_WITH_TIMEOUT(window->Overview().Events().size(), std::size_t(1), kWaitMs);
+        PlaybackSession& session = window->Session();
+        auto* pause = FindControl<CBitmapButton>(window.get(), kPause);
+        const auto openedPaused = [&](int recording, int frame) {
+            return QTest::qWaitFor([&] {
+                if (CurrentRecordName != front(recording) || window->IsStartTimerActive() || !session.HasEngine()
+                    || session.Channels().Count() != 2)
+                    return false;
+                const std::vector<int> codes = engineCodes(session);
+                return !session.IsRunning() && pause->PushedState() && std::abs(codes[0] - frame) <= 3
+                       && std::abs(codes[1] - codes[0]) <= 1;
+            }, kWaitMs);
+        };
+        const auto seen = [&] {
+            const std::vector<int> codes = engineCodes(session);
+            return qPrintable(QFileInfo(CurrentRecordName).fileName()
+                              + (session.IsRunning() ? QStringLiteral(" running at ") : QStringLiteral(" paused at "))
+                              + QString::number(codes.empty() ? -1 : codes[0]));
+        };
+        const auto frameAt = [&](int recording, double seconds) {
+            return (m_truth.recordings[std::size_t(recording)].firstFrame + int(seconds * m_truth.fps)) % 512;
+        };
+        window->OnCommand(kPause);
+        QTRY_VERIFY_WITH_TIMEOUT(!session.IsRunning(), kWaitMs);
+
+        // The drive bar, two seconds into the second recording.
+        DriveBar* bar = window->DriveStrip();
+        const double second = session.CurrentDrive().recording(1).driveStartSeconds;
+        QTest::mouseClick(bar, Qt::LeftButton, Qt::NoModifier, QPoint(bar->PixelOf(second + 2.0), bar->height() / 2));
+        QVERIFY2(openedPaused(1, frameAt(1, 2.0)), seen());
+
+        // Page Down: the third recording's event, two seconds before it.
+        window->OnCommand(PlayerKeyCommand::kNextEvent);
+        const double event = std::max(0.0, window->Overview().Events().front().startSeconds - 2.0);
+        QVERIFY2(openedPaused(2, frameAt(2, event)), seen());
+
+        // A grey route on the map: the first recording, a second into it.
+        CWebBrowser2* page = window->InformationPanel()->browser();
+        int firstRoute = -1;
+        QTRY_VERIFY_WITH_TIMEOUT(page->HasDocument() && [&] {
+            const QString script = QStringLiteral("JSON.stringify(R.n.map(function (r) { return r.id; }))");
+            const QJsonArray ids = QJsonDocument::fromJson(evaluate(page, script).toString().toUtf8()).array();
+            if (ids.size() != 2)
+                return false;
+            firstRoute = ids[0].toInt();
+            return true;
+        }(), kWaitMs);
+        page->ExecScript(QStringLiteral("KV.host.routeClicked(%1, 10)").arg(firstRoute));
+        QVERIFY2(openedPaused(0, frameAt(0, 1.0)), seen());
+
+        // Playing, a jump plays on in the recording it opens.
+        window->OnCommand(kPlay);
+        QTest::mouseClick(bar, Qt::LeftButton, Qt::NoModifier, QPoint(bar->PixelOf(second + 1.0), bar->height() / 2));
+        QTRY_VERIFY_WITH_TIMEOUT(CurrentRecordName == front(1) && !window->IsStartTimerActive() && session.IsRunning()
+                                     && !pause->PushedState(),
+                                 kWaitMs);
+        window->OnCommand(kStop);
+    }
+
+    // I and O in a later recording of the drive lie on the drive's clock,
+    // not on the recording's own.
+    void marksInALaterRecordingAreOnTheDrivesClock()
+    {
+        auto window = playFirst();
+        QTRY_VERIFY_WITH_TIMEOUT(window->IsDisplayTimerActive(), kWaitMs);
+        QVERIFY(openFromBar(*window, 1, 0.5));
+        const double secondStart = window->Session().CurrentDrive().recording(1).driveStartSeconds;
+        QVERIFY(std::abs(secondStart - m_truth.secondsPerFile) < 0.1);
+        QVERIFY(pauseAt(*window, 1.0));
+        QTest::keyClick(window.get(), Qt::Key_I);
+        QVERIFY2(near(window->ClipMarks().In(), secondStart + 1.0), qPrintable(text(window->ClipMarks().In())));
+        QVERIFY(pauseAt(*window, 3.0));
+        QTest::keyClick(window.get(), Qt::Key_O);
+        QVERIFY2(near(window->ClipMarks().Out(), secondStart + 3.0), qPrintable(text(window->ClipMarks().Out())));
+        // On the slider of the recording that holds them: a quarter and three quarters of its 4 s.
+        QVERIFY2(std::abs(slider(*window)->SpanIn() - 250) <= 20, qPrintable(QString::number(slider(*window)->SpanIn())));
+        QVERIFY2(std::abs(slider(*window)->SpanOut() - 750) <= 20, qPrintable(QString::number(slider(*window)->SpanOut())));
         window->OnCommand(kStop);
     }
 

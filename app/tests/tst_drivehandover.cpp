@@ -12,6 +12,7 @@
 #include "codedvideo.h"
 #include "controlid.h"
 #include "cplayerdlg.h"
+#include "framestill.h"
 #include "drivebar.h"
 #include "keytable.h"
 #include "playbacksession.h"
@@ -24,6 +25,7 @@
 #include <QApplication>
 #include <QDateTime>
 #include <QDir>
+#include <QFileInfo>
 #include <QPaintEvent>
 #include <QTest>
 
@@ -185,9 +187,10 @@ private slots:
         window->OpenPaths({m_fronts.first()});
         QTRY_VERIFY_WITH_TIMEOUT(window->Session().HasEngine(), kWaitMs);
         QCOMPARE(window->Session().Channels().Count(), 2);
-        // The drive plays to its end.
-        QTRY_VERIFY_WITH_TIMEOUT(!window->Session().HasEngine(), kWaitMs + int(kFiles * kSeconds * 2000));
-        QCOMPARE(CurrentRecordName, m_fronts.last());
+        // The drive plays to its end and stays there, paused.
+        QTRY_VERIFY_WITH_TIMEOUT(CurrentRecordName == m_fronts.last() && window->Session().HasEngine()
+                                     && !window->Session().IsRunning(),
+                                 kWaitMs + int(kFiles * kSeconds * 2000));
         // Each recording after the first carried on on the same pictures.
         QCOMPARE(handOvers, kFiles - 1);
         QVERIFY(frontSurfaces.size() == 2 && frontSurfaces[0] == frontSurfaces[1]);
@@ -247,6 +250,85 @@ private slots:
                          || std::find(from, shown.end(), 2 * kFramesPerFile - 2) != shown.end(),
                      qPrintable(QStringLiteral("the second file's end not shown; ") + seen));
         }
+    }
+
+    // End stays on the playing file's last frame, paused, in a continuous
+    // drive too; `.` from there shows the next file's first frame and `,` from
+    // a first frame the file before's last: the drive is one timeline.
+    void endAndTheFrameStepsCrossTheFilesPaused()
+    {
+        auto window = makeWindow();
+        window->OpenPaths({m_fronts.first()});
+        QTRY_VERIFY_WITH_TIMEOUT(window->IsDisplayTimerActive(), kWaitMs);
+        PlaybackSession& session = window->Session();
+        const auto pausedAt = [&](int file, int code) {
+            return QTest::qWaitFor([&] {
+                return CurrentRecordName == m_fronts.at(file) && !window->IsStartTimerActive() && session.HasEngine()
+                       && !session.IsRunning() && shownCodes(*window) == std::vector<int>{code, code};
+            }, kWaitMs);
+        };
+        const auto seen = [&] {
+            return qPrintable(QFileInfo(CurrentRecordName).fileName() + QStringLiteral(": ") + describe(shownCodes(*window)));
+        };
+        QTest::keyClick(window.get(), Qt::Key_End);
+        QVERIFY2(pausedAt(0, kFramesPerFile - 1), seen());
+        QTest::keyClick(window.get(), Qt::Key_Period);
+        QVERIFY2(pausedAt(1, kFramesPerFile), seen());
+        QTest::keyClick(window.get(), Qt::Key_Comma);
+        QVERIFY2(pausedAt(0, kFramesPerFile - 1), seen());
+        QTest::keyClick(window.get(), Qt::Key_Comma);
+        QVERIFY2(pausedAt(0, kFramesPerFile - 2), seen());
+        // The first file's first frame has nothing before it.
+        QTest::keyClick(window.get(), Qt::Key_Home);
+        QVERIFY2(pausedAt(0, 0), seen());
+        QTest::keyClick(window.get(), Qt::Key_Comma);
+        QVERIFY2(pausedAt(0, 0), seen());
+    }
+
+    // The drive's end: its last frame stays, paused, with the slider, the
+    // drive bar and the strip, and every control still works.
+    void theDrivesEndStaysOnItsLastFramePaused()
+    {
+        auto window = makeWindow();
+        window->OpenPaths({m_fronts.last()});
+        QTRY_VERIFY_WITH_TIMEOUT(window->IsDisplayTimerActive(), kWaitMs);
+        PlaybackSession& session = window->Session();
+        const int last = kFiles * kFramesPerFile - 1;
+        QTRY_VERIFY_WITH_TIMEOUT(CurrentRecordName == m_fronts.last() && session.HasEngine() && !session.IsRunning()
+                                     && shownCodes(*window) == (std::vector<int>{last, last}),
+                                 kWaitMs + int(kSeconds * 2000));
+        QVERIFY(FindControl(window.get(), kPositionSlider)->isVisible());
+        QVERIFY(window->DriveStrip()->isVisible());
+        QVERIFY(FindControl(window.get(), kTelemetryPanel)->isVisible());
+        QVERIFY(!window->Still()->isVisible());
+        const auto pausedAt = [&](int file, int code) {
+            return QTest::qWaitFor([&] {
+                return CurrentRecordName == m_fronts.at(file) && !window->IsStartTimerActive() && session.HasEngine()
+                       && !session.IsRunning() && shownCodes(*window) == std::vector<int>{code, code};
+            }, kWaitMs);
+        };
+        const auto seen = [&] {
+            return qPrintable(QFileInfo(CurrentRecordName).fileName() + QStringLiteral(": ") + describe(shownCodes(*window)));
+        };
+        // Back a frame, to the end again, and a click on the bar into the file before.
+        QTest::keyClick(window.get(), Qt::Key_Comma);
+        QVERIFY2(pausedAt(kFiles - 1, last - 1), seen());
+        QTest::keyClick(window.get(), Qt::Key_End);
+        QVERIFY2(pausedAt(kFiles - 1, last), seen());
+        QTest::keyClick(window.get(), Qt::Key_Period);
+        QVERIFY2(pausedAt(kFiles - 1, last), seen());
+        DriveBar* bar = window->DriveStrip();
+        const double target = kSeconds + 1.0;
+        QTest::mouseClick(bar, Qt::LeftButton, Qt::NoModifier, QPoint(bar->PixelOf(target), bar->height() / 2));
+        QVERIFY2(QTest::qWaitFor([&] {
+                     const std::vector<int> codes = shownCodes(*window);
+                     return CurrentRecordName == m_fronts.at(1) && !window->IsStartTimerActive() && !session.IsRunning()
+                            && codes.size() == 2 && std::abs(codes[0] - int(target * kFps)) <= 3 && codes[1] == codes[0];
+                 }, kWaitMs),
+                 seen());
+        // Play plays on from there.
+        window->OnCommand(kPlay);
+        QTRY_VERIFY_WITH_TIMEOUT(shownCodes(*window).front() > int(target * kFps) + 3, kWaitMs);
     }
 
     void aStepFromTheLastFrameShowsTheNextFilesFirst()

@@ -165,14 +165,28 @@ bool WriteEventsFirst(bool on)
     return write(kEventsFirstKey, on ? QStringLiteral("1") : QStringLiteral("0"));
 }
 
-int ReadChannelLayout()
+int ReadChannelLayout(int cameras)
 {
-    return readInt(kChannelLayoutKey, 0);
+    const QByteArray key = kChannelLayoutKey + QByteArray::number(cameras);
+    return readInt(key.constData(), cameras == 2 ? readInt(kChannelLayoutKey, 0) : 0);
 }
 
-bool WriteChannelLayout(int layout)
+bool WriteChannelLayout(int cameras, int layout)
 {
-    return write(kChannelLayoutKey, QString::number(layout));
+    const QByteArray key = kChannelLayoutKey + QByteArray::number(cameras);
+    return write(key.constData(), QString::number(layout));
+}
+
+int ReadLargeChannel(int cameras)
+{
+    const QByteArray key = kLargeChannelKey + QByteArray::number(cameras);
+    return readInt(key.constData(), 1);
+}
+
+bool WriteLargeChannel(int cameras, int channel)
+{
+    const QByteArray key = kLargeChannelKey + QByteArray::number(cameras);
+    return write(key.constData(), QString::number(channel));
 }
 
 bool ReadMirrorRear()

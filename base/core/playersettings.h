@@ -22,6 +22,7 @@ inline constexpr char kEventsFirstKey[] = "EventsFirst";
 inline constexpr char kExportFolderKey[] = "ExportFolder";
 inline constexpr char kExportExaminerKey[] = "ExportExaminer";
 inline constexpr char kChannelLayoutKey[] = "ChannelLayout";
+inline constexpr char kLargeChannelKey[] = "LargeChannel";
 inline constexpr char kMirrorRearKey[] = "MirrorRear";
 
 inline constexpr int kDefaultLangValue = 3;  // German
@@ -87,10 +88,17 @@ QString ReadExportExaminer();
 // Writes "ExportExaminer"; line breaks become spaces.
 bool WriteExportExaminer(const QString& name);
 
-// "ChannelLayout", default 0: how the cameras of a drive share the video area
-// (0 front with insets, 1 side by side, 2 another camera large, 3 front alone).
-int ReadChannelLayout();
-bool WriteChannelLayout(int layout);
+// "ChannelLayout2", "ChannelLayout3", ...: how a capture of that many cameras
+// shares the video area (0 front with insets, 1 side by side, 2 another camera
+// large, 3 front alone), default 0. Each count keeps its own, so that a layout
+// chosen for four cameras does not carry over to a front and rear card; two
+// cameras fall back to the single "ChannelLayout" earlier versions kept.
+int ReadChannelLayout(int cameras);
+bool WriteChannelLayout(int cameras, int layout);
+// "LargeChannel2", ...: with layout 2, the camera that is large (1 the first
+// after the front), default 1.
+int ReadLargeChannel(int cameras);
+bool WriteLargeChannel(int cameras, int channel);
 
 // "MirrorRear", default 0; nonzero: the rear camera's picture shows mirrored.
 bool ReadMirrorRear();

@@ -162,13 +162,15 @@ ChannelClipResult CutJoinedChannelClip(const std::vector<ChannelPiece>& pieces, 
         const double offset = piece.channel->offsetSeconds;
         const double from = firstPiece ? std::max(0.0, piece.from - offset) : 0.0;
         const double to = lastPiece ? std::min(probe->durationSeconds, piece.to - offset) : 1e9;
-        if (to - from < kMinimumPart)
+        // Any share the front's clip takes is taken here too (a tenth of a second into the last
+        // recording included), so that both cameras hold the same moments.
+        if (to <= from)
             return notJoined("it recorded nothing of the span in one of them");
         const auto scan = ClipCutter::Scan(source, from, to, {}, &why);
         if (!scan)
             return notJoined(why);
         const double end = std::min(to, scan->videoEndSeconds);
-        if (end - scan->keyFrameSeconds < kMinimumPart)
+        if (end <= scan->keyFrameSeconds)
             return notJoined("it recorded nothing of the span in one of them");
         if (firstPiece) {
             result.from = piece.start + from + offset;

@@ -29,6 +29,9 @@ struct ClipExportChannel {
 struct ClipExportFollowing {
     std::string recording;                    // path of its video as bytes
     std::vector<ClipExportChannel> channels;  // as ClipExportRequest::channels, for this capture
+    // Its start less the end of the one before on the camera's clock (the drive's
+    // gapBeforeSeconds): what the camera did not record there, which the clip runs over.
+    double gapBeforeSeconds = 0;
 };
 
 // The drive a recording belongs to, as the report sums it up; filled by the caller from its drive.
@@ -59,6 +62,8 @@ struct ClipExportRequest {
     // How the phone copy lays the cameras out, as the player's "ChannelLayout" keeps it: 0 the
     // front with the others as insets, 1 side by side, 2 another camera large, 3 the front alone.
     int channelLayout = 0;
+    // With channelLayout 2, the camera that is large: 1 channels[0], 2 channels[1], ...
+    int channelLarge = 1;
     // A GPS track the user added (GPX or NMEA, path as bytes), placed by its UTC on the recording's
     // start and moved by the offset, as the player places it; empty: none.
     std::string addedTrack;
@@ -99,6 +104,9 @@ struct ClipExportResult {
     // The span runs through recordings whose streams cannot be joined without re-encoding: one
     // sentence saying why, and that the evidence is one clip per recording. Empty otherwise.
     std::string joinNote;
+    // The gaps between the recordings the span runs through, where the camera recorded nothing
+    // and the clip runs on without them ("2.0 s before REC0002.MP4"), or empty.
+    std::string gapNote;
     // Cameras of the capture left out because their file could not be used or cut (a camera that
     // recorded nothing of the span is not counted).
     int camerasLeftOut = 0;

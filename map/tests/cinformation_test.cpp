@@ -9,6 +9,7 @@
 #include "cwebbrowser2.h"
 #include "recordlistmodel.h"
 #include "telemetryrecordformat.h"
+#include "tilehostpage.h"
 #include "timedtrack.h"
 #include "uiseam.h"
 #include "uitexttable.h"
@@ -695,6 +696,64 @@ private slots:
         panel->ShowTimedRoute(playing, track);
         QCOMPARE(js("R.p.length").toInt(), 0);
         QTRY_COMPARE_WITH_TIMEOUT(js("R.p.length").toInt(), 60, 30000);
+    }
+
+    // The browser engine starts when the map first shows, not with the panel:
+    // the page then carries the language and the recording of that moment,
+    // the newest of each, and says it is offline when no tile arrives.
+    void theMapStartsWhenFirstShownWithTheRecordingOfThatMoment()
+    {
+        QTemporaryDir program;
+        QFile source(m_programDir + QStringLiteral("map.txt"));
+        QVERIFY(source.open(QIODevice::ReadOnly));
+        QVERIFY(writeFile(program.filePath(QStringLiteral("map.txt")),
+                          withTileHost(source.readAll(), "http://127.0.0.1:9/tiles/")));
+        QTemporaryDir card;
+        const QString folder = card.path() + u'/';
+        const QString first = writeRecording(folder, QStringLiteral("REC0001"), 30, 48.860);
+        const QString second = writeRecording(folder, QStringLiteral("REC0002"), 40, 51.500);
+        QCOMPARE(LoadRecordFolderModel(folder, QStringLiteral(".asf")), 2);
+
+        CInformation panel;
+        panel.resize(316, 521);
+        panel.SetFolders(program.path() + u'/', m_tempDir);
+        ProbeTarget reachable;
+        reachable.host = "127.0.0.1";
+        reachable.port = m_tileHost.serverPort();
+        panel.SetProbeTarget(reachable);
+        QSignalSpy complete(panel.browser(), &CWebBrowser2::DocumentComplete);
+        panel.GenerateMapPage(kLanguageEnglish);
+        panel.ShowRecordingRoute(first);
+        CurrentLanguage = kLanguageGerman;
+        panel.RelabelInformationPanel();
+        panel.GenerateMapPage(kLanguageGerman);
+        panel.ShowRecordingRoute(second);
+        panel.UpdateRouteMarker(12, 1, 1);
+        panel.UpdateMapPosition(51.5, 2.3);
+
+        QVERIFY(!panel.browser()->IsStarted());
+        QVERIFY(panel.browser()->CurrentPath().isEmpty());
+        QCOMPARE(panel.mapReachable(), 0);
+        // The page file itself is made at once, in the newest language.
+        QFile page(panel.mapPagePath());
+        QVERIFY(page.open(QIODevice::ReadOnly));
+        QVERIFY(page.readAll().contains("lang=\"de\""));
+
+        panel.show();
+        QVERIFY(complete.wait(60000) || complete.count() > 0);
+        QVERIFY(panel.browser()->IsStarted());
+        QCOMPARE(panel.browser()->CurrentPath(), panel.mapPagePath());
+        QCOMPARE(evaluate(panel.browser(), QStringLiteral("document.documentElement.lang")).toString(),
+                 QStringLiteral("de"));
+        QTRY_COMPARE_WITH_TIMEOUT(
+            evaluate(panel.browser(), QStringLiteral("[R.p.length, Math.round(R.p[0][0] * 1000), R.i].join()")).toString(),
+            QStringLiteral("40,51500,12"), 30000);
+        const QString offline = QStringLiteral("getComputedStyle(document.getElementById('off')).display == 'block'"
+                                               " ? document.getElementById('off').textContent : ''");
+        QTRY_COMPARE_WITH_TIMEOUT(evaluate(panel.browser(), offline).toString(),
+                                  PlayerTextIn(kLanguageGerman, kPlayerTextMapOffline), 30000);
+        // The probe waited for the page too.
+        QTRY_COMPARE_WITH_TIMEOUT(panel.mapReachable(), 1, 60000);
     }
 
     void aNewPageForgetsTheEarlierReachability()

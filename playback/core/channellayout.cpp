@@ -114,13 +114,13 @@ int ChannelLayoutCode(ChannelLayout layout)
     return 0;
 }
 
-ChannelLayout ChannelLayoutFromCode(int code, int channelCount)
+ChannelLayout ChannelLayoutFromCode(int code, int channelCount, int large)
 {
     if (channelCount < 2)
         return {};
     switch (code) {
     case 1: return {ChannelLayoutMode::SideBySide, 0};
-    case 2: return {ChannelLayoutMode::PictureInPicture, 1};
+    case 2: return {ChannelLayoutMode::PictureInPicture, large >= 1 && large < channelCount ? large : 1};
     case 3: return {ChannelLayoutMode::FrontOnly, 0};
     default: return {};
     }

@@ -45,8 +45,10 @@ ChannelLayout NextChannelLayout(ChannelLayout layout, int channelCount);
 ChannelLayout ChannelMadeLarge(int channel, int channelCount);
 // A layout as settings keep it (0 insets, 1 side by side, 2 another camera
 // large, 3 front alone) and back; a stored value out of range is the default.
+// With 2 the camera that is large is kept apart (large, 1 the first after the
+// front; one out of range is the first).
 int ChannelLayoutCode(ChannelLayout layout);
-ChannelLayout ChannelLayoutFromCode(int code, int channelCount);
+ChannelLayout ChannelLayoutFromCode(int code, int channelCount, int large = 1);
 
 // The tiles of the cameras that show, in the order they are painted (insets
 // last, over the large picture). pictureSizes: each camera's picture size

@@ -184,6 +184,12 @@ TEST(ChannelLayoutCycle, GoesThroughEveryLayoutAndBack)
     EXPECT_EQ(ChannelLayoutFromCode(2, 1), ChannelLayout{});
     EXPECT_EQ(ChannelLayoutFromCode(7, 3), ChannelLayout{});
     EXPECT_EQ(ChannelLayoutFromCode(-1, 3), ChannelLayout{});
+    // The large camera kept apart comes back; one the capture lacks is the first after the front.
+    using M = ChannelLayoutMode;
+    EXPECT_EQ(ChannelLayoutFromCode(2, 4, 3), (ChannelLayout{M::PictureInPicture, 3}));
+    EXPECT_EQ(ChannelLayoutFromCode(2, 2, 3), (ChannelLayout{M::PictureInPicture, 1}));
+    EXPECT_EQ(ChannelLayoutFromCode(2, 4, 0), (ChannelLayout{M::PictureInPicture, 1}));
+    EXPECT_EQ(ChannelLayoutFromCode(1, 4, 3), (ChannelLayout{M::SideBySide, 0}));
 }
 
 TEST(ChannelLayoutCycle, AClickOnAnInsetMakesItLarge)
