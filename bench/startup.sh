@@ -16,9 +16,11 @@
 #             the map page's own document (not the empty one before it), so
 #             the page and its map library (file:///usr/share/javascript/
 #             leaflet) are in; map tiles come later and are not waited for
-#   ready     the later of painted and loaded
-# The information panel (which holds the map) is hidden at start, so "loaded"
-# is the hidden browser's page. Each run has a fresh runtime folder (no
+#   ready     the later of painted and loaded; painted alone when the
+#             browser does not start with the window
+# The information panel (which holds the map) is hidden at start, and the
+# browser starts when the map first shows: renderer and loaded then stay
+# "-" (a run waits 2 s after painted for them). Each run has a fresh runtime folder (no
 # leftover page) and an empty WINEPREFIX (rootsweep has no drive to touch);
 # all runs share one private HOME. The first run, shown but not counted, is a
 # first start for that HOME: it pays for GStreamer's plugin registry and the
@@ -35,104 +37,14 @@ session_prepare 5
 session_start_xvfb
 
 PYTHONPATH="$(dirname "$0")/lib" python3 - "$app_dir/kestrelview" "$work" "$runs" <<'PY'
-import base64, json, os, signal, socket, statistics, struct, subprocess, sys, time, urllib.request
+import os, socket, statistics, subprocess, sys, time
 
-from session import FrameBuffer, end_session, session_processes, window_mapped
+from session import PAGE_STATE, DevTools, FrameBuffer, end_session, free_port, renderer_running, window_mapped
 
 program, work, runs = sys.argv[1], sys.argv[2], int(sys.argv[3])
 WINDOW = (0, 0, 1024, 724)   # the main window's place on a screen without a window manager
 TIMEOUT = 30.0
 EVENTS = ["mapped", "painted", "page", "renderer", "loaded"]
-# Until the navigation commits, the page target still runs the empty first
-# document (already "complete"): only the map page's own state counts.
-PAGE_STATE = 'location.href.endsWith("/tmp-map.html") ? document.readyState : "not yet"'
-
-
-def free_port():
-    with socket.socket() as s:
-        s.bind(("127.0.0.1", 0))
-        return s.getsockname()[1]
-
-
-def renderer_running(sid):
-    # Renderers are forked by the browser's zygote and keep its command line
-    # (--type=zygote): a browser helper whose parent is a browser helper.
-    procs = session_processes(sid)
-    helpers = {pid for pid, _, cmd in procs if "QtWebEngineProcess" in cmd}
-    return any("QtWebEngineProcess" in cmd and (ppid in helpers or "--type=renderer" in cmd)
-               for _, ppid, cmd in procs)
-
-
-class DevTools:
-    """Just enough of the DevTools protocol to ask a page one question."""
-    def __init__(self, port):
-        self.port, self.sock, self.next_id = port, None, 1
-
-    def page_target(self):
-        try:
-            with urllib.request.urlopen(f"http://127.0.0.1:{self.port}/json/list", timeout=0.5) as r:
-                targets = json.load(r)
-        except (OSError, ValueError):
-            return None
-        for t in targets:
-            if t.get("type") == "page" and t.get("url", "").endswith("tmp-map.html") and t.get("webSocketDebuggerUrl"):
-                return t["webSocketDebuggerUrl"]
-        return None
-
-    def connect(self, url):
-        rest = url.split("://", 1)[1]
-        hostport, path = rest.split("/", 1)
-        host, port = hostport.rsplit(":", 1)
-        s = socket.create_connection((host, int(port)), timeout=2)
-        key = base64.b64encode(os.urandom(16)).decode()
-        s.sendall((f"GET /{path} HTTP/1.1\r\nHost: {hostport}\r\nUpgrade: websocket\r\nConnection: Upgrade\r\n"
-                   f"Sec-WebSocket-Key: {key}\r\nSec-WebSocket-Version: 13\r\n\r\n").encode())
-        reply = b""
-        while b"\r\n\r\n" not in reply:
-            chunk = s.recv(4096)
-            if not chunk:
-                raise OSError("DevTools closed the connection")
-            reply += chunk
-        if b" 101 " not in reply.split(b"\r\n", 1)[0]:
-            raise OSError("DevTools refused the WebSocket")
-        self.sock = s
-
-    def _recv_exact(self, n):
-        data = b""
-        while len(data) < n:
-            chunk = self.sock.recv(n - len(data))
-            if not chunk:
-                raise OSError("DevTools closed the connection")
-            data += chunk
-        return data
-
-    def evaluate(self, expression):
-        msg_id = self.next_id
-        self.next_id += 1
-        payload = json.dumps({"id": msg_id, "method": "Runtime.evaluate",
-                              "params": {"expression": expression, "returnByValue": True}}).encode()
-        mask = os.urandom(4)
-        n = len(payload)
-        header = bytes([0x81]) + (bytes([0x80 | n]) if n < 126 else bytes([0x80 | 126]) + struct.pack(">H", n))
-        self.sock.sendall(header + mask + bytes(b ^ mask[i % 4] for i, b in enumerate(payload)))
-        while True:
-            b0, b1 = self._recv_exact(2)
-            length = b1 & 0x7F
-            if length == 126:
-                length = struct.unpack(">H", self._recv_exact(2))[0]
-            elif length == 127:
-                length = struct.unpack(">Q", self._recv_exact(8))[0]
-            body = self._recv_exact(length)
-            if b0 & 0x0F != 1:
-                continue
-            answer = json.loads(body)
-            if answer.get("id") == msg_id:
-                return answer.get("result", {}).get("result", {}).get("value")
-
-    def close(self):
-        if self.sock:
-            self.sock.close()
-            self.sock = None
 
 
 def one_run(index):
@@ -168,6 +80,10 @@ def one_run(index):
             now = time.monotonic()
             t = now - start
             if t > TIMEOUT or proc.poll() is not None:
+                break
+            # No browser at start-up: the window alone is what was waited for.
+            if all(e in seen for e in ("mapped", "painted", "page")) and "renderer" not in seen \
+                    and t - seen["painted"] > 2.0:
                 break
             if "mapped" not in seen and now - last_xdotool >= 0.02:
                 last_xdotool = now
@@ -206,6 +122,8 @@ def one_run(index):
         log.close()
     if "painted" in seen and "loaded" in seen:
         seen["ready"] = max(seen["painted"], seen["loaded"])
+    elif "painted" in seen and "renderer" not in seen:
+        seen["ready"] = seen["painted"]
     tail = b""
     if ended_early:
         with open(os.path.join(run_dir, "kestrelview.log"), "rb") as f:

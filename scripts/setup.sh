@@ -53,8 +53,9 @@ PACKAGES=(
   # video follows boxes) and the cascades themselves
   libopencv-dev opencv-data
   # the blur's tests: faces from scikit-image's sample pictures (the astronaut, public
-  # domain), plates in a DIN font (OFL)
-  python3-skimage fonts-opendin
+  # domain), plates in a DIN font (OFL); its tests and measuring set (bench_blur_set) draw
+  # plates in other families too (DejaVu, Liberation, Noto, FreeFont, Lato, a narrow one)
+  python3-skimage fonts-opendin fonts-freefont-ttf fonts-lato fonts-noto-mono
 )
 
 case "${1:-all}" in

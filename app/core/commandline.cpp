@@ -1,5 +1,7 @@
 #include "commandline.h"
 
+#include "filenamecodec.h"
+
 #include <QCommandLineOption>
 #include <QCommandLineParser>
 #include <QDir>
@@ -78,13 +80,14 @@ PathOpening ClassifyPaths(const QStringList& paths, const QString& workingDirect
             continue;
         const QString path = QDir::cleanPath(base.absoluteFilePath(given));
         const QFileInfo info(path);
-        if (info.isDir()) {
+        // Asked by the name's bytes: QFileInfo would look up a name that is no UTF-8 changed.
+        if (IsFolderAt(path)) {
             lastFolder = path.endsWith(u'/') ? path : path + u'/';
-        } else if (info.exists() && info.isFile() && isRecording(info.fileName())) {
+        } else if (IsRegularFileAt(path) && isRecording(info.fileName())) {
             if (!recordings.contains(path))
                 recordings.append(path);
         } else {
-            opening.unusable.append({given, info.exists()});
+            opening.unusable.append({given, ExistsAt(path)});
         }
     }
     if (recordings.size() == 1) {

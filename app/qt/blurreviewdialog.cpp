@@ -11,6 +11,7 @@
 
 #include <QBuffer>
 #include <QComboBox>
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QHBoxLayout>
@@ -33,6 +34,7 @@ constexpr char kStyle[] =
     "QLabel { color: #d8dde3; }"
     "QLabel#title { color: #ffffff; font-weight: bold; font-size: 15px; }"
     "QLabel#hint, QLabel#time { color: #9aa3ad; }"
+    "QLabel#warning { color: #f2b234; }"
     "QLabel#status[failed=\"true\"] { color: #ff8a7a; }"
     "QComboBox { color: #d8dde3; background: #2d3239; border: 1px solid #454c56; border-radius: 3px; padding: 3px 8px; }"
     "QComboBox QAbstractItemView { color: #d8dde3; background: #2d3239; selection-background-color: #2ea8c8; }"
@@ -50,6 +52,8 @@ constexpr char kStyle[] =
 
 // The preview frames are kept compressed: a 20 s span of two cameras holds a thousand of them.
 constexpr int kPreviewQuality = 85;
+// How often the search's picture is shown while it runs.
+constexpr qint64 kScanPreviewMs = 250;
 // Frames a skip moves over, at 25 frames a second: 3 s and 30 s as the player's arrows.
 constexpr double kSkipSeconds = 3.0;
 constexpr double kLongSkipSeconds = 30.0;
@@ -74,6 +78,10 @@ BlurReviewDialog::BlurReviewDialog(const ClipExportRequest& request, QWidget* pa
 
     auto* title = new QLabel(PlayerText(kPlayerTextBlurFacesPlates), this);
     title->setObjectName(QStringLiteral("title"));
+    // Said before anything is found, so no one takes the boxes for a guarantee.
+    auto* warning = new QLabel(PlayerText(kPlayerTextBlurCheckWarning), this);
+    warning->setObjectName(QStringLiteral("warning"));
+    warning->setWordWrap(true);
     m_picture = new BlurReviewPicture(this);
     m_status = new QLabel(PlayerText(kPlayerTextFindingFacesPlates), this);
     m_status->setObjectName(QStringLiteral("status"));
@@ -130,6 +138,7 @@ BlurReviewDialog::BlurReviewDialog(const ClipExportRequest& request, QWidget* pa
     layout->setContentsMargins(18, 16, 18, 14);
     layout->setSpacing(8);
     layout->addWidget(title);
+    layout->addWidget(warning);
     layout->addWidget(m_picture, 1);
     layout->addWidget(m_status);
     layout->addWidget(m_progress);
@@ -209,7 +218,15 @@ void BlurReviewDialog::StartScan()
                 Qt::QueuedConnection);
             return !cancel->load();
         };
-        const auto keep = [this](int camera, int frame, const QImage& working, double) {
+        auto lastShown = std::make_shared<QElapsedTimer>();
+        const auto keep = [this, lastShown](int camera, int frame, const QImage& working, double) {
+            // The search shows where it is: a frame a few times a second, not an empty area.
+            if (camera == 0 && (!lastShown->isValid() || lastShown->elapsed() > kScanPreviewMs)) {
+                lastShown->start();
+                QMetaObject::invokeMethod(
+                    this, [this, working] { if (!m_plan) m_picture->SetFrame(working, working.size(), {}); },
+                    Qt::QueuedConnection);
+            }
             QByteArray jpeg;
             QBuffer buffer(&jpeg);
             buffer.open(QIODevice::WriteOnly);
@@ -257,7 +274,8 @@ void BlurReviewDialog::scanEnded(std::shared_ptr<PrivacyPlan> plan, const QStrin
         w->setEnabled(true);
     m_use->setEnabled(true);
     m_use->setFocus();
-    ShowFrame(0, 0);
+    // It opens where a box was kept without a find: what most needs a look.
+    ShowFrame(0, std::max(0, m_plan->FirstUnsureFrame(0)));
     emit scanFinished(true);
 }
 

@@ -22,6 +22,7 @@ public:
     void SetChosen(int track);
     void SetBlurred(bool blurred);
     bool Blurred() const { return m_blurred; }
+    bool HasFrame() const { return !m_frame.isNull(); }
     int Chosen() const { return m_chosen; }
 
     // Where a point of the picture (its pixels) lies on the widget, and back.

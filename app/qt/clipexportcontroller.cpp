@@ -179,7 +179,8 @@ void ClipExportController::Export(QWidget* parent)
     if (inDrive) {
         for (int i = named + 1; i < drive.count(); ++i)
             request.following.push_back({EncodeFileName(drive.recording(i).file()).toStdString(),
-                                         others(drive.recording(i).capture.channels)});
+                                         others(drive.recording(i).capture.channels),
+                                         drive.recording(i).gapBeforeSeconds});
     }
     if (drive.count() > 1 && m_driveSummary) {
         const DriveSummary& summary = *m_driveSummary;

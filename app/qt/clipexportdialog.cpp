@@ -90,6 +90,7 @@ ClipExportDialog::ClipExportDialog(const ClipExportRequest& request, const QStri
     m_blur = new SkinCheckBox(PlayerText(kPlayerTextBlurFacesPlates), this);
     m_blurSummary = new QLabel(this);
     m_blurSummary->setObjectName(QStringLiteral("field"));
+    m_blurSummary->setWordWrap(true);
     m_blurSummary->hide();
     auto* examinerLabel = new QLabel(PlayerText(kPlayerTextExaminer), this);
     examinerLabel->setObjectName(QStringLiteral("field"));
@@ -394,7 +395,8 @@ void ClipExportDialog::ReviewBlur()
     if (plan) {
         const PrivacyCounts counts = plan->Counts();
         m_blurSummary->setText(
-            PlayerCountText(kPlayerTextBlurSummary, {counts.faces, counts.plates, counts.framesWithBoxes}));
+            PlayerCountText(kPlayerTextBlurSummary, {counts.faces, counts.plates, counts.framesWithBoxes})
+            + QLatin1Char('\n') + PlayerText(kPlayerTextBlurCheckWarning));
     }
     m_blurSummary->setVisible(plan != nullptr);
 }

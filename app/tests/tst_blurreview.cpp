@@ -5,6 +5,7 @@
 #include "blurreviewdialog.h"
 #include "blurreviewpicture.h"
 #include "clipexportdialog.h"
+#include "playertexts.h"
 #include "privacyfinder.h"
 #include "privacyscene.h"
 #include "skiporfail.h"
@@ -13,6 +14,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
+#include <QLabel>
 #include <QProcess>
 #include <QProgressBar>
 #include <QPushButton>
@@ -94,9 +96,20 @@ void TestBlurReview::reviewRemovesAWrongBoxAndFollowsADrawnOne()
     QSignalSpy finished(&review, &BlurReviewDialog::scanFinished);
     review.show();
     QVERIFY(review.Progress()->isVisible());
+    // It says from the start that it is help, not a guarantee.
+    const QLabel* warning = review.findChild<QLabel*>(QStringLiteral("warning"));
+    QVERIFY(warning && warning->isVisible());
+    QCOMPARE(warning->text(), PlayerText(kPlayerTextBlurCheckWarning));
+    // The search shows its picture while it runs, not an empty area.
+    QTRY_VERIFY_WITH_TIMEOUT(review.Picture()->HasFrame(), 120000);
+    QCOMPARE(finished.count(), 0);
+    Keep(review, "review-searching");
     QTRY_COMPARE_WITH_TIMEOUT(finished.count(), 1, 240000);
     QCOMPARE(finished.at(0).at(0).toBool(), true);
     QVERIFY(review.UseButton()->isEnabled());
+    // It opens where a box was kept without a find, if any.
+    QCOMPARE(review.Frame(), std::max(0, review.Plan()->FirstUnsureFrame(0)));
+    QTest::keyClick(&review, Qt::Key_Home);
 
     // The face and the long plate are found on the first frame.
     std::shared_ptr<const PrivacyPlan> plan = review.Plan();

@@ -502,6 +502,8 @@ private slots:
             window->OnCommand(kPlay);
         } else {
             stripAt(window.get(), 0);
+            // The map's browser starts when the panel first shows: slowly on a loaded machine.
+            QTRY_VERIFY_WITH_TIMEOUT(panel->browser()->HasDocument(), 60000);
             QTRY_VERIFY_WITH_TIMEOUT(std::fabs(routeMarker(panel).value(0).toDouble() - *firstFix->latitude) < 2e-5,
                                      10000);
             QTest::keyClick(window.get(), Qt::Key_End);
@@ -512,6 +514,7 @@ private slots:
         const QDateTime end = kCreation.addSecs(kSeconds).toLocalTime();
         const QDateTime clock = QDateTime::fromString(panel->PlayingClockText(), QStringLiteral("yyyy-MM-dd HH:mm:ss"));
         QVERIFY2(clock.isValid() && std::llabs(clock.secsTo(end)) <= 1, qPrintable(panel->PlayingClockText()));
+        QTRY_VERIFY_WITH_TIMEOUT(panel->browser()->HasDocument(), 60000);
         QTRY_VERIFY_WITH_TIMEOUT(std::fabs(routeMarker(panel).value(0).toDouble() - *lastFix->latitude) < 2e-5, 10000);
     }
 

@@ -1,5 +1,8 @@
 #include "filenamecodec.h"
 
+#include <dirent.h>
+#include <sys/stat.h>
+
 namespace {
 
 constexpr char16_t kEscapeBase = 0xDC00;
@@ -115,4 +118,42 @@ QByteArray EncodeFileName(QStringView name)
         }
     }
     return out;
+}
+
+bool IsRegularFileAt(const QString& path)
+{
+    struct stat st {};
+    return !path.isEmpty() && ::stat(EncodeFileName(path).constData(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+bool IsFolderAt(const QString& path)
+{
+    struct stat st {};
+    return !path.isEmpty() && ::stat(EncodeFileName(path).constData(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+bool ExistsAt(const QString& path)
+{
+    struct stat st {};
+    return !path.isEmpty() && ::stat(EncodeFileName(path).constData(), &st) == 0;
+}
+
+QStringList FolderNamesIn(const QString& folder)
+{
+    QStringList names;
+    const QByteArray bytes = EncodeFileName(folder);
+    DIR* dir = ::opendir(bytes.constData());
+    if (!dir)
+        return names;
+    while (const dirent* entry = ::readdir(dir)) {
+        const QByteArrayView name(entry->d_name);
+        if (name == "." || name == "..")
+            continue;
+        struct stat st {};
+        if (::stat((bytes + '/' + QByteArray(name.data(), name.size())).constData(), &st) == 0 && S_ISDIR(st.st_mode))
+            names << DecodeFileName(name);
+    }
+    ::closedir(dir);
+    names.sort();
+    return names;
 }

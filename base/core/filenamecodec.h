@@ -10,6 +10,7 @@
 #include <QByteArray>
 #include <QByteArrayView>
 #include <QString>
+#include <QStringList>
 #include <QStringView>
 
 // The name or path as text: valid UTF-8 decodes as usual, each other byte
@@ -20,3 +21,12 @@ QString DecodeFileName(QByteArrayView bytes);
 // that never came from it encodes as UTF-8, like QFile::encodeName; a lone
 // surrogate outside U+DC80..U+DCFF, which names no byte, becomes U+FFFD.
 QByteArray EncodeFileName(QStringView name);
+
+// What QFileInfo and QDir would answer wrongly for a name holding such bytes
+// (they look up the name as UTF-8, so a changed one): asked by the bytes.
+// Whether path is a regular file, a folder, or anything at all, links followed.
+bool IsRegularFileAt(const QString& path);
+bool IsFolderAt(const QString& path);
+bool ExistsAt(const QString& path);
+// The names of the folders in folder (links followed), without "." and "..".
+QStringList FolderNamesIn(const QString& folder);

@@ -3,10 +3,15 @@
 #include "qstringprinter.h"
 
 #include <QFile>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
 #include <random>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -63,6 +68,43 @@ TEST(FileNameCodec, OrdinaryTextEncodesAsUtf8)
     // Lone surrogates that stand for no byte cannot reach a disk name as such.
     EXPECT_EQ(EncodeFileName(QString::fromUtf16(u"a\xd800" "b")), QByteArray("a\xef\xbf\xbd" "b"));
     EXPECT_EQ(EncodeFileName(QString::fromUtf16(u"\xdc41")), QByteArray("\xef\xbf\xbd"));
+}
+
+// What QFileInfo would answer wrongly for names that are no UTF-8, asked by the bytes.
+TEST(FileNameCodec, FilesAndFoldersWhoseNamesAreNoUtf8AreFound)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QByteArray root = QFile::encodeName(dir.path());
+    const QByteArray folder = root + "/caf\xff";
+    ASSERT_EQ(::mkdir(folder.constData(), 0755), 0);
+    ASSERT_EQ(::mkdir((folder + "/Front\xe9").constData(), 0755), 0);
+    ASSERT_EQ(::mkdir((folder + "/Back").constData(), 0755), 0);
+    const QByteArray file = folder + "/REC\xff.MP4";
+    const int fd = ::open(file.constData(), O_WRONLY | O_CREAT, 0644);
+    ASSERT_GE(fd, 0);
+    ::close(fd);
+    const struct {
+        QByteArray path;
+        bool file, folder, exists;
+    } cases[] = {
+        {file, true, false, true},
+        {folder, false, true, true},
+        {folder + "/REC\xfe.MP4", false, false, false},
+        {QByteArray(), false, false, false},
+    };
+    for (const auto& c : cases) {
+        const QString name = DecodeFileName(c.path);
+        EXPECT_EQ(IsRegularFileAt(name), c.file) << c.path.toHex().constData();
+        EXPECT_EQ(IsFolderAt(name), c.folder) << c.path.toHex().constData();
+        EXPECT_EQ(ExistsAt(name), c.exists) << c.path.toHex().constData();
+    }
+    // Folders only, in order, each name as the bytes on disk.
+    const QStringList folders = FolderNamesIn(DecodeFileName(folder));
+    ASSERT_EQ(folders.size(), 2);
+    EXPECT_EQ(EncodeFileName(folders[0]), QByteArray("Back"));
+    EXPECT_EQ(EncodeFileName(folders[1]), QByteArray("Front\xe9"));
+    EXPECT_TRUE(FolderNamesIn(DecodeFileName(file)).isEmpty());
 }
 
 } // namespace

@@ -17,12 +17,14 @@
 #include "recordingfiles.h"
 #include "recordlistmodel.h"
 #include "recordrowstore.h"
+#include "stillexport.h"
 
 #include <QDateTime>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QGuiApplication>
+#include <QRect>
 
 #include <algorithm>
 #include <cmath>
@@ -48,6 +50,7 @@ constexpr int kExitWithoutCamera = 6;
 const char kUsage[] =
     "usage: kestrelexport [options] RECORDING --from SECONDS --to SECONDS\n"
     "       kestrelexport [options] RECORDING --event N [--before SECONDS] [--after SECONDS]\n"
+    "       kestrelexport RECORDING --still SECONDS --region X,Y,W,H [--frames N] [--scale S] [--out DIR]\n"
     "Writes NAME_FROM-TO.asf (the span, cut without re-encoding: the camera's own bytes), .LOG,\n"
     ".gpx, .csv, the card's setup.ini and NAME_FROM-TO-report.pdf into a new folder\n"
     "\"Kestrelview clips/NAME_FROM-TO\" beside your Pictures folder, or into DIR. FROM and TO are\n"
@@ -76,6 +79,11 @@ const char kUsage[] =
     "                   phone copy\n"
     "  --track-offset S moves the track S seconds later on the picture (negative: earlier)\n"
     "  --examiner NAME  the person examining the recording, named in the report\n"
+    "  --still SECONDS  instead of a clip, a still of the region X,Y,W,H (--region, in the recording's\n"
+    "                   pixels at that moment) made from --frames N frames around it (default 9),\n"
+    "                   enlarged --scale S times (1 to 4, default 4): writes NAME_SECONDS-frame.png\n"
+    "                   (that frame's region enlarged the plain way), NAME_SECONDS-still.png and\n"
+    "                   NAME_SECONDS-still.txt (every step, to reproduce it) into DIR, else the clips folder\n"
     "  --language CODE  language of the report's texts (en, de, fr, ...; default: the player's)\n"
     "  --quiet          no progress line\n"
     "  --               ends the options (for a recording whose name starts with '-')\n"
@@ -122,6 +130,19 @@ std::optional<int> parseEventNumber(const char* text)
     if (!std::regex_match(text, kWhole))
         return std::nullopt;
     return std::atoi(text);
+}
+
+// "X,Y,W,H" in whole pixels, width and height at least 1.
+std::optional<QRect> parseRegion(const char* text)
+{
+    static const std::regex kRegion(R"(\+?([0-9]{1,5}),\+?([0-9]{1,5}),\+?([0-9]{1,5}),\+?([0-9]{1,5}))");
+    std::cmatch parts;
+    if (!std::regex_match(text, parts, kRegion))
+        return std::nullopt;
+    const QRect region(std::stoi(parts[1]), std::stoi(parts[2]), std::stoi(parts[3]), std::stoi(parts[4]));
+    if (region.width() < 1 || region.height() < 1)
+        return std::nullopt;
+    return region;
 }
 
 // One sentence that ends in exactly one period.
@@ -187,16 +208,17 @@ Capture captureOf(const std::string& recording)
 {
     Capture capture{recording, {}};
     const QFileInfo file(DecodeFileName(QByteArray::fromStdString(recording)));
-    if (!file.isFile())
+    // QFileInfo and QDir would look a name that is no UTF-8 up changed: asked by its bytes.
+    if (!IsRegularFileAt(file.filePath()))
         return capture;
     const QString path = QDir::cleanPath(file.absoluteFilePath());
     // Its own folder lists it; a camera that keeps each channel in a folder of its own ("Back"
     // beside "Front") pairs it in the front's folder.
     QStringList folders{file.absolutePath()};
-    QDir parent(file.absolutePath());
     const QString own = QDir(file.absolutePath()).dirName().toLower();
-    if (parent.cdUp()) {
-        for (const QString& sibling : parent.entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name)) {
+    const QDir parent(QFileInfo(file.absolutePath()).path());
+    if (parent.path() != file.absolutePath()) {
+        for (const QString& sibling : FolderNamesIn(parent.path())) {
             if (PartnerFolderNames(parent.filePath(sibling)).contains(own))
                 folders << parent.filePath(sibling);
         }
@@ -228,7 +250,7 @@ Capture captureOf(const std::string& recording)
 void addDrive(ClipExportRequest& request, bool frontOnly)
 {
     const QFileInfo file(DecodeFileName(QByteArray::fromStdString(request.recording)));
-    if (!file.isFile())
+    if (!IsRegularFileAt(file.filePath()))
         return;
     const QString path = file.absoluteFilePath();
     // The card's G limits, so the drive's events are counted as the export marks them.
@@ -250,7 +272,7 @@ void addDrive(ClipExportRequest& request, bool frontOnly)
     const auto& named = drive.recording(at).capture.channels;
     std::size_t role = 0;
     for (std::size_t i = 0; i < named.size(); ++i)
-        if (QFileInfo(named[i].file) == file)
+        if (QDir::cleanPath(QFileInfo(named[i].file).absoluteFilePath()) == QDir::cleanPath(path))
             role = i;
     for (int i = at + 1; i < drive.count(); ++i) {
         const std::vector<CaptureChannel>& channels = drive.recording(i).capture.channels;
@@ -262,6 +284,7 @@ void addDrive(ClipExportRequest& request, bool frontOnly)
             break;
         ClipExportFollowing next;
         next.recording = EncodeFileName(same->file).toStdString();
+        next.gapBeforeSeconds = drive.recording(i).gapBeforeSeconds;
         if (!frontOnly && role == 0) {
             const std::vector<ChannelOffset> offsets = CaptureStartOffsets(channels);
             for (std::size_t c = 1; c < channels.size(); ++c)
@@ -314,6 +337,10 @@ int main(int argc, char** argv)
     bool trackOffset = false;
     bool options = true;
     std::optional<std::string> language;
+    std::optional<double> still;
+    std::optional<QRect> region;
+    std::optional<int> stillFrames;
+    std::optional<int> stillScale;
     for (int i = 1; i < argc; ++i) {
         const std::string_view arg = argv[i];
         const auto value = [&]() -> const char* { return i + 1 < argc ? argv[++i] : nullptr; };
@@ -362,6 +389,28 @@ int main(int argc, char** argv)
             if (!number)
                 return usage("--event needs an event number (1 is the first)");
             request.event = *number;
+        } else if (options && arg == "--still") {
+            const char* text = value();
+            still = text ? parseSeconds(text) : std::nullopt;
+            if (!still || *still < 0)
+                return usage("--still needs the moment in seconds, such as 12.4");
+        } else if (options && arg == "--region") {
+            const char* text = value();
+            region = text ? parseRegion(text) : std::nullopt;
+            if (!region)
+                return usage("--region needs X,Y,W,H in whole pixels, such as 640,360,200,100");
+        } else if (options && (arg == "--frames" || arg == "--scale")) {
+            const char* text = value();
+            const auto number = text ? parseEventNumber(text) : std::nullopt;
+            if (arg == "--frames") {
+                if (!number || *number < 1 || *number > 61)
+                    return usage("--frames needs a number of frames from 1 to 61");
+                stillFrames = *number;
+            } else {
+                if (!number || *number < 1 || *number > 4)
+                    return usage("--scale needs 1, 2, 3 or 4");
+                stillScale = *number;
+            }
         } else if (options && arg == "--out") {
             const char* text = value();
             if (!text || !*text)
@@ -399,6 +448,31 @@ int main(int argc, char** argv)
     }
     if (request.recording.empty())
         return usage("name the recording to export");
+    if (still || region || stillFrames || stillScale) {
+        if (!still || !region)
+            return usage("a still needs both --still SECONDS and --region X,Y,W,H");
+        if (request.from || request.to || request.event)
+            return usage("give either a span or --still, not both");
+        StillRequest stillRequest;
+        stillRequest.recording = request.recording;
+        stillRequest.seconds = *still;
+        stillRequest.region = *region;
+        stillRequest.frames = stillFrames.value_or(9);
+        stillRequest.scale = stillScale.value_or(4);
+        stillRequest.outFolder = request.outDir;
+        stillRequest.programVersion = KESTREL_VERSION;
+        const StillExportResult made = RunStillExport(stillRequest);
+        if (made.exitCode != kClipExportOk) {
+            std::fprintf(stderr, "kestrelexport: %s\n", sentence(made.error).c_str());
+            return made.exitCode;
+        }
+        for (const std::string& file : made.files)
+            std::printf("%s\n", file.c_str());
+        if (!quiet)
+            std::fprintf(stderr, "kestrelexport: still from %d of %zu frames (decoded in %.2f s, combined in %.2f s).\n",
+                         made.still.used, made.still.steps.size(), made.decodeSeconds, made.combineSeconds);
+        return 0;
+    }
     if (!frontOnly) {
         Capture capture = captureOf(request.recording);
         request.recording = capture.front;
@@ -460,6 +534,8 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "kestrelexport: %s\n", note.c_str());
     if (!result.joinNote.empty())
         std::fprintf(stderr, "kestrelexport: %s\n", result.joinNote.c_str());
+    if (!result.gapNote.empty())
+        std::fprintf(stderr, "kestrelexport: %s\n", result.gapNote.c_str());
     if (!result.telemetryNote.empty())
         std::fprintf(stderr, "kestrelexport: %s\n", result.telemetryNote.c_str());
     if (result.blurred)

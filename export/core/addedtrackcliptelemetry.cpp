@@ -2,6 +2,7 @@
 
 #include "externaltrack.h"
 #include "filebytes.h"
+#include "filenamecodec.h"
 #include "recordingtelemetry.h"
 #include "sidecarfile.h"
 
@@ -23,9 +24,9 @@ std::unique_ptr<AddedTrackClipTelemetry> AddedTrackClipTelemetry::Open(const Cli
     }
     static const TimedTrack kNone;
     const TimedTrack* own = camera ? camera->Timed() : nullptr;
-    const QString video = QFile::decodeName(recording);
+    const QString video = DecodeFileName(recording);
     TimedTrack added;
-    switch (ReadAddedTrack(QFile::decodeName(trackPath), RecordingStartUtc(video, own ? *own : kNone), offsetSeconds,
+    switch (ReadAddedTrack(DecodeFileName(trackPath), RecordingStartUtc(video, own ? *own : kNone), offsetSeconds,
                            added)) {
     case AddedTrackResult::Placed:
         return std::make_unique<AddedTrackClipTelemetry>(camera, added, trackPath);

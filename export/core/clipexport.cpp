@@ -14,6 +14,7 @@
 #include "framegrabber.h"
 #include "joinedcliptelemetry.h"
 #include "maplanguage.h"
+#include "privacycoverage.h"
 #include "privacyscan.h"
 #include "spantimeline.h"
 #include "stagingfolder.h"
@@ -45,6 +46,8 @@ constexpr double kMinimumSpan = 0.1;
 constexpr double kEndTolerance = 0.1;
 // A video that reaches this close to its container's duration is complete (its sound may run on).
 constexpr double kCompleteSlack = 0.5;
+// A gap between recordings longer than this is named (their names keep whole seconds).
+constexpr double kNamedGapSeconds = 1.0;
 // The largest camera settings file taken along.
 constexpr qint64 kSettingsFileLimit = 1 << 20;
 
@@ -63,6 +66,14 @@ std::string sentence(std::string text)
     return text.empty() ? text : text + ".";
 }
 
+// A sentence set inside another: no closing period.
+std::string unsentence(std::string text)
+{
+    while (!text.empty() && (text.back() == '.' || text.back() == ' ' || text.back() == '\n'))
+        text.pop_back();
+    return text;
+}
+
 int languageIndex(const std::string& code)
 {
     QString wanted = QString::fromStdString(code).toLower().replace('_', '-');
@@ -76,16 +87,37 @@ int languageIndex(const std::string& code)
     return 0;
 }
 
-// mkdir -p on bytes.
-bool makePath(const QByteArray& path)
+// mkdir -p on bytes; each folder it made is added to *made, outermost first.
+bool makePath(const QByteArray& path, std::vector<QByteArray>* made)
 {
     if (filebytes::IsFolder(path))
         return true;
     const QByteArray parent = filebytes::Folder(path);
-    if (parent != path && !makePath(parent))
+    if (parent != path && !makePath(parent, made))
         return false;
-    return ::mkdir(path.constData(), 0777) == 0 || (errno == EEXIST && filebytes::IsFolder(path));
+    if (::mkdir(path.constData(), 0777) == 0) {
+        made->push_back(path);
+        return true;
+    }
+    return errno == EEXIST && filebytes::IsFolder(path);
 }
+
+// The folders an export made for its destination: an export that fails or is stopped takes
+// them away again, innermost first, while they are empty (it never removes anything else).
+struct MadeFolders {
+    std::vector<QByteArray> paths;
+    bool keep = false;
+    MadeFolders() = default;
+    MadeFolders(const MadeFolders&) = delete;
+    MadeFolders& operator=(const MadeFolders&) = delete;
+    ~MadeFolders()
+    {
+        if (keep)
+            return;
+        for (auto it = paths.rbegin(); it != paths.rend(); ++it)
+            ::rmdir(it->constData());
+    }
+};
 
 // The account that runs the export: "login (Full Name)".
 QString accountName()
@@ -221,6 +253,7 @@ private:
     QByteArray m_clipName;
     QByteArray m_destination;  // --out folder, or the clips folder a folder of its own goes into
     bool m_ownFolder = false;  // the clip gets a folder of its own (default location)
+    MadeFolders m_madeFolders;  // declared before the staging folder, so it goes after it
     StagingFolder m_staging;
     QList<QByteArray> m_files;  // file names in staging, in the order written
     // The other cameras whose files passed the checks, each by its real path, in the request's order.
@@ -428,8 +461,26 @@ bool Job::scanSpan()
         // really ends, which the next part's first frame follows.
         const auto scan = ClipCutter::Scan(part.recording.toStdString(), part.from, last ? part.to : 1e9,
                                            [&](double f) { return step(at, share, f, "scan"); }, &why);
+        if (!scan && m_cancelled)
+            return false;
+        // A file the span runs through must hold all it says: one cut short or unreadable in the
+        // middle would stall the join or leave a hole in the evidence. Refused before anything is
+        // written, naming the file and how far the drive runs whole.
+        const std::string name = DecodeFileName(filebytes::FileName(part.recording)).toStdString();
+        if (!scan && across())
+            return fail(kClipExportBadRequest, "The recording " + name + " in the span cannot be read (" + unsentence(why)
+                            + "); the drive runs whole only up to " + FormatSeconds(part.start).toStdString()
+                            + " s, so the span " + FormatSeconds(m_result.from).toStdString() + "–"
+                            + FormatSeconds(m_result.to).toStdString() + " s cannot be exported across it.");
         if (!scan)
-            return m_cancelled ? false : fail(kClipExportFailed, why);
+            return fail(kClipExportFailed, why);
+        if (!last && (!scan->hasVideo || (scan->endOfData && scan->videoEndSeconds < part.duration - kCompleteSlack)))
+            return fail(kClipExportBadRequest, "The recording " + name + " in the span holds video only up to "
+                            + FormatSeconds(scan->hasVideo ? scan->videoEndSeconds : 0).toStdString() + " s of its "
+                            + FormatSeconds(part.duration).toStdString() + " s (the file may be cut short); the drive "
+                            "runs whole only up to " + FormatSeconds(part.start + (scan->hasVideo ? scan->videoEndSeconds : 0)).toStdString()
+                            + " s, so the span " + FormatSeconds(m_result.from).toStdString() + "–"
+                            + FormatSeconds(m_result.to).toStdString() + " s cannot be exported across it.");
         part.scan = *scan;
         if (!last)
             part.to = std::max(part.from, scan->videoEndSeconds);
@@ -490,11 +541,14 @@ bool Job::reach(double toSeconds)
                             + ", which follows in the drive, is no .asf, .mp4, .mov, .mkv or .ts file.");
         std::string why;
         const auto probe = ClipCutter::Scan(path.toStdString(), 0, 0, {}, &why);
-        if (!probe)
-            return fail(kClipExportFailed, why);
-        if (!probe->hasVideo || probe->durationSeconds <= 0)
-            return fail(kClipExportFailed, "The recording " + next.recording + ", which follows in the drive, holds no "
-                                           "video whose duration can be read.");
+        // A damaged file (empty, cut short before its header was written) ends the drive as far as
+        // an export can follow it: said with its name and the length up to it.
+        if (!probe || !probe->hasVideo || probe->durationSeconds <= 0)
+            return fail(kClipExportBadRequest, "The recording " + DecodeFileName(filebytes::FileName(path)).toStdString()
+                            + ", which follows in the drive, is damaged ("
+                            + (probe ? std::string("it holds no video whose duration can be read") : unsentence(why))
+                            + "); the drive runs whole only up to " + FormatSeconds(m_line.End()).toStdString()
+                            + " s, so the span cannot reach " + FormatSeconds(toSeconds).toStdString() + " s.");
         m_line.Append(probe->durationSeconds);
         m_lineRecordings.push_back(path);
     }
@@ -549,6 +603,19 @@ bool Job::joinParts()
                         + FormatSeconds(m_result.to).toStdString() + " s holds no video.");
     if (!across())
         return true;
+    // Where the camera recorded nothing between two recordings of the span the clip's frames run
+    // on without a break; said, so no one takes the clip for unbroken time. Names keep whole
+    // seconds, so a second or less is no gap to speak of.
+    std::string gaps;
+    for (std::size_t i = 1; i < m_parts.size(); ++i) {
+        const double gap = m_request.following[std::size_t(m_parts[i].index - 1)].gapBeforeSeconds;
+        if (gap > kNamedGapSeconds)
+            gaps += (gaps.empty() ? "" : ", ") + FormatSeconds(gap).toStdString() + " s before "
+                + DecodeFileName(filebytes::FileName(m_parts[i].recording)).toStdString();
+    }
+    if (!gaps.empty())
+        m_result.gapNote = sentence("The camera recorded nothing for " + gaps
+                                    + ", which the clip runs over without a break");
     std::vector<JoinedClipTelemetry::Part> telemetry;
     bool any = false;
     for (const Part& part : m_parts) {
@@ -620,7 +687,7 @@ bool Job::placeFiles()
         m_channelNames << name;
     }
     const QByteArray parent = m_destination;
-    if (!makePath(parent))
+    if (!makePath(parent, &m_madeFolders.paths))
         return fail(kClipExportFailed, "The folder " + parent.toStdString() + " cannot be made: "
                         + filebytes::Reason(errno) + ".");
     if (!m_ownFolder) {
@@ -757,6 +824,7 @@ bool Job::cutChannels()
                 m_result.channelNotes.push_back(clip.note);
             clip = {};
             bool anyWritten = false, anyFailed = false;
+            std::vector<std::pair<double, double>> lacking;  // on the span's time line
             for (std::size_t p = 0; p < m_parts.size(); ++p) {
                 const Part& part = m_parts[p];
                 const ClipExportChannel* same = nullptr;
@@ -779,14 +847,32 @@ bool Job::cutChannels()
                 else
                     name.clear();
                 anyWritten = anyWritten || own.written;
-                anyFailed = anyFailed || (same && !own.written && !own.nothingRecorded);
+                const bool failed = same && !own.written && !own.nothingRecorded;
+                anyFailed = anyFailed || failed;
+                if (failed) {
+                    if (!lacking.empty() && std::fabs(lacking.back().second - (part.start + part.from)) < 0.05)
+                        lacking.back().second = part.start + part.to;
+                    else
+                        lacking.emplace_back(part.start + part.from, part.start + part.to);
+                }
                 if (!own.note.empty())
                     m_result.channelNotes.push_back(own.note);
                 m_partChannelClips[i].push_back(own);
                 m_partChannelNames[i].push_back(name);
             }
-            if (!anyWritten && anyFailed)
+            // A camera that lacks part of the span is as much left out as one that lacks all of it;
+            // the seconds it lacks are said, since each piece's own note names only its recording.
+            if (anyFailed) {
                 ++m_result.camerasLeftOut;
+                std::string seconds;
+                for (std::size_t k = 0; k < lacking.size(); ++k)
+                    seconds += (k == 0 ? "" : k + 1 == lacking.size() ? " and " : ", ")
+                        + FormatSeconds(lacking[k].first).toStdString() + "–"
+                        + FormatSeconds(lacking[k].second).toStdString() + " s";
+                const std::string who = channels[i].word.empty() ? std::string("other") : channels[i].word;
+                m_result.channelNotes.push_back(sentence("The " + who + " camera lacks " + seconds + " of the span"
+                                                         + (anyWritten ? "; the rest of it is exported" : "")));
+            }
         } else {
             if (clip.written)
                 m_files << m_channelNames[qsizetype(i)];
@@ -899,6 +985,8 @@ void Job::writePhoneCopy()
     // Each recording's share with the cameras whose clips go with the front's, composed as the
     // player shows them.
     std::vector<BurnInPiece> pieces;
+    // What the copy's frames were blurred with, as they were written: the counts say that.
+    const auto coverage = std::make_shared<PrivacyCoverage>();
     for (std::size_t p = 0; p < m_parts.size(); ++p) {
         const Part& part = m_parts[p];
         BurnInPiece piece;
@@ -931,10 +1019,12 @@ void Job::writePhoneCopy()
         piece.layout = ChannelLayoutFromCode(m_request.channelLayout, int(piece.others.size()) + 1,
                                              large == planCameras.end() ? 1 : int(large - planCameras.begin()));
         if (p < m_blurPlans.size()) {
-            piece.blur = [plan = m_blurPlans[p], planCameras](int camera, double seconds) {
+            piece.blur = [plan = m_blurPlans[p], planCameras, coverage, p](int camera, double seconds) {
                 const int planCamera =
                     camera >= 0 && camera < int(planCameras.size()) ? planCameras[std::size_t(camera)] : -1;
-                return plan->BoxesAtSeconds(planCamera, seconds);
+                std::vector<PrivacyBox> boxes = plan->BoxesAtSeconds(planCamera, seconds);
+                coverage->Add(int(p), camera, seconds, boxes);
+                return boxes;
             };
         }
         pieces.push_back(std::move(piece));
@@ -950,14 +1040,11 @@ void Job::writePhoneCopy()
         if (copy && copy->videoFrames > 0) {
             m_files << name;
             if (!m_blurPlans.empty()) {
-                // Across recordings, each one's faces and plates are followed on their own.
-                PrivacyCounts counts;
+                // What the copy holds, frame by frame; across recordings each one's faces and
+                // plates are followed on their own. The hand's work is the plans'.
+                PrivacyCounts counts = coverage->Counts();
                 for (const auto& plan : m_blurPlans) {
                     const PrivacyCounts own = plan->Counts();
-                    counts.faces += own.faces;
-                    counts.plates += own.plates;
-                    counts.framesWithBoxes += own.framesWithBoxes;
-                    counts.frames += own.frames;
                     counts.drawn += own.drawn;
                     counts.removed += own.removed;
                 }
@@ -1080,6 +1167,7 @@ bool Job::drawReport(QByteArray* pdf)
             data.spanPieces << DecodeFileName(filebytes::FileName(part.recording)) + " " + FormatSeconds(part.from)
                                    + "\u2013" + FormatSeconds(part.to) + " s";
         data.joinNote = QString::fromStdString(m_result.joinNote);
+        data.gapNote = QString::fromStdString(m_result.gapNote);
     }
     if (m_request.drive.recordings > 0) {
         const ClipExportDrive& drive = m_request.drive;
@@ -1247,6 +1335,7 @@ ClipExportResult Job::run()
     // The files are in place: a cancel from here on comes too late to count.
     if (m_progress)
         m_progress(1.0, m_stage);
+    m_madeFolders.keep = true;
     m_result.exitCode = kClipExportOk;
     return m_result;
 }
@@ -1305,8 +1394,14 @@ std::string BlurSummary(const PrivacyCounts& counts)
     std::string text = "Faces and number plates blurred in the phone copy: " + some(counts.faces, "face", "faces")
         + " and " + some(counts.plates, "number plate", "number plates") + " in " + std::to_string(counts.framesWithBoxes)
         + " of " + some(counts.frames, "frame", "frames");
+    std::vector<std::string> notes;
+    if (counts.unsureBoxes > 0)
+        notes.push_back(some(counts.unsureBoxes, "box", "boxes") + " covered where the finder had lost sight");
     if (counts.drawn > 0 || counts.removed > 0)
-        text += " (" + some(counts.drawn, "box", "boxes") + " drawn and " + std::to_string(counts.removed)
-            + " removed by hand)";
-    return text + ".";
+        notes.push_back(some(counts.drawn, "box", "boxes") + " drawn and " + std::to_string(counts.removed)
+                        + " removed by hand");
+    for (std::size_t i = 0; i < notes.size(); ++i)
+        text += (i == 0 ? " (" : "; ") + notes[i] + (i + 1 == notes.size() ? ")" : "");
+    // The finder misses what it was never shown: the copy is only as safe as the look it gets.
+    return text + ". The blur is automatic help and can miss a face or a plate: check the whole copy before sharing it.";
 }

@@ -29,6 +29,9 @@ struct ClipExportChannel {
 struct ClipExportFollowing {
     std::string recording;                    // path of its video as bytes
     std::vector<ClipExportChannel> channels;  // as ClipExportRequest::channels, for this capture
+    // Its start less the end of the one before on the camera's clock (the drive's
+    // gapBeforeSeconds): what the camera did not record there, which the clip runs over.
+    double gapBeforeSeconds = 0;
 };
 
 // The drive a recording belongs to, as the report sums it up; filled by the caller from its drive.
@@ -101,6 +104,9 @@ struct ClipExportResult {
     // The span runs through recordings whose streams cannot be joined without re-encoding: one
     // sentence saying why, and that the evidence is one clip per recording. Empty otherwise.
     std::string joinNote;
+    // The gaps between the recordings the span runs through, where the camera recorded nothing
+    // and the clip runs on without them ("2.0 s before REC0002.MP4"), or empty.
+    std::string gapNote;
     // Cameras of the capture left out because their file could not be used or cut (a camera that
     // recorded nothing of the span is not counted).
     int camerasLeftOut = 0;

@@ -612,6 +612,8 @@ bool WriteClipReport(const ClipReportData& data, QByteArray* pdf, std::string* e
             line("Evidence", data.joinNote.isEmpty()
                                  ? QString("one clip, each recording's share stream-copied after the one before")
                                  : data.joinNote);
+            if (!data.gapNote.isEmpty())
+                line("Gaps", data.gapNote);
         }
         if (!data.spanClockFrom.isEmpty())
             line(data.clockIsUtc ? "Span (UTC)" : "Span (camera clock)",
@@ -710,10 +712,10 @@ bool WriteClipReport(const ClipReportData& data, QByteArray* pdf, std::string* e
         y += 4.5;
     }
     if (!data.blurNote.isEmpty()) {
+        // It ends by asking for a human's look: wrapped, never cut short.
         y += 1.5;
-        room(y, 4.5);
-        page.text(left + 1, y, data.blurNote, page.font(7), kLabel, Qt::AlignLeft | Qt::AlignTop, width - 2, 4.5);
-        y += 3;
+        room(y, page.paragraphHeight(data.blurNote, page.font(7), width - 2));
+        y += page.paragraph(left + 1, y, data.blurNote, page.font(7), kLabel, width - 2);
     }
     // A note may name a file by its whole path: it wraps rather than being cut short.
     for (const QString& note : data.channelNotes) {

@@ -68,6 +68,7 @@ struct ClipReportData {
     // A span across recordings: each one's share ("REC0001.MP4 4.0–6.0 s"), in order; empty for one.
     QStringList spanPieces;
     QString joinNote;         // why the recordings' clips are not joined, or empty
+    QString gapNote;          // the gaps the clip runs over between recordings, or empty
     ClipReportDrive drive;
     std::vector<ClipReportFile> sources;
     std::vector<ClipReportFile> exported;

@@ -1,5 +1,7 @@
 #include "privacyfinder.h"
 
+#include "platetextfinder.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
@@ -11,6 +13,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <future>
 #include <limits>
 
 namespace {
@@ -68,6 +71,8 @@ std::vector<int> windowStarts(int length, int side)
 struct PrivacyFinder::Impl {
     cv::dnn::Net face;
     cv::CascadeClassifier plate;
+    PlateTextFinder text;
+    bool useCascade = true, useText = true;
 
     std::vector<PrivacyFinding> faces(const cv::Mat& rgb);
     std::vector<PrivacyFinding> plates(const cv::Mat& rgb);
@@ -164,18 +169,24 @@ std::vector<PrivacyFinding> PrivacyFinder::Impl::plates(const cv::Mat& rgb)
     cv::Mat gray;
     cv::cvtColor(rgb, gray, cv::COLOR_RGB2GRAY);
     std::vector<cv::Rect> rects;
+    // Plates as lines of characters, whatever their font, colour and shape.
+    if (useText)
+        for (const QRect& r : text.Find(gray.data, gray.cols, gray.rows, int(gray.step)))
+            rects.emplace_back(r.x(), r.y(), r.width(), r.height());
     std::vector<cv::Rect> found;
     // Windows taller than kPlateTallest of the picture are thrown away below: not looked for.
     const cv::Size tallest(std::numeric_limits<int>::max(), int(gray.rows * kPlateTallest));
-    plate.detectMultiScale(gray, found, kPlateScaleStep, 3, 0, cv::Size(30, 10), tallest);
-    rects.insert(rects.end(), found.begin(), found.end());
-    cv::Mat wide;
-    cv::resize(gray, wide, cv::Size(), kPlateStretch, 1.0, cv::INTER_LINEAR);
-    found.clear();
-    plate.detectMultiScale(wide, found, kPlateScaleStep, 3, 0, cv::Size(36, 12), tallest);
-    for (const cv::Rect& r : found) {
-        const int x = int(std::floor(r.x / kPlateStretch));
-        rects.emplace_back(x, r.y, int(std::ceil((r.x + r.width) / kPlateStretch)) - x, r.height);
+    if (useCascade) {
+        plate.detectMultiScale(gray, found, kPlateScaleStep, 3, 0, cv::Size(30, 10), tallest);
+        rects.insert(rects.end(), found.begin(), found.end());
+        cv::Mat wide;
+        cv::resize(gray, wide, cv::Size(), kPlateStretch, 1.0, cv::INTER_LINEAR);
+        found.clear();
+        plate.detectMultiScale(wide, found, kPlateScaleStep, 3, 0, cv::Size(36, 12), tallest);
+        for (const cv::Rect& r : found) {
+            const int x = int(std::floor(r.x / kPlateStretch));
+            rects.emplace_back(x, r.y, int(std::ceil((r.x + r.width) / kPlateStretch)) - x, r.height);
+        }
     }
     // A plate found both ways (or at neighbouring scales, or in parts) is one plate: boxes of
     // about one height that overlap by a third of the smaller one are joined, so the plate's box is
@@ -234,6 +245,12 @@ PrivacyFinder::PrivacyFinder(const std::string& faceModel, const std::string& pl
 
 PrivacyFinder::~PrivacyFinder() = default;
 
+void PrivacyFinder::SetPlateMethods(bool cascade, bool text)
+{
+    m_impl->useCascade = cascade;
+    m_impl->useText = text;
+}
+
 bool PrivacyFinder::Ready() const
 {
     return m_error.empty();
@@ -247,13 +264,21 @@ std::vector<PrivacyFinding> PrivacyFinder::Find(const QImage& frame)
     const cv::Mat view(rgb.height(), rgb.width(), CV_8UC3, const_cast<uchar*>(rgb.constBits()),
                        std::size_t(rgb.bytesPerLine()));
     std::vector<PrivacyFinding> found;
+    // Plates on the other core while the face network runs on this one.
+    auto plates = std::async(std::launch::async, [&] {
+        try {
+            return m_impl->plates(view);
+        } catch (const cv::Exception&) {
+            return std::vector<PrivacyFinding>();
+        }
+    });
     try {
         found = m_impl->faces(view);
-        const std::vector<PrivacyFinding> plates = m_impl->plates(view);
-        found.insert(found.end(), plates.begin(), plates.end());
     } catch (const cv::Exception&) {
         // A frame OpenCV cannot take gives nothing rather than ending the export.
     }
+    const std::vector<PrivacyFinding> platesFound = plates.get();
+    found.insert(found.end(), platesFound.begin(), platesFound.end());
     return found;
 }
 

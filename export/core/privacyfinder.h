@@ -27,7 +27,7 @@ public:
     // Loads the installed face model and plate cascade (FaceModelPath, PlateCascadePath).
     PrivacyFinder();
     PrivacyFinder(const std::string& faceModel, const std::string& plateCascade);
-    ~PrivacyFinder();
+    virtual ~PrivacyFinder();
     PrivacyFinder(const PrivacyFinder&) = delete;
     PrivacyFinder& operator=(const PrivacyFinder&) = delete;
 
@@ -35,8 +35,13 @@ public:
     bool Ready() const;
     const std::string& Error() const { return m_error; }
 
-    // The faces and plates on frame (any format; RGB is read), in its pixels.
-    std::vector<PrivacyFinding> Find(const QImage& frame);
+    // The faces and plates on frame (any format; RGB is read), in its pixels. Virtual: a seam for
+    // tests that script what is found.
+    virtual std::vector<PrivacyFinding> Find(const QImage& frame);
+
+    // Which ways plates are looked for: the cascade, lines of characters, or both (the default).
+    // For measuring one against the other.
+    void SetPlateMethods(bool cascade, bool text);
 
     // Where the models are: $KESTREL_MODELS_DIR, else "models" beside the program, else
     // /usr/local/share/kestrelview/models (scripts/setup.sh); the cascade from opencv-data.

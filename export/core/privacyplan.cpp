@@ -48,7 +48,7 @@ std::vector<PrivacyBox> PrivacyPlan::BoxesAt(int camera, int frame) const
     for (const PrivacyTrack& track : cameras[std::size_t(camera)].tracks) {
         const auto it = track.boxes.find(frame);
         if (it != track.boxes.end())
-            boxes.push_back({track.id, track.kind, it->second, track.drawn});
+            boxes.push_back({track.id, track.kind, it->second, track.drawn, track.unsure.count(frame) > 0});
     }
     return boxes;
 }
@@ -111,11 +111,27 @@ PrivacyCounts PrivacyPlan::Counts() const
             (track.kind == PrivacyKind::Face ? counts.faces : counts.plates) += 1;
             counts.drawn += track.drawn ? 1 : 0;
             for (const auto& [frame, rect] : track.boxes)
-                if (frame >= 0 && frame < int(covered.size()))
+                if (frame >= 0 && frame < int(covered.size())) {
                     covered[std::size_t(frame)] = true;
+                    counts.unsureBoxes += track.unsure.count(frame) > 0 ? 1 : 0;
+                }
         }
         counts.frames += int(camera.frameSeconds.size());
         counts.framesWithBoxes += int(std::count(covered.begin(), covered.end(), true));
     }
     return counts;
+}
+
+int PrivacyPlan::FirstUnsureFrame(int camera) const
+{
+    if (!validCamera(cameras, camera))
+        return -1;
+    int first = -1;
+    for (const PrivacyTrack& track : cameras[std::size_t(camera)].tracks)
+        for (int frame : track.unsure)
+            if (track.boxes.count(frame) && (first < 0 || frame < first)) {
+                first = frame;
+                break;
+            }
+    return first;
 }

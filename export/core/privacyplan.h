@@ -9,6 +9,7 @@
 #include <QSize>
 
 #include <map>
+#include <set>
 #include <vector>
 
 enum class PrivacyKind { Face, Plate };
@@ -18,6 +19,7 @@ struct PrivacyBox {
     PrivacyKind kind = PrivacyKind::Face;
     QRectF rect;          // picture pixels
     bool drawn = false;   // drawn by hand
+    bool unsure = false;  // covered where the finder did not see it: followed or held past its finds
 };
 
 struct PrivacyTrack {
@@ -25,6 +27,9 @@ struct PrivacyTrack {
     PrivacyKind kind = PrivacyKind::Face;
     bool drawn = false;
     std::map<int, QRectF> boxes;  // frame index -> box, picture pixels
+    // Frames whose box was kept without the finder seeing it there: after it was lost, before it
+    // was first found, across a find that missed it. Covered all the same, as a guess.
+    std::set<int> unsure;
 };
 
 struct PrivacyCamera {
@@ -43,6 +48,7 @@ struct PrivacyCounts {
     int frames = 0;
     int drawn = 0;    // tracks drawn by hand
     int removed = 0;  // tracks taken out by hand
+    int unsureBoxes = 0;  // boxes covered where the finder did not see them (PrivacyBox::unsure)
 };
 
 class PrivacyPlan {
@@ -66,6 +72,8 @@ public:
     int AddTrack(int camera, PrivacyTrack track);
 
     PrivacyCounts Counts() const;
+    // The camera's first frame with a box kept where the finder had lost sight (unsure), or -1.
+    int FirstUnsureFrame(int camera) const;
 
 private:
     int m_removed = 0;

@@ -47,8 +47,9 @@ std::optional<PrivacyPlan> ScanForPrivacy(const std::vector<PrivacyScanCamera>& 
         }
         std::unique_ptr<PrivacyTracker> tracker;
         QImage picture;
-        double seconds = 0;
-        while (frames.Next(&picture, &seconds)) {
+        double buffer = 0, seconds = 0;
+        // At the stream's time: the copy asks for boxes at that time.
+        while (frames.Next(&picture, &buffer, &seconds)) {
             if (!tracker) {
                 // The decoder scales to the working size: the boxes are of the picture as recorded.
                 camera.pictureSize = frames.SourceSize();

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 #include <deque>
+#include <set>
 
 namespace {
 
@@ -18,6 +19,11 @@ constexpr float kFlowBackError = 1.0f;
 constexpr double kInsideShare = 0.25;
 // Frames a followed box may go without grip before it ends (it stays where it was meanwhile).
 constexpr int kLostFrames = 8;
+// A face or plate lost and found again within this many finds is one: the frames between are
+// covered, the box moving evenly from where it was lost to where it was found.
+constexpr int kBridgeFinds = 3;
+// ... when it was found again no further than this many of its sizes from where it was lost.
+constexpr double kBridgeReach = 1.5;
 
 cv::Mat grayOf(const QImage& frame)
 {
@@ -80,7 +86,9 @@ bool moveBox(const cv::Mat& from, const cv::Mat& to, cv::Rect2d& box)
             moved.push_back(next[i]);
         }
     }
-    if (held.size() < 3)
+    // A few points that held by chance (noise, a shaken picture) would walk the box off what it
+    // covers: without most of them, the box stays where it was.
+    if (held.size() < std::max<std::size_t>(3, points.size() / 4))
         return false;
     std::vector<double> dx, dy, ratios;
     for (std::size_t i = 0; i < held.size(); ++i) {
@@ -140,10 +148,13 @@ QRectF PadPrivacyBox(const QRectF& found, PrivacyKind kind)
 {
     const double w = found.width(), h = found.height();
     // A face as found runs from the brows to the chin: the hair and ears lie around it. A plate's
-    // box may fall short of its frame by a character's width.
+    // box may fall short of its frame by a character's width; a line of characters found alone
+    // (one of a two-line plate's, a tilted one's) by a character and a half at either end and
+    // most of a line above and below.
     if (kind == PrivacyKind::Face)
         return found.adjusted(-0.3 * w, -0.45 * h, 0.3 * w, 0.25 * h);
-    return found.adjusted(-0.15 * w, -0.3 * h, 0.15 * w, 0.3 * h);
+    const double side = std::max(0.15 * w, 0.6 * h), rise = 0.4 * h;
+    return found.adjusted(-side, -rise, side, rise);
 }
 
 struct PrivacyTracker::Impl {
@@ -155,25 +166,32 @@ struct PrivacyTracker::Impl {
         int unseen = 0;      // finds since it was last found
         int lost = 0;        // frames in a row without grip
         bool ended = false;
+        bool left = false;   // ended by leaving the picture
         std::map<int, cv::Rect2d> boxes;
+        std::vector<int> finds;  // frames where the finder saw it
     };
 
     PrivacyFinder& finder;
     double scale;
     Options options;
     int frame = -1;
+    int lastFind = -1;
     int nextId = 1;
     cv::Mat previous;
+    QImage previousPicture;
     // The latest frames, newest last, to follow a new find back over.
     std::deque<std::pair<int, cv::Mat>> recent;
     std::vector<Followed> tracks;
 
     Impl(PrivacyFinder& f, double s, Options o) : finder(f), scale(s), options(o) {}
     void find(const QImage& picture, const cv::Mat& gray);
+    void bridge();
+    std::set<int> unsure(const Followed& t) const;
 };
 
 void PrivacyTracker::Impl::find(const QImage& picture, const cv::Mat& gray)
 {
+    lastFind = frame;
     const std::vector<PrivacyFinding> found = finder.Find(picture);
     std::vector<bool> matched(tracks.size(), false);
     std::vector<bool> used(found.size(), false);
@@ -209,6 +227,7 @@ void PrivacyTracker::Impl::find(const QImage& picture, const cv::Mat& gray)
         t.unseen = 0;
         t.lost = 0;
         t.boxes[frame] = t.box;
+        t.finds.push_back(frame);
     }
     for (std::size_t t = 0; t < matched.size(); ++t)
         if (!matched[t] && !tracks[t].ended && ++tracks[t].unseen > options.keepUnseen)
@@ -223,10 +242,14 @@ void PrivacyTracker::Impl::find(const QImage& picture, const cv::Mat& gray)
         t.box = toCv(found[f].rect);
         t.foundArea = t.box.area();
         t.boxes[frame] = t.box;
+        t.finds.push_back(frame);
+        // Back over the frames since the finds before, where it may have been missed: without
+        // grip the box stays where it was, as it does forward.
         cv::Rect2d back = t.box;
         const cv::Mat* later = &gray;
         for (auto it = recent.rbegin(); it != recent.rend(); ++it) {
-            if (!moveBox(*later, it->second, back) || insideShare(back, gray.size()) < kInsideShare)
+            moveBox(*later, it->second, back);
+            if (insideShare(back, gray.size()) < kInsideShare)
                 break;
             t.boxes[it->first] = back;
             later = &it->second;
@@ -258,8 +281,9 @@ void PrivacyTracker::Feed(const QImage& frame)
             else if (++t.lost > kLostFrames)
                 t.ended = true;
             // Out of the picture, or grown or shrunk past anything a few frames of approach explain.
-            if (insideShare(t.box, gray.size()) < kInsideShare || t.box.area() > 4 * t.foundArea
-                || t.box.area() < t.foundArea / 4)
+            if (insideShare(t.box, gray.size()) < kInsideShare)
+                t.ended = t.left = true;
+            if (t.box.area() > 4 * t.foundArea || t.box.area() < t.foundArea / 4)
                 t.ended = true;
             if (!t.ended)
                 t.boxes[m.frame] = t.box;
@@ -268,19 +292,106 @@ void PrivacyTracker::Feed(const QImage& frame)
     if (m.frame % std::max(1, m.options.findEvery) == 0)
         m.find(frame, gray);
     m.previous = gray;
+    m.previousPicture = frame;
     m.recent.emplace_back(m.frame, gray);
     while (int(m.recent.size()) > 2 * std::max(1, m.options.findEvery))
         m.recent.pop_front();
 }
 
+// Tracks of one face or plate, lost and found again nearby a few finds later, become one: the box
+// moves evenly across the frames between, so no frame between two finds is left readable.
+void PrivacyTracker::Impl::bridge()
+{
+    const int reach = kBridgeFinds * std::max(1, options.findEvery);
+    std::sort(tracks.begin(), tracks.end(),
+              [](const Followed& a, const Followed& b) { return a.boxes.begin()->first < b.boxes.begin()->first; });
+    for (std::size_t b = 0; b < tracks.size(); ++b) {
+        Followed& later = tracks[b];
+        if (later.boxes.empty())
+            continue;
+        const auto [firstFrame, firstBox] = *later.boxes.begin();
+        Followed* best = nullptr;
+        double bestDistance = 0;
+        for (std::size_t a = 0; a < b; ++a) {
+            Followed& earlier = tracks[a];
+            if (earlier.boxes.empty() || earlier.kind != later.kind || earlier.left)
+                continue;
+            // Its box where the later one begins (or was last seen before): followed on past the
+            // later one's start, a lost box often still ran when the face or plate was found anew.
+            const int lastFrame = earlier.boxes.rbegin()->first;
+            if (earlier.boxes.begin()->first >= firstFrame || lastFrame >= later.boxes.rbegin()->first
+                || firstFrame - lastFrame > reach)
+                continue;
+            const cv::Rect2d lastBox = std::prev(earlier.boxes.upper_bound(firstFrame))->second;
+            const double size = std::max({lastBox.width, lastBox.height, firstBox.width, firstBox.height});
+            const double distance = std::hypot(lastBox.x + lastBox.width / 2 - firstBox.x - firstBox.width / 2,
+                                               lastBox.y + lastBox.height / 2 - firstBox.y - firstBox.height / 2);
+            if (distance <= kBridgeReach * size && (!best || distance < bestDistance)) {
+                best = &earlier;
+                bestDistance = distance;
+            }
+        }
+        if (!best)
+            continue;
+        const auto [lastFrame, lastBox] = *best->boxes.rbegin();
+        for (int f = lastFrame + 1; f < firstFrame; ++f) {
+            const double k = double(f - lastFrame) / (firstFrame - lastFrame);
+            best->boxes[f] = cv::Rect2d(lastBox.x + k * (firstBox.x - lastBox.x), lastBox.y + k * (firstBox.y - lastBox.y),
+                                        lastBox.width + k * (firstBox.width - lastBox.width),
+                                        lastBox.height + k * (firstBox.height - lastBox.height));
+        }
+        // Where both ran, either may be the right one: both are covered.
+        for (const auto& [f, box] : later.boxes) {
+            const auto [it, added] = best->boxes.emplace(f, box);
+            if (!added)
+                it->second |= box;
+        }
+        best->finds.insert(best->finds.end(), later.finds.begin(), later.finds.end());
+        best->left = later.left;
+        later.boxes.clear();
+        later.finds.clear();
+    }
+    tracks.erase(std::remove_if(tracks.begin(), tracks.end(), [](const Followed& t) { return t.boxes.empty(); }),
+                 tracks.end());
+}
+
+// The frames of a track the finder did not vouch for: all but those between two of its finds one
+// find apart.
+std::set<int> PrivacyTracker::Impl::unsure(const Followed& t) const
+{
+    std::vector<int> finds = t.finds;
+    std::sort(finds.begin(), finds.end());
+    std::set<int> frames;
+    for (const auto& [f, box] : t.boxes) {
+        const auto next = std::lower_bound(finds.begin(), finds.end(), f);
+        if (next != finds.end() && *next == f)
+            continue;
+        const bool between = next != finds.begin() && next != finds.end()
+            && *next - *std::prev(next) <= std::max(1, options.findEvery);
+        if (!between)
+            frames.insert(f);
+    }
+    return frames;
+}
+
 std::vector<PrivacyTrack> PrivacyTracker::Finish(QSize pictureSize)
 {
+    Impl& m = *m_impl;
+    // The span's last frame is looked at too: what came in after the last find is followed back.
+    if (m.frame >= 0 && m.lastFind != m.frame && !m.previous.empty()) {
+        m.recent.pop_back();
+        m.find(m.previousPicture, m.previous);
+    }
+    m.bridge();
     std::vector<PrivacyTrack> result;
-    for (const Impl::Followed& t : m_impl->tracks) {
+    for (const Impl::Followed& t : m.tracks) {
         PrivacyTrack track;
         track.id = t.id;
         track.kind = t.kind;
-        track.boxes = toPicture(t.boxes, m_impl->scale, pictureSize, t.kind);
+        track.boxes = toPicture(t.boxes, m.scale, pictureSize, t.kind);
+        for (int f : m.unsure(t))
+            if (track.boxes.count(f))
+                track.unsure.insert(f);
         if (!track.boxes.empty())
             result.push_back(std::move(track));
     }

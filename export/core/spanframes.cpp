@@ -1,6 +1,7 @@
 #include "spanframes.h"
 
 #include "gstrefs.h"
+#include "samplestreamtime.h"
 
 #include <gst/app/gstappsink.h>
 #include <gst/gst.h>
@@ -100,7 +101,7 @@ SpanFrames::~SpanFrames()
         gst_element_set_state(m_pipeline->pipeline.get(), GST_STATE_NULL);
 }
 
-bool SpanFrames::Next(QImage* frame, double* seconds)
+bool SpanFrames::Next(QImage* frame, double* seconds, double* streamSeconds)
 {
     if (!m_pipeline || m_pipeline->ended)
         return false;
@@ -122,9 +123,13 @@ bool SpanFrames::Next(QImage* frame, double* seconds)
         }
         GstBuffer* buffer = gst_sample_get_buffer(sample.get());
         GstVideoInfo info;
-        if (!buffer || !GST_BUFFER_PTS_IS_VALID(buffer) || !gst_video_info_from_caps(&info, gst_sample_get_caps(sample.get())))
+        const std::optional<double> stream = SampleStreamSeconds(sample.get());
+        if (!buffer || !stream || !gst_video_info_from_caps(&info, gst_sample_get_caps(sample.get())))
             continue;
-        const double at = GST_BUFFER_PTS(buffer) / double(GST_SECOND);
+        // The span is on the stream's time line, as the phone copy takes it: behind an edit list
+        // (B-frames) the raw time stamp lies the list's delay later, and the blur's boxes would land
+        // that many frames late.
+        const double at = *stream;
         if (at >= m_to) {
             m_pipeline->ended = true;
             return false;
@@ -142,7 +147,9 @@ bool SpanFrames::Next(QImage* frame, double* seconds)
                         QImage::Format_RGB888)
                      .copy();
         gst_video_frame_unmap(&mapped);
-        *seconds = at;
+        *seconds = GST_BUFFER_PTS_IS_VALID(buffer) ? GST_BUFFER_PTS(buffer) / double(GST_SECOND) : at;
+        if (streamSeconds)
+            *streamSeconds = at;
         return true;
     }
 }

@@ -1,10 +1,10 @@
 #pragma once
 // A span of a recording's picture, decoded frame by frame in order, for the blur's scan: the
-// frames from the first at or after `from` to the last before `to`, each with its own time. Sought
-// as the phone copy seeks (a second early, frames before the span dropped by their times), so both
-// see the same frames at the same times. Frames taller than maxHeight come scaled down to it by
-// the decoder's own pipeline (before any colour conversion, which then costs a quarter); 0 keeps
-// them as they are. Caller's thread; GStreamer stays inside the implementation file.
+// frames from the first at or after `from` to the last before `to` of the stream's time. Sought
+// and timed as the phone copy seeks and times (a second early, frames before the span dropped by
+// their stream times), so both see the same frames at the same times. Frames taller than
+// maxHeight come scaled down to it by the decoder's own pipeline (before any colour conversion,
+// which then costs a quarter); 0 keeps them as they are. Caller's thread; GStreamer stays inside the implementation file.
 
 #include <QImage>
 #include <QSize>
@@ -26,8 +26,10 @@ public:
     const std::string& Error() const { return m_error; }
 
     // The next frame (RGB888, scaled as asked) and its time; false at the span's end, on a decoding
-    // error (Error() then says it) or when cancelled.
-    bool Next(QImage* frame, double* seconds);
+    // error (Error() then says it) or when cancelled. seconds is the buffer's time; streamSeconds,
+    // when asked, the recording's own time the player shows the frame at (behind an MP4 edit
+    // list, as B-frames bring, the two differ by the list's delay).
+    bool Next(QImage* frame, double* seconds, double* streamSeconds = nullptr);
     // The recording's picture size before scaling; known once Next() has given a frame.
     QSize SourceSize() const { return m_sourceSize; }
 

@@ -1,6 +1,7 @@
 #include "timedcliptelemetry.h"
 
 #include "blackvuereader.h"
+#include "filenamecodec.h"
 #include "recordingtelemetry.h"
 #include "timedevents.h"
 #include "trackexport.h"
@@ -9,6 +10,7 @@
 #include <QFile>
 
 #include <cmath>
+#include <fstream>
 #include <sys/stat.h>
 
 namespace {
@@ -24,9 +26,10 @@ bool nmeaSource(const std::string& path)
 {
     if (path.size() < 4 || (path.compare(path.size() - 4, 4, ".gpx") != 0 && path.compare(path.size() - 4, 4, ".GPX") != 0))
         return true;
+    // Opened by its bytes: QFile would look up a name that is no UTF-8 changed.
+    std::ifstream file(path, std::ios::binary);
     char first = 0;
-    QFile file(QFile::decodeName(QByteArray::fromStdString(path)));
-    return file.open(QIODevice::ReadOnly) && file.getChar(&first) && first == '$';
+    return file.get(first) && first == '$';
 }
 
 // The sidecars a sidecar source was read from, for the report's list of sources; an embedded
@@ -67,7 +70,7 @@ std::unique_ptr<TimedClipTelemetry> TimedClipTelemetry::Open(const QByteArray& r
     options.useExiftool = true;
     options.cancelled = cancelled;
     RecordingTelemetry telemetry;
-    const QString video = QFile::decodeName(recording);
+    const QString video = DecodeFileName(recording);
     const bool found = ReadRecordingTelemetry(video, telemetry, options);
     if (exiftoolTimedOut)
         *exiftoolTimedOut = telemetry.exiftoolTimedOut;

@@ -11,6 +11,8 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include <filesystem>
+#include <fstream>
 #include <map>
 
 namespace {
@@ -238,6 +240,12 @@ TEST(TimedClipTelemetry, ListsTheSubtitleOrSentenceSidecarItWasReadFrom)
     write("FILE240501-120000F.MP4", "");
     write("FILE240501-120000F.NMEA", "$GNRMC,120000.00,A,4025.0000,N,00342.0000,W,10.0,0.0,010524,,,A*64\r\n");
     write("FILE240501-120000F.gpx", "<?xml version=\"1.0\"?><gpx version=\"1.1\"></gpx>\n");
+    // The same sentences in a folder whose name is no UTF-8, written by its bytes.
+    const QByteArray odd = QFile::encodeName(dir.path()) + "/caf\xff";
+    ASSERT_TRUE(std::filesystem::create_directory(odd.toStdString()));
+    std::ofstream(odd.toStdString() + "/20240501120000_0060.mp4");
+    std::ofstream(odd.toStdString() + "/20240501120000_0060.gpx")
+        << "$GPSCAMTIME 20240501120000\r\n$GNRMC,120000.00,A,4025.0000,N,00342.0000,W,10.0,0.0,010524,,,A*64\r\n";
     const struct {
         const char* video;
         const char* sidecar;
@@ -249,4 +257,7 @@ TEST(TimedClipTelemetry, ListsTheSubtitleOrSentenceSidecarItWasReadFrom)
         ASSERT_NE(clip, nullptr) << c.video;
         EXPECT_EQ(clip->SourceFiles(), QList<QByteArray>{QFile::encodeName(dir.filePath(c.sidecar))}) << c.video;
     }
+    const auto clip = TimedClipTelemetry::Open(odd + "/20240501120000_0060.mp4", [] { return false; }, nullptr);
+    ASSERT_NE(clip, nullptr);
+    EXPECT_EQ(clip->SourceFiles(), QList<QByteArray>{odd + "/20240501120000_0060.gpx"});
 }

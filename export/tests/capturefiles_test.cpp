@@ -21,6 +21,9 @@ const char kFront[] = "2026_1201_101500_0001F.MP4";
 const char kRear[] = "2026_1201_101501_0001R.MP4";
 const char kClip[] = "2026_1201_101500_0001F_2.0-5.0";
 
+// Long enough for a 3 s export on a loaded machine, short enough that a hang fails soon.
+constexpr int kHangGuardSeconds = 20;
+
 // Waits for the child's end; one that has not ended within the time (an export hanging in an
 // open() that never returns) is killed and reported with status -1.
 ToolRun finishWithin(Child& child, int seconds)
@@ -169,7 +172,8 @@ TEST_P(CaptureFilesUnusable, AreLeftOutBeforeAnyWorkWithAStatusOfTheirOwn)
         fs::create_symlink(card() / "gone.MP4", rear);
     }
     Child child = startExport();
-    const ToolRun run = finishWithin(child, 120);
+    // A 3 s export: a hang on the FIFO shows within seconds, not minutes.
+    const ToolRun run = finishWithin(child, kHangGuardSeconds);
     ASSERT_EQ(run.status, 6) << run.err;
     const std::string sentence = "The rear camera's clip is left out: its file " + std::string(kRear) + " " + c.why;
     EXPECT_NE(run.err.find(sentence), std::string::npos) << run.err;

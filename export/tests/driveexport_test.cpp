@@ -394,6 +394,125 @@ TEST_F(DriveExport, RecordingsThatCannotBeJoinedGiveAClipEachAndSaySo)
     fs::remove_all(other);
 }
 
+// A drive whose second recording starts 3 s after the first one's end: the clip runs on over the
+// gap, and the program and the report name it.
+TEST_F(DriveExport, AGapBetweenRecordingsIsNamed)
+{
+    const fs::path folder = s_dir / "gap";
+    fs::remove_all(folder);
+    ASSERT_EQ(TestSupport::MakeDrive(folder.string(), {"--files", "2", "--seconds", std::to_string(kSeconds),
+                                                       "--gap-before", "2:3"}),
+              "");
+    const ToolRun run = exportInto("gap", folder / kMp4Files[0], {"--from", "2", "--to", "6"});
+    ASSERT_EQ(run.status, 0) << run.err;
+    const std::string said = "The camera recorded nothing for 3.0 s before 2024_0501_120007_0002F.MP4, which the "
+                             "clip runs over without a break.";
+    EXPECT_NE(run.err.find(said), std::string::npos) << run.err;
+    const ToolRun text = spawn({"pdftotext", (out("gap") / "2024_0501_120000_0001F_2.0-6.0-report.pdf").string(), "-"},
+                               s_dir);
+    EXPECT_NE(text.out.find("Gaps"), std::string::npos) << text.out;
+    EXPECT_NE(text.out.find("recorded nothing for 3.0 s"), std::string::npos) << text.out;
+    fs::remove_all(folder);
+}
+
+// A card whose folder holds a byte that is no UTF-8 exports as one with a plain name: the rear,
+// the telemetry and the drive's next recording are all found; so does a recording so named.
+TEST_F(DriveExport, NamesThatAreNoUtf8ExportWholly)
+{
+    const fs::path folder = s_dir / "caf\xff";
+    fs::remove_all(folder);
+    fs::copy(s_dir / "mp4", folder);
+    const ToolRun run = exportInto("odd-folder", folder / kMp4Files[0], {"--from", "2", "--to", "6", "--no-report"});
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.err.find("left out"), std::string::npos) << run.err;
+    EXPECT_EQ(run.err.find("recorded nothing"), std::string::npos) << "no gap between these files: " << run.err;
+    const fs::path dir = out("odd-folder");
+    for (const char* name : {"2024_0501_120000_0001F_2.0-6.0.MP4", "2024_0501_120000_0001F_2.0-6.0-rear.MP4",
+                             "2024_0501_120000_0001F_2.0-6.0.gpx"})
+        EXPECT_TRUE(fs::exists(dir / name)) << name << "\n" << run.out;
+
+    const fs::path lone = folder / "trip\xff.MP4";
+    fs::copy_file(folder / kMp4Files[0], lone);
+    const ToolRun named = exportInto("odd-name", lone, {"--from", "1", "--to", "3", "--no-report"});
+    ASSERT_EQ(named.status, 0) << named.err;
+    EXPECT_TRUE(fs::exists(out("odd-name") / "trip\xff_1.0-3.0.gpx")) << named.out;
+    fs::remove_all(folder);
+}
+
+// A rear whose middle piece cannot be cut (its file holds sound only): the rear's other pieces are
+// exported, the seconds it lacks are said on the span's clock, and the status says a camera was
+// left out, as for a rear missing whole.
+TEST_F(DriveExport, ACameraLackingPartOfTheSpanSaysWhichSecondsWithItsStatus)
+{
+    const fs::path folder = s_dir / "rear-gap";
+    fs::remove_all(folder);
+    fs::copy(s_dir / "mp4", folder);
+    fs::remove(folder / kMp4Rears[1]);
+    const ToolRun made = spawn({"ffmpeg", "-v", "error", "-f", "lavfi", "-i", "sine=duration=4", "-c:a", "aac",
+                                (folder / kMp4Rears[1]).string()},
+                               s_dir);
+    ASSERT_EQ(made.status, 0) << made.err;
+    const ToolRun run = exportInto("rear-gap", folder / kMp4Files[0], {"--from", "2", "--to", "10", "--no-report"});
+    EXPECT_EQ(run.status, 6) << run.err;
+    EXPECT_NE(run.err.find("The rear camera lacks 4.0–8.0 s of the span; the rest of it is exported."),
+              std::string::npos)
+        << run.err;
+    // The front's evidence is whole; the rear's pieces of the first and the third recording are there.
+    EXPECT_TRUE(fs::exists(out("rear-gap") / "2024_0501_120000_0001F_2.0-10.0.MP4")) << run.out;
+    int rears = 0;
+    for (const auto& entry : fs::directory_iterator(out("rear-gap")))
+        rears += entry.path().filename().string().find("-rear.") != std::string::npos ? 1 : 0;
+    EXPECT_EQ(rears, 2) << run.out;
+    fs::remove_all(folder);
+}
+
+// A middle recording that is empty or cut short is refused before any work, by its name, with how
+// far the drive runs whole, as a span past the drive's end is.
+TEST_F(DriveExport, ADamagedMiddleRecordingIsRefusedUpFrontByName)
+{
+    const struct {
+        const char* name;
+        bool indexFirst;  // the movie box before the pictures: the header survives the cut
+        double keep;      // share of the file's bytes kept
+    } cases[] = {{"empty", false, 0.0}, {"cut-short", false, 0.5}, {"cut-short-index-first", true, 0.5}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const fs::path folder = s_dir / (std::string("damaged-") + c.name);
+        fs::remove_all(folder);
+        fs::copy(s_dir / "mp4", folder);
+        const fs::path middle = folder / kMp4Files[1];
+        if (c.indexFirst) {
+            const fs::path moved = folder / "moved.mp4";
+            ASSERT_EQ(spawn({"ffmpeg", "-v", "error", "-i", middle.string(), "-c", "copy", "-map", "0", "-movflags",
+                             "+faststart", moved.string()},
+                            s_dir).status,
+                      0);
+            fs::rename(moved, middle);
+        }
+        fs::resize_file(middle, std::uintmax_t(double(fs::file_size(middle)) * c.keep));
+        const ToolRun run = exportInto(std::string("damaged-") + c.name, folder / kMp4Files[0],
+                                       {"--from", "2", "--to", "10", "--front-only"});
+        EXPECT_EQ(run.status, 1) << run.err;
+        EXPECT_NE(run.err.find(kMp4Files[1]), std::string::npos) << run.err;
+        // Up to the damaged file's start, or into it as far as its pictures reach.
+        const std::smatch whole = [&] {
+            std::smatch m;
+            std::regex_search(run.err, m, std::regex("runs whole only up to ([0-9.]+) s"));
+            return m;
+        }();
+        ASSERT_FALSE(whole.empty()) << run.err;
+        if (c.indexFirst) {
+            EXPECT_GT(std::stod(whole[1]), 4.0) << run.err;
+            EXPECT_LT(std::stod(whole[1]), 8.0) << run.err;
+        } else {
+            EXPECT_EQ(whole[1], "4.0") << run.err;
+        }
+        EXPECT_TRUE(!fs::exists(out(std::string("damaged-") + c.name))
+                    || fs::is_empty(out(std::string("damaged-") + c.name)));
+        fs::remove_all(folder);
+    }
+}
+
 TEST_F(DriveExport, LongSharesJoinWithoutWaitingForever)
 {
     // The later files' buffers lie far ahead on the clip's time line of anything their queues had

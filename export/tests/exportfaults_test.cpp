@@ -177,6 +177,30 @@ TEST_P(ExportSignals, StopTheExportAndLeaveNothing)
 INSTANTIATE_TEST_SUITE_P(Table, ExportSignals, testing::ValuesIn(kSignals),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// A --out folder the export made itself goes again when a signal stops it, the folders above it
+// that it made too; a folder that was there before stays.
+TEST_F(ExportFaults, AStopRemovesTheOutFolderItMade)
+{
+    const struct {
+        int signal;
+        int status;
+    } cases[] = {{SIGTERM, 143}, {SIGINT, 130}, {SIGHUP, 129}};
+    for (const auto& c : cases) {
+        const fs::path there = m_dir / ("there-" + std::to_string(c.signal));
+        fs::create_directories(there);
+        const fs::path out = there / "made" / "deeper";
+        Child child = start(exportArgs(out, true), m_dir, {{"KESTRELEXPORT_HOLD_AT=cut"}});
+        ASSERT_TRUE(waitStopped(child)) << "signal " << c.signal << ": the export did not reach the cut";
+        ASSERT_TRUE(fs::is_directory(out)) << "signal " << c.signal;
+        ::kill(child.pid, c.signal);
+        ::kill(child.pid, SIGCONT);
+        const ToolRun run = finish(child);
+        EXPECT_EQ(run.status, c.status) << run.err;
+        EXPECT_FALSE(fs::exists(there / "made")) << "signal " << c.signal;
+        EXPECT_TRUE(fs::is_directory(there)) << "signal " << c.signal;
+    }
+}
+
 // Installed where the user may not write (a program folder of root's), the exporter takes the
 // player's settings from the user's config folder, as the player does: the log's unit and the
 // language of the report.

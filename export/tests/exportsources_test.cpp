@@ -273,6 +273,13 @@ TEST_F(ExportOtherFiles, ARealCamerasRecordingExportsWithItsPhoneCopy)
         EXPECT_NE(report.find("2017-04-17 19:28:0"), std::string::npos) << report;
     }
 }
+#else
+// Without the real recordings their cases are not built; say so, and fail where every tool is due.
+TEST(RealCameraSamples, AreThere)
+{
+    KESTREL_GTEST_SKIP_OR_FAIL("The shared samples folder (../shared/samples) is absent, so the real camera "
+                               "recordings are not tested.");
+}
 #endif
 
 // Recordings cut short, as a card pulled while the camera writes leaves them: the span is

@@ -2,6 +2,7 @@
 // made recordings with faces and plates at known places and sizes, moving across the picture.
 #include "burninoverlay.h"
 #include "privacyblur.h"
+#include "privacycoverage.h"
 #include "privacyfinder.h"
 #include "privacyplan.h"
 #include "privacyscan.h"
@@ -17,10 +18,12 @@
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QPainter>
 #include <QProcess>
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <map>
@@ -116,6 +119,25 @@ TEST(PrivacyPlan, RemovesAndAddsTracksAndCountsWhatItBlurs)
     EXPECT_EQ(counts.removed, 1);
     EXPECT_EQ(counts.drawn, 1);
     EXPECT_TRUE(plan.BoxesAt(0, 8).empty());
+}
+
+// The review opens where the finder lost sight: the first frame of any track kept without a find.
+TEST(PrivacyPlan, FindsTheFirstFrameKeptWithoutAFind)
+{
+    PrivacyPlan plan;
+    plan.cameras.push_back(CameraOfFrames(20, 25));
+    PrivacyTrack sure = TrackOver(PrivacyKind::Face, 0, 9, QRectF(10, 10, 40, 40));
+    PrivacyTrack lost = TrackOver(PrivacyKind::Plate, 4, 15, QRectF(100, 200, 90, 20));
+    lost.unsure = {12, 13, 7};
+    plan.AddTrack(0, sure);
+    EXPECT_EQ(plan.FirstUnsureFrame(0), -1);
+    plan.AddTrack(0, lost);
+    EXPECT_EQ(plan.FirstUnsureFrame(0), 7);
+    EXPECT_EQ(plan.BoxesAt(0, 7).size(), 2u);
+    EXPECT_TRUE(plan.BoxesAt(0, 7).back().unsure);
+    EXPECT_FALSE(plan.BoxesAt(0, 8).back().unsure);
+    EXPECT_EQ(plan.Counts().unsureBoxes, 3);
+    EXPECT_EQ(plan.FirstUnsureFrame(1), -1);
 }
 
 TEST(PrivacyBlur, LeavesNoEdgeOfAPlateOrFaceAndTouchesNothingAroundThem)
@@ -216,6 +238,170 @@ TEST(PrivacyTracker, FollowsABoxDrawnByHandThroughTheSpan)
     }
 }
 
+// Faces that come into the picture from its edges between two finds: found only once wholly in,
+// they are followed back over the frames since the find before, so no frame shows them whole and
+// uncovered.
+TEST(PrivacyTracker, FollowsANewFindBackOverTheFramesSinceTheLastFind)
+{
+    SKIP_WITHOUT_SCENE();
+    // Finds on frames 0, 8, 16, 24; at 10 pixels a frame the left face shows 40 % of itself at
+    // frame 8 and is wholly in from frame 12, the right one 40 % at 16 and wholly in from 20.
+    const double fps = 25;
+    const PrivacyScene scene(QSize(960, 540), fps, 1.4,
+                             {{SceneStyle::Face, 64, {-86, 200}, {10 * fps, 0}},
+                              {SceneStyle::FaceMirrored, 64, {1126, 380}, {-10 * fps, 0}}});
+    PrivacyFinder finder;
+    PrivacyTracker tracker(finder, 1.0);
+    for (int f = 0; f < scene.FrameCount(); ++f)
+        tracker.Feed(PrivacyTracker::Scaled(scene.Frame(f), 1.0));
+    const std::vector<PrivacyTrack> tracks = tracker.Finish(scene.Size());
+    const QRectF picture(QPointF(0, 0), QSizeF(scene.Size()));
+    for (std::size_t o = 0; o < scene.Objects().size(); ++o) {
+        int whole = 0;
+        int firstWhole = -1;
+        for (int f = 0; f < scene.FrameCount(); ++f) {
+            const QRectF truth = scene.TrueBox(o, f);
+            if (!picture.contains(truth))
+                continue;
+            if (firstWhole < 0)
+                firstWhole = f;
+            ++whole;
+            std::vector<PrivacyBox> boxes;
+            for (const PrivacyTrack& t : tracks)
+                if (const auto at = t.boxes.find(f); at != t.boxes.end())
+                    boxes.push_back({t.id, t.kind, at->second, false});
+            EXPECT_GE(CoveredShare(truth, boxes, scene.Size()), 0.95) << "face " << o << " frame " << f;
+        }
+        // The scene is what the comment says: each face wholly in only after a find that missed it.
+        EXPECT_EQ(firstWhole, o == 0 ? 12 : 20) << "face " << o;
+        EXPECT_GT(whole, 8) << "face " << o;
+    }
+}
+
+namespace {
+
+// A finder that finds a plate where and when the test says: the tracker's side of a finder that
+// loses sight of a plate.
+class ScriptedFinder : public PrivacyFinder {
+public:
+    ScriptedFinder() : PrivacyFinder(std::string(), std::string()) {}
+    std::vector<PrivacyFinding> Find(const QImage&) override
+    {
+        const auto it = plates.find(frame);
+        if (it == plates.end())
+            return {};
+        return {{PrivacyKind::Plate, it->second, 1.0f}};
+    }
+    int frame = 0;
+    std::map<int, QRectF> plates;  // frame -> the box found there
+};
+
+// A frame the flow has no grip on: one grey, as a night's dark or a glare gives.
+QImage PlainFrame(QSize size, int frame)
+{
+    QImage image(size, QImage::Format_RGB888);
+    image.fill(QColor::fromRgb(90 + frame % 3, 90 + frame % 3, 90 + frame % 3));
+    return image;
+}
+
+}  // namespace
+
+// When unsure, cover: a plate the finder loses (missed finds, no grip for the flow) stays covered
+// until it is found again, one track, and its frames not vouched for by two finds are told apart;
+// a plate that comes in after the last regular find is found on the span's last frame.
+TEST(PrivacyTracker, KeepsCoveringAPlateItLostUntilItIsFoundAgain)
+{
+    const QSize size(320, 180);
+    const QRectF plate(100, 80, 60, 16);
+    const struct {
+        const char* name;
+        int frames;
+        std::vector<int> foundOn;
+        int firstCovered, lastCovered;
+    } cases[] = {
+        {"lost after its first find, found again four finds on", 40, {0, 32}, 0, 32},
+        {"come in after the last regular find", 30, {29}, 27, 29},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ScriptedFinder finder;
+        for (int f : c.foundOn)
+            finder.plates[f] = plate;
+        PrivacyTracker tracker(finder, 1.0);
+        for (int f = 0; f < c.frames; ++f) {
+            finder.frame = f;
+            tracker.Feed(PlainFrame(size, f));
+        }
+        const std::vector<PrivacyTrack> tracks = tracker.Finish(size);
+        ASSERT_EQ(tracks.size(), 1u);
+        const PrivacyTrack& track = tracks.front();
+        for (int f = c.firstCovered; f <= c.lastCovered; ++f) {
+            const auto box = track.boxes.find(f);
+            ASSERT_NE(box, track.boxes.end()) << "frame " << f;
+            EXPECT_TRUE(box->second.contains(plate)) << "frame " << f;
+        }
+        // Only the finds' own frames are sure: between them the finder missed it.
+        for (const auto& [f, box] : track.boxes) {
+            const bool found = std::count(c.foundOn.begin(), c.foundOn.end(), f) > 0;
+            EXPECT_EQ(track.unsure.count(f) == 0, found) << "frame " << f;
+        }
+    }
+}
+
+// The copy's counts are of what it was given to blur, frame by frame: a frame shown twice counts
+// once, a track counts once it was blurred somewhere, and a plan's box that no frame of the copy
+// asked for counts for nothing.
+TEST(PrivacyCoverage, CountsWhatTheCopysFramesWereBlurredWith)
+{
+    const PrivacyBox face{1, PrivacyKind::Face, QRectF(0, 0, 10, 10), false, false};
+    const PrivacyBox plate{2, PrivacyKind::Plate, QRectF(20, 0, 10, 4), false, true};
+    PrivacyCoverage coverage;
+    coverage.Add(0, 0, 10.00, {face});
+    coverage.Add(0, 0, 10.04, {face, plate});
+    coverage.Add(0, 0, 10.08, {});
+    coverage.Add(0, 1, 10.00, {plate});  // another camera: its own track 2
+    coverage.Add(0, 1, 10.00, {plate});  // its frame shown again
+    coverage.Add(1, 0, 0.00, {plate});   // the next recording's share: its own track 2
+    const PrivacyCounts counts = coverage.Counts();
+    EXPECT_EQ(counts.frames, 5);
+    EXPECT_EQ(counts.framesWithBoxes, 4);
+    EXPECT_EQ(counts.faces, 1);
+    EXPECT_EQ(counts.plates, 3);
+    EXPECT_EQ(counts.unsureBoxes, 3);
+    EXPECT_EQ(PrivacyCoverage().Counts().frames, 0);
+}
+
+// The scan sees the frames the copy shows at the times the copy asks for them, from the span's
+// first frame to its last, also where frames are stored out of order behind an edit list.
+TEST(PrivacyScan, GivesBoxesForEveryFrameTheCopyShowsWithAndWithoutBFrames)
+{
+    SKIP_WITHOUT_SCENE();
+    const std::vector<SceneObject> objects{
+        {SceneStyle::Face, 64, {300, 200}, {60, 0}, 0.0},
+        {SceneStyle::PlateEu, 56, {800, 500}, {-60, 0}, 0.0},
+    };
+    const PrivacyScene scene(QSize(1280, 720), 25, 1.2, objects);
+    for (int bFrames : {0, 2}) {
+        SCOPED_TRACE("B-frames " + std::to_string(bFrames));
+        QTemporaryDir dir;
+        const QString path = dir.filePath("street.mp4");
+        QString why;
+        ASSERT_TRUE(scene.WriteMp4(path, &why, bFrames)) << why.toStdString();
+        PrivacyFinder finder;
+        std::string error;
+        const auto plan = ScanForPrivacy({{path.toStdString(), 0}}, 0, 1, finder, {}, {}, &error);
+        ASSERT_TRUE(plan) << error;
+        ASSERT_EQ(plan->cameras[0].frameSeconds.size(), 25u);
+        for (int f = 0; f < 25; ++f) {
+            EXPECT_NEAR(plan->cameras[0].frameSeconds[std::size_t(f)], f / 25.0, 1e-3) << "frame " << f;
+            // As the copy asks: by its frame's time.
+            const std::vector<PrivacyBox> boxes = plan->BoxesAtSeconds(0, f / 25.0);
+            for (std::size_t o = 0; o < objects.size(); ++o)
+                EXPECT_GE(CoveredShare(scene.TrueBox(o, f), boxes, scene.Size()), 0.95) << "object " << o << " frame " << f;
+        }
+    }
+}
+
 namespace {
 
 // The made street's length: ten finds of the scan (one every fifth frame) and the frames followed
@@ -303,12 +489,95 @@ TEST_P(PrivacyScanOfSizes, CoversEveryFaceAndPlateOfFortyPixelsInEveryFrame)
             }
         }
     }
+    // Every row's floor, a little under what this scene gives today (24 px: 84 % of the faces'
+    // frames found, 24 % left readable; the rest 100 % and 0 %), so a finder that loses the small
+    // sizes fails here even where no row from 40 px on changes. Percent of the frames counted.
+    struct Floor {
+        double height, facesFound, facesReadable, platesFound, platesReadable;
+    };
+    constexpr Floor kFloors[] = {
+        {24, 75, 35, 95, 5}, {32, 95, 5, 95, 5}, {40, 100, 0, 100, 0}, {56, 100, 0, 100, 0}, {80, 100, 0, 100, 0},
+    };
+    const Floor* floor = nullptr;
+    for (const Floor& f : kFloors)
+        floor = f.height == height ? &f : floor;
+    ASSERT_NE(floor, nullptr) << "a row without a floor: " << height << " px";
+    ASSERT_GT(row.objectFrames[0], 0);
+    ASSERT_GT(row.objectFrames[1], 0);
+    const auto percent = [&](int n, int k) { return 100.0 * n / row.objectFrames[k]; };
+    EXPECT_GE(percent(row.found[0], 0), floor->facesFound) << height << " px faces found";
+    EXPECT_LE(percent(row.readable[0], 0), floor->facesReadable) << height << " px faces left readable";
+    EXPECT_GE(percent(row.found[1], 1), floor->platesFound) << height << " px plates found";
+    EXPECT_LE(percent(row.readable[1], 1), floor->platesReadable) << height << " px plates left readable";
 }
 
 INSTANTIATE_TEST_SUITE_P(Heights, PrivacyScanOfSizes, testing::Values(24.0, 32.0, 40.0, 56.0, 80.0),
                          [](const testing::TestParamInfo<double>& info) {
                              return "height_" + TestSupport::CaseNumber(info.param) + "_px";
                          });
+
+// The edges' strength where a plate's character is: the street's grain is some 5.
+constexpr double kCharacterEdges = 10;
+
+// Plates the finder was not shaped on: each font family in one of the shapes, two of them tilted,
+// moving over the street. No character may keep its edges in any frame of the blurred picture.
+TEST(PrivacyScan, CoversPlatesInOtherFontsShapesAndTilts)
+{
+    SKIP_WITHOUT_SCENE();
+    const struct {
+        const char* font;
+        SceneStyle style;
+        double tilt;
+    } plates[] = {
+        {"/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf", SceneStyle::PlateEu, 18},
+        {"/usr/share/fonts/truetype/liberation/LiberationSans-Bold.ttf", SceneStyle::PlateUk, -12},
+        {"/usr/share/fonts/truetype/noto/NotoSansMono-Bold.ttf", SceneStyle::PlateUs, 0},
+        {"/usr/share/fonts/truetype/freefont/FreeSansBold.ttf", SceneStyle::PlateTwoLine, 10},
+        {"/usr/share/fonts/truetype/lato/Lato-Heavy.ttf", SceneStyle::PlateEu, -18},
+        {"/usr/share/fonts/truetype/liberation/LiberationSansNarrow-Bold.ttf", SceneStyle::PlateUk, 15},
+    };
+    std::vector<SceneObject> objects;
+    for (std::size_t i = 0; i < std::size(plates); ++i) {
+        if (const QString why = PrivacyScene::MissingFont(QString::fromLatin1(plates[i].font)); !why.isEmpty())
+            KESTREL_GTEST_SKIP_OR_FAIL(why);
+        SceneObject o{plates[i].style, 46, {260.0 + 560 * double(i % 2), 150.0 + 190 * double(i / 2)}, {i % 2 ? -40.0 : 40.0, 0}};
+        o.fontFile = QString::fromLatin1(plates[i].font);
+        o.tilt = plates[i].tilt;
+        objects.push_back(o);
+    }
+    const PrivacyScene scene(QSize(1280, 720), 25, 1.0, objects);
+    QTemporaryDir dir;
+    const QString path = dir.filePath("plates.mp4");
+    QString why;
+    ASSERT_TRUE(scene.WriteMp4(path, &why)) << why.toStdString();
+    PrivacyFinder finder;
+    std::string error;
+    const auto plan = ScanForPrivacy({{path.toStdString(), 0}}, 0, 1, finder, {}, {}, &error);
+    ASSERT_TRUE(plan) << error;
+    for (int f = 0; f < scene.FrameCount(); ++f) {
+        const QImage sharp = scene.Frame(f);
+        QImage soft = sharp.convertToFormat(QImage::Format_RGB888);
+        BlurPrivacyBoxes(soft, plan->BoxesAt(0, f));
+        // A look at the blurred picture: KESTREL_SCREENSHOTS names a folder for it.
+        if (const QByteArray keep = qgetenv("KESTREL_SCREENSHOTS"); !keep.isEmpty() && (f % 10 == 0 || f == 19))
+        {
+            soft.save(QDir(QString::fromLocal8Bit(keep)).filePath(QStringLiteral("blurred-plates-%1.png").arg(f)));
+            sharp.save(QDir(QString::fromLocal8Bit(keep)).filePath(QStringLiteral("plates-%1.png").arg(f)));
+        }
+        for (std::size_t o = 0; o < objects.size(); ++o) {
+            // Character by character: a box over half the plate leaves the rest readable.
+            for (const QPolygonF& column : scene.CharacterColumns(o, f)) {
+                const QRect box = column.boundingRect().toAlignedRect() & sharp.rect();
+                // A column between characters or past the last one holds no more than the grain.
+                if (EdgeStrength(sharp, box) < kCharacterEdges)
+                    continue;
+                EXPECT_LT(EdgeStrength(soft, box), 0.35 * EdgeStrength(sharp, box))
+                    << QFileInfo(QString::fromLatin1(plates[o].font)).fileName().toStdString() << " frame " << f
+                    << " at " << box.x();
+            }
+        }
+    }
+}
 
 namespace {
 
@@ -378,7 +647,7 @@ TEST(BlurredExport, BlursThePhoneCopyAndLeavesTheEvidenceAsItWas)
     std::smatch said;
     ASSERT_TRUE(std::regex_search(blurred.err, said, std::regex("Faces and number plates blurred in the phone copy: "
                                                                 "([0-9]+) faces and ([0-9]+) number plates in 50 of "
-                                                                "50 frames[.]")))
+                                                                "50 frames[^.]*[.]")))
         << blurred.err;
     EXPECT_GE(std::stoi(said[1]), 2);
     EXPECT_GE(std::stoi(said[2]), 3);
@@ -391,7 +660,10 @@ TEST(BlurredExport, BlursThePhoneCopyAndLeavesTheEvidenceAsItWas)
     ASSERT_TRUE(text.Succeeded()) << text.Summary();
     EXPECT_NE(text.out.find("Phone copy, blurred"), std::string::npos) << text.out;
     EXPECT_NE(text.out.find(Sha256Of(copy).left(16).toStdString()), std::string::npos);
-    EXPECT_NE(text.out.find(said[0].str()), std::string::npos) << text.out;
+    // The note wraps: read with its line ends as spaces.
+    const std::string flowing = std::regex_replace(text.out, std::regex("\\s+"), " ");
+    EXPECT_NE(flowing.find(said[0].str()), std::string::npos) << text.out;
+    EXPECT_NE(flowing.find("The blur is automatic help"), std::string::npos) << text.out;
 
     // In the copy every plate and face has lost its edges; the street around them has not.
     const QRect panel = BurnInOverlay(scene.Size(), false).PanelRect();
@@ -412,5 +684,72 @@ TEST(BlurredExport, BlursThePhoneCopyAndLeavesTheEvidenceAsItWas)
         }
         const QRect houses(600, 20, 200, 60);
         EXPECT_NEAR(EdgeStrength(soft, houses), EdgeStrength(sharp, houses), 0.5);
+    }
+}
+
+namespace {
+
+// Frame number index of file (counted as decoded, from 0), by ffmpeg.
+QImage FrameNumber(const QString& file, int index, const QString& png)
+{
+    const TestSupport::ToolRun run = TestSupport::RunTool(
+        {"ffmpeg", "-v", "error", "-i", file.toStdString(), "-vf", "select=eq(n\\," + std::to_string(index) + ")",
+         "-vsync", "0", "-frames:v", "1", "-y", png.toStdString()});
+    return run.Succeeded() ? QImage(png) : QImage();
+}
+
+int FramesOf(const QString& file)
+{
+    const TestSupport::ToolRun run =
+        TestSupport::RunTool({"ffprobe", "-v", "error", "-select_streams", "v:0", "-count_frames", "-show_entries",
+                              "stream=nb_read_frames", "-of", "csv=p=0", file.toStdString()});
+    return run.Succeeded() ? std::atoi(run.out.c_str()) : -1;
+}
+
+}  // namespace
+
+// A source with B-frames: the copy's first and last frames are blurred like the rest, and the
+// count it prints is of the copy's own frames; the blur says a human must still look.
+TEST(BlurredExport, CoversTheFirstAndLastFramesOfASourceWithBFrames)
+{
+    SKIP_WITHOUT_SCENE();
+    if (!TestSupport::OnPath("ffprobe"))
+        KESTREL_GTEST_SKIP_OR_FAIL("ffprobe is missing (install ffmpeg).");
+    const std::vector<SceneObject> objects{
+        {SceneStyle::Face, 64, {600, 300}, {60, 0}, 0.0},
+        {SceneStyle::PlateEu, 56, {800, 560}, {-60, 0}, 0.0},
+    };
+    const PrivacyScene scene(QSize(1280, 720), 25, 1.2, objects);
+    QTemporaryDir dir;
+    ASSERT_TRUE(QDir(dir.path()).mkpath("card"));
+    const QString recording = dir.filePath("card/REC0001.mp4");
+    QString why;
+    ASSERT_TRUE(scene.WriteMp4(recording, &why, 2)) << why.toStdString();
+    TestSupport::ToolOptions options;
+    options.timeoutSeconds = 500;
+    const TestSupport::ToolRun blurred = TestSupport::RunTool(
+        {KESTRELEXPORT_PATH, recording.toStdString(), "--from", "0", "--to", "1", "--out",
+         dir.filePath("blurred").toStdString(), "--blur"},
+        options);
+    ASSERT_TRUE(blurred.Succeeded()) << blurred.Summary();
+    const QString copy = dir.filePath("blurred/REC0001_0.0-1.0-overlay.mp4");
+    const int frames = FramesOf(copy);
+    ASSERT_EQ(frames, 25);
+    std::smatch said;
+    ASSERT_TRUE(std::regex_search(blurred.err, said, std::regex("in ([0-9]+) of ([0-9]+) frames"))) << blurred.err;
+    EXPECT_EQ(std::stoi(said[1]), frames);
+    EXPECT_EQ(std::stoi(said[2]), frames);
+    EXPECT_NE(blurred.err.find("The blur is automatic help"), std::string::npos) << blurred.err;
+
+    const QRect panel = BurnInOverlay(scene.Size(), false).PanelRect();
+    for (int f : {0, 1, 2, frames - 1}) {
+        const QImage soft = FrameNumber(copy, f, dir.filePath("f.png"));
+        ASSERT_FALSE(soft.isNull()) << "frame " << f;
+        const QImage sharp = scene.Frame(f);
+        for (std::size_t o = 0; o < objects.size(); ++o) {
+            const QRect box = scene.TrueBox(o, f).toAlignedRect() & sharp.rect();
+            ASSERT_FALSE(box.intersects(panel));
+            EXPECT_LT(EdgeStrength(soft, box), 0.3 * EdgeStrength(sharp, box)) << "object " << o << " frame " << f;
+        }
     }
 }

@@ -3,12 +3,14 @@
 #include <QFile>
 #include <QFont>
 #include <QFontDatabase>
+#include <QRawFont>
 #include <QPainter>
 #include <QPainterPath>
 #include <QProcess>
 #include <QRandomGenerator>
 
 #include <cmath>
+#include <map>
 
 namespace {
 
@@ -19,14 +21,19 @@ const QString kDinFont = QStringLiteral("/usr/share/fonts/truetype/opendin/OSP-D
 const QRectF kAstronautFace(172, 73, 106, 106);
 const QRect kAstronautHead(140, 30, 170, 185);
 
+QString familyOf(const QString& file)
+{
+    static std::map<QString, QString> families;
+    if (const auto it = families.find(file); it != families.end())
+        return it->second;
+    const int id = QFontDatabase::addApplicationFont(file);
+    const QStringList found = id >= 0 ? QFontDatabase::applicationFontFamilies(id) : QStringList();
+    return families[file] = found.value(0);
+}
+
 QString dinFamily()
 {
-    static const QString family = [] {
-        const int id = QFontDatabase::addApplicationFont(kDinFont);
-        const QStringList families = id >= 0 ? QFontDatabase::applicationFontFamilies(id) : QStringList();
-        return families.value(0);
-    }();
-    return family;
+    return familyOf(kDinFont);
 }
 
 }  // namespace
@@ -90,7 +97,14 @@ PrivacyKind PrivacyScene::KindOf(std::size_t object) const
     return style == SceneStyle::Face || style == SceneStyle::FaceMirrored ? PrivacyKind::Face : PrivacyKind::Plate;
 }
 
-QImage PrivacyScene::Plate(SceneStyle style, double height)
+QString PrivacyScene::MissingFont(const QString& fontFile)
+{
+    if (!QFile::exists(fontFile) || familyOf(fontFile).isEmpty())
+        return QStringLiteral("The font %1 is missing.").arg(fontFile);
+    return {};
+}
+
+QImage PrivacyScene::Plate(SceneStyle style, double height, const QString& fontFile)
 {
     // Drawn four times larger and scaled down, as a camera's optics blend the edges.
     const double ratio = style == SceneStyle::PlateUs ? 2.0 : style == SceneStyle::PlateTwoLine ? 1.6 : 4.7;
@@ -109,7 +123,12 @@ QImage PrivacyScene::Plate(SceneStyle style, double height)
     }
     p.setPen(QPen(Qt::black, std::max(2, h / 22)));
     p.drawRect(QRectF(h / 40.0, h / 40.0, w - h / 20.0, h - h / 20.0));
+    // The file's own face (its weight and style), not another of its family the system has.
     QFont font(dinFamily());
+    if (!fontFile.isEmpty()) {
+        const QRawFont raw(fontFile, 12);
+        font = QFontDatabase::font(familyOf(fontFile), raw.styleName(), 12);
+    }
     font.setPixelSize(int(h * (style == SceneStyle::PlateUs ? 0.5 : style == SceneStyle::PlateTwoLine ? 0.4 : 0.72)));
     p.setFont(font);
     const QColor ink = style == SceneStyle::PlateTwoLine ? QColor(20, 90, 40) : Qt::black;
@@ -143,7 +162,32 @@ QRectF PrivacyScene::TrueBox(std::size_t object, int frame) const
         w = h * m_faceBox.width() / m_faceBox.height();
     else
         w = h * (o.style == SceneStyle::PlateUs ? 2.0 : o.style == SceneStyle::PlateTwoLine ? 1.6 : 4.7);
-    return QRectF(centre.x() - w / 2, centre.y() - h / 2, w, h);
+    const QRectF upright(centre.x() - w / 2, centre.y() - h / 2, w, h);
+    if (o.tilt == 0)
+        return upright;
+    return QTransform().translate(centre.x(), centre.y()).rotate(o.tilt).translate(-centre.x(), -centre.y()).mapRect(upright);
+}
+
+std::vector<QPolygonF> PrivacyScene::CharacterColumns(std::size_t object, int frame) const
+{
+    const SceneObject& o = m_objects[object];
+    const double t = frame / m_fps;
+    const double h = o.height * (1 + o.growth * t);
+    const QPointF centre = o.start + o.velocity * t;
+    const double ratio = o.style == SceneStyle::PlateUs ? 2.0 : o.style == SceneStyle::PlateTwoLine ? 1.6 : 4.7;
+    const double w = h * ratio;
+    // Lettering: right of the European band, inside the frame (the frame's line is no character); about a character per 0.45 of
+    // the height (0.36 on the two-line plate's rows).
+    const double left = o.style == SceneStyle::PlateEu ? -w / 2 + h * 0.42 : -w / 2 + h * 0.15;
+    const double right = w / 2 - h * 0.15;
+    const int columns = std::max(2, int(std::lround((right - left) / (h * (o.style == SceneStyle::PlateTwoLine ? 0.36 : 0.45)))));
+    const QTransform turn = QTransform().translate(centre.x(), centre.y()).rotate(o.tilt);
+    std::vector<QPolygonF> places;
+    for (int i = 0; i < columns; ++i) {
+        const double x = left + (right - left) * i / columns;
+        places.push_back(turn.map(QPolygonF(QRectF(x, -h * 0.3, (right - left) / columns, h * 0.6))));
+    }
+    return places;
 }
 
 QImage PrivacyScene::Frame(int frame) const
@@ -163,21 +207,31 @@ QImage PrivacyScene::Frame(int frame) const
                 ? QRectF(box.right() + m_faceBox.x() * k - head.width(), head.y(), head.width(), head.height())
                 : head;
             p.drawImage(shown, face);
+        } else if (m_objects[i].tilt != 0) {
+            const SceneObject& o = m_objects[i];
+            const double t = frame / m_fps;
+            const double h = o.height * (1 + o.growth * t);
+            const QImage plate = Plate(o.style, std::max(4.0, h), o.fontFile);
+            p.save();
+            p.translate(box.center());
+            p.rotate(o.tilt);
+            p.drawImage(QPointF(-plate.width() / 2.0, -plate.height() / 2.0), plate);
+            p.restore();
         } else {
-            p.drawImage(box, Plate(m_objects[i].style, std::max(4.0, box.height())));
+            p.drawImage(box, Plate(m_objects[i].style, std::max(4.0, box.height()), m_objects[i].fontFile));
         }
     }
     p.end();
     return picture;
 }
 
-bool PrivacyScene::WriteMp4(const QString& path, QString* error) const
+bool PrivacyScene::WriteMp4(const QString& path, QString* error, int bFrames) const
 {
     QProcess ffmpeg;
     ffmpeg.start(QStringLiteral("ffmpeg"),
                  {"-v", "error", "-y", "-f", "rawvideo", "-pix_fmt", "rgb24", "-s",
                   QStringLiteral("%1x%2").arg(m_size.width()).arg(m_size.height()), "-r", QString::number(m_fps), "-i", "-",
-                  "-c:v", "libx264", "-preset", "veryfast", "-crf", "18", "-pix_fmt", "yuv420p", "-g", "25", "-bf", "0", path});
+                  "-c:v", "libx264", "-preset", "veryfast", "-crf", "18", "-pix_fmt", "yuv420p", "-g", "25", "-bf", QString::number(bFrames), path});
     if (!ffmpeg.waitForStarted(30000)) {
         *error = QStringLiteral("ffmpeg did not start");
         return false;

@@ -9,6 +9,7 @@
 
 #include <QImage>
 #include <QPointF>
+#include <QPolygonF>
 #include <QRectF>
 #include <QString>
 
@@ -22,6 +23,8 @@ struct SceneObject {
     QPointF start;     // centre at the start, pixels
     QPointF velocity;  // pixels a second
     double growth = 0; // share of its size it gains a second
+    QString fontFile;  // a plate's characters: this font file, else DIN
+    double tilt = 0;   // a plate's turn, degrees clockwise
 };
 
 class PrivacyScene {
@@ -36,13 +39,20 @@ public:
     QSize Size() const { return m_size; }
     const std::vector<SceneObject>& Objects() const { return m_objects; }
     PrivacyKind KindOf(std::size_t object) const;
-    // The true box of an object on frame (face or plate), possibly partly outside the picture.
+    // The true box of an object on frame (face or plate; a tilted plate's bounds), possibly partly
+    // outside the picture.
     QRectF TrueBox(std::size_t object, int frame) const;
+    // The places of a plate's characters on frame, as polygons (turned with the plate): its lettering
+    // area cut into columns about a character wide.
+    std::vector<QPolygonF> CharacterColumns(std::size_t object, int frame) const;
     QImage Frame(int frame) const;
-    // Writes the scene as H.264 (yuv420p) MP4; false with why in *error.
-    bool WriteMp4(const QString& path, QString* error) const;
+    // Writes the scene as H.264 (yuv420p) MP4, with bFrames B-frames (frames out of order, behind
+    // an edit list); false with why in *error.
+    bool WriteMp4(const QString& path, QString* error, int bFrames = 0) const;
 
-    static QImage Plate(SceneStyle style, double height);
+    static QImage Plate(SceneStyle style, double height, const QString& fontFile = {});
+    // Why a font file cannot be drawn with here, or empty.
+    static QString MissingFont(const QString& fontFile);
 
 private:
     QImage m_background;

@@ -85,6 +85,9 @@ enum PlayerTextId : int {
     // "{0} faces and {1} number plates in {2} frames" (what the blur covers; counted)
     kPlayerTextBlurSummary,
     kPlayerTextBlurHint,            // "Click a box to select it, Del removes it; drag to draw a box the search missed" (the review's hint)
+    // "Automatic help only: it can miss a face or a plate. Check the copy before you share it."
+    // (the review's and the export dialog's warning under the blur)
+    kPlayerTextBlurCheckWarning,
     kPlayerTextDriveOfRecordings,  // "Drive of {0} recordings" (the record list's tooltip of a drive; counted)
     kPlayerTextDriveStart,  // "Start" (when a drive began)
     kPlayerTextDriveDuration,  // "Duration" (how long a drive lasted)

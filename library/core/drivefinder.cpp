@@ -1,5 +1,6 @@
 #include "drivefinder.h"
 
+#include "filenamecodec.h"
 #include "recordfolderscan.h"
 #include "recordingfiles.h"
 #include "recordingtiming.h"
@@ -93,8 +94,7 @@ QStringList listingFolders(const QString& folder)
     for (const QString& front : {QStringLiteral("Front"), QStringLiteral("F")}) {
         if (!PartnerFolderNames(parent + front).contains(own))
             continue;
-        const QDir dir(parent);
-        for (const QString& sibling : dir.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        for (const QString& sibling : FolderNamesIn(parent)) {
             if (sibling.compare(front, Qt::CaseInsensitive) == 0)
                 folders.prepend(parent + sibling + u'/');
         }
@@ -107,7 +107,7 @@ QStringList listingFolders(const QString& folder)
 Drive FindDrive(const QString& path, const DigestOptions& options)
 {
     const QFileInfo info(path);
-    if (!info.isFile())
+    if (!IsRegularFileAt(path))
         return {};
     const QString full = QDir::cleanPath(info.absoluteFilePath());
     QString own = info.absolutePath();

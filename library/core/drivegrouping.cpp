@@ -57,7 +57,7 @@ std::optional<DriveClockSource> JoinsDrive(const RecordingTiming& previous, cons
         if (dayOf(*before, utc) != dayOf(*after, utc))
             return std::nullopt;
         const double gap = *after - (*before + *previous.durationSeconds);
-        if (std::fabs(gap) > kDriveJoinSeconds)
+        if (gap > kDriveJoinSeconds || gap < -kDriveOverlapSeconds)
             return std::nullopt;
         return source;
     }

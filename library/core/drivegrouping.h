@@ -17,6 +17,10 @@
 // (either way: names keep whole seconds, cameras open the next file a little
 // before or after closing the last).
 inline constexpr double kDriveJoinSeconds = 5.0;
+// How far it may start before that end: a name's whole second either way and the
+// camera's brief overlap. More is no continuation but a recording of the same
+// moments (a copy, a second camera's file), which would run the drive back in time.
+inline constexpr double kDriveOverlapSeconds = 1.5;
 
 // The clocks a recording's start is known by, in the order they are trusted
 // for a comparison: two recordings are compared by the first clock both have,

@@ -1,11 +1,11 @@
 #include "recordingevents.h"
 
 #include "devicesettings.h"
+#include "filenamecodec.h"
 #include "recordingtelemetry.h"
 #include "telemetrylogpath.h"
 #include "timedevents.h"
 
-#include <QFileInfo>
 
 GSensorLimits EventLimitsForFolder(const QString& folder)
 {
@@ -28,7 +28,7 @@ std::optional<std::vector<GSensorEvent>> RecordingEvents(const QString& videoPat
 std::optional<int> RecordingEventCount(const QString& videoPath, const GSensorLimits& limits, TelemetryTrack& scratch)
 {
     const QString logPath = TelemetryLogPath(videoPath);
-    if (QFileInfo(logPath).isFile()) {
+    if (IsRegularFileAt(logPath)) {
         const auto events = DetectLogEvents(logPath, limits, scratch);
         return events ? std::optional<int>(static_cast<int>(events->size())) : std::nullopt;
     }

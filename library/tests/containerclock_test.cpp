@@ -28,14 +28,19 @@ QByteArray box(const char* type, const QByteArray& body)
     return size + QByteArray(type, 4) + body;
 }
 
-QByteArray movieHeader(int version, quint64 created)
+QByteArray movieHeader(int version, quint64 created, quint32 timescale = 0, quint64 duration = 0)
 {
     QByteArray body(version == 1 ? 112 : 100, '\0');
     body[0] = char(version);
-    if (version == 1)
+    if (version == 1) {
         qToBigEndian<quint64>(created, body.data() + 4);
-    else
+        qToBigEndian<quint32>(timescale, body.data() + 20);
+        qToBigEndian<quint64>(duration, body.data() + 24);
+    } else {
         qToBigEndian<quint32>(quint32(created), body.data() + 4);
+        qToBigEndian<quint32>(timescale, body.data() + 12);
+        qToBigEndian<quint32>(quint32(duration), body.data() + 16);
+    }
     return box("mvhd", body);
 }
 
@@ -126,6 +131,48 @@ TEST(ContainerClock, GivesNothingForWhatHoldsNoTime)
     };
     for (const auto& c : cases)
         EXPECT_EQ(readBytes(c.bytes), c.seconds) << c.what;
+}
+
+// The duration is counted in the header's own time scale: cameras write 90000 (the video's
+// clock), QuickTime 600, ffmpeg 1000. The seconds are worked out by hand.
+TEST(ContainerClock, ReadsTheDurationInTheHeadersTimeScale)
+{
+    const quint64 created = k1904To1970 + 1700000000;
+    const struct {
+        const char* what;
+        QByteArray header;
+        std::optional<double> seconds;
+    } cases[] = {
+        {"1000 a second", movieHeader(0, created, 1000, 61500), 61.5},
+        {"90000 a second", movieHeader(0, created, 90000, 5403000), 60.0333},
+        {"600 a second", movieHeader(0, created, 600, 18150), 30.25},
+        {"90000 a second, version 1", movieHeader(1, created, 90000, 16200000), 180.0},
+        {"a time scale of 0", movieHeader(0, created, 0, 5000), std::nullopt},
+        {"a duration left unknown", movieHeader(0, created, 90000, 0xffffffffu), std::nullopt},
+    };
+    for (const auto& c : cases) {
+        QByteArray bytes = box("ftyp", "isom") + box("moov", c.header);
+        QBuffer device(&bytes);
+        device.open(QIODevice::ReadOnly);
+        const ContainerTimes times = ReadContainerTimes(device);
+        ASSERT_EQ(times.durationSeconds.has_value(), c.seconds.has_value()) << c.what;
+        if (c.seconds) {
+            EXPECT_NEAR(*times.durationSeconds, *c.seconds, 1e-4) << c.what;
+        }
+        EXPECT_EQ(times.creationSeconds, 1700000000) << c.what;
+    }
+}
+
+TEST(ContainerClock, ReadsARealCamerasDuration)
+{
+    // A camera's own MP4 (time scale 90000): 1087086 ticks, as ffprobe says 12.078733 s.
+    const QString karma = QStringLiteral(KESTREL_SAMPLES_DIR "/gopro/karma.mp4");
+    if (!QFile::exists(karma))
+        KESTREL_GTEST_SKIP_OR_FAIL("The shared samples folder (../shared/samples) is absent, so a real camera's "
+                                   "recording cannot be read.");
+    const ContainerTimes times = ReadContainerTimes(karma);
+    ASSERT_TRUE(times.durationSeconds.has_value());
+    EXPECT_NEAR(*times.durationSeconds, 12.0787, 1e-3);
 }
 
 TEST(ContainerClock, ReadsOnlyRegularFilesAndNeverWaits)

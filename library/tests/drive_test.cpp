@@ -98,6 +98,13 @@ const GroupingCase kGrouping[] = {
     {"files a little short of a minute", {named("2024-05-01T12:00:00", 59.4), named("2024-05-01T12:01:00", 59.4)}, {2}},
     {"the next file named a second early", {named("2024-05-01T12:00:00", 60.9), named("2024-05-01T12:01:00", 60)},
      {2}},
+    // The copy overlaps both neighbours; drives are runs of rows, so the one after it stands alone too.
+    {"a copy starting inside the one before", {named("2024-05-01T12:00:00", 4), named("2024-05-01T12:00:02", 4),
+                                              named("2024-05-01T12:00:04", 4)}, {1, 1, 1}},
+    {"an overlap of a second and a half still joins", {named("2024-05-01T12:00:00", 61.5),
+                                                       named("2024-05-01T12:01:00", 60)}, {2}},
+    {"an overlap of two seconds starts a drive", {named("2024-05-01T12:00:00", 62), named("2024-05-01T12:01:00", 60)},
+     {1, 1}},
     {"a gap of five seconds still joins", {named("2024-05-01T12:00:00", 60), named("2024-05-01T12:01:05", 60)}, {2}},
     {"a gap of six seconds starts a drive", {named("2024-05-01T12:00:00", 60), named("2024-05-01T12:01:06", 60)},
      {1, 1}},

@@ -26,6 +26,7 @@
 #include <QPainterPath>
 #include <QTextEdit>
 #include <QTextOption>
+#include <QTimer>
 
 #include <QTextCharFormat>
 #include <QTextCursor>
@@ -344,6 +345,18 @@ void CInformation::GenerateMapPage(int language)
     }
     m_lastTemplateWarning.clear();
     m_mapPagePath = page.pagePath;
+    m_pageWaiting = true;
+    // The browser engine is the largest part of the player: it starts when
+    // the map first shows, and loads the newest page then.
+    if (m_mapShown)
+        loadWaitingPage();
+}
+
+void CInformation::loadWaitingPage()
+{
+    if (!m_pageWaiting)
+        return;
+    m_pageWaiting = false;
     m_browser->SetSilent(true);
     m_browser->Navigate(m_mapPagePath);
     m_pageLoading = true;
@@ -568,4 +581,9 @@ void CInformation::showEvent(QShowEvent* event)
     // browser follows at once.
     if (m_browser)
         m_browser->repaint();
+    if (!m_mapShown) {
+        m_mapShown = true;
+        // After the panel has painted: the engine's start takes a moment.
+        QTimer::singleShot(0, this, &CInformation::loadWaitingPage);
+    }
 }

@@ -62,8 +62,11 @@ public:
     void RelabelInformationPanel();
 
     // Writes the map page for the language index (0..26) and loads it; starts
-    // a new connectivity probe. A missing template is reported once and the
-    // browser keeps its page; the caller goes on either way.
+    // a new connectivity probe. Until the panel has first been shown, the
+    // loading and the probe wait for that moment (the browser engine starts
+    // only then), and the state of that moment's recording is sent to the
+    // page. A missing template is reported once and the browser keeps its
+    // page; the caller goes on either way.
     void GenerateMapPage(int language);
     // Moves the page's marker to a GPS position (degrees, latitude first),
     // corrected by ManualFix.txt, once the tile host was reached and a page
@@ -157,6 +160,7 @@ private:
     // Runs a route script once a page is there to take it; a page that is
     // still loading gets the whole route state when it has loaded.
     void sendRouteScript(const QString& script);
+    void loadWaitingPage();
     void sendWholeRouteState();
 
     // Shared with the probe threads, which may outlive the panel.
@@ -170,6 +174,10 @@ private:
     QFont m_readoutFont;
     QSize m_videoSize{0, 0};
     bool m_pageLoading = false;
+    // The panel has been shown once: pages load as they are made.
+    bool m_mapShown = false;
+    // A page was made that the browser has not been sent to yet.
+    bool m_pageWaiting = false;
 
     // The routes the page shows: [0] the playing recording's, once read; the
     // rest its neighbours'. A route's id on the page is its request index.

@@ -303,6 +303,13 @@ void CWebBrowser2::PrepareEnvironment()
     // Chromium refuses to start its sandbox as root.
     if (geteuid() == 0 && !std::getenv("QTWEBENGINE_DISABLE_SANDBOX"))
         setenv("QTWEBENGINE_DISABLE_SANDBOX", "1", 1);
+    // One small page needs one renderer. Without the sandbox the zygotes,
+    // which exist to fork sandboxed renderers, only hold memory: two helper
+    // processes of about 50 MB each. With it they are required.
+    appendChromiumFlag("--renderer-process-limit=1");
+    const char* flags = std::getenv("QTWEBENGINE_CHROMIUM_FLAGS");
+    if (envIs("QTWEBENGINE_DISABLE_SANDBOX", "1") || (flags && std::strstr(flags, "--no-sandbox")))
+        appendChromiumFlag("--no-zygote");
     // Without a display server there is no GPU to ask for.
     const bool headless = envIs("QT_QPA_PLATFORM", "offscreen") || envIs("QT_QPA_PLATFORM", "minimal")
                           || (!std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY"));
@@ -323,7 +330,24 @@ CWebBrowser2::CWebBrowser2(QWidget* parent) : QWidget(parent)
     static quint64 browsers = 0;
     m_token = QString::number(++browsers);
     m_linkOpener = [](const QUrl& url) { QDesktopServices::openUrl(url); };
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+}
+
+bool CWebBrowser2::IsStarted() const
+{
+    return m_page != nullptr;
+}
+
+// The engine's processes start with the first profile and page: made on the
+// first Navigate, not with the panel, so a player whose map is never shown
+// never pays for them.
+void CWebBrowser2::startEngine()
+{
+    if (m_page)
+        return;
     m_page = new MapWebPage(sharedProfile(), this, [this](const QUrl& url) { openOutside(url); });
+    m_page->silent = m_silent;
     QWebEngineSettings* settings = m_page->settings();
     // The page is no local file: it reads nothing of the disk but what the
     // program's scheme serves, and its tiles come from the web.
@@ -356,9 +380,9 @@ CWebBrowser2::CWebBrowser2(QWidget* parent) : QWidget(parent)
     // clicks are seen on their way to it.
     qApp->installEventFilter(this);
 
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(m_view);
+    layout()->addWidget(m_view);
+    if (isVisible())
+        m_view->show();
 
     m_bridge = new PageBridge(this, m_page);
     m_channel = new QWebChannel(this);
@@ -384,6 +408,8 @@ CWebBrowser2::CWebBrowser2(QWidget* parent) : QWidget(parent)
 
 CWebBrowser2::~CWebBrowser2()
 {
+    if (!m_page)
+        return;
     qApp->removeEventFilter(this);
     if (MapPageSchemeHandler* handler = pageSchemeHandler())
         handler->pages.remove(m_token);
@@ -396,6 +422,7 @@ CWebBrowser2::~CWebBrowser2()
 
 void CWebBrowser2::Navigate(const QString& localPath)
 {
+    startEngine();
     m_path = localPath;
     const QFileInfo file(localPath);
     if (MapPageSchemeHandler* handler = pageSchemeHandler())
@@ -439,16 +466,27 @@ bool CWebBrowser2::eventFilter(QObject* watched, QEvent* event)
 void CWebBrowser2::SetSilent(bool silent)
 {
     m_silent = silent;
-    m_page->silent = silent;
+    if (m_page)
+        m_page->silent = silent;
 }
 
 void CWebBrowser2::ExecScript(const QString& script)
 {
-    m_page->runJavaScript(script);
+    // Without a page there is nothing to run it in; the page's owner sends
+    // its whole state once a page has loaded.
+    if (m_page)
+        m_page->runJavaScript(script);
 }
 
 void CWebBrowser2::EvaluateForTest(const QString& script, std::function<void(const QVariant&)> callback)
 {
+    if (!m_page) {
+        QTimer::singleShot(0, this, [callback = std::move(callback)] {
+            if (callback)
+                callback(QVariant());
+        });
+        return;
+    }
     m_page->runJavaScript(script, [callback = std::move(callback)](const QVariant& result) {
         if (callback)
             callback(result);

@@ -1,7 +1,9 @@
 #pragma once
 // The embedded web browser of the information panel (control 1027): a thin
-// wrapper round one QWebEngineView. It is the only place in the program that
-// includes Qt WebEngine; everything else sees this small interface. Every
+// wrapper round one QWebEngineView, made with the first page it is sent to
+// (the engine's processes start then, not with the panel). It is the only
+// place in the program that includes Qt WebEngine; everything else sees this
+// small interface. Every
 // browser of the process shares one profile, whose disk cache in the user's
 // cache folder keeps the map tiles once fetched. Owned by its parent panel;
 // user-interface thread only.
@@ -53,6 +55,9 @@ public:
     // output is dropped.
     void SetSilent(bool silent);
     bool Silent() const { return m_silent; }
+    // true once the browser engine runs for this view: from the first
+    // Navigate on. Until then no engine process exists on its account.
+    bool IsStarted() const;
     // true once a page has finished loading; stays true while a new page loads.
     bool HasDocument() const { return m_hasDocument; }
     // Runs script text in the loaded page; fire and forget.
@@ -77,6 +82,7 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    void startEngine();
     void onLoadFinished(bool ok);
     void openOutside(const QUrl& url);
 

@@ -9,6 +9,7 @@
 #include "cwebbrowser2.h"
 #include "recordlistmodel.h"
 #include "telemetryrecordformat.h"
+#include "tilehostpage.h"
 #include "timedtrack.h"
 #include "uiseam.h"
 #include "uitexttable.h"
@@ -63,14 +64,15 @@ int closedPort()
 
 // A recording of the folder and its log: `records` samples heading north-east
 // from the given latitude, the first `withoutFix` of them at 0/0.
-QString writeRecording(const QString& folder, const QString& name, int records, double latitude, int withoutFix = 0)
+QString writeRecording(const QString& folder, const QString& name, int records, double latitude, int withoutFix = 0,
+                       double longitudeStep = 3e-5)
 {
     std::string log;
     for (int i = 0; i < records; ++i) {
         TelemetrySample s;
         if (i >= withoutFix) {
             s.latitude = latitude + i * 2e-5;
-            s.longitude = 2.312 + i * 3e-5;
+            s.longitude = 2.312 + i * longitudeStep;
         }
         s.speed = 10 + i;
         log += FormatTelemetryRecord(s, i) + "\r\n";
@@ -447,6 +449,44 @@ private slots:
         QCOMPARE(evaluate(panel->browser(), QStringLiteral("R.p.length")).toInt(), 0);
     }
 
+    // The page's own labels (the drive's line at the foot, the speed legend, the scale) lie
+    // where the route and its marker are not: the view keeps the route above them.
+    void theMapsOwnLabelsLeaveTheRouteAndItsMarkerClear()
+    {
+        QTemporaryDir card;
+        // Due north: the route runs down the map's middle, where the drive's line sits.
+        const QString playing = writeRecording(card.path() + u'/', QStringLiteral("REC0001"), 200, 48.861, 0, 0.0);
+        QCOMPARE(LoadRecordFolderModel(card.path() + u'/', QStringLiteral(".asf")), 1);
+        CurrentRecordIndex = 0;
+        auto panel = makePanel();
+        ProbeTarget unreachable;
+        unreachable.host = "127.0.0.1";
+        unreachable.port = closedPort();
+        panel->SetProbeTarget(unreachable);
+        QSignalSpy complete(panel->browser(), &CWebBrowser2::DocumentComplete);
+        panel->GenerateMapPage(kLanguageEnglish);
+        QVERIFY(complete.wait(60000) || complete.count() > 0);
+        panel->ShowRecordingRoute(playing);
+        panel->UpdateRouteMarker(0, 1, 1);
+        QTRY_COMPARE_WITH_TIMEOUT(evaluate(panel->browser(), QStringLiteral("R.p.length")).toInt(), 200, 30000);
+        panel->ShowDriveSummary(QStringLiteral(u"Drive of 3 recordings: 12:00 \u00b7 41:02 \u00b7 38.2 km \u00b7 97 km/h \u00b7 \u25b2 2"));
+        // How many of the route's points, and whether the marker, lie under a label.
+        const QString covered = QStringLiteral(
+            "(function(){var M=KV.map,o=M.getContainer().getBoundingClientRect(),"
+            "e=['dv','lg'].map(function(i){return document.getElementById(i)}).filter(function(n){return n.style.display=='block'})"
+            ".concat([].slice.call(document.querySelectorAll('.leaflet-control-scale'))),"
+            "under=function(ll){var c=M.latLngToContainerPoint(ll);return e.some(function(n){var r=n.getBoundingClientRect();"
+            "return c.x>=r.left-o.left&&c.x<=r.right-o.left&&c.y>=r.top-o.top&&c.y<=r.bottom-o.top})};"
+            "return [e.length, R.p.filter(function(q){return under(L.latLng(q[0],q[1]))}).length,"
+            "M.hasLayer(R.mk)&&under(R.mk.getLatLng())?1:0].join()})()");
+        // The drive's line, the legend and the scale all show; nothing of the route under them.
+        QTRY_COMPARE_WITH_TIMEOUT(evaluate(panel->browser(), covered).toString(), QStringLiteral("3,0,0"), 10000);
+        for (const int sample : {0, 100, 199}) {
+            panel->UpdateRouteMarker(sample, 1, 1);
+            QTRY_COMPARE_WITH_TIMEOUT(evaluate(panel->browser(), covered).toString(), QStringLiteral("3,0,0"), 10000);
+        }
+    }
+
     // A card of many recordings: the map draws the hundred nearest to the
     // playing one (fifty either side here), not the whole card.
     void drawsTheHundredNearestNeighboursOnly()
@@ -656,6 +696,64 @@ private slots:
         panel->ShowTimedRoute(playing, track);
         QCOMPARE(js("R.p.length").toInt(), 0);
         QTRY_COMPARE_WITH_TIMEOUT(js("R.p.length").toInt(), 60, 30000);
+    }
+
+    // The browser engine starts when the map first shows, not with the panel:
+    // the page then carries the language and the recording of that moment,
+    // the newest of each, and says it is offline when no tile arrives.
+    void theMapStartsWhenFirstShownWithTheRecordingOfThatMoment()
+    {
+        QTemporaryDir program;
+        QFile source(m_programDir + QStringLiteral("map.txt"));
+        QVERIFY(source.open(QIODevice::ReadOnly));
+        QVERIFY(writeFile(program.filePath(QStringLiteral("map.txt")),
+                          withTileHost(source.readAll(), "http://127.0.0.1:9/tiles/")));
+        QTemporaryDir card;
+        const QString folder = card.path() + u'/';
+        const QString first = writeRecording(folder, QStringLiteral("REC0001"), 30, 48.860);
+        const QString second = writeRecording(folder, QStringLiteral("REC0002"), 40, 51.500);
+        QCOMPARE(LoadRecordFolderModel(folder, QStringLiteral(".asf")), 2);
+
+        CInformation panel;
+        panel.resize(316, 521);
+        panel.SetFolders(program.path() + u'/', m_tempDir);
+        ProbeTarget reachable;
+        reachable.host = "127.0.0.1";
+        reachable.port = m_tileHost.serverPort();
+        panel.SetProbeTarget(reachable);
+        QSignalSpy complete(panel.browser(), &CWebBrowser2::DocumentComplete);
+        panel.GenerateMapPage(kLanguageEnglish);
+        panel.ShowRecordingRoute(first);
+        CurrentLanguage = kLanguageGerman;
+        panel.RelabelInformationPanel();
+        panel.GenerateMapPage(kLanguageGerman);
+        panel.ShowRecordingRoute(second);
+        panel.UpdateRouteMarker(12, 1, 1);
+        panel.UpdateMapPosition(51.5, 2.3);
+
+        QVERIFY(!panel.browser()->IsStarted());
+        QVERIFY(panel.browser()->CurrentPath().isEmpty());
+        QCOMPARE(panel.mapReachable(), 0);
+        // The page file itself is made at once, in the newest language.
+        QFile page(panel.mapPagePath());
+        QVERIFY(page.open(QIODevice::ReadOnly));
+        QVERIFY(page.readAll().contains("lang=\"de\""));
+
+        panel.show();
+        QVERIFY(complete.wait(60000) || complete.count() > 0);
+        QVERIFY(panel.browser()->IsStarted());
+        QCOMPARE(panel.browser()->CurrentPath(), panel.mapPagePath());
+        QCOMPARE(evaluate(panel.browser(), QStringLiteral("document.documentElement.lang")).toString(),
+                 QStringLiteral("de"));
+        QTRY_COMPARE_WITH_TIMEOUT(
+            evaluate(panel.browser(), QStringLiteral("[R.p.length, Math.round(R.p[0][0] * 1000), R.i].join()")).toString(),
+            QStringLiteral("40,51500,12"), 30000);
+        const QString offline = QStringLiteral("getComputedStyle(document.getElementById('off')).display == 'block'"
+                                               " ? document.getElementById('off').textContent : ''");
+        QTRY_COMPARE_WITH_TIMEOUT(evaluate(panel.browser(), offline).toString(),
+                                  PlayerTextIn(kLanguageGerman, kPlayerTextMapOffline), 30000);
+        // The probe waited for the page too.
+        QTRY_COMPARE_WITH_TIMEOUT(panel.mapReachable(), 1, 60000);
     }
 
     void aNewPageForgetsTheEarlierReachability()

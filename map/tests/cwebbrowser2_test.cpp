@@ -2,6 +2,7 @@
 // from a local file, keeps the position the player sends, and the browser
 // keeps script dialogs away while silent.
 #include "cwebbrowser2.h"
+#include "tilehostpage.h"
 
 #include <QApplication>
 #include <QFile>
@@ -46,21 +47,6 @@ QVariant evaluate(CWebBrowser2& browser, const QString& script)
     return **result;
 }
 
-// The page's policy names its inline script by its hash: a test that changes
-// the script (to aim the tiles elsewhere) names the changed one instead.
-QByteArray withTileHost(QByteArray page, const QByteArray& host)
-{
-    const QByteArray before = page;
-    page.replace("https://tile.openstreetmap.org/", host);
-    const auto scriptHash = [](const QByteArray& text) {
-        const qsizetype start = text.indexOf("<script>\n") + qsizetype(sizeof "<script>") - 1;
-        const QByteArray script = text.mid(start, text.indexOf("</script>", start) - start);
-        return "'sha256-" + QCryptographicHash::hash(script, QCryptographicHash::Sha256).toBase64() + "'";
-    };
-    page.replace(scriptHash(before), scriptHash(page));
-    return page;
-}
-
 // The template as the program writes it, with the tile host out of reach as
 // on a machine without a network.
 QByteArray offlinePage(const char* code)
@@ -68,6 +54,35 @@ QByteArray offlinePage(const char* code)
     QByteArray page = templateText();
     page.replace("language", code);
     return withTileHost(page, "http://127.0.0.1:9/tiles/");
+}
+
+// The command lines of the browser engine's helper processes that descend
+// from this one.
+QStringList browserHelpers()
+{
+    QHash<int, int> parents;
+    QHash<int, QString> commands;
+    for (const QString& entry : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs)) {
+        bool number = false;
+        const int pid = entry.toInt(&number);
+        QFile stat(QStringLiteral("/proc/%1/stat").arg(pid)), line(QStringLiteral("/proc/%1/cmdline").arg(pid));
+        if (!number || !stat.open(QIODevice::ReadOnly) || !line.open(QIODevice::ReadOnly))
+            continue;
+        const QByteArray text = stat.readAll();
+        const QList<QByteArray> fields = text.mid(text.lastIndexOf(')') + 2).split(' ');
+        if (fields.size() > 1 && fields[0] != "Z")
+            parents.insert(pid, fields[1].toInt());
+        commands.insert(pid, QString::fromLocal8Bit(line.readAll().replace('\0', ' ')));
+    }
+    QStringList helpers;
+    for (auto it = parents.cbegin(); it != parents.cend(); ++it) {
+        int up = it.value();
+        for (int depth = 0; depth < 8 && up > 1 && up != int(QCoreApplication::applicationPid()); ++depth)
+            up = parents.value(up, 0);
+        if (up == int(QCoreApplication::applicationPid()) && commands.value(it.key()).contains(QStringLiteral("QtWebEngineProcess")))
+            helpers << commands.value(it.key());
+    }
+    return helpers;
 }
 
 // A drive of n samples (numbered from 5) along a street, about 3 m apart
@@ -671,6 +686,27 @@ private slots:
                 agent = QString::fromLatin1(line.mid(11).trimmed());
         QCOMPARE(agent, expected);
         QCOMPARE(evaluate(browser, QStringLiteral("navigator.userAgent")).toString(), expected);
+    }
+
+    // The engine starts with the first page, not with the view; a small page
+    // needs one renderer, whatever the number of views, and without the
+    // sandbox no zygote stays beside it.
+    void startsWithItsFirstPageAndKeepsOneRenderer()
+    {
+        CWebBrowser2 first;
+        QVERIFY(!first.IsStarted());
+        QVERIFY(loadOfflinePage(first));
+        QVERIFY(first.IsStarted());
+        CWebBrowser2 second;
+        second.resize(313, 370);
+        second.SetSilent(true);
+        second.show();
+        QVERIFY(loadPage(second, offlinePage("de")));
+        QCOMPARE(evaluate(second, QStringLiteral("document.documentElement.lang")).toString(), QStringLiteral("de"));
+        const QStringList helpers = browserHelpers();
+        const bool sandboxed = qEnvironmentVariable("QTWEBENGINE_DISABLE_SANDBOX") != QLatin1String("1");
+        // With the sandbox: its two zygotes and the renderer they forked.
+        QVERIFY2(helpers.size() >= 1 && helpers.size() <= (sandboxed ? 3 : 1), qPrintable(helpers.join(u'\n')));
     }
 
     void remembersWhereItWasSent()

@@ -1,5 +1,6 @@
 #include "exiftoolreader.h"
 
+#include "filenamecodec.h"
 #include "utctime.h"
 
 #include <QJsonArray>
@@ -15,6 +16,7 @@
 #include <optional>
 #include <map>
 
+#include <fcntl.h>
 #include <sys/prctl.h>
 #include <unistd.h>
 
@@ -165,13 +167,36 @@ bool ExiftoolReader::Read(const QString& path, TimedTrack& track, int timeoutMs,
         ::setpgid(0, 0);
         ::prctl(PR_SET_PDEATHSIG, SIGKILL);
     });
-    // An absolute path never starts with "-", so exiftool cannot take it for an option.
+    // An absolute path never starts with "-", so exiftool cannot take it for an option. Arguments
+    // go out as UTF-8, which would change a name holding other bytes: exiftool then reads the
+    // file through a descriptor opened here by the name's bytes (it knows the type by content).
+    QString file = QFileInfo(path).absoluteFilePath();
+    const QByteArray fileBytes = EncodeFileName(file);
+    int descriptor = -1;
+    if (fileBytes != file.toUtf8()) {
+        descriptor = ::open(fileBytes.constData(), O_RDONLY | O_NONBLOCK);  // no O_CLOEXEC: exiftool inherits it
+        if (descriptor < 0)
+            return finish(Outcome::Nothing, false);
+        file = QStringLiteral("/dev/fd/%1").arg(descriptor);
+    }
+    struct Descriptor {
+        int& fd;
+        void close()
+        {
+            if (fd >= 0)
+                ::close(fd);
+            fd = -1;
+        }
+        ~Descriptor() { close(); }
+    } held{descriptor};
     process.start(program, {QStringLiteral("-j"), QStringLiteral("-n"), QStringLiteral("-ee"), QStringLiteral("-G3"),
                             QStringLiteral("-api"), QStringLiteral("LargeFileSupport=1"), QStringLiteral("-GPSLatitude"),
                             QStringLiteral("-GPSLongitude"), QStringLiteral("-GPSSpeed"), QStringLiteral("-GPSSpeedRef"),
                             QStringLiteral("-GPSDateTime"), QStringLiteral("-SampleTime"), QStringLiteral("-TimeCode"),
-                            QStringLiteral("-Accelerometer"), QFileInfo(path).absoluteFilePath()});
-    if (!process.waitForStarted(timeoutMs))
+                            QStringLiteral("-Accelerometer"), file});
+    const bool started = process.waitForStarted(timeoutMs);
+    held.close();
+    if (!started)
         return finish(Outcome::Nothing, false);
     const qint64 group = process.processId();
     const auto killGroup = [&] {

@@ -1,6 +1,7 @@
 #include "externaltrack.h"
 
 #include "bytesource.h"
+#include "filenamecodec.h"
 #include "gpxreader.h"
 #include "nmeareader.h"
 #include "sidecarfile.h"
@@ -120,7 +121,7 @@ std::optional<std::int64_t> ExternalTrack::RecordingStart(const QString& videoPa
     }
     auto track = std::make_unique<TelemetryTrack>();
     TelemetryLogText text;
-    if (ReadTelemetryLogText(QFile::encodeName(TelemetryLogPath(videoPath)).constData(), text, *track)) {
+    if (ReadTelemetryLogText(EncodeFileName(TelemetryLogPath(videoPath)).constData(), text, *track)) {
         for (int i = 0; i < track->sampleCount; ++i) {
             if (const auto stamp = RecordDateTime(text.pass(i))) {
                 if (const auto wall = ParseUtcIso(*stamp))

@@ -7,8 +7,11 @@
 bool NmeaReader::Parse(std::string_view text, TimedTrack& track)
 {
     NmeaTrackBuilder builder(track.capacity());
-    if (builder.addText(text) == 0)
+    if (builder.addText(text) == 0) {
+        // Nothing usable, yet what was refused as damaged is still said.
+        track.damagedSamples += builder.damaged();
         return false;
+    }
     builder.finish(track);
     return !track.empty();
 }

@@ -165,9 +165,9 @@ bool ParseNmeaSentence(std::string_view line, NmeaSentence& out)
     const std::size_t star = line.find('*');
     if (star != std::string_view::npos) {
         body = line.substr(0, star);
-        // Two hex digits, then at most the line's end: "*4ZZ" or "*4" is damage, not a sum to skip.
+        // Two hex digits, then the line's end: "*4ZZ", "*4" or "*4CGARBAGE" is damage, not a sum to skip.
         const std::string_view sum = line.substr(star + 1);
-        if (sum.size() < 2 || hexDigit(sum[0]) < 0 || hexDigit(sum[1]) < 0) {
+        if (sum.size() != 2 || hexDigit(sum[0]) < 0 || hexDigit(sum[1]) < 0) {
             out.damaged = true;
             return false;
         }

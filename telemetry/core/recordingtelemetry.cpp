@@ -5,6 +5,7 @@
 #include "cammreader.h"
 #include "exiftoolreader.h"
 #include "externaltrack.h"
+#include "filenamecodec.h"
 #include "fmasreader.h"
 #include "garminreader.h"
 #include "gdatreader.h"
@@ -89,7 +90,7 @@ bool ReadEmbeddedTelemetry(const QString& videoPath, RecordingTelemetry& out)
 {
     FileByteSource source;
     Mp4File file;
-    if (!source.open(QFile::encodeName(videoPath).constData()) || !file.open(source))
+    if (!source.open(EncodeFileName(videoPath).constData()) || !file.open(source))
         return false;
     if (out.durationSeconds <= 0)
         out.durationSeconds = file.durationSeconds();
@@ -123,7 +124,7 @@ std::optional<std::int64_t> RecordingStartUtc(const QString& videoPath, const Ti
 {
     FileByteSource source;
     Mp4File file;
-    const bool mp4 = source.open(QFile::encodeName(videoPath).constData()) && file.open(source);
+    const bool mp4 = source.open(EncodeFileName(videoPath).constData()) && file.open(source);
     return ExternalTrack::RecordingStart(videoPath, mp4 ? &file : nullptr, &cameraTrack);
 }
 
@@ -133,7 +134,7 @@ AddedTrackResult ReadAddedTrack(const QString& trackPath, std::optional<std::int
     added.clear();
     TimedTrack read;
     ExternalTrack::Problem problem = ExternalTrack::Problem::None;
-    if (!ExternalTrack::Read(QFile::encodeName(trackPath).toStdString(), read, &problem)) {
+    if (!ExternalTrack::Read(EncodeFileName(trackPath).toStdString(), read, &problem)) {
         switch (problem) {
         case ExternalTrack::Problem::TooLarge:
             return AddedTrackResult::TooLarge;
@@ -164,7 +165,7 @@ bool readOwnTelemetry(const QString& videoPath, RecordingTelemetry& out, const R
     out.added.clear();
     out.startUtcMs.reset();
 
-    const QByteArray logPath = QFile::encodeName(TelemetryLogPath(videoPath));
+    const QByteArray logPath = EncodeFileName(TelemetryLogPath(videoPath));
     auto log = std::make_unique<TelemetryTrack>();
     out.logReport = TelemetryParseReport();
     if (ReadTelemetryLogText(logPath.constData(), out.logText, *log, &out.logReport)) {
@@ -172,7 +173,7 @@ bool readOwnTelemetry(const QString& videoPath, RecordingTelemetry& out, const R
             // The container's duration places the log's samples as the strip does.
             FileByteSource source;
             Mp4File file;
-            if (source.open(QFile::encodeName(videoPath).constData()) && file.open(source))
+            if (source.open(EncodeFileName(videoPath).constData()) && file.open(source))
                 out.durationSeconds = file.durationSeconds();
         }
         TimedTrackFromLog(*log, out.logReport, out.durationSeconds, out.track);
@@ -181,13 +182,20 @@ bool readOwnTelemetry(const QString& videoPath, RecordingTelemetry& out, const R
         return holds;
     }
 
-    const std::string path = QFile::encodeName(videoPath).toStdString();
-    if (BlackVueReader::ReadSidecars(path, out.track) || NmeaReader::ReadSidecar(path, out.track)
-        || SeventyMaiLog::ReadSidecar(path, out.track) || SrtReader::ReadSidecar(path, out.track))
+    const std::string path = EncodeFileName(videoPath).toStdString();
+    if (BlackVueReader::ReadSidecars(path, out.track) || NmeaReader::ReadSidecar(path, out.track))
         return true;
+    // A sidecar whose every sentence is damaged gives nothing, but its damage is still counted.
+    const int sidecarDamage = out.track.damagedSamples;
+    if (SeventyMaiLog::ReadSidecar(path, out.track) || SrtReader::ReadSidecar(path, out.track)) {
+        out.track.damagedSamples += sidecarDamage;
+        return true;
+    }
     out.track.clear();
-    if (ReadEmbeddedTelemetry(videoPath, out))
+    if (ReadEmbeddedTelemetry(videoPath, out)) {
+        out.track.damagedSamples += sidecarDamage;
         return true;
+    }
     if (options.useExiftool && out.undecodedTelemetry) {
         out.track.clear();
         ExiftoolReader::Outcome outcome = ExiftoolReader::Outcome::Nothing;
@@ -198,6 +206,7 @@ bool readOwnTelemetry(const QString& videoPath, RecordingTelemetry& out, const R
         out.exiftoolCancelled = outcome == ExiftoolReader::Outcome::Cancelled;
     }
     out.track.clear();
+    out.track.damagedSamples = sidecarDamage;
     return false;
 }
 

@@ -17,6 +17,8 @@
 #include "timedevents.h"
 #include "utctime.h"
 
+#include "skiporfail.h"
+
 #include <gtest/gtest.h>
 
 #include <cctype>
@@ -541,6 +543,7 @@ TEST(NmeaSentence, AChecksumThatIsNotTwoHexDigitsIsRefusedAsDamage)
         {"letters that are not hex", "$" + body + "*4ZZ", false, true},
         {"one digit", "$" + body + "*4", false, true},
         {"star alone", "$" + body + "*", false, true},
+        {"junk after a matching sum", good + "GARBAGE", false, true},
         {"another sentence type", withChecksum("GPGSV,3,1,11,03,03,111,00"), false, false},
     };
     for (const auto& c : cases) {
@@ -553,6 +556,11 @@ TEST(NmeaSentence, AChecksumThatIsNotTwoHexDigitsIsRefusedAsDamage)
     ASSERT_TRUE(NmeaReader::Parse(good + "\r\n$" + body + "*4ZZ\r\n" + withChecksum("GPGSV,3,1,11") + "\r\n", track));
     EXPECT_EQ(track.size(), 1u);
     EXPECT_EQ(track.damagedSamples, 1);
+    // One whose every sentence is damaged gives nothing, and still says how much it refused.
+    TimedTrack none;
+    EXPECT_FALSE(NmeaReader::Parse("$" + body + "*00\r\n" + good + "GARBAGE\r\n$" + body + "*4\r\n", none));
+    EXPECT_TRUE(none.empty());
+    EXPECT_EQ(none.damagedSamples, 3);
 }
 
 TEST(SeiReader, AMessageThatIsCutShortOrDoesNotDecodeIsCounted)
@@ -786,5 +794,12 @@ TEST(GpmfSamples, EveryRawPayloadGivesGravityOnZAndTheGpsClockOnEveryFix)
             EXPECT_EQ(FormatUtcIso(firstFix->utcMs), c.firstFixUtc) << c.file;
         }
     }
+}
+#else
+// Without the real recordings their cases are not built; say so, and fail where every tool is due.
+TEST(GpmfSamples, AreThere)
+{
+    KESTREL_GTEST_SKIP_OR_FAIL("The shared samples folder (../shared/samples) is absent, so the real camera "
+                               "recordings are not tested.");
 }
 #endif

@@ -8,6 +8,7 @@
 #include "drivefinder.h"
 #include "drivetrack.h"
 #include "externaltrack.h"
+#include "filenamecodec.h"
 #include "gsensorevents.h"
 #include "logtrack.h"
 #include "mp4file.h"
@@ -25,6 +26,7 @@
 #include <cctype>
 #include <cerrno>
 #include <charconv>
+#include <algorithm>
 #include <cmath>
 #include <csignal>
 #include <cstdio>
@@ -76,9 +78,10 @@ const char kUsage[] =
     "moved by --offset seconds. --log-kmh: the log's speeds are km/h (else mph).\n"
     "--drive writes the track of the whole drive RECORDING belongs to (the recordings\n"
     "of its folder that follow each other within seconds), times on the drive's clock.\n"
-    "--no-exiftool: never ask exiftool for telemetry our readers do not know.\n"
+    "--no-exiftool: never ask exiftool for telemetry our readers do not know;\n"
+    "--exiftool-timeout S: wait at most S seconds for its answer (default 20).\n"
     "Exit status: 0 done, 1 a log without a complete record, 2 a usage error or a file\n"
-    "that cannot be read, 3 exiftool gave no answer within 20 s.\n";
+    "that cannot be read, 3 exiftool gave no answer in time.\n";
 
 bool hasSuffix(std::string_view name, std::string_view suffix)
 {
@@ -121,9 +124,9 @@ bool writeOut(const std::string& text)
 bool eventLimits(const char* logPath, const char* setupPath, GSensorLimits& limits, QString& settingsFile)
 {
     if (setupPath) {
-        settingsFile = QFile::decodeName(setupPath);
+        settingsFile = DecodeFileName(setupPath);
     } else {
-        settingsFile = FindDeviceSettingsFile(QFileInfo(QFile::decodeName(logPath)).absolutePath());
+        settingsFile = FindDeviceSettingsFile(QFileInfo(DecodeFileName(logPath)).absolutePath());
         if (settingsFile.isEmpty())
             return true;
     }
@@ -187,6 +190,7 @@ struct RecordingRequest {
     double offsetSeconds = 0;
     bool useExiftool = true;
     int recordAsMile = 1;
+    int exiftoolTimeoutMs = RecordingTelemetryOptions().exiftoolTimeoutMs;
 };
 
 bool limitsFor(const char* path, const char* setupPath, GSensorLimits& limits)
@@ -196,14 +200,14 @@ bool limitsFor(const char* path, const char* setupPath, GSensorLimits& limits)
     if (eventLimits(path, setupPath, limits, settingsFile))
         return true;
     const int why = errno;
-    std::fprintf(stderr, "kestreltrack: cannot open %s: %s\n", QFile::encodeName(settingsFile).constData(),
+    std::fprintf(stderr, "kestreltrack: cannot open %s: %s\n", EncodeFileName(settingsFile).constData(),
                  why != 0 ? std::strerror(why) : "not a regular file");
     return false;
 }
 
 int runRecording(const char* path, const RecordingRequest& request)
 {
-    const QString video = QFile::decodeName(path);
+    const QString video = DecodeFileName(path);
     FileByteSource source;
     if (!source.open(path)) {
         std::fprintf(stderr, "kestreltrack: cannot open %s: %s\n", path, std::strerror(errno != 0 ? errno : ENOENT));
@@ -217,7 +221,7 @@ int runRecording(const char* path, const RecordingRequest& request)
     if (request.trackPath) {
         RecordingTelemetry own;  // the camera's clock, where its own telemetry has UTC
         ReadRecordingTelemetry(video, own);
-        switch (ReadAddedTrack(QFile::decodeName(request.trackPath), RecordingStartUtc(video, own.track),
+        switch (ReadAddedTrack(DecodeFileName(request.trackPath), RecordingStartUtc(video, own.track),
                                request.offsetSeconds, telemetry.track)) {
         case AddedTrackResult::Placed:
             break;
@@ -240,13 +244,14 @@ int runRecording(const char* path, const RecordingRequest& request)
     } else {
         RecordingTelemetryOptions options;
         options.useExiftool = request.useExiftool;
+        options.exiftoolTimeoutMs = request.exiftoolTimeoutMs;
         options.cancelled = [] { return g_stopSignal != 0; };
         catchStopSignals(true);
         ReadRecordingTelemetry(video, telemetry, options);
         catchStopSignals(false);
         if (telemetry.exiftoolTimedOut) {
-            std::fprintf(stderr, "kestreltrack: %s: exiftool gave no answer within %d s, so no telemetry was read\n",
-                         path, options.exiftoolTimeoutMs / 1000);
+            std::fprintf(stderr, "kestreltrack: %s: exiftool gave no answer within %g s, so no telemetry was read\n",
+                         path, options.exiftoolTimeoutMs / 1000.0);
             return kExitExiftoolTimedOut;
         }
     }
@@ -255,10 +260,10 @@ int runRecording(const char* path, const RecordingRequest& request)
     if (track.source == TelemetrySource::Log && !request.samples) {
         if (telemetry.logReport.wholeRecords == 0) {
             std::fprintf(stderr, "kestreltrack: %s holds no complete record\n",
-                         QFile::encodeName(TelemetryLogPath(video)).constData());
+                         EncodeFileName(TelemetryLogPath(video)).constData());
             return kExitNoRecord;
         }
-        const QByteArray logPath = QFile::encodeName(TelemetryLogPath(video));
+        const QByteArray logPath = EncodeFileName(TelemetryLogPath(video));
         return logOutputs(logPath.constData(), *telemetry.log, telemetry.logReport, telemetry.logText, request.events,
                           request.format, limits);
     }
@@ -302,8 +307,8 @@ int runRecording(const char* path, const RecordingRequest& request)
 // moved to where it begins on the drive's clock.
 int runDrive(const char* path, const RecordingRequest& request)
 {
-    const QString video = QFile::decodeName(path);
-    if (!QFileInfo(video).isFile()) {
+    const QString video = DecodeFileName(path);
+    if (!IsRegularFileAt(video)) {
         std::fprintf(stderr, "kestreltrack: cannot open %s: %s\n", path, std::strerror(errno != 0 ? errno : ENOENT));
         return kExitUsageOrFile;
     }
@@ -312,6 +317,7 @@ int runDrive(const char* path, const RecordingRequest& request)
     const Drive drive = FindDrive(video, digest);
     DriveTrackOptions options;
     options.useExiftool = request.useExiftool;
+    options.exiftoolTimeoutMs = request.exiftoolTimeoutMs;
     const DriveTrack track = ReadDriveTrack(drive, options, request.recordAsMile);
     const std::string text = request.samples ? FormatSamplesCsv(track.track, request.recordAsMile)
                                              : ExportTimedTrack(track.track, request.format, &track.cameraTimes).text;
@@ -319,8 +325,8 @@ int runDrive(const char* path, const RecordingRequest& request)
         return kExitUsageOrFile;
     if (drive.count() > 0) {
         std::fprintf(stderr, "kestreltrack: the drive of %s: %d recordings, %s to %s, %.1f s\n", path, drive.count(),
-                     QFile::encodeName(QFileInfo(drive.recording(0).file()).fileName()).constData(),
-                     QFile::encodeName(QFileInfo(drive.recordings().back().file()).fileName()).constData(),
+                     EncodeFileName(QFileInfo(drive.recording(0).file()).fileName()).constData(),
+                     EncodeFileName(QFileInfo(drive.recordings().back().file()).fileName()).constData(),
                      drive.durationSeconds());
     }
     if (track.skippedBlocks > 0)
@@ -342,6 +348,7 @@ int main(int argc, char** argv)
     bool useExiftool = true;
     bool wholeDrive = false;
     int recordAsMile = 1;
+    int exiftoolTimeoutMs = RecordingTelemetryOptions().exiftoolTimeoutMs;
     const char* setupPath = nullptr;
     const char* trackPath = nullptr;
     double offsetSeconds = 0;
@@ -392,6 +399,18 @@ int main(int argc, char** argv)
             useExiftool = false;
             continue;
         }
+        if (arg == "--exiftool-timeout") {
+            if (++i == argc)
+                return usageError("--exiftool-timeout needs seconds");
+            const std::string_view value = argv[i];
+            double seconds = 0;
+            const auto parsed = std::from_chars(value.data(), value.data() + value.size(), seconds);
+            if (parsed.ec != std::errc() || parsed.ptr != value.data() + value.size() || !(seconds > 0)
+                || seconds > 3600)
+                return usageError("--exiftool-timeout takes seconds, such as 5 (at most 3600)");
+            exiftoolTimeoutMs = std::max(1, int(std::lround(seconds * 1000)));
+            continue;
+        }
         if (arg == "--log-kmh") {
             recordAsMile = 0;
             continue;
@@ -437,12 +456,13 @@ int main(int argc, char** argv)
     if (wholeDrive) {
         if (!isRecording(path) && hasSuffix(path, ".log"))
             return usageError("--drive takes a recording, not its log");
-        return runDrive(path, RecordingRequest{format, samples, false, nullptr, nullptr, 0, useExiftool, recordAsMile});
+        return runDrive(path, RecordingRequest{format, samples, false, nullptr, nullptr, 0, useExiftool, recordAsMile,
+                                                            exiftoolTimeoutMs});
     }
     const bool recording = trackPath || isRecording(path);
     if (recording)
         return runRecording(path, RecordingRequest{format, samples, events, setupPath, trackPath, offsetSeconds,
-                                                   useExiftool, recordAsMile});
+                                                   useExiftool, recordAsMile, exiftoolTimeoutMs});
     GSensorLimits limits;
     if (events && !limitsFor(path, setupPath, limits))
         return kExitUsageOrFile;

@@ -1,4 +1,5 @@
 #include "commandline.h"
+#include "filenamecodec.h"
 
 #include "qstringprinter.h"
 
@@ -7,6 +8,10 @@
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -125,6 +130,26 @@ TEST_F(ClassifyPathsTest, SeveralRecordingsActAsTheOpenFileCommand)
     EXPECT_EQ(opening.kind, PathOpening::Kind::Recordings);
     EXPECT_EQ(opening.files, (QStringList{root + QStringLiteral("other card/REC0009.asf"),
                                           root + QStringLiteral("card/REC0001.asf")}));
+}
+
+// A folder and a file whose names hold a byte that is no UTF-8 (a card from an old system), as
+// main() decodes them from the command line: found, and named by the same bytes.
+TEST_F(ClassifyPathsTest, NamesThatAreNoUtf8AreFound)
+{
+    const QByteArray folder = QFile::encodeName(root) + "caf\xff";
+    ASSERT_EQ(::mkdir(folder.constData(), 0755), 0);
+    const QByteArray file = folder + "/REC\xff0001.asf";
+    const int fd = ::open(file.constData(), O_WRONLY | O_CREAT, 0644);
+    ASSERT_GE(fd, 0);
+    ::close(fd);
+    const PathOpening listed = Classify({DecodeFileName(folder)});
+    EXPECT_EQ(listed.kind, PathOpening::Kind::Folder);
+    EXPECT_EQ(EncodeFileName(listed.folder), folder + "/");
+    const PathOpening opened = Classify({DecodeFileName(file)});
+    EXPECT_EQ(opened.kind, PathOpening::Kind::Recording);
+    ASSERT_EQ(opened.files.size(), 1);
+    EXPECT_EQ(EncodeFileName(opened.files.first()), file);
+    EXPECT_TRUE(opened.unusable.isEmpty());
 }
 
 TEST_F(ClassifyPathsTest, MissingAndForeignPathsAreNamedAndLeftOut)

@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <sstream>
 #include <string>
@@ -176,6 +177,32 @@ TEST_F(DriveTrack, HoldsThePositionsExiftoolReads)
         EXPECT_NEAR(std::strtod(row.c_str() + a + 1, nullptr), expected[i].first, 1e-6) << row;
         EXPECT_NEAR(std::strtod(row.c_str() + b + 1, nullptr), expected[i].second, 1e-6) << row;
     }
+}
+
+// A card whose folder, or a recording's name, holds a byte that is no UTF-8 (copied from an old
+// system) reads as the same card under a plain name: the same drive, the same rows.
+TEST_F(DriveTrack, NamesThatAreNoUtf8ReadAsPlainOnes)
+{
+    TestSupport::DriveTruth truth;
+    if (!make("plain", {"--files", "2", "--seconds", "4"}, truth))
+        KESTREL_GTEST_SKIP_OR_FAIL(m_skip);
+    const std::string plain = m_dir + "/plain/";
+    const ToolRun plainDrive = track({"--drive", "--format", "samples", plain + truth.recordings[1].front});
+    const ToolRun plainOne = track({"--format", "samples", plain + truth.recordings[0].front});
+    ASSERT_TRUE(plainDrive.Succeeded()) << plainDrive.Summary();
+    ASSERT_GT(lines(plainOne.out).size(), 1u);
+
+    const std::string odd = m_dir + "/caf\xff/";
+    ASSERT_EQ(std::rename(plain.c_str(), odd.c_str()), 0);
+    const ToolRun drive = track({"--drive", "--format", "samples", odd + truth.recordings[1].front});
+    ASSERT_TRUE(drive.Succeeded()) << drive.Summary();
+    EXPECT_NE(drive.err.find("2 recordings"), std::string::npos) << drive.err;
+    EXPECT_EQ(drive.out, plainDrive.out);
+    const std::string renamed = odd + "REC\xff" + truth.recordings[0].front;
+    ASSERT_EQ(std::rename((odd + truth.recordings[0].front).c_str(), renamed.c_str()), 0);
+    const ToolRun one = track({"--format", "samples", renamed});
+    ASSERT_TRUE(one.Succeeded()) << one.Summary();
+    EXPECT_EQ(one.out, plainOne.out);
 }
 
 TEST_F(DriveTrack, OfARecordingOnItsOwnIsItsTrackAndBadRequestsFail)

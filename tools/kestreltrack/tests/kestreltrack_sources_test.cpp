@@ -513,6 +513,20 @@ TEST(Damage, IsLeftOutAndCounted)
     EXPECT_TRUE(rows[1].lat.has_value());
     EXPECT_FALSE(rows[1].speed.has_value());  // 18,518 km/h
     EXPECT_TRUE(got.err.contains("left out what is damaged in 2 samples")) << got.err.constData();
+
+    // A sidecar whose every sentence is damaged (junk after a sum counts as damage) gives no row,
+    // and still says what it left out.
+    const QString other = dir.filePath("FILE240501-120100F.MP4");
+    QFile(other).open(QIODevice::WriteOnly);
+    QFile damaged(dir.filePath("FILE240501-120100F.NMEA"));
+    ASSERT_TRUE(damaged.open(QIODevice::WriteOnly));
+    damaged.write("$GNRMC,120100.00,A,4025.0000,N,00342.0000,W,10.0,0.0,010524,,,A*00\r\n"
+                  "$GNRMC,120101.00,A,4025.0100,N,00342.0000,W,10.0,0.0,010524,,,A*4CGARBAGE\r\n");
+    damaged.close();
+    const ToolRun all = run(KESTRELTRACK_PATH, {"--format", "samples", "--no-exiftool", other});
+    ASSERT_EQ(all.status, 0) << all.err.constData();
+    EXPECT_TRUE(parseCsv(all.out).empty()) << all.out.constData();
+    EXPECT_TRUE(all.err.contains("left out what is damaged in 2 samples")) << all.err.constData();
 }
 
 // exiftool, asked for what our readers do not know, that gives no answer: kestreltrack says so
@@ -539,13 +553,15 @@ TEST(Exiftool, ThatGivesNoAnswerInTimeIsSaidWithAStatusOfItsOwn)
     fake.write("#!/bin/sh\nexec sleep 120\n");
     fake.close();
     fake.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-    std::vector<std::string> argv{KESTRELTRACK_PATH, "--format", "samples", QFile::encodeName(dir.filePath("odd.mp4")).toStdString()};
+    // The time-out is shortened so the test does not wait the real 20 s.
+    std::vector<std::string> argv{KESTRELTRACK_PATH, "--format", "samples", "--exiftool-timeout", "1.5",
+                                  QFile::encodeName(dir.filePath("odd.mp4")).toStdString()};
     TestSupport::ToolOptions options;
     options.environment = {"PATH=" + QFile::encodeName(dir.path()).toStdString() + ":" + qgetenv("PATH").toStdString()};
     const TestSupport::ToolRun got = TestSupport::RunTool(argv, options);
     ASSERT_TRUE(got.started && !got.timedOut) << got.Summary();
     EXPECT_EQ(got.exitCode, 3) << got.err;
-    EXPECT_NE(got.err.find("exiftool gave no answer within 20 s"), std::string::npos) << got.err;
+    EXPECT_NE(got.err.find("exiftool gave no answer within 1.5 s"), std::string::npos) << got.err;
     EXPECT_EQ(got.out, "");
 }
 
@@ -678,6 +694,13 @@ INSTANTIATE_TEST_SUITE_P(GoPro, RealAxesAndClock,
                          testing::Values(RealAxes{"karma.mp4", {2, 1, 0}, {1, -1, 1}},
                                          RealAxes{"max-heromode.mp4", {2, 0, 1}, {1, -1, -1}}),
                          [](const testing::TestParamInfo<RealAxes>& info) { return TestSupport::CaseName(info.param.file); });
+#else
+// Without the real recordings their cases are not built; say so, and fail where every tool is due.
+TEST(RealRecordingSamples, AreThere)
+{
+    KESTREL_GTEST_SKIP_OR_FAIL("The shared samples folder (../shared/samples) is absent, so the real camera "
+                               "recordings are not tested.");
+}
 #endif
 
 

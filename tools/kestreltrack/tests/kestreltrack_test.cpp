@@ -219,6 +219,8 @@ const FailureCase kFailureCases[] = {
     {"EventsTakeNoFormat", "", {"--events", "--format", "gpx", "LOG"}, 2, "usage:"},
     {"SetupWithoutEvents", "", {"--setup", "LOG", "LOG"}, 2, "usage:"},
     {"SetupWithoutValue", "", {"--events", "LOG", "--setup"}, 2, "usage:"},
+    {"ExiftoolTimeoutOfNothing", "", {"--exiftool-timeout", "0", "LOG"}, 2, "usage:"},
+    {"ExiftoolTimeoutNotSeconds", "", {"--exiftool-timeout", "5s", "LOG"}, 2, "usage:"},
     {"SetupMissing", "", {"--events", "LOG", "--setup", "MISSING"}, 2, "cannot open"},
     {"SetupIsAFolder", "", {"--events", "LOG", "--setup", "DIR"}, 2, "cannot open"},
 };

@@ -1,0 +1,275 @@
+#include "stillexport.h"
+
+#include "carddestination.h"
+#include "clipexport.h"
+#include "clipreport.h"
+#include "filebytes.h"
+#include "spanframes.h"
+
+#include <QBuffer>
+#include <QCryptographicHash>
+#include <QElapsedTimer>
+
+#include <cerrno>
+#include <cmath>
+#include <cstdio>
+#include <deque>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+QByteArray bytes(const std::string& text)
+{
+    return QByteArray::fromStdString(text);
+}
+
+bool makePath(const QByteArray& path)
+{
+    if (path.isEmpty() || filebytes::IsFolder(path))
+        return true;
+    const QByteArray parent = filebytes::Folder(path);
+    if (parent != path && !makePath(parent))
+        return false;
+    return ::mkdir(path.constData(), 0777) == 0 || (errno == EEXIST && filebytes::IsFolder(path));
+}
+
+// Written whole under a temporary name of its own, then linked to its name, which fails when a
+// file of that name exists: a failure leaves the folder as it was, and no file is ever replaced.
+bool writeWhole(const QByteArray& path, const QByteArray& content, std::string* error)
+{
+    const QByteArray temporary = path + ".part-" + QByteArray::number(qint64(::getpid()));
+    const int fd = ::open(temporary.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (fd < 0) {
+        *error = "cannot write " + path.toStdString() + ": " + filebytes::Reason(errno);
+        return false;
+    }
+    qint64 done = 0;
+    while (done < content.size()) {
+        const ssize_t n = ::write(fd, content.constData() + done, size_t(content.size() - done));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0) {
+            *error = "cannot write " + path.toStdString() + ": " + filebytes::Reason(errno);
+            ::close(fd);
+            ::unlink(temporary.constData());
+            return false;
+        }
+        done += n;
+    }
+    const bool closed = ::close(fd) == 0;
+    if (!closed || ::link(temporary.constData(), path.constData()) != 0) {
+        *error = errno == EEXIST ? path.toStdString() + " exists already and is never replaced"
+                                 : "cannot write " + path.toStdString() + ": " + filebytes::Reason(errno);
+        ::unlink(temporary.constData());
+        return false;
+    }
+    ::unlink(temporary.constData());
+    return true;
+}
+
+QByteArray png(const QImage& image)
+{
+    QByteArray data;
+    QBuffer buffer(&data);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return data;
+}
+
+std::string fixed(double value, int decimals)
+{
+    char text[48];
+    std::snprintf(text, sizeof text, "%.*f", decimals, value);
+    return text;
+}
+
+StillExportResult failure(int code, std::string why)
+{
+    StillExportResult result;
+    result.exitCode = code;
+    result.error = std::move(why);
+    return result;
+}
+
+} // namespace
+
+std::string StillName(const std::string& recording, double seconds)
+{
+    return (filebytes::BaseName(bytes(recording)) + "_" + FormatSeconds(seconds).toUtf8()).toStdString();
+}
+
+std::string StillStepsText(const StillRequest& request, const StillResult& still, const std::string& sourceSha256,
+                           QSize pictureSize, const std::vector<std::pair<std::string, std::string>>& outputs)
+{
+    const QRect& r = request.region;
+    std::string text;
+    text += "Still made from several frames\n";
+    text += "Program: kestrelexport " + request.programVersion + "\n";
+    text += "Source: " + filebytes::Absolute(bytes(request.recording)).toStdString() + "\n";
+    text += "Source SHA-256: " + sourceSha256 + "\n";
+    text += "The source was only read; nothing in it was changed.\n";
+    text += "Moment: " + fixed(request.seconds, 3) + " s\n";
+    text += "Region: " + std::to_string(r.x()) + "," + std::to_string(r.y()) + "," + std::to_string(r.width()) + ","
+        + std::to_string(r.height()) + " (x,y,width,height in the recording's pixels; picture "
+        + std::to_string(pictureSize.width()) + "x" + std::to_string(pictureSize.height()) + ")\n";
+    text += "Scale: " + std::to_string(request.scale) + " (still " + std::to_string(r.width() * request.scale) + "x"
+        + std::to_string(r.height() * request.scale) + " px)\n";
+    text += "Frames asked: " + std::to_string(request.frames) + "; decoded around the moment: "
+        + std::to_string(still.steps.size()) + "; used: " + std::to_string(still.used) + "; left out: "
+        + std::to_string(int(still.steps.size()) - still.used) + "\n";
+    text += "Method: " + still.method + "\n";
+    text += "Plain enlargement: the moment's frame, the region resampled bicubically by the same scale.\n";
+    text += "\nFrame  time (s)  shift x (px)  shift y (px)  correlation  used\n";
+    for (std::size_t i = 0; i < still.steps.size(); ++i) {
+        const StillFrameStep& s = still.steps[i];
+        char line[160];
+        std::snprintf(line, sizeof line, "%5zu  %8.3f  %12.3f  %12.3f  %11.3f  ", i + 1, s.seconds, s.shift.x(),
+                      s.shift.y(), s.correlation);
+        text += line;
+        if (s.reference)
+            text += "yes (the moment's frame, the reference)";
+        else if (s.used)
+            text += "yes";
+        else
+            text += "no: " + s.leftOutBecause;
+        text += "\n";
+    }
+    text += "\nFiles written:\n";
+    for (const auto& [name, sha] : outputs)
+        text += "  " + name + "  SHA-256 " + sha + "\n";
+    text += "To reproduce: kestrelexport SOURCE --still " + fixed(request.seconds, 3) + " --region "
+        + std::to_string(r.x()) + "," + std::to_string(r.y()) + "," + std::to_string(r.width()) + ","
+        + std::to_string(r.height()) + " --frames " + std::to_string(request.frames) + " --scale "
+        + std::to_string(request.scale) + "\n";
+    return text;
+}
+
+StillExportResult RunStillExport(const StillRequest& request)
+{
+    const QByteArray recording = bytes(request.recording);
+    if (!filebytes::IsRegularFile(recording))
+        return failure(kClipExportMissing, "there is no recording at " + request.recording);
+    if (!std::isfinite(request.seconds) || request.seconds < 0)
+        return failure(kClipExportBadRequest, "the moment must be a number of seconds from 0 on");
+    if (request.frames < 1 || request.frames > 61)
+        return failure(kClipExportBadRequest, "--frames goes from 1 to 61");
+    if (request.scale < 1 || request.scale > 4)
+        return failure(kClipExportBadRequest, "--scale goes from 1 to 4");
+    if (request.region.width() <= 0 || request.region.height() <= 0)
+        return failure(kClipExportBadRequest, "the region needs a width and a height of at least 1 pixel");
+    const QByteArray destination =
+        filebytes::Absolute(bytes(request.outFolder.empty() ? DefaultClipsFolder() : request.outFolder));
+    if (const auto why = RefusedDestination(destination, recording))
+        return failure(kClipExportBadRequest, *why);
+
+    // Enough time either side for the frames asked at 10 frames a second or more.
+    QElapsedTimer clock;
+    clock.start();
+    const double reach = std::max(1.0, 0.1 * (request.frames + 2));
+    SpanFrames decoder(request.recording, std::max(0.0, request.seconds - reach), request.seconds + reach,
+                       [] { return false; });
+    if (!decoder.Opened())
+        return failure(kClipExportMissing, decoder.Error());
+
+    // Up to all the frames asked before the moment too: near the recording's end they make up
+    // for those missing after it.
+    const int before = request.frames - 1;
+    std::deque<StillFrameInput> kept;
+    int reference = -1;
+    int after = 0;
+    QRect crop;
+    QRect region;
+    QSize pictureSize;
+    QImage frame;
+    double bufferSeconds = 0;
+    double seconds = 0;  // the recording's own time, as the player shows it
+    while (decoder.Next(&frame, &bufferSeconds, &seconds)) {
+        if (crop.isNull()) {
+            pictureSize = frame.size();
+            if (!QRect(QPoint(0, 0), pictureSize).contains(request.region))
+                return failure(kClipExportBadRequest,
+                               "the region " + std::to_string(request.region.x()) + "," + std::to_string(request.region.y())
+                                   + "," + std::to_string(request.region.width()) + ","
+                                   + std::to_string(request.region.height()) + " lies outside the picture ("
+                                   + std::to_string(pictureSize.width()) + "x" + std::to_string(pictureSize.height())
+                                   + ")");
+            // Each frame is cut to what the search can reach: the memory stays small at any size.
+            const int room = 3 * MultiFrameStill::MarginFor(request.region);
+            crop = request.region.adjusted(-room, -room, room, room) & QRect(QPoint(0, 0), pictureSize);
+            region = request.region.translated(-crop.topLeft());
+        }
+        if (frame.size() != pictureSize)
+            break;  // a change of picture size ends the frames that compare
+        const bool atOrBefore = seconds <= request.seconds + 1e-6;
+        if (atOrBefore || reference < 0) {
+            kept.push_back({frame.copy(crop), seconds});
+            if (atOrBefore) {
+                if (int(kept.size()) > before + 1)
+                    kept.pop_front();
+                reference = int(kept.size()) - 1;
+            } else {
+                reference = int(kept.size()) - 1;  // the moment lies before the first frame
+            }
+            continue;
+        }
+        kept.push_back({frame.copy(crop), seconds});
+        if (++after >= request.frames - 1)
+            break;
+    }
+    if (!decoder.Error().empty() && kept.empty())
+        return failure(kClipExportFailed, decoder.Error());
+    if (kept.empty() || reference < 0)
+        return failure(kClipExportBadRequest, "the recording has no frame at " + fixed(request.seconds, 1) + " s");
+
+    // The frames asked, as even either side of the moment as the recording allows.
+    const int total = int(kept.size());
+    const int count = std::min(request.frames, total);
+    const int first = std::clamp(reference - (count - 1) / 2, 0, total - count);
+    std::vector<StillFrameInput> chosen(kept.begin() + first, kept.begin() + first + count);
+
+    StillOptions options;
+    options.region = region;
+    options.scale = request.scale;
+    StillExportResult result;
+    result.decodeSeconds = double(clock.nsecsElapsed()) / 1e9;
+    clock.restart();
+    result.still = MultiFrameStill::Make(chosen, reference - first, options);
+    result.combineSeconds = double(clock.nsecsElapsed()) / 1e9;
+    if (!result.still.error.empty())
+        return failure(kClipExportFailed, result.still.error);
+
+    if (!makePath(destination))
+        return failure(kClipExportBadRequest, "cannot make the folder " + destination.toStdString() + ": "
+                                                  + filebytes::Reason(errno));
+    const std::string name = StillName(request.recording, request.seconds);
+    const QByteArray framePng = png(result.still.plain);
+    const QByteArray stillPng = png(result.still.still);
+    const auto sha = [](const QByteArray& data) {
+        return QCryptographicHash::hash(data, QCryptographicHash::Sha256).toHex().toStdString();
+    };
+    const std::vector<std::pair<std::string, std::string>> outputs{{name + "-frame.png", sha(framePng)},
+                                                                   {name + "-still.png", sha(stillPng)}};
+    const std::string steps = StillStepsText(request, result.still, filebytes::Sha256(recording).toStdString(),
+                                             pictureSize, outputs);
+    const std::vector<std::pair<QByteArray, QByteArray>> files{
+        {filebytes::Join(destination, bytes(outputs[0].first)), framePng},
+        {filebytes::Join(destination, bytes(outputs[1].first)), stillPng},
+        {filebytes::Join(destination, bytes(name + "-still.txt")), QByteArray::fromStdString(steps)}};
+    for (const auto& [path, content] : files) {
+        struct stat existing {};
+        if (::lstat(path.constData(), &existing) == 0)
+            return failure(kClipExportFailed, path.toStdString() + " exists already and is never replaced");
+    }
+    for (const auto& [path, content] : files) {
+        std::string error;
+        if (!writeWhole(path, content, &error)) {
+            for (const std::string& written : result.files)
+                ::unlink(written.c_str());
+            return failure(kClipExportFailed, error);
+        }
+        result.files.push_back(path.toStdString());
+    }
+    return result;
+}

@@ -1,0 +1,42 @@
+#pragma once
+// kestrelexport's --still: the frames around a moment of a recording decoded (SpanFrames), a
+// still of one region made from them (MultiFrameStill), and three files written beside each
+// other: NAME_SECONDS-frame.png (the moment's frame, the region enlarged the plain way),
+// NAME_SECONDS-still.png (the combined still, region size times the scale) and
+// NAME_SECONDS-still.txt (every step, to reproduce it). The recording is only read. Caller's
+// thread.
+
+#include "multiframestill.h"
+
+#include <QRect>
+
+#include <string>
+#include <vector>
+
+struct StillRequest {
+    std::string recording;   // bytes, as named
+    double seconds = 0;
+    QRect region;            // in the recording's pixels
+    int frames = 9;          // in all, the moment's own among them, as many either side as there are
+    int scale = 4;
+    std::string outFolder;   // empty: DefaultClipsFolder()
+    std::string programVersion;
+};
+
+struct StillExportResult {
+    int exitCode = 0;               // kClipExport* (0, 1 bad request, 2 missing, 3 failed)
+    std::string error;              // one sentence when exitCode != 0
+    std::vector<std::string> files; // written, in the order above
+    StillResult still;
+    double decodeSeconds = 0;       // finding and decoding the frames
+    double combineSeconds = 0;      // registering and combining them
+};
+
+// The name the files share: "REC0003_12.3" (seconds with one decimal).
+std::string StillName(const std::string& recording, double seconds);
+
+StillExportResult RunStillExport(const StillRequest& request);
+
+// The steps file's text.
+std::string StillStepsText(const StillRequest& request, const StillResult& still, const std::string& sourceSha256,
+                           QSize pictureSize, const std::vector<std::pair<std::string, std::string>>& outputs);
