@@ -6,13 +6,16 @@
 // The recordings are made by ffmpeg at test time, every frame showing its
 // number as a code (codedvideo.h).
 #include "appmediafixture.h"
+#include "cbitmapslider.h"
 #include "cdxgraph.h"
 #include "channeldeck.h"
 #include "codedvideo.h"
+#include "controlid.h"
 #include "cplayerdlg.h"
 #include "keytable.h"
 #include "playbacksession.h"
 #include "playerids.h"
+#include "positionmath.h"
 #include "privateprofile.h"
 #include "recordlistmodel.h"
 #include "skiporfail.h"
@@ -35,6 +38,16 @@ constexpr int kFps = 25;
 constexpr double kSeconds = 2.0;
 constexpr int kFramesPerFile = int(kSeconds * kFps);
 constexpr int kWaitMs = 30000;
+
+// A seek as the window's own are made: the slider shows the new place at once,
+// or the next display tick takes the slider's old place for a seek of the user's.
+void SeekShowing(CPlayerDlg& window, double seconds)
+{
+    PlaybackSession& session = window.Session();
+    const int position = SliderPositionFor(seconds, session.KnownDurationSeconds());
+    FindControl<CBitmapSlider>(&window, kPositionSlider)->SetPos(position);
+    session.SeekTo(seconds, position);
+}
 
 }  // namespace
 
@@ -149,7 +162,7 @@ private slots:
         PlaybackSession& session = window->Session();
         QTRY_COMPARE_WITH_TIMEOUT(int(surfaces(*window).size()), 2, kWaitMs);
         window->OnCommand(kPause);
-        session.SeekTo(10.5 / kFps, 0);
+        SeekShowing(*window, 10.5 / kFps);
         QTRY_COMPARE_WITH_TIMEOUT(shownCodes(*window), (std::vector<int>{10, 10}), kWaitMs);
         QWidget* area = videoArea(*window);
 
@@ -178,14 +191,14 @@ private slots:
         const PictureView frontView = surfaces(*window).at(0)->view();
 
         // A seek, a step and the step into the next file keep both views.
-        session.SeekTo(20.5 / kFps, 0);
+        SeekShowing(*window, 20.5 / kFps);
         QTRY_COMPARE_WITH_TIMEOUT(shownCodes(*window), (std::vector<int>{20, 20}), kWaitMs);
         window->OnCommand(kFrameForward);
         QTRY_COMPARE_WITH_TIMEOUT(shownCodes(*window), (std::vector<int>{21, 21}), kWaitMs);
         QVERIFY(surfaces(*window).at(0)->view() == frontView);
         QVERIFY(surfaces(*window).at(1)->view() == rearView);
         const int last = kFramesPerFile - 1;
-        session.SeekTo((last + 0.5) / kFps, 0);
+        SeekShowing(*window, (last + 0.5) / kFps);
         QTRY_COMPARE_WITH_TIMEOUT(shownCodes(*window), (std::vector<int>{last, last}), kWaitMs);
         window->OnCommand(kFrameForward);
         QTRY_COMPARE_WITH_TIMEOUT(shownCodes(*window), (std::vector<int>{kFramesPerFile, kFramesPerFile}), kWaitMs);
