@@ -679,21 +679,32 @@ private slots:
         QVERIFY(engine->GetCurrentImage(frame));
         QCOMPARE(frame.size(), QSize(kWidth, kHeight));
         QTRY_VERIFY_WITH_TIMEOUT(surface->framesShown() > 0 && surface->framesPainted() > 0, kWaitMs);
-        const QImage shot = target.grab().toImage().convertToFormat(QImage::Format_RGB32);
-        QCOMPARE(shot.size(), frame.size());
-        qint64 difference = 0;
-        int samples = 0;
-        for (int y = 2; y < kHeight - 2; y += 3)
-            for (int x = 2; x < kWidth - 2; x += 3) {
-                const QRgb a = shot.pixel(x, y);
-                const QRgb b = frame.pixel(x, y);
-                const int d = std::abs(qRed(a) - qRed(b)) + std::abs(qGreen(a) - qGreen(b)) + std::abs(qBlue(a) - qBlue(b));
-                difference += d;
-                ++samples;
-            }
-        // Rounding and the chroma filter differ between the CPU and the GPU by
-        // a few levels; a wrong matrix, range or plane order by tens.
-        QVERIFY2(difference / samples <= 9, qPrintable(QStringLiteral("mean difference %1").arg(difference / samples)));
+        QImage shot;
+        const auto meanDifference = [&] {
+            shot = target.grab().toImage().convertToFormat(QImage::Format_RGB32);
+            if (shot.size() != frame.size())
+                return qint64(-1);
+            qint64 difference = 0;
+            int samples = 0;
+            for (int y = 2; y < kHeight - 2; y += 3)
+                for (int x = 2; x < kWidth - 2; x += 3) {
+                    const QRgb a = shot.pixel(x, y);
+                    const QRgb b = frame.pixel(x, y);
+                    difference += std::abs(qRed(a) - qRed(b)) + std::abs(qGreen(a) - qGreen(b)) + std::abs(qBlue(a) - qBlue(b));
+                    ++samples;
+                }
+            return difference / samples;
+        };
+        // On a loaded machine the frame before the seek's may still be the one
+        // painted when the first frames are counted: the seek's frame is waited
+        // for. Rounding and the chroma filter differ between the CPU and the
+        // GPU by a few levels; a wrong matrix, range or plane order by tens,
+        // and never settles.
+        qint64 difference = -1;
+        QTRY_VERIFY2_WITH_TIMEOUT((difference = meanDifference()) >= 0 && difference <= 9,
+                                  qPrintable(QStringLiteral("mean difference %1, picture %2x%3")
+                                                 .arg(difference).arg(shot.width()).arg(shot.height())),
+                                  kWaitMs);
         QVERIFY(brightPixels(shot) > 20);
     }
 
