@@ -196,7 +196,9 @@ private:
     // user's seek), the strip drawn there.
     static QImage stripAt(CPlayerDlg* window, int k)
     {
-        if (window->Session().Engine() && window->Session().Engine()->IsRunning())
+        // Paused whatever the engine's state: one still on its way to playing
+        // reads as not running, and would play on past the place asked for.
+        if (window->Session().Engine())
             window->OnCommand(kPause);
         slider(window)->SetPos(k);
         if (window->Session().Engine() && !QTest::qWaitFor([&] { return LastSliderPosition == k; }, 5000))
