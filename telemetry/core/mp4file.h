@@ -49,6 +49,15 @@ struct Mp4Track {
     std::uint32_t timescale = 0;
     double durationSeconds = 0;
     std::vector<Mp4Sample> samples;
+
+    // A subtitle or text track ("text" in QuickTime, "sbtl" in MP4), where
+    // cameras put their readings as text or as binary samples.
+    bool hasTextHandler() const { return handler == FourCC("text") || handler == FourCC("sbtl"); }
+    // Such a track whose samples are timed text (tx3g or QuickTime text).
+    bool carriesTimedText() const
+    {
+        return hasTextHandler() && (sampleEntry == FourCC("tx3g") || sampleEntry == FourCC("text"));
+    }
 };
 
 class Mp4File {

@@ -46,8 +46,7 @@ bool looksLikeTelemetry(const Mp4File& file)
             return true;
     }
     for (const Mp4Track& t : file.tracks()) {
-        if (t.handler == FourCC("meta") || t.handler == FourCC("text") || t.handler == FourCC("sbtl")
-            || t.handler == FourCC("camm"))
+        if (t.handler == FourCC("meta") || t.hasTextHandler() || t.handler == FourCC("camm"))
             return true;
     }
     return false;

@@ -46,7 +46,7 @@ bool SubtitleRmcReader::Read(const Mp4File& file, TimedTrack& track)
     std::string bytes;
     bool any = false;
     for (const Mp4Track& t : file.tracks()) {
-        if (t.handler != FourCC("text") && t.handler != FourCC("sbtl"))
+        if (!t.hasTextHandler())
             continue;
         for (const Mp4Sample& sample : t.samples) {
             if (sample.size < 2 || sample.size > kMaxSampleBytes || !file.source()->read(sample.offset, sample.size, bytes))

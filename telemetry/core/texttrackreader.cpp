@@ -86,8 +86,7 @@ bool TextTrackReader::Read(const Mp4File& file, TimedTrack& track)
     std::string bytes;
     bool any = false;
     for (const Mp4Track& t : file.tracks()) {
-        const bool textHandler = t.handler == FourCC("text") || t.handler == FourCC("sbtl");
-        if (!textHandler || (t.sampleEntry != FourCC("tx3g") && t.sampleEntry != FourCC("text")))
+        if (!t.carriesTimedText())
             continue;
         for (const Mp4Sample& sample : t.samples) {
             if (sample.size < 2 || sample.size > kMaxSampleBytes || !file.source()->read(sample.offset, sample.size, bytes))

@@ -42,6 +42,16 @@ struct Expected {
     DriveState s;
 };
 
+// What a full fix at second t says: its position, speed and clock.
+Expected fixAt(double t, const DriveState& s)
+{
+    Expected e;
+    e.t = t;
+    e.s = s;
+    e.position = e.speed = e.utc = true;
+    return e;
+}
+
 std::string stem(const std::string& path)
 {
     const std::size_t slash = path.rfind('/');
@@ -307,10 +317,7 @@ std::string gpmfPayload(const KnownDrive& drive, int second, std::vector<Expecte
     std::string gps;
     for (int j = 0; j < kGpsRate; ++j) {
         const double t = second + static_cast<double>(j) / kGpsRate;
-        Expected e;
-        e.t = t;
-        e.s = drive.at(t);
-        e.position = e.speed = e.utc = true;
+        Expected e = fixAt(t, drive.at(t));
         expected.push_back(e);
         for (const double v : {e.s.latitude * 1e7, e.s.longitude * 1e7, 650.0 * 1000, e.s.speedKmh / 3.6 * 1000,
                                e.s.speedKmh / 3.6 * 100})
@@ -539,10 +546,7 @@ bool writeBlackVue(const std::string& out, const KnownDrive& drive, bool sidecar
         return false;
     std::string gps, accel;
     for (int i = 0; i < static_cast<int>(drive.seconds()); ++i) {
-        Expected e;
-        e.t = i;
-        e.s = drive.at(i);
-        e.position = e.speed = e.utc = true;
+        Expected e = fixAt(i, drive.at(i));
         expected.push_back(e);
         const std::string stamp = "[" + std::to_string(KnownDrive::kStartUtcMs + std::int64_t(i) * 1000) + "]";
         gps += stamp + rmc("GP", i, e.s) + "\r\n" + stamp + gga("GP", i, e.s) + "\r\n";
@@ -582,10 +586,7 @@ bool writeNmea(const std::string& out, const KnownDrive& drive, std::vector<Expe
     // A sentence damaged on the card: its checksum does not match, so it is left out.
     std::string text = "$GNRMC,115959.00,A,4000.0000,N,00300.0000,W,10.0,0.0,010524,,,A*00\r\n";
     for (int i = 0; i < static_cast<int>(drive.seconds()); ++i) {
-        Expected e;
-        e.t = i;
-        e.s = drive.at(i);
-        e.position = e.speed = e.utc = true;
+        Expected e = fixAt(i, drive.at(i));
         expected.push_back(e);
         Expected a = e;
         a.position = a.speed = a.utc = false;
@@ -1098,10 +1099,7 @@ bool writeDdpai(const std::string& out, const KnownDrive& drive, std::vector<Exp
         return false;
     std::string text = "$GPSCAMTIME 20240501120000\r\n";
     for (int i = 0; i < static_cast<int>(drive.seconds()); ++i) {
-        Expected e;
-        e.t = i;
-        e.s = drive.at(i);
-        e.position = e.speed = e.utc = true;
+        Expected e = fixAt(i, drive.at(i));
         expected.push_back(e);
         text += rmc("GN", i, e.s) + "\r\n" + gga("GN", i, e.s) + "\r\n";
     }
@@ -1119,10 +1117,7 @@ bool writeGpx(const std::string& out, const KnownDrive& drive, std::vector<Expec
     std::string gpx = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<gpx version=\"1.1\" creator=\"make-telemetry\" "
                       "xmlns=\"http://www.topografix.com/GPX/1/1\">\n <trk><trkseg>\n";
     for (int i = -3; i <= static_cast<int>(drive.seconds()) + 3; ++i) {
-        Expected e;
-        e.t = i;
-        e.s = drive.at(std::max(0, i));
-        e.position = e.speed = e.utc = true;
+        Expected e = fixAt(i, drive.at(std::max(0, i)));
         expected.push_back(e);
         const Clock c = clockAt(i);
         char point[256];
