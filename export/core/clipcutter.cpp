@@ -789,6 +789,7 @@ namespace {
 // A span this far into a file is found by the container's index: a seek to the key frame at or
 // before its start, rather than reading every frame before it.
 constexpr double kSeekFromSeconds = 2.0;
+constexpr double kShortAfterSeekSeconds = 0.5;
 
 // Whether the container's own index leads a key-unit seek to the key frame at or before a time.
 // MPEG-TS has none: tsdemux bisects by clock and may land anywhere.
@@ -866,8 +867,10 @@ std::optional<CutScan> scanOnce(const std::string& source, double fromSeconds, d
     }
     std::lock_guard lock(state.mutex);
     // The index did not serve: a stream ending before the seek's first frame, or one not at a key
-    // frame at or before FROM.
-    if (seek && (state.missed || !state.landed)) {
+    // frame at or before FROM. A video that ends short of the container's duration after a seek is
+    // checked by reading from the start: a file cut short is refused on what that read finds.
+    const bool endsShort = end == 1 && double(state.end) / GST_SECOND < scan.durationSeconds - kShortAfterSeekSeconds;
+    if (seek && (state.missed || !state.landed || endsShort)) {
         *missed = true;
         return std::nullopt;
     }
