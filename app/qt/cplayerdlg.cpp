@@ -175,6 +175,7 @@ void CPlayerDlg::CreateChildren()
     m_opener = new RecordingOpener(this, m_record, m_session);
     m_timed.SetParts(m_telemetryPanel, m_information, m_speedText);
     m_drive = new DriveView(this, m_session, m_incidents, m_clipExport, m_record, m_information);
+    m_session.UseListGrouping([record = m_record](const QString& path) { return record->GroupedDriveOf(path); });
 }
 
 void CPlayerDlg::PlaceChildren()

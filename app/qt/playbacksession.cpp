@@ -53,6 +53,7 @@ PlaybackSession::PlaybackSession(QObject* parent) : QObject(parent)
     m_retireTimer.setSingleShot(true);
     m_retireTimer.setInterval(kRetireMs);
     connect(&m_retireTimer, &QTimer::timeout, this, &PlaybackSession::RetireEngines);
+    m_drive.SetChangedCallback([this](bool driveChanged) { emit nowPlayingChanged(driveChanged); });
 }
 
 PlaybackSession::~PlaybackSession()
@@ -120,11 +121,7 @@ bool PlaybackSession::Start(QWidget* display)
             qCInfo(lcSession) << "could not render" << m_path << "- it ends at the first display tick";
     }
     ReportMissingDecoder();
-    // The drive stays while its recordings play; another is found anew (the
-    // headers of its recordings are read once).
-    if (m_drive.indexOf(m_path) < 0)
-        m_drive = m_nextDrive.indexOf(m_path) >= 0 ? m_nextDrive : DriveOfRecording(m_path);
-    m_nextDrive = Drive();
+    m_drive.Begin(m_path);
     // Opened at a moment of the drive: that frame is the first one shown;
     // the start tick only puts the slider there.
     m_startShown = -1;
@@ -145,8 +142,11 @@ bool PlaybackSession::Start(QWidget* display)
 
     // The row's other cameras follow the lead; one that does not open is
     // left out, the others play on.
-    std::vector<CaptureChannel> channels = CaptureOf(m_path).channels;
+    const RecordCapture capture = m_drive.CaptureOf(m_path);
+    const std::vector<CaptureChannel>& channels = capture.channels;
+    const std::vector<ChannelOffset>& offsets = m_drive.OffsetsOf(capture);
     std::vector<CaptureChannel> playing{channels.front()};
+    std::vector<ChannelOffset> playingOffsets{offsets.empty() ? ChannelOffset{} : offsets.front()};
     for (std::size_t i = 1; i < channels.size(); ++i) {
         std::unique_ptr<CDXGraph> camera = i - 1 < preparedCameras.size() ? std::move(preparedCameras[i - 1]) : nullptr;
         if (!camera) {
@@ -161,11 +161,12 @@ bool PlaybackSession::Start(QWidget* display)
         }
         m_engines.push_back(std::move(camera));
         playing.push_back(channels[i]);
+        playingOffsets.push_back(i < offsets.size() ? offsets[i] : ChannelOffset{});
     }
     std::vector<CDXGraph*> engines;
     for (const auto& engine : m_engines)
         engines.push_back(engine.get());
-    m_channels.Begin(playing, CaptureStartOffsets(playing), engines, display);
+    m_channels.Begin(playing, playingOffsets, engines, display);
     if (!m_channels.IsActive())
         lead.SetDisplayWindow(display);
     // A drive watched full screen goes on full screen: the new engine's
@@ -183,8 +184,6 @@ bool PlaybackSession::Start(QWidget* display)
     m_channels.Align(!m_holdPaused);
     emit playLooksChanged(!m_holdPaused, m_holdPaused);
 
-    CurrentRecordName = m_path;
-    m_playingRow = FindPlayingRow();
     long width = 0;
     long height = 0;
     lead.GetVideoSize(width, height);
@@ -410,16 +409,13 @@ PlaybackSession::RouteJump PlaybackSession::SeekToRoute(const QString& recordPat
         LastSliderPosition = sliderPosition;
         return {RouteJump::Seeked};
     }
-    const RecordRowStore& rows = ActiveRecordRowStore();
-    for (int row = 0; row < rows.rowCount(); ++row) {
-        if (RecordFolder + rows.cell(row, RecordRowStore::kFileNameColumn) == recordPath) {
-            m_startPosition = sliderPosition;
-            m_startSeconds.reset();
-            KeepPlayState(recordPath);
-            return {RouteJump::OpenRow, row};
-        }
-    }
-    return {};
+    const int row = m_drive.RowOf(recordPath);
+    if (row < 0)
+        return {};
+    m_startPosition = sliderPosition;
+    m_startSeconds.reset();
+    KeepPlayState(recordPath);
+    return {RouteJump::OpenRow, row};
 }
 
 void PlaybackSession::EndRecording()
@@ -445,67 +441,33 @@ void PlaybackSession::ToggleContinuousPlay()
                        false);
 }
 
-bool PlaybackSession::RowPlays(int row) const
-{
-    const RecordRowStore& rows = ActiveRecordRowStore();
-    return row >= 0 && row < rows.rowCount()
-        && RecordFolder + rows.cell(row, RecordRowStore::kFileNameColumn) == CurrentRecordName;
-}
-
-int PlaybackSession::FindPlayingRow() const
-{
-    if (RowPlays(CurrentRecordIndex))
-        return CurrentRecordIndex;
-    for (int row = 0; row < ActiveRecordRowStore().rowCount(); ++row) {
-        if (RowPlays(row))
-            return row;
-    }
-    return -1;
-}
-
 int PlaybackSession::PlayingRow() const
 {
-    // The drive follows the recording on screen, also after the user has
-    // selected another row to preview it; a list loaded anew since the start
-    // no longer holds it.
-    for (int row : {CurrentRecordIndex, m_playingRow}) {
-        if (RowPlays(row))
-            return row;
-    }
-    return -1;
+    return m_drive.Row();
 }
 
 void PlaybackSession::PrepareNextRecording(double currentSeconds)
 {
-    if (!Engine() || !m_continuousPlay.IsOn())
+    if (!Engine() || !m_drive.ShouldPrepareNext(m_continuousPlay, currentSeconds, m_durationSeconds, m_playbackRate))
         return;
-    const int playing = PlayingRow();
-    const RecordRowStore& rows = ActiveRecordRowStore();
-    if (!m_continuousPlay.ShouldPrepare(playing, rows.rowCount(), currentSeconds, m_durationSeconds, m_playbackRate))
-        return;
-    const int next = m_continuousPlay.NextRow(playing, rows.rowCount());
-    const QString path = RecordFolder + rows.cell(next, RecordRowStore::kFileNameColumn);
-    PrepareCapture(path);
+    if (const auto next = m_drive.UpNext(m_continuousPlay))
+        PrepareCapture(*next);
 }
 
-void PlaybackSession::PrepareCapture(const QString& path)
+void PlaybackSession::PrepareCapture(const DrivePlayback::NextCapture& next)
 {
     // A capture of as many cameras follows on in their pictures.
-    const std::vector<CaptureChannel> channels = CaptureOf(path).channels;
     std::vector<CDXGraph*> follow;
-    if (channels.size() == m_engines.size()) {
+    if (next.capture.channels.size() == m_engines.size()) {
         for (const auto& engine : m_engines)
             follow.push_back(engine.get());
     }
-    m_preparedEngine.Prepare(channels, m_playbackRate, m_volumeHundredthsDb, follow);
-    // A recording of another drive: that drive is found now, not at the hand-over.
-    if (m_drive.indexOf(path) < 0 && m_nextDrive.indexOf(path) < 0)
-        m_nextDrive = DriveOfRecording(path);
+    m_preparedEngine.Prepare(next.capture.channels, next.offsets, m_playbackRate, m_volumeHundredthsDb, follow);
 }
 
 bool PlaybackSession::DriveContinues()
 {
-    if (m_continuousPlay.NextRow(PlayingRow(), ActiveRecordRowStore().rowCount()) >= 0)
+    if (m_drive.NextRow(m_continuousPlay) >= 0)
         return true;
     // Nothing follows (the last row, or a list loaded anew meanwhile): an
     // engine opened for a row that will not play now is given back.
@@ -515,12 +477,11 @@ bool PlaybackSession::DriveContinues()
 
 void PlaybackSession::AdvanceDrive()
 {
-    const int playing = PlayingRow();
     m_savedPosition = 0;
     LastSliderPosition = 0;
     Release();
     // Counted from the row on screen, as Next on the information panel is.
-    CurrentRecordIndex = playing;
+    m_drive.MakePlayingRowCurrent();
 }
 
 // ---- the hand-over without a seam -------------------------------------------
@@ -530,9 +491,7 @@ void PlaybackSession::ArmHandOver()
     if (m_preparedEngine.Path().isEmpty())
         return;
     // A list loaded anew since, or a drive switched off: what waits is not next.
-    const int next = m_continuousPlay.NextRow(PlayingRow(), ActiveRecordRowStore().rowCount());
-    if (next < 0 || RecordFolder + ActiveRecordRowStore().cell(next, RecordRowStore::kFileNameColumn)
-                        != m_preparedEngine.Path()) {
+    if (!m_drive.IsUpNext(m_continuousPlay, m_preparedEngine.Path())) {
         m_preparedEngine.Discard();
         return;
     }
@@ -595,14 +554,12 @@ bool PlaybackSession::ShowsFirstFrame() const
 
 bool PlaybackSession::StepIntoNextRecording()
 {
-    const int playing = PlayingRow();
-    const int next = m_continuousPlay.NextRow(playing, ActiveRecordRowStore().rowCount());
-    if (next < 0)
+    const auto next = m_drive.UpNext(m_continuousPlay);
+    if (!next)
         return false;
-    const QString path = RecordFolder + ActiveRecordRowStore().cell(next, RecordRowStore::kFileNameColumn);
     m_preparedEngine.Disarm();
-    PrepareCapture(path);
-    if (m_preparedEngine.Path() != path
+    PrepareCapture(*next);
+    if (m_preparedEngine.Path() != next->path
         || m_preparedEngine.Channels().size() != std::size_t(std::max(1, m_channels.Count())))
         return false;
     return CompleteHandOver();
@@ -611,13 +568,10 @@ bool PlaybackSession::StepIntoNextRecording()
 bool PlaybackSession::CompleteHandOver()
 {
     const bool armed = m_preparedEngine.IsArmed();
-    const int playing = PlayingRow();
-    const RecordRowStore& rows = ActiveRecordRowStore();
-    const int nextRow = m_continuousPlay.NextRow(playing, rows.rowCount());
     const QString path = m_preparedEngine.Path();
     const std::vector<CaptureChannel> channels = m_preparedEngine.Channels();
-    if (m_engines.empty() || nextRow < 0 || RecordFolder + rows.cell(nextRow, RecordRowStore::kFileNameColumn) != path
-        || channels.size() != m_engines.size()) {
+    const auto next = m_drive.IsUpNext(m_continuousPlay, path) ? m_drive.UpNext(m_continuousPlay) : std::nullopt;
+    if (m_engines.empty() || !next || channels.size() != m_engines.size()) {
         m_preparedEngine.Disarm();
         return false;
     }
@@ -646,7 +600,7 @@ bool PlaybackSession::CompleteHandOver()
         m_retired.push_back(std::move(engine));
     m_engines = std::move(engines);
     m_retireTimer.start();
-    m_channels.HandOver(channels, CaptureStartOffsets(channels), raw);
+    m_channels.HandOver(channels, m_drive.OffsetsOf(next->capture), raw);
     CDXGraph& now = *m_engines.front();
     now.KeepOwnTime();
     now.SetEndNotifier([this] { LeadEnded(); });
@@ -654,14 +608,7 @@ bool PlaybackSession::CompleteHandOver()
         m_channels.Align(false);
 
     m_path = path;
-    if (m_drive.indexOf(path) < 0) {
-        m_drive = m_nextDrive.indexOf(path) >= 0 ? m_nextDrive : DriveOfRecording(path);
-        m_nextDrive = Drive();
-    }
-    CurrentRecordIndex = nextRow;
-    CurrentRecordName = path;
-    CurrentRecordNumber = rows.cell(nextRow, RecordRowStore::kNumberColumn);
-    m_playingRow = nextRow;
+    m_drive.HandOver(*next);
     m_savedPosition = 0;
     m_startPosition = 0;
     LastSliderPosition = 0;
@@ -688,34 +635,26 @@ void PlaybackSession::RetireEngines()
 
 RecordCapture PlaybackSession::CaptureOf(const QString& path) const
 {
-    for (const Drive* drive : {&m_drive, &m_nextDrive}) {
-        if (const int index = drive->indexOf(path); index >= 0 && drive->recording(index).file() == path)
-            return drive->recording(index).capture;
-    }
-    return CaptureOfRecording(path);
+    return m_drive.CaptureOf(path);
 }
 
 int PlaybackSession::DriveIndex() const
 {
-    return m_path.isEmpty() ? -1 : m_drive.indexOf(m_path);
+    return m_path.isEmpty() ? -1 : m_drive.Index();
 }
 
 double PlaybackSession::DriveSeconds() const
 {
-    const int index = DriveIndex();
-    if (index < 0)
-        return 0.0;
-    return m_drive.driveSeconds(index, m_ended ? KnownDurationSeconds() : CurrentSeconds());
+    return m_drive.DriveSeconds(m_ended ? KnownDurationSeconds() : CurrentSeconds());
 }
 
 PlaybackSession::RouteJump PlaybackSession::SeekDrive(double driveSeconds)
 {
     SettleHandOver();
-    const DrivePosition at = m_drive.at(driveSeconds);
-    if (at.recording < 0)
+    const DrivePlayback::Landing at = m_drive.LandAt(driveSeconds);
+    if (at.index < 0)
         return {};
-    const DriveRecording& recording = m_drive.recording(at.recording);
-    if (recording.file() == m_path) {
+    if (at.playing) {
         if (!Engine()) {
             m_startSeconds = at.seconds;
             return {RouteJump::StartAgain};
@@ -725,36 +664,27 @@ PlaybackSession::RouteJump PlaybackSession::SeekDrive(double driveSeconds)
         return {RouteJump::Seeked};
     }
     // Another recording of the drive starts there, every camera with it.
-    const RecordRowStore& rows = ActiveRecordRowStore();
-    for (int row = 0; row < rows.rowCount(); ++row) {
-        if (RecordFolder + rows.cell(row, RecordRowStore::kFileNameColumn) == recording.file()) {
-            m_startSeconds = at.seconds;
-            KeepPlayState(recording.file());
-            return {RouteJump::OpenRow, row};
-        }
-    }
-    return {};
+    if (at.row < 0)
+        return {};
+    m_startSeconds = at.seconds;
+    KeepPlayState(at.path);
+    return {RouteJump::OpenRow, at.row};
 }
 
 PlaybackSession::RouteJump PlaybackSession::StepBackAcross()
 {
-    const int index = DriveIndex();
-    if (!m_continuousPlay.IsOn() || index <= 0 || !ShowsFirstFrame())
+    if (!m_continuousPlay.IsOn() || DriveIndex() <= 0 || !ShowsFirstFrame())
         return {};
-    const QString previous = m_drive.recording(index - 1).file();
-    const RecordRowStore& rows = ActiveRecordRowStore();
-    for (int row = 0; row < rows.rowCount(); ++row) {
-        if (RecordFolder + rows.cell(row, RecordRowStore::kFileNameColumn) == previous) {
-            SettleHandOver();
-            m_channels.PauseAll();
-            m_startSeconds.reset();
-            m_startPosition = 0;
-            m_startAtLastFrame = true;
-            m_startPausedPath = previous;
-            return {RouteJump::OpenRow, row};
-        }
-    }
-    return {};
+    const DrivePlayback::Landing previous = m_drive.Previous();
+    if (previous.row < 0)
+        return {};
+    SettleHandOver();
+    m_channels.PauseAll();
+    m_startSeconds.reset();
+    m_startPosition = 0;
+    m_startAtLastFrame = true;
+    m_startPausedPath = previous.path;
+    return {RouteJump::OpenRow, previous.row};
 }
 
 void PlaybackSession::KeepPlayState(const QString& path)

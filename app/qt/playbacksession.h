@@ -14,6 +14,7 @@
 #include "channelgroup.h"
 #include "continuousplay.h"
 #include "drive.h"
+#include "driveplayback.h"
 #include "preparedengine.h"
 
 #include <QObject>
@@ -144,7 +145,10 @@ public:
     // The drive the playing recording belongs to: its recordings, each with
     // its cameras, on one clock (a drive of the recording alone when no
     // other joins it); kept while its recordings play one after the other.
-    const Drive& CurrentDrive() const { return m_drive; }
+    const Drive& CurrentDrive() const { return m_drive.Current(); }
+    // Where drives come from: the list's background grouping, when it has
+    // grouped the recording (else the session groups it itself).
+    void UseListGrouping(DrivePlayback::GroupingSource source) { m_drive.SetGroupingSource(std::move(source)); }
     // The cameras of a recording: its drive's value when the drive holds it,
     // else the list's.
     RecordCapture CaptureOf(const QString& path) const;
@@ -191,10 +195,13 @@ signals:
     // one before, on the same pictures (Path() and the list's current row
     // are its own now); nothing was opened anew.
     void recordingHandedOver();
+    // Another recording plays (a start or a hand-over); driveChanged when
+    // it belongs to another drive.
+    void nowPlayingChanged(bool driveChanged);
 
 private:
     void PrepareNextRecording(double currentSeconds);
-    void PrepareCapture(const QString& path);
+    void PrepareCapture(const DrivePlayback::NextCapture& next);
     // The recording opened ahead starts on the lead's clock at its end.
     void ArmHandOver();
     // Before anything moves the playing recording: a start on the clock
@@ -214,8 +221,6 @@ private:
     // A seek of the lead to seconds that keeps the play state, the other
     // cameras brought along.
     void SeekAll(double seconds, bool exact);
-    bool RowPlays(int row) const;
-    int FindPlayingRow() const;
     void ReportMissingDecoder();
 
     QString m_path;
@@ -235,9 +240,7 @@ private:
     // The slider value of the moment a start landed on, for the start tick; -1 none.
     int m_startShown = -1;
     bool m_ended = false;
-    Drive m_drive;
-    // The drive of the recording prepared next, when it is another.
-    Drive m_nextDrive;
+    DrivePlayback m_drive;
     // The last slider seek was a key-frame seek of a drag still going on, to
     // m_dragTargetSeconds; the drag's end makes it exact.
     bool m_dragSeekInexact = false;
@@ -251,7 +254,6 @@ private:
     ChannelGroup m_channels;
     PreparedEngine m_preparedEngine;
     ContinuousPlay m_continuousPlay;
-    int m_playingRow = -1;
     double m_playbackRate = 1.0;
     bool m_fullScreen = false;
 };
