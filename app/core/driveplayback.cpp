@@ -131,9 +131,10 @@ const std::vector<ChannelOffset>& DrivePlayback::OffsetsOf(const RecordCapture& 
 }
 
 bool DrivePlayback::ShouldPrepareNext(const ContinuousPlay& continuous, double seconds, double durationSeconds,
-                                      double rate) const
+                                      double rate, double leadSeconds) const
 {
-    return continuous.ShouldPrepare(Row(), ActiveRecordRowStore().rowCount(), seconds, durationSeconds, rate);
+    return continuous.ShouldPrepare(Row(), ActiveRecordRowStore().rowCount(), seconds, durationSeconds, rate,
+                                    leadSeconds);
 }
 
 int DrivePlayback::NextRow(const ContinuousPlay& continuous) const

@@ -92,8 +92,8 @@ public:
     // drive is found now when it is another, not at the hand-over.
     std::optional<NextCapture> UpNext(const ContinuousPlay& continuous);
     // Whether the next row's engines are to be opened now.
-    bool ShouldPrepareNext(const ContinuousPlay& continuous, double seconds, double durationSeconds,
-                           double rate) const;
+    bool ShouldPrepareNext(const ContinuousPlay& continuous, double seconds, double durationSeconds, double rate,
+                           double leadSeconds) const;
     // Whether next is still what continuous play goes on into (the list may
     // have been loaded anew, or the switch turned off).
     bool IsUpNext(const ContinuousPlay& continuous, const QString& path) const;

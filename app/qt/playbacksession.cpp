@@ -30,8 +30,6 @@ constexpr double kFallbackSeconds = 1.0;
 constexpr double kFrameStepBackSeconds = 0.05;
 constexpr double kSkipSeconds = 3.0;
 constexpr double kLongSkipSeconds = 30.0;
-// How long the engines of a recording handed over on are kept after its end.
-constexpr int kRetireMs = 400;
 // How long a seek at a start may take to land.
 constexpr int kSettleMs = 3000;
 // Half a frame at 100 fps: where the last frame lies when its length is unknown.
@@ -50,16 +48,13 @@ double LastFrameSeconds(CDXGraph& lead, double durationSeconds)
 
 PlaybackSession::PlaybackSession(QObject* parent) : QObject(parent)
 {
-    m_retireTimer.setSingleShot(true);
-    m_retireTimer.setInterval(kRetireMs);
-    connect(&m_retireTimer, &QTimer::timeout, this, &PlaybackSession::RetireEngines);
     m_drive.SetChangedCallback([this](bool driveChanged) { emit nowPlayingChanged(driveChanged); });
 }
 
 PlaybackSession::~PlaybackSession()
 {
     Release();
-    m_preparedEngine.Discard();
+    m_handOver.Discard();
 }
 
 double PlaybackSession::KnownDurationSeconds() const
@@ -85,8 +80,8 @@ bool PlaybackSession::IsRunning() const
 
 void PlaybackSession::Release()
 {
-    m_preparedEngine.Disarm();
-    RetireEngines();
+    m_handOver.Disarm();
+    m_handOver.RetireNow();
     if (m_engines.empty())
         return;
     emit engineReleasing();
@@ -101,11 +96,10 @@ bool PlaybackSession::Start(QWidget* display)
     m_ended = false;
     // In a continuous drive the recording may wait opened and paused already,
     // with its other cameras.
-    std::vector<std::unique_ptr<CDXGraph>> preparedCameras;
-    std::unique_ptr<CDXGraph> prepared = m_preparedEngine.Take(m_path, &preparedCameras);
-    const bool opened = prepared != nullptr;
+    std::vector<std::unique_ptr<CDXGraph>> prepared = m_handOver.Take(m_path);
+    const bool opened = !prepared.empty();
     Release();
-    m_engines.push_back(opened ? std::move(prepared) : std::make_unique<CDXGraph>());
+    m_engines.push_back(opened ? std::move(prepared.front()) : std::make_unique<CDXGraph>());
     CDXGraph& lead = *m_engines.front();
     if (!opened) {
         if (!lead.Create()) {
@@ -148,7 +142,7 @@ bool PlaybackSession::Start(QWidget* display)
     std::vector<CaptureChannel> playing{channels.front()};
     std::vector<ChannelOffset> playingOffsets{offsets.empty() ? ChannelOffset{} : offsets.front()};
     for (std::size_t i = 1; i < channels.size(); ++i) {
-        std::unique_ptr<CDXGraph> camera = i - 1 < preparedCameras.size() ? std::move(preparedCameras[i - 1]) : nullptr;
+        std::unique_ptr<CDXGraph> camera = i < prepared.size() ? std::move(prepared[i]) : nullptr;
         if (!camera) {
             camera = std::make_unique<CDXGraph>();
             camera->SetAudioEnabled(false);
@@ -273,7 +267,7 @@ PlaybackSession::Tick PlaybackSession::FollowSlider(int v, bool dragging)
     if (lead && m_durationSeconds == tick.currentSeconds) {
         // The next recording has started on the lead's clock already: the
         // session only follows it.
-        if (m_preparedEngine.IsArmed() && CompleteHandOver()) {
+        if (m_handOver.CurrentState() == HandOver::State::Armed && CompleteHandOver()) {
             tick.currentSeconds = CurrentSeconds();
             tick.durationSeconds = m_durationSeconds;
             return tick;
@@ -306,7 +300,7 @@ bool PlaybackSession::Transport(int id)
         return true;
     case kStop:
         Release();
-        m_preparedEngine.Discard();
+        m_handOver.Discard();
         emit playLooksChanged(false, false);
         return true;
     case kPause:
@@ -436,7 +430,7 @@ void PlaybackSession::ToggleContinuousPlay()
     m_continuousPlay.SetOn(on);
     WriteContinuousPlay(on);
     if (!on)
-        m_preparedEngine.Discard();
+        m_handOver.Discard();
     emit noteRequested(PlayerText(kPlayerTextContinuousPlay) + (on ? QStringLiteral(" \u2713") : QStringLiteral(" \u2717")),
                        false);
 }
@@ -448,21 +442,20 @@ int PlaybackSession::PlayingRow() const
 
 void PlaybackSession::PrepareNextRecording(double currentSeconds)
 {
-    if (!Engine() || !m_drive.ShouldPrepareNext(m_continuousPlay, currentSeconds, m_durationSeconds, m_playbackRate))
+    if (!Engine()
+        || !m_drive.ShouldPrepareNext(m_continuousPlay, currentSeconds, m_durationSeconds, m_playbackRate,
+                                      m_handOver.HandOverPolicy().openAheadSeconds))
         return;
     if (const auto next = m_drive.UpNext(m_continuousPlay))
-        PrepareCapture(*next);
+        m_handOver.Prepare(*next, PlayingEngines(), m_playbackRate, m_volumeHundredthsDb);
 }
 
-void PlaybackSession::PrepareCapture(const DrivePlayback::NextCapture& next)
+std::vector<CDXGraph*> PlaybackSession::PlayingEngines() const
 {
-    // A capture of as many cameras follows on in their pictures.
-    std::vector<CDXGraph*> follow;
-    if (next.capture.channels.size() == m_engines.size()) {
-        for (const auto& engine : m_engines)
-            follow.push_back(engine.get());
-    }
-    m_preparedEngine.Prepare(next.capture.channels, next.offsets, m_playbackRate, m_volumeHundredthsDb, follow);
+    std::vector<CDXGraph*> engines;
+    for (const auto& engine : m_engines)
+        engines.push_back(engine.get());
+    return engines;
 }
 
 bool PlaybackSession::DriveContinues()
@@ -471,7 +464,7 @@ bool PlaybackSession::DriveContinues()
         return true;
     // Nothing follows (the last row, or a list loaded anew meanwhile): an
     // engine opened for a row that will not play now is given back.
-    m_preparedEngine.Discard();
+    m_handOver.Discard();
     return false;
 }
 
@@ -488,31 +481,24 @@ void PlaybackSession::AdvanceDrive()
 
 void PlaybackSession::ArmHandOver()
 {
-    if (m_preparedEngine.Path().isEmpty())
+    const HandOver::State state = m_handOver.CurrentState();
+    if (state == HandOver::State::Idle)
         return;
     // A list loaded anew since, or a drive switched off: what waits is not next.
-    if (!m_drive.IsUpNext(m_continuousPlay, m_preparedEngine.Path())) {
-        m_preparedEngine.Discard();
+    if (!m_drive.IsUpNext(m_continuousPlay, m_handOver.Path())) {
+        m_handOver.Discard();
         return;
     }
-    if (m_preparedEngine.IsArmed())
-        return;
-    // Only a capture of the same cameras carries on in their places.
-    if (m_preparedEngine.Channels().size() != std::size_t(std::max(1, m_channels.Count())))
-        return;
-    std::vector<CDXGraph*> playing;
-    for (const auto& engine : m_engines)
-        playing.push_back(engine.get());
-    if (!m_preparedEngine.Arm(playing, m_durationSeconds))
+    if (state != HandOver::State::Ready || !m_handOver.Arm(PlayingEngines(), m_durationSeconds))
         return;
     // Should the end's message be slow, the session still follows at the
     // next display tick.
-    qCDebug(lcSession) << "the next recording starts on the lead's clock at its end:" << m_preparedEngine.Path();
+    qCDebug(lcSession) << "the next recording starts on the lead's clock at its end:" << m_handOver.Path();
 }
 
 void PlaybackSession::SettleHandOver()
 {
-    if (!m_preparedEngine.IsArmed())
+    if (m_handOver.CurrentState() != HandOver::State::Armed)
         return;
     // A start already under way is gone through with; one still ahead is
     // called off, and armed again by a display tick once the lead runs.
@@ -520,12 +506,12 @@ void PlaybackSession::SettleHandOver()
     CDXGraph* lead = Engine();
     if (lead && lead->GetCurrentPosition(seconds) && seconds >= m_durationSeconds && CompleteHandOver())
         return;
-    m_preparedEngine.Disarm();
+    m_handOver.Disarm();
 }
 
 void PlaybackSession::LeadEnded()
 {
-    if (m_preparedEngine.IsArmed())
+    if (m_handOver.CurrentState() == HandOver::State::Armed)
         CompleteHandOver();
 }
 
@@ -557,32 +543,26 @@ bool PlaybackSession::StepIntoNextRecording()
     const auto next = m_drive.UpNext(m_continuousPlay);
     if (!next)
         return false;
-    m_preparedEngine.Disarm();
-    PrepareCapture(*next);
-    if (m_preparedEngine.Path() != next->path
-        || m_preparedEngine.Channels().size() != std::size_t(std::max(1, m_channels.Count())))
+    m_handOver.Disarm();
+    m_handOver.Prepare(*next, PlayingEngines(), m_playbackRate, m_volumeHundredthsDb);
+    if (m_handOver.Path() != next->path || m_handOver.Channels().size() != std::size_t(std::max(1, m_channels.Count())))
         return false;
     return CompleteHandOver();
 }
 
 bool PlaybackSession::CompleteHandOver()
 {
-    const bool armed = m_preparedEngine.IsArmed();
-    const QString path = m_preparedEngine.Path();
-    const std::vector<CaptureChannel> channels = m_preparedEngine.Channels();
+    const bool armed = m_handOver.CurrentState() == HandOver::State::Armed;
+    const QString path = m_handOver.Path();
+    const std::vector<CaptureChannel> channels = m_handOver.Channels();
     const auto next = m_drive.IsUpNext(m_continuousPlay, path) ? m_drive.UpNext(m_continuousPlay) : std::nullopt;
     if (m_engines.empty() || !next || channels.size() != m_engines.size()) {
-        m_preparedEngine.Disarm();
+        m_handOver.Disarm();
         return false;
     }
-    std::vector<std::unique_ptr<CDXGraph>> others;
-    std::unique_ptr<CDXGraph> lead = m_preparedEngine.Take(path, &others);
-    if (!lead)
+    std::vector<std::unique_ptr<CDXGraph>> engines = m_handOver.Take(path);
+    if (engines.empty())
         return false;
-    std::vector<std::unique_ptr<CDXGraph>> engines;
-    engines.push_back(std::move(lead));
-    for (auto& camera : others)
-        engines.push_back(std::move(camera));
     if (engines.size() != m_engines.size()
         || std::any_of(engines.begin(), engines.end(), [](const auto& engine) { return !engine; })) {
         // A camera that did not open: the recording starts afresh instead.
@@ -596,10 +576,8 @@ bool PlaybackSession::CompleteHandOver()
     }
     // The ended engines go a moment later, not while the next one's first
     // frames are due.
-    for (auto& engine : m_engines)
-        m_retired.push_back(std::move(engine));
+    m_handOver.Retire(std::move(m_engines));
     m_engines = std::move(engines);
-    m_retireTimer.start();
     m_channels.HandOver(channels, m_drive.OffsetsOf(next->capture), raw);
     CDXGraph& now = *m_engines.front();
     now.KeepOwnTime();
@@ -621,14 +599,6 @@ bool PlaybackSession::CompleteHandOver()
     qCDebug(lcSession) << "handed over to" << path << (armed ? "on the clock" : "paused");
     emit recordingHandedOver();
     return true;
-}
-
-void PlaybackSession::RetireEngines()
-{
-    m_retireTimer.stop();
-    for (const auto& engine : m_retired)
-        engine->Stop();
-    m_retired.clear();
 }
 
 // ---- the drive -----------------------------------------------------------------
@@ -700,7 +670,7 @@ int PlaybackSession::HoldLastFrame()
     CDXGraph* lead = Engine();
     if (!lead || !(m_durationSeconds > 0.0))
         return -1;
-    m_preparedEngine.Disarm();
+    m_handOver.Disarm();
     m_channels.PauseAll();
     const double seconds = LastFrameSeconds(*lead, m_durationSeconds);
     lead->SetCurrentPosition(seconds, CDXGraph::SeekMode::Accurate);
@@ -732,7 +702,7 @@ void PlaybackSession::ChangePlaybackRate(int command)
     }
     if (m_channels.IsActive())
         m_channels.Align(running);
-    m_preparedEngine.SetPlaybackRate(m_playbackRate);
+    m_handOver.SetPlaybackRate(m_playbackRate);
     // Any speed but normal stays on screen; the return to normal shows briefly.
     emit noteRequested(PlaybackRateNote(), m_playbackRate != kNormalPlaybackRate);
 }
@@ -774,7 +744,7 @@ void PlaybackSession::SetAudioVolume(long hundredthsDb)
     // Only the lead sounds; the next recording's lead sounds as loud.
     for (const auto& engine : m_engines)
         engine->SetAudioVolume(hundredthsDb);
-    m_preparedEngine.SetAudioVolume(hundredthsDb);
+    m_handOver.SetAudioVolume(hundredthsDb);
 }
 
 bool PlaybackSession::HoldStill(bool always)

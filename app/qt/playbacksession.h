@@ -15,7 +15,7 @@
 #include "continuousplay.h"
 #include "drive.h"
 #include "driveplayback.h"
-#include "preparedengine.h"
+#include "handover.h"
 
 #include <QObject>
 #include <QSize>
@@ -110,8 +110,8 @@ public:
     // Leaves the ended recording for the next row: the engines released and
     // the playing row made current, so that the list's Next opens the row after.
     void AdvanceDrive();
-    const PreparedEngine& NextEngine() const { return m_preparedEngine; }
-    void DiscardPreparedEngine() { m_preparedEngine.Discard(); }
+    const PreparedEngine& NextEngine() const { return m_handOver.Prepared(); }
+    void DiscardPreparedEngine() { m_handOver.Discard(); }
 
     // ], [ and Backspace; the note shows the rate.
     void ChangePlaybackRate(int command);
@@ -201,7 +201,7 @@ signals:
 
 private:
     void PrepareNextRecording(double currentSeconds);
-    void PrepareCapture(const DrivePlayback::NextCapture& next);
+    std::vector<CDXGraph*> PlayingEngines() const;
     // The recording opened ahead starts on the lead's clock at its end.
     void ArmHandOver();
     // Before anything moves the playing recording: a start on the clock
@@ -217,7 +217,6 @@ private:
     void KeepPlayState(const QString& path);
     bool StepIntoNextRecording();
     void LeadEnded();
-    void RetireEngines();
     // A seek of the lead to seconds that keeps the play state, the other
     // cameras brought along.
     void SeekAll(double seconds, bool exact);
@@ -247,12 +246,9 @@ private:
     double m_dragTargetSeconds = 0.0;
 
     std::vector<std::unique_ptr<CDXGraph>> m_engines;  // [0] leads
-    // Engines of a recording handed over on, stopped by m_retireTimer.
-    std::vector<std::unique_ptr<CDXGraph>> m_retired;
-    QTimer m_retireTimer;
     long m_volumeHundredthsDb = 0;
     ChannelGroup m_channels;
-    PreparedEngine m_preparedEngine;
+    HandOver m_handOver;
     ContinuousPlay m_continuousPlay;
     double m_playbackRate = 1.0;
     bool m_fullScreen = false;
