@@ -177,6 +177,7 @@ void CPlayerDlg::CreateChildren()
     m_drive = new DriveView(this, m_session, m_incidents, m_clipExport, m_record, m_information);
     m_marks.SetParts(m_positionSlider, m_drive->Bar(), m_record);
     m_clipExport.SetMarks(&m_marks.Marks());
+    m_session.UseListGrouping([record = m_record](const QString& path) { return record->GroupedDriveOf(path); });
 }
 
 void CPlayerDlg::PlaceChildren()

@@ -3,6 +3,7 @@
 #include "ccontrolbutton.h"
 #include "cdxgraph.h"
 #include "controlid.h"
+#include "drivefinder.h"
 #include "driverowdelegate.h"
 #include "drivesummarytext.h"
 #include "paneloutline.h"
@@ -400,6 +401,16 @@ DriveSpan CRecord::DriveOfRow(int row) const
     if (row < 0 || row >= int(m_driveOfRow.size()))
         return {row, 0};
     return m_drives[std::size_t(m_driveOfRow[std::size_t(row)])];
+}
+
+std::optional<Drive> CRecord::GroupedDriveOf(const QString& path) const
+{
+    const int row = RowOfRecording(path);
+    const DriveSpan span = DriveOfRow(row);
+    // The grouping holds the rows listed when it began (showDrives).
+    if (span.count <= 0 || int(m_timings.size()) != rowCount() || int(ListedCaptures().size()) != rowCount())
+        return std::nullopt;
+    return MakeDrive(RecordFolder, ListedCaptures(), m_timings, span);
 }
 
 std::optional<DriveSummary> CRecord::DriveSummaryOfRow(int row) const

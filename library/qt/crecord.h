@@ -6,6 +6,7 @@
 // summary, both read in the background after listing. A child of the main
 // window's panel frame (1021), owned by the main window. Its list control
 // holds the rows of the record list model. User-interface thread only.
+#include "drive.h"
 #include "drivegrouping.h"
 #include "drivesummary.h"
 #include "recordeventcounter.h"
@@ -106,6 +107,10 @@ public:
     const std::vector<DriveSpan>& Drives() const { return m_drives; }
     // The drive of a row; count 0 while not grouped or for a row outside the list.
     DriveSpan DriveOfRow(int row) const;
+    // The drive of the listed recording at path (a full path of any of its
+    // cameras' files) as the background grouping found it; nothing before
+    // the grouping, or for a path no row lists.
+    std::optional<Drive> GroupedDriveOf(const QString& path) const;
     // The summary of the drive of a row as far as its recordings have been
     // read (DriveSummary::complete() once all are); nothing before grouping.
     std::optional<DriveSummary> DriveSummaryOfRow(int row) const;
