@@ -106,6 +106,9 @@ enum PlayerTextId : int {
     kPlayerTextAxesFound,
     // "G-sensor axes as the file stores them: the drive could not tell them" (INFO)
     kPlayerTextAxesUnknown,
+    // "Skipped %1: the file is missing or cannot be played" (the note when a
+    // continuous drive passes over a recording; %1 its file name)
+    kPlayerTextSkippedRecording,
     kPlayerTextCount,
 };
 
