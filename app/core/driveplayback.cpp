@@ -137,9 +137,19 @@ bool DrivePlayback::ShouldPrepareNext(const ContinuousPlay& continuous, double s
                                     leadSeconds);
 }
 
-int DrivePlayback::NextRow(const ContinuousPlay& continuous) const
+int DrivePlayback::NextRow(const ContinuousPlay& continuous, int passingOver) const
 {
-    return continuous.NextRow(Row(), ActiveRecordRowStore().rowCount());
+    const int rows = ActiveRecordRowStore().rowCount();
+    int row = continuous.NextRow(Row(), rows);
+    for (int i = 0; i < passingOver && row >= 0; ++i)
+        row = continuous.NextRow(row, rows);
+    return row;
+}
+
+void DrivePlayback::PassOverNext(const ContinuousPlay& continuous)
+{
+    if (const int next = NextRow(continuous); next >= 0)
+        CurrentRecordIndex = next;
 }
 
 std::optional<DrivePlayback::NextCapture> DrivePlayback::UpNext(const ContinuousPlay& continuous)

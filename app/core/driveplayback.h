@@ -86,8 +86,12 @@ public:
     const std::vector<ChannelOffset>& OffsetsOf(const RecordCapture& capture) const;
     // The list's row whose file is path (a full path); -1 when none.
     int RowOf(const QString& path) const;
-    // The row continuous play goes on into after the playing one; -1 when none.
-    int NextRow(const ContinuousPlay& continuous) const;
+    // The row continuous play goes on into after the playing one, passing
+    // over as many rows as asked; -1 when none.
+    int NextRow(const ContinuousPlay& continuous, int passingOver = 0) const;
+    // The next row becomes the list's current one, so that the list's Next
+    // opens the row after it (the next recording cannot play).
+    void PassOverNext(const ContinuousPlay& continuous);
     // The row after the playing one, when continuous play goes on there; its
     // drive is found now when it is another, not at the hand-over.
     std::optional<NextCapture> UpNext(const ContinuousPlay& continuous);

@@ -15,6 +15,7 @@
 #include "recordlistmodel.h"
 #include "recordrowstore.h"
 
+#include <QFileInfo>
 #include <QImage>
 #include <QLoggingCategory>
 
@@ -94,13 +95,23 @@ void PlaybackSession::Release()
 bool PlaybackSession::Start(QWidget* display)
 {
     m_ended = false;
+    // A front that could not be opened ahead is not tried again: a damaged
+    // file would hold the picture for the whole of its preroll time.
+    const bool frontFailed = m_handOver.HasFailed(m_path);
     // In a continuous drive the recording may wait opened and paused already,
     // with its other cameras.
     std::vector<std::unique_ptr<CDXGraph>> prepared = m_handOver.Take(m_path);
     const bool opened = !prepared.empty();
     Release();
+    m_drive.Begin(m_path);
+    const RecordCapture capture = m_drive.CaptureOf(m_path);
+    const std::vector<CaptureChannel>& channels = capture.channels;
+    const std::vector<ChannelOffset>& offsets = m_drive.OffsetsOf(capture);
     m_engines.push_back(opened ? std::move(prepared.front()) : std::make_unique<CDXGraph>());
     CDXGraph& lead = *m_engines.front();
+    // The capture's camera that leads, and the first one that may follow it.
+    std::size_t leadChannel = 0;
+    std::size_t firstOther = 1;
     if (!opened) {
         if (!lead.Create()) {
             qCWarning(lcSession) << "no engine for" << m_path << "- the start stops here, as designed";
@@ -109,13 +120,22 @@ bool PlaybackSession::Start(QWidget* display)
         // Every engine of a drive keeps the common clock: the next recording
         // is started on it, and it outlives the engine that ends.
         lead.UseCommonClock();
-        // A file that does not render reads a duration of 0: the first display
-        // tick then ends it, as the design has it.
-        if (!lead.RenderFile(m_path))
+        // A front that does not render leaves the lead's place to the first
+        // camera that does, so that what is whole of the capture plays.
+        bool rendered = !frontFailed && lead.RenderFile(m_path);
+        while (!rendered && ++leadChannel < channels.size())
+            rendered = lead.RenderFile(channels[leadChannel].file);
+        firstOther = leadChannel + 1;
+        if (!rendered) {
+            // Nothing renders: a duration of 0, and the first display tick
+            // ends it, as the design has it; a drive goes on past it.
+            leadChannel = 0;
             qCInfo(lcSession) << "could not render" << m_path << "- it ends at the first display tick";
+            if (m_continuousPlay.IsOn())
+                emit noteRequested(SkippedNote(m_path), false);
+        }
     }
     ReportMissingDecoder();
-    m_drive.Begin(m_path);
     // Opened at a moment of the drive: that frame is the first one shown;
     // the start tick only puts the slider there.
     m_startShown = -1;
@@ -134,14 +154,17 @@ bool PlaybackSession::Start(QWidget* display)
         m_startPosition = 0;
     }
 
-    // The row's other cameras follow the lead; one that does not open is
-    // left out, the others play on.
-    const RecordCapture capture = m_drive.CaptureOf(m_path);
-    const std::vector<CaptureChannel>& channels = capture.channels;
-    const std::vector<ChannelOffset>& offsets = m_drive.OffsetsOf(capture);
-    std::vector<CaptureChannel> playing{channels.front()};
-    std::vector<ChannelOffset> playingOffsets{offsets.empty() ? ChannelOffset{} : offsets.front()};
-    for (std::size_t i = 1; i < channels.size(); ++i) {
+    // The row's other cameras follow the lead, their offsets counted from
+    // its start; one that does not open is left out, the others play on.
+    const double leadOffset = leadChannel < offsets.size() ? offsets[leadChannel].seconds : 0.0;
+    auto offsetOf = [&](std::size_t i) {
+        ChannelOffset offset = i < offsets.size() ? offsets[i] : ChannelOffset{};
+        offset.seconds -= leadOffset;
+        return offset;
+    };
+    std::vector<CaptureChannel> playing{channels[leadChannel]};
+    std::vector<ChannelOffset> playingOffsets{offsetOf(leadChannel)};
+    for (std::size_t i = firstOther; i < channels.size(); ++i) {
         std::unique_ptr<CDXGraph> camera = i < prepared.size() ? std::move(prepared[i]) : nullptr;
         if (!camera) {
             camera = std::make_unique<CDXGraph>();
@@ -155,7 +178,7 @@ bool PlaybackSession::Start(QWidget* display)
         }
         m_engines.push_back(std::move(camera));
         playing.push_back(channels[i]);
-        playingOffsets.push_back(i < offsets.size() ? offsets[i] : ChannelOffset{});
+        playingOffsets.push_back(offsetOf(i));
     }
     std::vector<CDXGraph*> engines;
     for (const auto& engine : m_engines)
@@ -460,8 +483,13 @@ std::vector<CDXGraph*> PlaybackSession::PlayingEngines() const
 
 bool PlaybackSession::DriveContinues()
 {
-    if (m_drive.NextRow(m_continuousPlay) >= 0)
+    // A next recording that cannot play is passed over; when nothing
+    // follows it the drive ends here.
+    const bool passOver = NextIsUnplayable();
+    if (m_drive.NextRow(m_continuousPlay, passOver ? 1 : 0) >= 0)
         return true;
+    if (passOver)
+        emit noteRequested(SkippedNote(m_handOver.Path()), false);
     // Nothing follows (the last row, or a list loaded anew meanwhile): an
     // engine opened for a row that will not play now is given back.
     m_handOver.Discard();
@@ -472,9 +500,31 @@ void PlaybackSession::AdvanceDrive()
 {
     m_savedPosition = 0;
     LastSliderPosition = 0;
+    const bool passOver = NextIsUnplayable();
+    const QString next = m_handOver.Path();
     Release();
     // Counted from the row on screen, as Next on the information panel is.
     m_drive.MakePlayingRowCurrent();
+    if (!passOver)
+        return;
+    // Its file vanished or did not open ahead, and no other camera of it
+    // plays: it is passed at once, with a word, instead of opened again.
+    m_drive.PassOverNext(m_continuousPlay);
+    m_handOver.Discard();
+    emit noteRequested(SkippedNote(next), false);
+}
+
+bool PlaybackSession::NextIsUnplayable() const
+{
+    const QString path = m_handOver.Path();
+    // A capture whose other cameras are whole plays them (Start).
+    return m_handOver.HasFailed(path) && m_drive.IsUpNext(m_continuousPlay, path)
+        && m_drive.CaptureOf(path).channels.size() <= 1;
+}
+
+QString PlaybackSession::SkippedNote(const QString& path)
+{
+    return PlayerText(kPlayerTextSkippedRecording).arg(QFileInfo(path).fileName());
 }
 
 // ---- the hand-over without a seam -------------------------------------------

@@ -202,6 +202,10 @@ signals:
 private:
     void PrepareNextRecording(double currentSeconds);
     std::vector<CDXGraph*> PlayingEngines() const;
+    // The next recording of the drive could not be opened ahead and has no
+    // other camera that plays.
+    bool NextIsUnplayable() const;
+    static QString SkippedNote(const QString& path);
     // The recording opened ahead starts on the lead's clock at its end.
     void ArmHandOver();
     // Before anything moves the playing recording: a start on the clock

@@ -121,6 +121,9 @@ enum PlayerTextId : int {
     kPlayerTextStarredOnly,  // "Starred drives only" (the list's menu: it shows only them)
     kPlayerTextDriveStarred,  // "Drive starred" (the note when a drive becomes a favourite)
     kPlayerTextDriveUnstarred,  // "Drive no longer starred"
+    // "Skipped %1: the file is missing or cannot be played" (the note when a
+    // continuous drive passes over a recording; %1 its file name)
+    kPlayerTextSkippedRecording,
     kPlayerTextCount,
 };
 
