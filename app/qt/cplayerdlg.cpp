@@ -957,8 +957,8 @@ void CPlayerDlg::contextMenuEvent(QContextMenuEvent* event)
     connect(drive, &QAction::triggered, this, [this] { OnCommand(PlayerKeyCommand::kToggleContinuousPlay); });
     QAction* track = menu.addAction(PlayerText(kPlayerTextLoadGpsTrack), this, [this] { ShowVideoNote(m_timed.LoadTrack(this)); });
     track->setEnabled(m_session.HasEngine());
-    m_clipExport.AddMenuItems(menu);
     m_marks.AddMenuItems(menu);
+    m_clipExport.AddMenuItems(menu);
     menu.exec(event->globalPos());
 }
 

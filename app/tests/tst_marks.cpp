@@ -29,13 +29,17 @@
 #include "toolrun.h"
 #include "videonote.h"
 
+#include <QApplication>
+#include <QContextMenuEvent>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QMenu>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 #include <QTreeWidget>
 
 #include <cmath>
@@ -108,6 +112,28 @@ private:
 
     static CBitmapSlider* slider(CPlayerDlg& window) { return FindControl<CBitmapSlider>(&window, kPositionSlider); }
 
+    // The item of the window's right-click menu with that text, triggered.
+    static bool triggerMenuItem(CPlayerDlg* window, const QString& text)
+    {
+        bool triggered = false;
+        QTimer::singleShot(0, window, [&] {
+            auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+            if (!menu)
+                return;
+            QAction* wanted = nullptr;
+            for (QAction* action : menu->actions())
+                wanted = action->text() == text && action->isEnabled() ? action : wanted;
+            menu->close();
+            if (wanted) {
+                triggered = true;
+                wanted->trigger();
+            }
+        });
+        QContextMenuEvent event(QContextMenuEvent::Mouse, QPoint(10, 10), window->mapToGlobal(QPoint(10, 10)));
+        QApplication::sendEvent(window, &event);
+        return triggered;
+    }
+
     void dropWithNote(CPlayerDlg& window, const QString& note)
     {
         m_noteAnswer = note;
@@ -173,6 +199,13 @@ private slots:
         window->OnCommand(PlayerKeyCommand::kDropMark);
         QCOMPARE(m_noteAsks, 2);
         QCOMPARE(marks.Marks().size(), std::size_t(1));
+
+        // The window's menu drops one too.
+        QVERIFY(pauseAt(*window, 0, 3.0));
+        m_noteAnswer = QStringLiteral("from the menu");
+        QVERIFY(triggerMenuItem(window.get(), PlayerText(kPlayerTextMarkMenu)));
+        QTRY_COMPARE(marks.Marks().size(), std::size_t(2));
+        QCOMPARE(marks.Marks()[1].note, QStringLiteral("from the menu"));
     }
 
     void marksSurviveARestartAndTheListGoesToThem()

@@ -2802,6 +2802,7 @@ constexpr PlayerTextEntry kPlayerTexts[] = {
       /* es */ u"Trayecto quitado de favoritos",
       /* el */ u"Η διαδρομή αφαιρέθηκε από τα αγαπημένα",
       /* it */ u"Viaggio rimosso dai preferiti",
+    }},
     {kPlayerTextSkippedRecording, {
       /* en */ u"Skipped %1: the file is missing or cannot be played",
       /* zh */ u"已跳过 %1：文件缺失或无法播放",
