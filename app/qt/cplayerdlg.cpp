@@ -21,6 +21,7 @@
 #include "keyoverlay.h"
 #include "keytable.h"
 #include "languagemenu.h"
+#include "marklist.h"
 #include "paneloutline.h"
 #include "picturemouse.h"
 #include "picturezoom.h"
@@ -550,6 +551,7 @@ void CPlayerDlg::ApplyLanguage()
     m_information->RelabelInformationPanel();
     m_information->ShowSensorAxes(m_timed.SensorAxesText());
     m_drive->ShowSummary();
+    m_marks.List()->Relabel();
     m_information->GenerateMapPage(CurrentLanguage);
     if (m_information->isVisible()) {
         m_information->hide();
