@@ -6,6 +6,7 @@
 // summary, both read in the background after listing. A child of the main
 // window's panel frame (1021), owned by the main window. Its list control
 // holds the rows of the record list model. User-interface thread only.
+#include "drive.h"
 #include "drivegrouping.h"
 #include "drivesummary.h"
 #include "recordeventcounter.h"
@@ -82,6 +83,17 @@ public:
     bool EventsFirst() const { return m_eventsFirst; }
     void SetEventsFirst(bool on);
 
+    // Whether the drive whose first recording is at a path is starred (the
+    // main window's marks answer); the rows of starred drives end in a star.
+    void SetStarQuery(std::function<bool(const QString& firstRecordingPath)> query);
+    // The stars asked again (a drive was starred or not).
+    void ShowStars();
+    // Only the starred drives' rows shown (the list's menu); not remembered.
+    bool StarredOnly() const { return m_starredOnly; }
+    void SetStarredOnly(bool on);
+    // Whether the row belongs to a starred drive.
+    bool IsRowStarred(int row) const;
+
     QString SelectedRecordPath() const { return m_selectedRecordPath; }
     // The whole file name of the row at a point of the list's viewport when
     // its cell cuts it short, else empty (the row's tooltip).
@@ -95,6 +107,10 @@ public:
     const std::vector<DriveSpan>& Drives() const { return m_drives; }
     // The drive of a row; count 0 while not grouped or for a row outside the list.
     DriveSpan DriveOfRow(int row) const;
+    // The drive of the listed recording at path (a full path of any of its
+    // cameras' files) as the background grouping found it; nothing before
+    // the grouping, or for a path no row lists.
+    std::optional<Drive> GroupedDriveOf(const QString& path) const;
     // The summary of the drive of a row as far as its recordings have been
     // read (DriveSummary::complete() once all are); nothing before grouping.
     std::optional<DriveSummary> DriveSummaryOfRow(int row) const;
@@ -182,4 +198,6 @@ private:
     std::vector<RecordingTiming> m_timings;
     std::vector<std::optional<RecordingDigest>> m_digests;
     bool m_eventsFirst = false;
+    std::function<bool(const QString&)> m_starQuery;
+    bool m_starredOnly = false;
 };
