@@ -430,7 +430,7 @@ private slots:
                 if (action->isSeparator())
                     continue;
                 texts << action->text();
-                if (action->isCheckable()) {
+                if (action->isCheckable() && action->text() == QStringLiteral("Continuous play")) {
                     checked = action->isChecked();
                     action->trigger();
                 }
@@ -439,9 +439,11 @@ private slots:
         });
         QContextMenuEvent event(QContextMenuEvent::Mouse, QPoint(10, 10), window->mapToGlobal(QPoint(10, 10)));
         QApplication::sendEvent(window.get(), &event);
-        QCOMPARE(texts.size(), 4);
+        // The marks' three items come before the export's.
+        QCOMPARE(texts.size(), 7);
         QCOMPARE(texts[1], QStringLiteral("Continuous play"));
         QCOMPARE(texts[2], QStringLiteral(u"Load GPS track\u2026"));
+        QCOMPARE(texts[3], QStringLiteral(u"Mark this moment\u2026"));
         QCOMPARE(texts.last(), QStringLiteral(u"Export clip\u2026"));
         QVERIFY(checked);
         QVERIFY(!window->IsContinuousPlayOn());

@@ -891,7 +891,17 @@ bool Job::cutChannels()
 
 bool Job::writeTelemetry()
 {
-    const ClipFileWriter write = [this](const QByteArray& name, const QByteArray& data, std::string* why) {
+    // The user's marks of a clip's share ride in its samples CSV, on that clip's time line.
+    const auto write = [this](double from, double to, double clipStart, double clipSeconds) -> ClipFileWriter {
+        return [=, this](const QByteArray& name, const QByteArray& data, std::string* why) {
+            if (m_request.marks.empty() || !name.endsWith(".csv"))
+                return m_staging.Write(name, data, why);
+            const std::vector<ClipMarkLine> marks = PlaceClipMarks(m_request.marks, from, to, clipStart, m_samples);
+            return m_staging.Write(name, QByteArray::fromStdString(AddMarksToSamplesCsv(data.toStdString(), marks, clipSeconds)),
+                                   why);
+        };
+    };
+    const ClipFileWriter writeFile = [this](const QByteArray& name, const QByteArray& data, std::string* why) {
         return m_staging.Write(name, data, why);
     };
     std::string why;
@@ -901,19 +911,22 @@ bool Job::writeTelemetry()
             QList<QByteArray> names;
             if (part.telemetry
                 && !part.telemetry->WriteSpan(part.scan.keyFrameSeconds, part.clipSeconds, part.duration, part.clipName,
-                                              write, &names, &why))
+                                              write(part.start + part.from, part.start + part.to,
+                                                    part.start + part.scan.keyFrameSeconds, part.clipSeconds),
+                                              &names, &why))
                 return fail(kClipExportFailed, why);
             m_files << names;
         }
     } else if (m_telemetry) {
         QList<QByteArray> names;
-        if (!m_telemetry->WriteSpan(m_result.cutStart, m_clipSeconds, m_duration, m_clipName, write, &names, &why))
+        if (!m_telemetry->WriteSpan(m_result.cutStart, m_clipSeconds, m_duration, m_clipName,
+                                    write(m_result.from, m_result.to, m_result.cutStart, m_clipSeconds), &names, &why))
             return fail(kClipExportFailed, why);
         m_files << names;
     }
     // The card's limits go with the clip, so the receiver's player marks the same events.
     if (!m_settingsBytes.isEmpty()) {
-        if (!write("setup.ini", m_settingsBytes, &why))
+        if (!writeFile("setup.ini", m_settingsBytes, &why))
             return fail(kClipExportFailed, why);
         m_files << "setup.ini";
     }
@@ -1178,6 +1191,9 @@ bool Job::drawReport(QByteArray* pdf)
         data.drive.topSpeedKmh = drive.topSpeedKmh;
         data.drive.events = drive.events;
     }
+    for (const ClipMarkLine& mark : PlaceClipMarks(m_request.marks, m_result.from, m_result.to, m_result.cutStart, m_samples))
+        data.marks.push_back({mark.clipSeconds, QString::fromStdString(mark.clock), mark.clockIsUtc, mark.hasPlace,
+                              mark.latitude, mark.longitude, QString::fromStdString(mark.note)});
     if (!m_settingsPath.isEmpty() && !data.clockIsUtc)
         data.timeZoneNote = QString("UTC%1%2 (setup.ini)").arg(m_device.TIME_ZONE < 0 ? "\u2212" : "+")
                                 .arg(std::abs(m_device.TIME_ZONE));

@@ -123,6 +123,10 @@ void CRecord::createControls()
         first->setCheckable(true);
         first->setChecked(m_eventsFirst);
         connect(first, &QAction::toggled, this, &CRecord::SetEventsFirst);
+        QAction* starred = menu.addAction(PlayerText(kPlayerTextStarredOnly));
+        starred->setCheckable(true);
+        starred->setChecked(m_starredOnly);
+        connect(starred, &QAction::toggled, this, &CRecord::SetStarredOnly);
         menu.exec(m_list->viewport()->mapToGlobal(at));
     });
     for (int c = 0; c < kColumnCount; ++c)
@@ -328,9 +332,52 @@ void CRecord::showDrives(const std::vector<DriveSpan>& drives, const std::vector
         }
         summarizeDrive(d);
     }
+    ShowStars();
     // First rows of drives grew a line: their heights are asked anew.
     m_list->doItemsLayout();
     emit drivesChanged();
+}
+
+void CRecord::SetStarQuery(std::function<bool(const QString&)> query)
+{
+    m_starQuery = std::move(query);
+    ShowStars();
+}
+
+void CRecord::SetStarredOnly(bool on)
+{
+    m_starredOnly = on;
+    ShowStars();
+}
+
+bool CRecord::IsRowStarred(int row) const
+{
+    const QTreeWidgetItem* item = m_list->topLevelItem(row);
+    return item && (item->data(0, DriveRowDelegate::kDriveFlagsRole).toInt() & DriveRowDelegate::Starred);
+}
+
+void CRecord::ShowStars()
+{
+    const std::vector<RecordCapture>& captures = ListedCaptures();
+    const int rows = std::min(rowCount(), int(captures.size()));
+    // A drive is starred by its first recording; before grouping, each row stands alone.
+    const auto starredAt = [&](int firstRow) {
+        return m_starQuery && firstRow >= 0 && firstRow < rows
+               && m_starQuery(RecordFolder + captures[std::size_t(firstRow)].channels.front().file);
+    };
+    for (int row = 0; row < rows; ++row) {
+        QTreeWidgetItem* item = m_list->topLevelItem(row);
+        if (!item)
+            continue;
+        const int drive = row < int(m_driveOfRow.size()) ? m_driveOfRow[std::size_t(row)] : -1;
+        const bool starred = starredAt(drive >= 0 ? m_drives[std::size_t(drive)].firstRow : row);
+        int flags = item->data(0, DriveRowDelegate::kDriveFlagsRole).toInt() & ~DriveRowDelegate::Starred;
+        if (starred)
+            flags |= DriveRowDelegate::Starred;
+        item->setData(0, DriveRowDelegate::kDriveFlagsRole, flags);
+        item->setHidden(m_starredOnly && !starred);
+    }
+    m_list->viewport()->update();
 }
 
 void CRecord::summarizeDrive(int drive)
@@ -399,6 +446,7 @@ int CRecord::LoadRecordFolder(const QString& path, const QString& extension)
 int CRecord::LoadRecordFolder(const QString& path, const QStringList& extensions)
 {
     LoadRecordFolderModel(path, extensions, m_eventsFirst);
+    ShowStars();
     update();
     if (RecordCount > 0) {
         m_list->setFocus();

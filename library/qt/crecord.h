@@ -83,6 +83,17 @@ public:
     bool EventsFirst() const { return m_eventsFirst; }
     void SetEventsFirst(bool on);
 
+    // Whether the drive whose first recording is at a path is starred (the
+    // main window's marks answer); the rows of starred drives end in a star.
+    void SetStarQuery(std::function<bool(const QString& firstRecordingPath)> query);
+    // The stars asked again (a drive was starred or not).
+    void ShowStars();
+    // Only the starred drives' rows shown (the list's menu); not remembered.
+    bool StarredOnly() const { return m_starredOnly; }
+    void SetStarredOnly(bool on);
+    // Whether the row belongs to a starred drive.
+    bool IsRowStarred(int row) const;
+
     QString SelectedRecordPath() const { return m_selectedRecordPath; }
     // The whole file name of the row at a point of the list's viewport when
     // its cell cuts it short, else empty (the row's tooltip).
@@ -193,4 +204,6 @@ private:
     std::vector<RecordingTiming> m_timings;
     std::vector<std::optional<RecordingDigest>> m_digests;
     bool m_eventsFirst = false;
+    std::function<bool(const QString&)> m_starQuery;
+    bool m_starredOnly = false;
 };
