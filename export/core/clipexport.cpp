@@ -10,6 +10,7 @@
 #include "cliptelemetry.h"
 #include "devicesettings.h"
 #include "filebytes.h"
+#include "filedigests.h"
 #include "filenamecodec.h"
 #include "framegrabber.h"
 #include "joinedcliptelemetry.h"
@@ -277,6 +278,9 @@ private:
     bool m_phoneCopy = false;  // asked for, or blurred
     // The plan the blurred copy follows in each part (its share, on its own clock), in m_parts' order.
     std::vector<std::shared_ptr<const PrivacyPlan>> m_blurPlans;
+    // Every file the report lists, hashed once: the recordings while they are cut, what the
+    // export writes from its own bytes.
+    FileDigests m_digests;
 };
 
 
@@ -891,18 +895,22 @@ bool Job::cutChannels()
 
 bool Job::writeTelemetry()
 {
+    // The report hashes these from the bytes written rather than reading them again.
+    const ClipFileWriter writeFile = [this](const QByteArray& name, const QByteArray& data, std::string* why) {
+        if (!m_staging.Write(name, data, why))
+            return false;
+        m_digests.Remember(m_staging.FilePath(name), data);
+        return true;
+    };
     // The user's marks of a clip's share ride in its samples CSV, on that clip's time line.
-    const auto write = [this](double from, double to, double clipStart, double clipSeconds) -> ClipFileWriter {
+    const auto write = [this, writeFile](double from, double to, double clipStart, double clipSeconds) -> ClipFileWriter {
         return [=, this](const QByteArray& name, const QByteArray& data, std::string* why) {
             if (m_request.marks.empty() || !name.endsWith(".csv"))
-                return m_staging.Write(name, data, why);
+                return writeFile(name, data, why);
             const std::vector<ClipMarkLine> marks = PlaceClipMarks(m_request.marks, from, to, clipStart, m_samples);
-            return m_staging.Write(name, QByteArray::fromStdString(AddMarksToSamplesCsv(data.toStdString(), marks, clipSeconds)),
-                                   why);
+            return writeFile(name, QByteArray::fromStdString(AddMarksToSamplesCsv(data.toStdString(), marks, clipSeconds)),
+                             why);
         };
-    };
-    const ClipFileWriter writeFile = [this](const QByteArray& name, const QByteArray& data, std::string* why) {
-        return m_staging.Write(name, data, why);
     };
     std::string why;
     if (!m_joined) {
@@ -1084,7 +1092,7 @@ void Job::describeChannels(ClipReportData& data)
             if (filebytes::Size(source) >= 0)
                 data.sources.push_back({"Video (" + QString::fromStdString(channel.word) + ")",
                                         DecodeFileName(filebytes::FileName(source)), filebytes::Size(source),
-                                        QString::fromLatin1(filebytes::Sha256(source))});
+                                        QString::fromLatin1(m_digests.Of(source))});
         }
     }
     // Each camera at the moment, in the recording that shows it.
@@ -1202,9 +1210,9 @@ bool Job::drawReport(QByteArray* pdf)
     if (!step(m_at, m_weights.report, 0.4, "report"))
         return false;
 
-    const auto describe = [](const QString& role, const QByteArray& path) {
+    const auto describe = [this](const QString& role, const QByteArray& path) {
         return ClipReportFile{role, DecodeFileName(filebytes::FileName(path)), filebytes::Size(path),
-                              QString::fromLatin1(filebytes::Sha256(path))};
+                              QString::fromLatin1(m_digests.Of(path))};
     };
     QString videoRole = UiTextIn(data.language, kTextVideoFile).trimmed();
     if (videoRole.endsWith(':'))
@@ -1337,6 +1345,15 @@ ClipExportResult Job::run()
     for (double* w : {&m_weights.scan, &m_weights.cut, &m_weights.channels, &m_weights.log, &m_weights.blur,
                       &m_weights.mp4, &m_weights.report})
         *w /= total;
+    if (m_request.report) {
+        // The report lists the recordings with their hashes: read for that while the cut reads
+        // them, rather than once more at the end.
+        for (const Part& part : m_parts) {
+            m_digests.Prefetch(part.recording);
+            for (const ClipExportChannel& channel : part.channels)
+                m_digests.Prefetch(filebytes::Absolute(bytes(channel.recording)));
+        }
+    }
     if (!step(0, 0, 0, "scan") || !scanSpan() || !placeFiles() || !cutVideo() || !cutChannels() || !writeTelemetry())
         return m_result;
     if (m_phoneCopy) {
