@@ -313,6 +313,8 @@ void CPlayerDlg::WireCommands()
     });
     // The note may sit on the engine's full-screen picture, which goes with it.
     connect(&m_session, &PlaybackSession::engineReleasing, this, [this] { m_notes->Host(false); });
+    // The list follows what plays; it is not what starts a jump in the drive.
+    connect(&m_session, &PlaybackSession::nowPlayingChanged, m_record, &CRecord::FollowCurrentRecord);
     // A continuous drive went on into the next recording on the same pictures.
     connect(&m_session, &PlaybackSession::recordingHandedOver, this, [this] {
         m_positionSlider->SetPos(0);
@@ -801,7 +803,12 @@ void CPlayerDlg::ApplyMove(const DriveNavigator::Move& move)
         m_drive->Follow();
         break;
     case PlaybackSession::RouteJump::StartAgain: StartPlayback(); break;
-    case PlaybackSession::RouteJump::OpenRow: m_record->SelectRecord(move.row); break;
+    case PlaybackSession::RouteJump::OpenRow:
+        // A jump inside the drive starts the recording itself: no preview,
+        // and the map page stays (its routes and marker follow the start).
+        m_session.SetPath(RecordFolder + m_record->cell(move.row, RecordRowStore::kFileNameColumn));
+        StartPlayback();
+        break;
     case PlaybackSession::RouteJump::None: break;
     }
     ShowVideoNote(move.note);

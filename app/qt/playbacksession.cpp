@@ -103,7 +103,7 @@ bool PlaybackSession::Start(QWidget* display)
     std::vector<std::unique_ptr<CDXGraph>> prepared = m_handOver.Take(m_path);
     const bool opened = !prepared.empty();
     Release();
-    m_drive.Begin(m_path);
+    m_drive.Begin(m_path, std::exchange(m_jumpedTo, false));
     const RecordCapture capture = m_drive.CaptureOf(m_path);
     const std::vector<CaptureChannel>& channels = capture.channels;
     const std::vector<ChannelOffset>& offsets = m_drive.OffsetsOf(capture);
@@ -432,6 +432,7 @@ PlaybackSession::RouteJump PlaybackSession::SeekToRoute(const QString& recordPat
     m_startPosition = sliderPosition;
     m_startSeconds.reset();
     KeepPlayState(recordPath);
+    m_jumpedTo = true;
     return {RouteJump::OpenRow, row};
 }
 
@@ -688,6 +689,7 @@ PlaybackSession::RouteJump PlaybackSession::SeekDrive(double driveSeconds)
         return {};
     m_startSeconds = at.seconds;
     KeepPlayState(at.path);
+    m_jumpedTo = true;
     return {RouteJump::OpenRow, at.row};
 }
 
@@ -704,6 +706,7 @@ PlaybackSession::RouteJump PlaybackSession::StepBackAcross()
     m_startPosition = 0;
     m_startAtLastFrame = true;
     m_startPausedPath = previous.path;
+    m_jumpedTo = true;
     return {RouteJump::OpenRow, previous.row};
 }
 

@@ -237,6 +237,8 @@ private:
     std::optional<double> m_startSeconds;
     // Opened at its last frame (a step back from the next recording's first).
     bool m_startAtLastFrame = false;
+    // The next start is a jump inside the drive: its row becomes the list's current one.
+    bool m_jumpedTo = false;
     // The recording whose start stays paused, for the start and its tick.
     QString m_startPausedPath;
     bool m_holdPaused = false;
