@@ -253,6 +253,8 @@ private:
 
     double m_duration = 0;   // of the source, seconds
     CutScan m_scan;
+    // The request's recording as its probe opened it, kept for the scan of the span.
+    std::shared_ptr<ClipCutter::HeldSource> m_probed;
     double m_moment = 0;
     int m_momentEvent = -1;   // index into m_events of the event the report names
 
@@ -372,7 +374,7 @@ void Job::checkChannels()
 bool Job::probe()
 {
     std::string why;
-    const auto probe = ClipCutter::Scan(m_recording.toStdString(), 0, 0, {}, &why);
+    const auto probe = ClipCutter::Probe(m_recording.toStdString(), &why, &m_probed);
     if (!probe)
         return fail(kClipExportFailed, why);
     if (!probe->hasVideo)
@@ -470,8 +472,12 @@ bool Job::scanSpan()
         const double at = m_at;
         // A part with another after it runs to its file's end: the scan finds where its video
         // really ends, which the next part's first frame follows.
-        const auto scan = ClipCutter::Scan(part.recording.toStdString(), part.from, last ? part.to : 1e9,
+        // The request's recording goes on from its probe's pipeline.
+        const auto scan = ClipCutter::Scan(part.index == 0 ? m_probed : nullptr, part.recording.toStdString(), part.from,
+                                           last ? part.to : 1e9,
                                            [&](double f) { return step(at, share, f, "scan"); }, &why);
+        if (part.index == 0)
+            m_probed.reset();
         if (!scan && m_cancelled)
             return false;
         // A file the span runs through must hold all it says: one cut short or unreadable in the
@@ -551,7 +557,7 @@ bool Job::reach(double toSeconds)
             return fail(kClipExportBadRequest, "The recording " + next.recording
                             + ", which follows in the drive, is no .asf, .mp4, .mov, .mkv or .ts file.");
         std::string why;
-        const auto probe = ClipCutter::Scan(path.toStdString(), 0, 0, {}, &why);
+        const auto probe = ClipCutter::Probe(path.toStdString(), &why);
         // A damaged file (empty, cut short before its header was written) ends the drive as far as
         // an export can follow it: said with its name and the length up to it.
         if (!probe || !probe->hasVideo || probe->durationSeconds <= 0)
@@ -687,6 +693,8 @@ double Job::reportMoment() const
 
 bool Job::placeFiles()
 {
+    // The probe's pipeline has served its scan, or there was none for it.
+    m_probed.reset();
     m_clipName = bytes(ClipName(m_recording.toStdString(), m_result.from, m_result.to));
     if (across())
         m_suffix = m_parts.front().suffix;
