@@ -168,10 +168,20 @@ StillExportResult RunStillExport(const StillRequest& request)
     QElapsedTimer clock;
     clock.start();
     const double reach = std::max(1.0, 0.1 * (request.frames + 2));
+    // Each frame cut at once to what the search can reach, and only that converted: the memory and
+    // the work stay small at any picture size.
+    const int room = 3 * MultiFrameStill::MarginFor(request.region);
     SpanFrames decoder(request.recording, std::max(0.0, request.seconds - reach), request.seconds + reach,
-                       [] { return false; });
+                       [] { return false; }, request.region.adjusted(-room, -room, room, room));
     if (!decoder.Opened())
         return failure(kClipExportMissing, decoder.Error());
+    const auto outsidePicture = [&request](QSize pictureSize) {
+        return failure(kClipExportBadRequest,
+                       "the region " + std::to_string(request.region.x()) + "," + std::to_string(request.region.y())
+                           + "," + std::to_string(request.region.width()) + ","
+                           + std::to_string(request.region.height()) + " lies outside the picture ("
+                           + std::to_string(pictureSize.width()) + "x" + std::to_string(pictureSize.height()) + ")");
+    };
 
     // Up to all the frames asked before the moment too: near the recording's end they make up
     // for those missing after it.
@@ -179,32 +189,21 @@ StillExportResult RunStillExport(const StillRequest& request)
     std::deque<StillFrameInput> kept;
     int reference = -1;
     int after = 0;
-    QRect crop;
     QRect region;
     QSize pictureSize;
     QImage frame;
     double bufferSeconds = 0;
     double seconds = 0;  // the recording's own time, as the player shows it
     while (decoder.Next(&frame, &bufferSeconds, &seconds)) {
-        if (crop.isNull()) {
-            pictureSize = frame.size();
+        if (pictureSize.isEmpty()) {
+            pictureSize = decoder.SourceSize();
             if (!QRect(QPoint(0, 0), pictureSize).contains(request.region))
-                return failure(kClipExportBadRequest,
-                               "the region " + std::to_string(request.region.x()) + "," + std::to_string(request.region.y())
-                                   + "," + std::to_string(request.region.width()) + ","
-                                   + std::to_string(request.region.height()) + " lies outside the picture ("
-                                   + std::to_string(pictureSize.width()) + "x" + std::to_string(pictureSize.height())
-                                   + ")");
-            // Each frame is cut to what the search can reach: the memory stays small at any size.
-            const int room = 3 * MultiFrameStill::MarginFor(request.region);
-            crop = request.region.adjusted(-room, -room, room, room) & QRect(QPoint(0, 0), pictureSize);
-            region = request.region.translated(-crop.topLeft());
+                return outsidePicture(pictureSize);
+            region = request.region.translated(-decoder.Part().topLeft());
         }
-        if (frame.size() != pictureSize)
-            break;  // a change of picture size ends the frames that compare
         const bool atOrBefore = seconds <= request.seconds + 1e-6;
         if (atOrBefore || reference < 0) {
-            kept.push_back({frame.copy(crop), seconds});
+            kept.push_back({frame, seconds});
             if (atOrBefore) {
                 if (int(kept.size()) > before + 1)
                     kept.pop_front();
@@ -214,10 +213,14 @@ StillExportResult RunStillExport(const StillRequest& request)
             }
             continue;
         }
-        kept.push_back({frame.copy(crop), seconds});
+        kept.push_back({frame, seconds});
         if (++after >= request.frames - 1)
             break;
     }
+    // A region wholly outside the picture leaves no part to decode.
+    if (pictureSize.isEmpty() && !decoder.SourceSize().isEmpty()
+        && !QRect(QPoint(0, 0), decoder.SourceSize()).contains(request.region))
+        return outsidePicture(decoder.SourceSize());
     if (!decoder.Error().empty() && kept.empty())
         return failure(kClipExportFailed, decoder.Error());
     if (kept.empty() || reference < 0)
