@@ -146,7 +146,7 @@ std::string StillStepsText(const StillRequest& request, const StillResult& still
     return text;
 }
 
-StillExportResult RunStillExport(const StillRequest& request)
+StillExportResult MakeStill(const StillRequest& request, const std::function<bool()>& cancelled)
 {
     const QByteArray recording = bytes(request.recording);
     if (!filebytes::IsRegularFile(recording))
@@ -163,6 +163,7 @@ StillExportResult RunStillExport(const StillRequest& request)
         filebytes::Absolute(bytes(request.outFolder.empty() ? DefaultClipsFolder() : request.outFolder));
     if (const auto why = RefusedDestination(destination, recording))
         return failure(kClipExportBadRequest, *why);
+    const auto stopped = [&cancelled] { return cancelled && cancelled(); };
 
     // Enough time either side for the frames asked at 10 frames a second or more.
     QElapsedTimer clock;
@@ -172,7 +173,7 @@ StillExportResult RunStillExport(const StillRequest& request)
     // the work stay small at any picture size.
     const int room = 3 * MultiFrameStill::MarginFor(request.region);
     SpanFrames decoder(request.recording, std::max(0.0, request.seconds - reach), request.seconds + reach,
-                       [] { return false; }, request.region.adjusted(-room, -room, room, room));
+                       stopped, request.region.adjusted(-room, -room, room, room));
     if (!decoder.Opened())
         return failure(kClipExportMissing, decoder.Error());
     const auto outsidePicture = [&request](QSize pictureSize) {
@@ -221,6 +222,8 @@ StillExportResult RunStillExport(const StillRequest& request)
     if (pictureSize.isEmpty() && !decoder.SourceSize().isEmpty()
         && !QRect(QPoint(0, 0), decoder.SourceSize()).contains(request.region))
         return outsidePicture(decoder.SourceSize());
+    if (stopped())
+        return failure(kClipExportCancelled, "cancelled");
     if (!decoder.Error().empty() && kept.empty())
         return failure(kClipExportFailed, decoder.Error());
     if (kept.empty() || reference < 0)
@@ -242,7 +245,23 @@ StillExportResult RunStillExport(const StillRequest& request)
     result.combineSeconds = double(clock.nsecsElapsed()) / 1e9;
     if (!result.still.error.empty())
         return failure(kClipExportFailed, result.still.error);
+    if (stopped())
+        return failure(kClipExportCancelled, "cancelled");
+    result.pictureSize = pictureSize;
+    return result;
+}
 
+StillExportResult WriteStill(const StillRequest& request, const StillExportResult& made)
+{
+    if (made.exitCode != kClipExportOk || made.still.still.isNull())
+        return failure(kClipExportBadRequest, "there is no still to write");
+    const QByteArray recording = bytes(request.recording);
+    const QByteArray destination =
+        filebytes::Absolute(bytes(request.outFolder.empty() ? DefaultClipsFolder() : request.outFolder));
+    if (const auto why = RefusedDestination(destination, recording))
+        return failure(kClipExportBadRequest, *why);
+    StillExportResult result = made;
+    result.files.clear();
     if (!makePath(destination))
         return failure(kClipExportBadRequest, "cannot make the folder " + destination.toStdString() + ": "
                                                   + filebytes::Reason(errno));
@@ -255,7 +274,7 @@ StillExportResult RunStillExport(const StillRequest& request)
     const std::vector<std::pair<std::string, std::string>> outputs{{name + "-frame.png", sha(framePng)},
                                                                    {name + "-still.png", sha(stillPng)}};
     const std::string steps = StillStepsText(request, result.still, filebytes::Sha256(recording).toStdString(),
-                                             pictureSize, outputs);
+                                             result.pictureSize, outputs);
     const std::vector<std::pair<QByteArray, QByteArray>> files{
         {filebytes::Join(destination, bytes(outputs[0].first)), framePng},
         {filebytes::Join(destination, bytes(outputs[1].first)), stillPng},
@@ -275,4 +294,10 @@ StillExportResult RunStillExport(const StillRequest& request)
         result.files.push_back(path.toStdString());
     }
     return result;
+}
+
+StillExportResult RunStillExport(const StillRequest& request)
+{
+    const StillExportResult made = MakeStill(request);
+    return made.exitCode == kClipExportOk ? WriteStill(request, made) : made;
 }
