@@ -297,6 +297,7 @@ void CPlayerDlg::WireCommands()
     connect(&m_clipExport, &ClipExportController::commandRequested, this, &CPlayerDlg::OnCommand);
     connect(m_stills, &StillFromFrames::commandRequested, this, &CPlayerDlg::OnCommand);
     connect(m_stills, &StillFromFrames::noteRequested, this, &CPlayerDlg::ShowVideoNote);
+    connect(m_stills, &StillFromFrames::stillSaved, &m_clipExport, &ClipExportController::AddStill);
     // The drop's source waits for the answer: the opening, and any message it
     // shows, comes after.
     connect(m_input, &InputRouter::pathsDropped, m_opener, &RecordingOpener::OpenPaths, Qt::QueuedConnection);

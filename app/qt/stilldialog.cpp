@@ -1,6 +1,7 @@
 #include "stilldialog.h"
 
 #include "clipexport.h"
+#include "filenamecodec.h"
 #include "playertexts.h"
 #include "uiseam.h"
 
@@ -208,6 +209,6 @@ QString StillDialog::Save()
         return {};
     }
     m_status->setText(PlayerText(kPlayerTextStillSaved) + QLatin1Char(' ') + folderText(request.outFolder));
-    emit saved(folder);
+    emit saved(folder, DecodeFileName(QByteArray::fromStdString(written.files.back())));
     return folder;
 }

@@ -40,8 +40,8 @@ public:
 signals:
     // The still was made well (the pictures show).
     void made();
-    // The files were written into folder.
-    void saved(const QString& folder);
+    // The files were written into folder; stepsPath is the steps file among them.
+    void saved(const QString& folder, const QString& stepsPath);
 
 protected:
     void showEvent(QShowEvent* event) override;

@@ -1,6 +1,7 @@
 #include "stillfromframes.h"
 
 #include "cdxgraph.h"
+#include "filenamecodec.h"
 #include "keytable.h"
 #include "picturezoom.h"
 #include "playbacksession.h"
@@ -86,7 +87,7 @@ std::optional<StillRequest> StillFromFrames::RequestFor(VideoSurface* surface, Q
     if (region.isEmpty())
         return std::nullopt;
     StillRequest request;
-    request.recording = engine->FilePath().toStdString();
+    request.recording = EncodeFileName(engine->FilePath()).toStdString();
     request.seconds = seconds;
     request.region = region;
     request.frames = ReadStillFrames();
@@ -100,8 +101,10 @@ StillDialog* StillFromFrames::Open(const StillRequest& request)
         m_dialog->close();
     auto* dialog = new StillDialog(request, m_videoArea->window());
     dialog->setAttribute(Qt::WA_DeleteOnClose);
-    connect(dialog, &StillDialog::saved, this, [this](const QString& folder) {
+    const QString recording = DecodeFileName(QByteArray::fromStdString(request.recording));
+    connect(dialog, &StillDialog::saved, this, [this, recording](const QString& folder, const QString& steps) {
         emit noteRequested(PlayerText(kPlayerTextStillSaved) + QLatin1Char(' ') + folder);
+        emit stillSaved(recording, steps);
     });
     m_dialog = dialog;
     dialog->open();

@@ -38,6 +38,8 @@ public:
 
 signals:
     void noteRequested(const QString& text);
+    // A still of recording was saved; stepsPath is its steps file.
+    void stillSaved(const QString& recording, const QString& stepsPath);
     // A command of the window's (the pause before a box is drawn).
     void commandRequested(int id);
 

@@ -78,6 +78,10 @@ struct ClipExportRequest {
     // found and followed here. The evidence and every other file stay as they are.
     bool blur = false;
     std::shared_ptr<const PrivacyPlan> blurPlan;
+    // Stills made from several frames to show in the report, marked as such: their steps files
+    // (NAME-still.txt, as the still writes them, the two pictures beside each). One that cannot be
+    // read is left out and the report says so; the clip is made all the same.
+    std::vector<std::string> stills;
 };
 
 // Exit codes, as kestrelexport returns them.

@@ -49,6 +49,15 @@ struct ClipReportDrive {
     int events = -1;
 };
 
+// A still made from several frames the examiner added: shown beside the frame it was made at,
+// never taken for a recorded frame.
+struct ClipReportStill {
+    QImage plain;   // the moment's frame, the box enlarged the plain way
+    QImage still;   // made from several frames
+    QString title;  // which recording, moment and box
+    QString note;   // how it was made and where its steps are
+};
+
 struct ClipReportData {
     QString clipName;         // NAME_FROM-TO
     QString recordingName;    // the file name of the source video that shows the moment
@@ -76,6 +85,7 @@ struct ClipReportData {
     QString blurNote;         // what the blurred phone copy covers, or empty
     std::vector<ClipReportChannel> channels;  // the capture's other cameras, beside the frame
     QStringList channelNotes; // cameras whose clip is shorter than the span or left out
+    std::vector<ClipReportStill> stills;  // stills from several frames, after everything else
     QString programVersion;
     QDateTime exportTime;
     QString computer;         // the computer's name

@@ -7,6 +7,7 @@
 #include "spanframes.h"
 
 #include <QBuffer>
+#include <QFile>
 #include <QCryptographicHash>
 #include <QElapsedTimer>
 
@@ -300,4 +301,51 @@ StillExportResult RunStillExport(const StillRequest& request)
 {
     const StillExportResult made = MakeStill(request);
     return made.exitCode == kClipExportOk ? WriteStill(request, made) : made;
+}
+
+std::optional<SavedStill> ReadSavedStill(const std::string& stepsPath, std::string* why)
+{
+    static const std::string kSuffix = "-still.txt";
+    SavedStill saved;
+    saved.stepsPath = stepsPath;
+    if (stepsPath.size() <= kSuffix.size() || stepsPath.compare(stepsPath.size() - kSuffix.size(), kSuffix.size(), kSuffix) != 0) {
+        *why = stepsPath + " is not the steps file of a still (NAME-still.txt)";
+        return std::nullopt;
+    }
+    const std::string stem = stepsPath.substr(0, stepsPath.size() - kSuffix.size());
+    saved.framePath = stem + "-frame.png";
+    saved.stillPath = stem + "-still.png";
+    // A steps file is a few kilobytes; anything far larger is not one.
+    QFile steps(QString::fromUtf8(bytes(stepsPath)));
+    if (steps.size() > 1 << 20 || !steps.open(QIODevice::ReadOnly)) {
+        *why = "cannot read " + stepsPath;
+        return std::nullopt;
+    }
+    const QString text = QString::fromUtf8(steps.readAll());
+    if (!text.startsWith(QStringLiteral("Still made from several frames\n"))) {
+        *why = stepsPath + " is not the steps file of a still";
+        return std::nullopt;
+    }
+    for (const QString& line : text.split(u'\n')) {
+        if (line.startsWith(QStringLiteral("Source: ")))
+            saved.source = line.mid(8).toStdString();
+        else if (line.startsWith(QStringLiteral("Moment: ")))
+            saved.seconds = line.mid(8).section(u' ', 0, 0).toDouble();
+        else if (line.startsWith(QStringLiteral("Region: "))) {
+            const QStringList n = line.mid(8).section(u' ', 0, 0).split(u',');
+            if (n.size() == 4)
+                saved.region = QRect(n[0].toInt(), n[1].toInt(), n[2].toInt(), n[3].toInt());
+        } else if (line.startsWith(QStringLiteral("Frames asked: "))) {
+            saved.asked = line.mid(14).section(u';', 0, 0).toInt();
+            saved.used = line.section(QStringLiteral("used: "), 1, 1).section(u';', 0, 0).toInt();
+        }
+    }
+    saved.plain = QImage(QString::fromUtf8(bytes(saved.framePath)), "PNG");
+    saved.still = QImage(QString::fromUtf8(bytes(saved.stillPath)), "PNG");
+    if (saved.plain.isNull() || saved.still.isNull()) {
+        *why = "the pictures of " + stepsPath + " (" + filebytes::FileName(bytes(saved.framePath)).toStdString()
+            + ", " + filebytes::FileName(bytes(saved.stillPath)).toStdString() + ") cannot be read";
+        return std::nullopt;
+    }
+    return saved;
 }

@@ -9,9 +9,11 @@
 
 #include "multiframestill.h"
 
+#include <QImage>
 #include <QRect>
 
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -44,6 +46,18 @@ StillExportResult MakeStill(const StillRequest& request, const std::function<boo
 // The three files of a still made by MakeStill, into request.outFolder (never onto the card,
 // never over a file); files says what was written.
 StillExportResult WriteStill(const StillRequest& request, const StillExportResult& made);
+// A still saved by WriteStill, read back for a clip's report: its steps file (NAME-still.txt)
+// and the two pictures beside it, each with its SHA-256.
+struct SavedStill {
+    std::string stepsPath, framePath, stillPath;  // bytes
+    QImage plain, still;
+    std::string source;    // the recording it was made from, as the steps name it
+    double seconds = 0;
+    QRect region;
+    int asked = 0, used = 0;
+};
+std::optional<SavedStill> ReadSavedStill(const std::string& stepsPath, std::string* why);
+
 // Both, as kestrelexport --still does.
 StillExportResult RunStillExport(const StillRequest& request);
 

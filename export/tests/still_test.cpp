@@ -327,4 +327,44 @@ TEST_F(StillCommand, MakingAndWritingApartGiveTheCommandsFilesAndACancelMakesNot
     EXPECT_EQ(WriteStill(request, made).exitCode, kClipExportFailed);
 }
 
+// A still saved from a recording goes into a clip's report with the command's --add-still, headed
+// as made from several frames, its three files among the sources; one that cannot be read is left
+// out, said so, and the clip is made all the same.
+TEST_F(StillCommand, AReportShowsASavedStillMarkedAsMadeFromSeveralFrames)
+{
+    if (!onPath("pdftotext"))
+        KESTREL_GTEST_SKIP_OR_FAIL("pdftotext (Debian package poppler-utils) is needed");
+    const fs::path dir = testFolder("still-report");
+    const PlateClip plate = makePlateClip(dir, {"--frames", "30", "--moment-frame", "15"});
+    const fs::path stills = dir / "stills";
+    const ToolRun still = spawn({KESTRELEXPORT_PATH, plate.clip.string(), "--still", "0.5", "--region", "100,60,48,24",
+                                 "--out", stills.string()},
+                                dir);
+    ASSERT_EQ(still.status, 0) << still.err;
+    const fs::path clip = dir / "clip";
+    const ToolRun run = spawn({KESTRELEXPORT_PATH, plate.clip.string(), "--from", "0.1", "--to", "0.9", "--out",
+                               clip.string(), "--add-still", (stills / "REC0007_0.5-still.txt").string(), "--add-still",
+                               (dir / "REC0007_9.9-still.txt").string()},
+                              dir);
+    ASSERT_EQ(run.status, 0) << run.err;
+    std::string report;
+    for (const std::string& name : entries(clip))
+        if (name.size() > 4 && name.substr(name.size() - 4) == ".pdf")
+            report = (clip / name).string();
+    ASSERT_FALSE(report.empty());
+    const ToolRun text = spawn({"pdftotext", report, "-"}, dir);
+    ASSERT_EQ(text.status, 0) << text.err;
+    std::string words;
+    for (const char c : text.out) {
+        const bool space = c == ' ' || c == '\n' || c == '\f';
+        if (!(space && (words.empty() || words.back() == ' ')))
+            words += space ? ' ' : c;
+    }
+    EXPECT_NE(words.find("Still made from several frames \u2014 not a recorded frame"), std::string::npos) << words;
+    EXPECT_NE(words.find("Made from 9 of 9 frames"), std::string::npos) << words;
+    EXPECT_NE(words.find("REC0007_0.5-still.png"), std::string::npos) << words;
+    EXPECT_NE(words.find(sha256sum(stills / "REC0007_0.5-still.png", dir)), std::string::npos) << words;
+    EXPECT_NE(words.find("A still from several frames is left out"), std::string::npos) << words;
+}
+
 } // namespace
