@@ -93,6 +93,7 @@ StillDialog::StillDialog(const StillRequest& request, QWidget* parent)
     layout->addWidget(m_status);
     layout->addWidget(m_busy);
     layout->addLayout(buttons);
+    resize(520, 220);
 
     connect(m_save, &QPushButton::clicked, this, [this] { Save(); });
     connect(m_close, &QPushButton::clicked, this, &StillDialog::reject);
@@ -110,8 +111,17 @@ StillDialog::~StillDialog()
 void StillDialog::showEvent(QShowEvent* event)
 {
     QDialog::showEvent(event);
-    if (!m_started)
+    if (!m_started) {
+        centre();
         Start();
+    }
+}
+
+void StillDialog::centre()
+{
+    // Frameless, so no window manager places it: over the middle of the player's window.
+    if (QWidget* over = parentWidget() ? parentWidget()->window() : nullptr)
+        move(over->geometry().center() - QPoint(width() / 2, height() / 2));
 }
 
 void StillDialog::reject()
@@ -187,6 +197,7 @@ void StillDialog::showPictures()
     m_stillCaption->setText(PlayerText(kPlayerTextStillCombined).arg(m_result.still.used).arg(frames));
     m_status->setText(PlayerText(kPlayerTextStillCompare));
     adjustSize();
+    centre();
 }
 
 QString StillDialog::Save()

@@ -49,6 +49,7 @@ protected:
 
 private:
     void finished();
+    void centre();
     void showPictures();
 
     StillRequest m_request;
