@@ -85,6 +85,9 @@ constexpr int kFewestHoles = 2;
 constexpr double kPaperContrast = 40;
 constexpr double kMisfit = 0.18;
 constexpr double kPaperPlain = 0.25;
+// A plate's paper fills at least this much of its upright box, turned 20 degrees and with its
+// characters out.
+constexpr double kPaperInBox = 0.2;
 
 // How much of the grey's spread around a line of characters is the difference between ink and
 // paper (Otsu's between-class share, 0..1): printed characters sit on a plain ground, while a
@@ -289,8 +292,10 @@ std::vector<QRect> PlateTextFinder::Find(const std::uint8_t* grey, int width, in
     std::vector<cv::Rect> papers;
     for (std::size_t i = 0; i < boxes.size(); ++i) {
         const cv::Rect& r = boxes[i];
-        if (std::min(r.width, r.height) >= kSmallestPaper && r.height <= 2 * tallest
-            && isPlatePaper(picture, regions[i], r))
+        // Wider than tall and not a thin outline in its box (the cheap tests first: most regions
+        // fail them, and the paper's own test costs a rectangle fit and a few masks).
+        if (std::min(r.width, r.height) >= kSmallestPaper && r.height <= 2 * tallest && r.width >= r.height
+            && double(regions[i].size()) >= kPaperInBox * r.area() && isPlatePaper(picture, regions[i], r))
             papers.push_back(r);
     }
     std::vector<Glyph> glyphs;
