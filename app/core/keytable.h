@@ -59,6 +59,10 @@ constexpr int kPanRight = 2405;
 constexpr int kPanUp = 2406;
 constexpr int kPanDown = 2407;
 constexpr int kTogglePixels = 2408;
+// The user's marks with notes, their list, and the playing drive starred.
+constexpr int kDropMark = 2501;
+constexpr int kShowMarks = 2502;
+constexpr int kToggleStar = 2503;
 }  // namespace PlayerKeyCommand
 
 // The focused controls that may keep a key for themselves.

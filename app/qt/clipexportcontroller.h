@@ -15,6 +15,7 @@
 #include <QString>
 
 class ClipExportDialog;
+class DriveMarks;
 class IncidentNavigator;
 class PlaybackSession;
 class PlayingTelemetry;
@@ -35,6 +36,8 @@ public:
     // The playing drive summed up as the list has read it so far, or none; the
     // report of a clip of that drive names it.
     void SetDriveSummary(const std::optional<DriveSummary>& summary) { m_driveSummary = summary; }
+    // The user's marks of the playing drive, which go with a clip that holds them.
+    void SetMarks(const DriveMarks* marks) { m_marks = marks; }
     // I (in) or O at the playing position. The note for the picture, or empty
     // when nothing plays.
     QString SetMark(bool in);
@@ -72,4 +75,5 @@ private:
     QString m_spanDrive;  // the first recording of the drive the marks belong to
     std::optional<DriveSummary> m_driveSummary;
     QPointer<ClipExportDialog> m_dialog;
+    const DriveMarks* m_marks = nullptr;
 };

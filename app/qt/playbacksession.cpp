@@ -15,6 +15,7 @@
 #include "recordlistmodel.h"
 #include "recordrowstore.h"
 
+#include <QFileInfo>
 #include <QImage>
 #include <QLoggingCategory>
 
@@ -30,8 +31,6 @@ constexpr double kFallbackSeconds = 1.0;
 constexpr double kFrameStepBackSeconds = 0.05;
 constexpr double kSkipSeconds = 3.0;
 constexpr double kLongSkipSeconds = 30.0;
-// How long the engines of a recording handed over on are kept after its end.
-constexpr int kRetireMs = 400;
 // How long a seek at a start may take to land.
 constexpr int kSettleMs = 3000;
 // Half a frame at 100 fps: where the last frame lies when its length is unknown.
@@ -50,15 +49,13 @@ double LastFrameSeconds(CDXGraph& lead, double durationSeconds)
 
 PlaybackSession::PlaybackSession(QObject* parent) : QObject(parent)
 {
-    m_retireTimer.setSingleShot(true);
-    m_retireTimer.setInterval(kRetireMs);
-    connect(&m_retireTimer, &QTimer::timeout, this, &PlaybackSession::RetireEngines);
+    m_drive.SetChangedCallback([this](bool driveChanged) { emit nowPlayingChanged(driveChanged); });
 }
 
 PlaybackSession::~PlaybackSession()
 {
     Release();
-    m_preparedEngine.Discard();
+    m_handOver.Discard();
 }
 
 double PlaybackSession::KnownDurationSeconds() const
@@ -84,8 +81,8 @@ bool PlaybackSession::IsRunning() const
 
 void PlaybackSession::Release()
 {
-    m_preparedEngine.Disarm();
-    RetireEngines();
+    m_handOver.Disarm();
+    m_handOver.RetireNow();
     if (m_engines.empty())
         return;
     emit engineReleasing();
@@ -98,14 +95,23 @@ void PlaybackSession::Release()
 bool PlaybackSession::Start(QWidget* display)
 {
     m_ended = false;
+    // A front that could not be opened ahead is not tried again: a damaged
+    // file would hold the picture for the whole of its preroll time.
+    const bool frontFailed = m_handOver.HasFailed(m_path);
     // In a continuous drive the recording may wait opened and paused already,
     // with its other cameras.
-    std::vector<std::unique_ptr<CDXGraph>> preparedCameras;
-    std::unique_ptr<CDXGraph> prepared = m_preparedEngine.Take(m_path, &preparedCameras);
-    const bool opened = prepared != nullptr;
+    std::vector<std::unique_ptr<CDXGraph>> prepared = m_handOver.Take(m_path);
+    const bool opened = !prepared.empty();
     Release();
-    m_engines.push_back(opened ? std::move(prepared) : std::make_unique<CDXGraph>());
+    m_drive.Begin(m_path, std::exchange(m_jumpedTo, false));
+    const RecordCapture capture = m_drive.CaptureOf(m_path);
+    const std::vector<CaptureChannel>& channels = capture.channels;
+    const std::vector<ChannelOffset>& offsets = m_drive.OffsetsOf(capture);
+    m_engines.push_back(opened ? std::move(prepared.front()) : std::make_unique<CDXGraph>());
     CDXGraph& lead = *m_engines.front();
+    // The capture's camera that leads, and the first one that may follow it.
+    std::size_t leadChannel = 0;
+    std::size_t firstOther = 1;
     if (!opened) {
         if (!lead.Create()) {
             qCWarning(lcSession) << "no engine for" << m_path << "- the start stops here, as designed";
@@ -114,17 +120,22 @@ bool PlaybackSession::Start(QWidget* display)
         // Every engine of a drive keeps the common clock: the next recording
         // is started on it, and it outlives the engine that ends.
         lead.UseCommonClock();
-        // A file that does not render reads a duration of 0: the first display
-        // tick then ends it, as the design has it.
-        if (!lead.RenderFile(m_path))
+        // A front that does not render leaves the lead's place to the first
+        // camera that does, so that what is whole of the capture plays.
+        bool rendered = !frontFailed && lead.RenderFile(m_path);
+        while (!rendered && ++leadChannel < channels.size())
+            rendered = lead.RenderFile(channels[leadChannel].file);
+        firstOther = leadChannel + 1;
+        if (!rendered) {
+            // Nothing renders: a duration of 0, and the first display tick
+            // ends it, as the design has it; a drive goes on past it.
+            leadChannel = 0;
             qCInfo(lcSession) << "could not render" << m_path << "- it ends at the first display tick";
+            if (m_continuousPlay.IsOn())
+                emit noteRequested(SkippedNote(m_path), false);
+        }
     }
     ReportMissingDecoder();
-    // The drive stays while its recordings play; another is found anew (the
-    // headers of its recordings are read once).
-    if (m_drive.indexOf(m_path) < 0)
-        m_drive = m_nextDrive.indexOf(m_path) >= 0 ? m_nextDrive : DriveOfRecording(m_path);
-    m_nextDrive = Drive();
     // Opened at a moment of the drive: that frame is the first one shown;
     // the start tick only puts the slider there.
     m_startShown = -1;
@@ -143,12 +154,18 @@ bool PlaybackSession::Start(QWidget* display)
         m_startPosition = 0;
     }
 
-    // The row's other cameras follow the lead; one that does not open is
-    // left out, the others play on.
-    std::vector<CaptureChannel> channels = CaptureOf(m_path).channels;
-    std::vector<CaptureChannel> playing{channels.front()};
-    for (std::size_t i = 1; i < channels.size(); ++i) {
-        std::unique_ptr<CDXGraph> camera = i - 1 < preparedCameras.size() ? std::move(preparedCameras[i - 1]) : nullptr;
+    // The row's other cameras follow the lead, their offsets counted from
+    // its start; one that does not open is left out, the others play on.
+    const double leadOffset = leadChannel < offsets.size() ? offsets[leadChannel].seconds : 0.0;
+    auto offsetOf = [&](std::size_t i) {
+        ChannelOffset offset = i < offsets.size() ? offsets[i] : ChannelOffset{};
+        offset.seconds -= leadOffset;
+        return offset;
+    };
+    std::vector<CaptureChannel> playing{channels[leadChannel]};
+    std::vector<ChannelOffset> playingOffsets{offsetOf(leadChannel)};
+    for (std::size_t i = firstOther; i < channels.size(); ++i) {
+        std::unique_ptr<CDXGraph> camera = i < prepared.size() ? std::move(prepared[i]) : nullptr;
         if (!camera) {
             camera = std::make_unique<CDXGraph>();
             camera->SetAudioEnabled(false);
@@ -161,11 +178,12 @@ bool PlaybackSession::Start(QWidget* display)
         }
         m_engines.push_back(std::move(camera));
         playing.push_back(channels[i]);
+        playingOffsets.push_back(offsetOf(i));
     }
     std::vector<CDXGraph*> engines;
     for (const auto& engine : m_engines)
         engines.push_back(engine.get());
-    m_channels.Begin(playing, CaptureStartOffsets(playing), engines, display);
+    m_channels.Begin(playing, playingOffsets, engines, display);
     if (!m_channels.IsActive())
         lead.SetDisplayWindow(display);
     // A drive watched full screen goes on full screen: the new engine's
@@ -183,8 +201,6 @@ bool PlaybackSession::Start(QWidget* display)
     m_channels.Align(!m_holdPaused);
     emit playLooksChanged(!m_holdPaused, m_holdPaused);
 
-    CurrentRecordName = m_path;
-    m_playingRow = FindPlayingRow();
     long width = 0;
     long height = 0;
     lead.GetVideoSize(width, height);
@@ -274,7 +290,7 @@ PlaybackSession::Tick PlaybackSession::FollowSlider(int v, bool dragging)
     if (lead && m_durationSeconds == tick.currentSeconds) {
         // The next recording has started on the lead's clock already: the
         // session only follows it.
-        if (m_preparedEngine.IsArmed() && CompleteHandOver()) {
+        if (m_handOver.CurrentState() == HandOver::State::Armed && CompleteHandOver()) {
             tick.currentSeconds = CurrentSeconds();
             tick.durationSeconds = m_durationSeconds;
             return tick;
@@ -307,7 +323,7 @@ bool PlaybackSession::Transport(int id)
         return true;
     case kStop:
         Release();
-        m_preparedEngine.Discard();
+        m_handOver.Discard();
         emit playLooksChanged(false, false);
         return true;
     case kPause:
@@ -410,16 +426,14 @@ PlaybackSession::RouteJump PlaybackSession::SeekToRoute(const QString& recordPat
         LastSliderPosition = sliderPosition;
         return {RouteJump::Seeked};
     }
-    const RecordRowStore& rows = ActiveRecordRowStore();
-    for (int row = 0; row < rows.rowCount(); ++row) {
-        if (RecordFolder + rows.cell(row, RecordRowStore::kFileNameColumn) == recordPath) {
-            m_startPosition = sliderPosition;
-            m_startSeconds.reset();
-            KeepPlayState(recordPath);
-            return {RouteJump::OpenRow, row};
-        }
-    }
-    return {};
+    const int row = m_drive.RowOf(recordPath);
+    if (row < 0)
+        return {};
+    m_startPosition = sliderPosition;
+    m_startSeconds.reset();
+    KeepPlayState(recordPath);
+    m_jumpedTo = true;
+    return {RouteJump::OpenRow, row};
 }
 
 void PlaybackSession::EndRecording()
@@ -440,120 +454,102 @@ void PlaybackSession::ToggleContinuousPlay()
     m_continuousPlay.SetOn(on);
     WriteContinuousPlay(on);
     if (!on)
-        m_preparedEngine.Discard();
+        m_handOver.Discard();
     emit noteRequested(PlayerText(kPlayerTextContinuousPlay) + (on ? QStringLiteral(" \u2713") : QStringLiteral(" \u2717")),
                        false);
 }
 
-bool PlaybackSession::RowPlays(int row) const
-{
-    const RecordRowStore& rows = ActiveRecordRowStore();
-    return row >= 0 && row < rows.rowCount()
-        && RecordFolder + rows.cell(row, RecordRowStore::kFileNameColumn) == CurrentRecordName;
-}
-
-int PlaybackSession::FindPlayingRow() const
-{
-    if (RowPlays(CurrentRecordIndex))
-        return CurrentRecordIndex;
-    for (int row = 0; row < ActiveRecordRowStore().rowCount(); ++row) {
-        if (RowPlays(row))
-            return row;
-    }
-    return -1;
-}
-
 int PlaybackSession::PlayingRow() const
 {
-    // The drive follows the recording on screen, also after the user has
-    // selected another row to preview it; a list loaded anew since the start
-    // no longer holds it.
-    for (int row : {CurrentRecordIndex, m_playingRow}) {
-        if (RowPlays(row))
-            return row;
-    }
-    return -1;
+    return m_drive.Row();
 }
 
 void PlaybackSession::PrepareNextRecording(double currentSeconds)
 {
-    if (!Engine() || !m_continuousPlay.IsOn())
+    if (!Engine()
+        || !m_drive.ShouldPrepareNext(m_continuousPlay, currentSeconds, m_durationSeconds, m_playbackRate,
+                                      m_handOver.HandOverPolicy().openAheadSeconds))
         return;
-    const int playing = PlayingRow();
-    const RecordRowStore& rows = ActiveRecordRowStore();
-    if (!m_continuousPlay.ShouldPrepare(playing, rows.rowCount(), currentSeconds, m_durationSeconds, m_playbackRate))
-        return;
-    const int next = m_continuousPlay.NextRow(playing, rows.rowCount());
-    const QString path = RecordFolder + rows.cell(next, RecordRowStore::kFileNameColumn);
-    PrepareCapture(path);
+    if (const auto next = m_drive.UpNext(m_continuousPlay))
+        m_handOver.Prepare(*next, PlayingEngines(), m_playbackRate, m_volumeHundredthsDb);
 }
 
-void PlaybackSession::PrepareCapture(const QString& path)
+std::vector<CDXGraph*> PlaybackSession::PlayingEngines() const
 {
-    // A capture of as many cameras follows on in their pictures.
-    const std::vector<CaptureChannel> channels = CaptureOf(path).channels;
-    std::vector<CDXGraph*> follow;
-    if (channels.size() == m_engines.size()) {
-        for (const auto& engine : m_engines)
-            follow.push_back(engine.get());
-    }
-    m_preparedEngine.Prepare(channels, m_playbackRate, m_volumeHundredthsDb, follow);
-    // A recording of another drive: that drive is found now, not at the hand-over.
-    if (m_drive.indexOf(path) < 0 && m_nextDrive.indexOf(path) < 0)
-        m_nextDrive = DriveOfRecording(path);
+    std::vector<CDXGraph*> engines;
+    for (const auto& engine : m_engines)
+        engines.push_back(engine.get());
+    return engines;
 }
 
 bool PlaybackSession::DriveContinues()
 {
-    if (m_continuousPlay.NextRow(PlayingRow(), ActiveRecordRowStore().rowCount()) >= 0)
+    // A next recording that cannot play is passed over; when nothing
+    // follows it the drive ends here.
+    const bool passOver = NextIsUnplayable();
+    if (m_drive.NextRow(m_continuousPlay, passOver ? 1 : 0) >= 0)
         return true;
+    if (passOver)
+        emit noteRequested(SkippedNote(m_handOver.Path()), false);
     // Nothing follows (the last row, or a list loaded anew meanwhile): an
     // engine opened for a row that will not play now is given back.
-    m_preparedEngine.Discard();
+    m_handOver.Discard();
     return false;
 }
 
 void PlaybackSession::AdvanceDrive()
 {
-    const int playing = PlayingRow();
     m_savedPosition = 0;
     LastSliderPosition = 0;
+    const bool passOver = NextIsUnplayable();
+    const QString next = m_handOver.Path();
     Release();
     // Counted from the row on screen, as Next on the information panel is.
-    CurrentRecordIndex = playing;
+    m_drive.MakePlayingRowCurrent();
+    if (!passOver)
+        return;
+    // Its file vanished or did not open ahead, and no other camera of it
+    // plays: it is passed at once, with a word, instead of opened again.
+    m_drive.PassOverNext(m_continuousPlay);
+    m_handOver.Discard();
+    emit noteRequested(SkippedNote(next), false);
+}
+
+bool PlaybackSession::NextIsUnplayable() const
+{
+    const QString path = m_handOver.Path();
+    // A capture whose other cameras are whole plays them (Start).
+    return m_handOver.HasFailed(path) && m_drive.IsUpNext(m_continuousPlay, path)
+        && m_drive.CaptureOf(path).channels.size() <= 1;
+}
+
+QString PlaybackSession::SkippedNote(const QString& path)
+{
+    return PlayerText(kPlayerTextSkippedRecording).arg(QFileInfo(path).fileName());
 }
 
 // ---- the hand-over without a seam -------------------------------------------
 
 void PlaybackSession::ArmHandOver()
 {
-    if (m_preparedEngine.Path().isEmpty())
+    const HandOver::State state = m_handOver.CurrentState();
+    if (state == HandOver::State::Idle)
         return;
     // A list loaded anew since, or a drive switched off: what waits is not next.
-    const int next = m_continuousPlay.NextRow(PlayingRow(), ActiveRecordRowStore().rowCount());
-    if (next < 0 || RecordFolder + ActiveRecordRowStore().cell(next, RecordRowStore::kFileNameColumn)
-                        != m_preparedEngine.Path()) {
-        m_preparedEngine.Discard();
+    if (!m_drive.IsUpNext(m_continuousPlay, m_handOver.Path())) {
+        m_handOver.Discard();
         return;
     }
-    if (m_preparedEngine.IsArmed())
-        return;
-    // Only a capture of the same cameras carries on in their places.
-    if (m_preparedEngine.Channels().size() != std::size_t(std::max(1, m_channels.Count())))
-        return;
-    std::vector<CDXGraph*> playing;
-    for (const auto& engine : m_engines)
-        playing.push_back(engine.get());
-    if (!m_preparedEngine.Arm(playing, m_durationSeconds))
+    if (state != HandOver::State::Ready || !m_handOver.Arm(PlayingEngines(), m_durationSeconds))
         return;
     // Should the end's message be slow, the session still follows at the
     // next display tick.
-    qCDebug(lcSession) << "the next recording starts on the lead's clock at its end:" << m_preparedEngine.Path();
+    qCDebug(lcSession) << "the next recording starts on the lead's clock at its end:" << m_handOver.Path();
 }
 
 void PlaybackSession::SettleHandOver()
 {
-    if (!m_preparedEngine.IsArmed())
+    if (m_handOver.CurrentState() != HandOver::State::Armed)
         return;
     // A start already under way is gone through with; one still ahead is
     // called off, and armed again by a display tick once the lead runs.
@@ -561,12 +557,12 @@ void PlaybackSession::SettleHandOver()
     CDXGraph* lead = Engine();
     if (lead && lead->GetCurrentPosition(seconds) && seconds >= m_durationSeconds && CompleteHandOver())
         return;
-    m_preparedEngine.Disarm();
+    m_handOver.Disarm();
 }
 
 void PlaybackSession::LeadEnded()
 {
-    if (m_preparedEngine.IsArmed())
+    if (m_handOver.CurrentState() == HandOver::State::Armed)
         CompleteHandOver();
 }
 
@@ -595,40 +591,29 @@ bool PlaybackSession::ShowsFirstFrame() const
 
 bool PlaybackSession::StepIntoNextRecording()
 {
-    const int playing = PlayingRow();
-    const int next = m_continuousPlay.NextRow(playing, ActiveRecordRowStore().rowCount());
-    if (next < 0)
+    const auto next = m_drive.UpNext(m_continuousPlay);
+    if (!next)
         return false;
-    const QString path = RecordFolder + ActiveRecordRowStore().cell(next, RecordRowStore::kFileNameColumn);
-    m_preparedEngine.Disarm();
-    PrepareCapture(path);
-    if (m_preparedEngine.Path() != path
-        || m_preparedEngine.Channels().size() != std::size_t(std::max(1, m_channels.Count())))
+    m_handOver.Disarm();
+    m_handOver.Prepare(*next, PlayingEngines(), m_playbackRate, m_volumeHundredthsDb);
+    if (m_handOver.Path() != next->path || m_handOver.Channels().size() != std::size_t(std::max(1, m_channels.Count())))
         return false;
     return CompleteHandOver();
 }
 
 bool PlaybackSession::CompleteHandOver()
 {
-    const bool armed = m_preparedEngine.IsArmed();
-    const int playing = PlayingRow();
-    const RecordRowStore& rows = ActiveRecordRowStore();
-    const int nextRow = m_continuousPlay.NextRow(playing, rows.rowCount());
-    const QString path = m_preparedEngine.Path();
-    const std::vector<CaptureChannel> channels = m_preparedEngine.Channels();
-    if (m_engines.empty() || nextRow < 0 || RecordFolder + rows.cell(nextRow, RecordRowStore::kFileNameColumn) != path
-        || channels.size() != m_engines.size()) {
-        m_preparedEngine.Disarm();
+    const bool armed = m_handOver.CurrentState() == HandOver::State::Armed;
+    const QString path = m_handOver.Path();
+    const std::vector<CaptureChannel> channels = m_handOver.Channels();
+    const auto next = m_drive.IsUpNext(m_continuousPlay, path) ? m_drive.UpNext(m_continuousPlay) : std::nullopt;
+    if (m_engines.empty() || !next || channels.size() != m_engines.size()) {
+        m_handOver.Disarm();
         return false;
     }
-    std::vector<std::unique_ptr<CDXGraph>> others;
-    std::unique_ptr<CDXGraph> lead = m_preparedEngine.Take(path, &others);
-    if (!lead)
+    std::vector<std::unique_ptr<CDXGraph>> engines = m_handOver.Take(path);
+    if (engines.empty())
         return false;
-    std::vector<std::unique_ptr<CDXGraph>> engines;
-    engines.push_back(std::move(lead));
-    for (auto& camera : others)
-        engines.push_back(std::move(camera));
     if (engines.size() != m_engines.size()
         || std::any_of(engines.begin(), engines.end(), [](const auto& engine) { return !engine; })) {
         // A camera that did not open: the recording starts afresh instead.
@@ -642,11 +627,9 @@ bool PlaybackSession::CompleteHandOver()
     }
     // The ended engines go a moment later, not while the next one's first
     // frames are due.
-    for (auto& engine : m_engines)
-        m_retired.push_back(std::move(engine));
+    m_handOver.Retire(std::move(m_engines));
     m_engines = std::move(engines);
-    m_retireTimer.start();
-    m_channels.HandOver(channels, CaptureStartOffsets(channels), raw);
+    m_channels.HandOver(channels, m_drive.OffsetsOf(next->capture), raw);
     CDXGraph& now = *m_engines.front();
     now.KeepOwnTime();
     now.SetEndNotifier([this] { LeadEnded(); });
@@ -654,14 +637,7 @@ bool PlaybackSession::CompleteHandOver()
         m_channels.Align(false);
 
     m_path = path;
-    if (m_drive.indexOf(path) < 0) {
-        m_drive = m_nextDrive.indexOf(path) >= 0 ? m_nextDrive : DriveOfRecording(path);
-        m_nextDrive = Drive();
-    }
-    CurrentRecordIndex = nextRow;
-    CurrentRecordName = path;
-    CurrentRecordNumber = rows.cell(nextRow, RecordRowStore::kNumberColumn);
-    m_playingRow = nextRow;
+    m_drive.HandOver(*next);
     m_savedPosition = 0;
     m_startPosition = 0;
     LastSliderPosition = 0;
@@ -676,46 +652,30 @@ bool PlaybackSession::CompleteHandOver()
     return true;
 }
 
-void PlaybackSession::RetireEngines()
-{
-    m_retireTimer.stop();
-    for (const auto& engine : m_retired)
-        engine->Stop();
-    m_retired.clear();
-}
-
 // ---- the drive -----------------------------------------------------------------
 
 RecordCapture PlaybackSession::CaptureOf(const QString& path) const
 {
-    for (const Drive* drive : {&m_drive, &m_nextDrive}) {
-        if (const int index = drive->indexOf(path); index >= 0 && drive->recording(index).file() == path)
-            return drive->recording(index).capture;
-    }
-    return CaptureOfRecording(path);
+    return m_drive.CaptureOf(path);
 }
 
 int PlaybackSession::DriveIndex() const
 {
-    return m_path.isEmpty() ? -1 : m_drive.indexOf(m_path);
+    return m_path.isEmpty() ? -1 : m_drive.Index();
 }
 
 double PlaybackSession::DriveSeconds() const
 {
-    const int index = DriveIndex();
-    if (index < 0)
-        return 0.0;
-    return m_drive.driveSeconds(index, m_ended ? KnownDurationSeconds() : CurrentSeconds());
+    return m_drive.DriveSeconds(m_ended ? KnownDurationSeconds() : CurrentSeconds());
 }
 
 PlaybackSession::RouteJump PlaybackSession::SeekDrive(double driveSeconds)
 {
     SettleHandOver();
-    const DrivePosition at = m_drive.at(driveSeconds);
-    if (at.recording < 0)
+    const DrivePlayback::Landing at = m_drive.LandAt(driveSeconds);
+    if (at.index < 0)
         return {};
-    const DriveRecording& recording = m_drive.recording(at.recording);
-    if (recording.file() == m_path) {
+    if (at.playing) {
         if (!Engine()) {
             m_startSeconds = at.seconds;
             return {RouteJump::StartAgain};
@@ -725,36 +685,29 @@ PlaybackSession::RouteJump PlaybackSession::SeekDrive(double driveSeconds)
         return {RouteJump::Seeked};
     }
     // Another recording of the drive starts there, every camera with it.
-    const RecordRowStore& rows = ActiveRecordRowStore();
-    for (int row = 0; row < rows.rowCount(); ++row) {
-        if (RecordFolder + rows.cell(row, RecordRowStore::kFileNameColumn) == recording.file()) {
-            m_startSeconds = at.seconds;
-            KeepPlayState(recording.file());
-            return {RouteJump::OpenRow, row};
-        }
-    }
-    return {};
+    if (at.row < 0)
+        return {};
+    m_startSeconds = at.seconds;
+    KeepPlayState(at.path);
+    m_jumpedTo = true;
+    return {RouteJump::OpenRow, at.row};
 }
 
 PlaybackSession::RouteJump PlaybackSession::StepBackAcross()
 {
-    const int index = DriveIndex();
-    if (!m_continuousPlay.IsOn() || index <= 0 || !ShowsFirstFrame())
+    if (!m_continuousPlay.IsOn() || DriveIndex() <= 0 || !ShowsFirstFrame())
         return {};
-    const QString previous = m_drive.recording(index - 1).file();
-    const RecordRowStore& rows = ActiveRecordRowStore();
-    for (int row = 0; row < rows.rowCount(); ++row) {
-        if (RecordFolder + rows.cell(row, RecordRowStore::kFileNameColumn) == previous) {
-            SettleHandOver();
-            m_channels.PauseAll();
-            m_startSeconds.reset();
-            m_startPosition = 0;
-            m_startAtLastFrame = true;
-            m_startPausedPath = previous;
-            return {RouteJump::OpenRow, row};
-        }
-    }
-    return {};
+    const DrivePlayback::Landing previous = m_drive.Previous();
+    if (previous.row < 0)
+        return {};
+    SettleHandOver();
+    m_channels.PauseAll();
+    m_startSeconds.reset();
+    m_startPosition = 0;
+    m_startAtLastFrame = true;
+    m_startPausedPath = previous.path;
+    m_jumpedTo = true;
+    return {RouteJump::OpenRow, previous.row};
 }
 
 void PlaybackSession::KeepPlayState(const QString& path)
@@ -770,7 +723,7 @@ int PlaybackSession::HoldLastFrame()
     CDXGraph* lead = Engine();
     if (!lead || !(m_durationSeconds > 0.0))
         return -1;
-    m_preparedEngine.Disarm();
+    m_handOver.Disarm();
     m_channels.PauseAll();
     const double seconds = LastFrameSeconds(*lead, m_durationSeconds);
     lead->SetCurrentPosition(seconds, CDXGraph::SeekMode::Accurate);
@@ -802,7 +755,7 @@ void PlaybackSession::ChangePlaybackRate(int command)
     }
     if (m_channels.IsActive())
         m_channels.Align(running);
-    m_preparedEngine.SetPlaybackRate(m_playbackRate);
+    m_handOver.SetPlaybackRate(m_playbackRate);
     // Any speed but normal stays on screen; the return to normal shows briefly.
     emit noteRequested(PlaybackRateNote(), m_playbackRate != kNormalPlaybackRate);
 }
@@ -844,7 +797,7 @@ void PlaybackSession::SetAudioVolume(long hundredthsDb)
     // Only the lead sounds; the next recording's lead sounds as loud.
     for (const auto& engine : m_engines)
         engine->SetAudioVolume(hundredthsDb);
-    m_preparedEngine.SetAudioVolume(hundredthsDb);
+    m_handOver.SetAudioVolume(hundredthsDb);
 }
 
 bool PlaybackSession::HoldStill(bool always)

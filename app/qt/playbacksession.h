@@ -14,7 +14,8 @@
 #include "channelgroup.h"
 #include "continuousplay.h"
 #include "drive.h"
-#include "preparedengine.h"
+#include "driveplayback.h"
+#include "handover.h"
 
 #include <QObject>
 #include <QSize>
@@ -109,8 +110,8 @@ public:
     // Leaves the ended recording for the next row: the engines released and
     // the playing row made current, so that the list's Next opens the row after.
     void AdvanceDrive();
-    const PreparedEngine& NextEngine() const { return m_preparedEngine; }
-    void DiscardPreparedEngine() { m_preparedEngine.Discard(); }
+    const PreparedEngine& NextEngine() const { return m_handOver.Prepared(); }
+    void DiscardPreparedEngine() { m_handOver.Discard(); }
 
     // ], [ and Backspace; the note shows the rate.
     void ChangePlaybackRate(int command);
@@ -144,7 +145,10 @@ public:
     // The drive the playing recording belongs to: its recordings, each with
     // its cameras, on one clock (a drive of the recording alone when no
     // other joins it); kept while its recordings play one after the other.
-    const Drive& CurrentDrive() const { return m_drive; }
+    const Drive& CurrentDrive() const { return m_drive.Current(); }
+    // Where drives come from: the list's background grouping, when it has
+    // grouped the recording (else the session groups it itself).
+    void UseListGrouping(DrivePlayback::GroupingSource source) { m_drive.SetGroupingSource(std::move(source)); }
     // The cameras of a recording: its drive's value when the drive holds it,
     // else the list's.
     RecordCapture CaptureOf(const QString& path) const;
@@ -191,10 +195,17 @@ signals:
     // one before, on the same pictures (Path() and the list's current row
     // are its own now); nothing was opened anew.
     void recordingHandedOver();
+    // Another recording plays (a start or a hand-over); driveChanged when
+    // it belongs to another drive.
+    void nowPlayingChanged(bool driveChanged);
 
 private:
     void PrepareNextRecording(double currentSeconds);
-    void PrepareCapture(const QString& path);
+    std::vector<CDXGraph*> PlayingEngines() const;
+    // The next recording of the drive could not be opened ahead and has no
+    // other camera that plays.
+    bool NextIsUnplayable() const;
+    static QString SkippedNote(const QString& path);
     // The recording opened ahead starts on the lead's clock at its end.
     void ArmHandOver();
     // Before anything moves the playing recording: a start on the clock
@@ -210,12 +221,9 @@ private:
     void KeepPlayState(const QString& path);
     bool StepIntoNextRecording();
     void LeadEnded();
-    void RetireEngines();
     // A seek of the lead to seconds that keeps the play state, the other
     // cameras brought along.
     void SeekAll(double seconds, bool exact);
-    bool RowPlays(int row) const;
-    int FindPlayingRow() const;
     void ReportMissingDecoder();
 
     QString m_path;
@@ -229,29 +237,25 @@ private:
     std::optional<double> m_startSeconds;
     // Opened at its last frame (a step back from the next recording's first).
     bool m_startAtLastFrame = false;
+    // The next start is a jump inside the drive: its row becomes the list's current one.
+    bool m_jumpedTo = false;
     // The recording whose start stays paused, for the start and its tick.
     QString m_startPausedPath;
     bool m_holdPaused = false;
     // The slider value of the moment a start landed on, for the start tick; -1 none.
     int m_startShown = -1;
     bool m_ended = false;
-    Drive m_drive;
-    // The drive of the recording prepared next, when it is another.
-    Drive m_nextDrive;
+    DrivePlayback m_drive;
     // The last slider seek was a key-frame seek of a drag still going on, to
     // m_dragTargetSeconds; the drag's end makes it exact.
     bool m_dragSeekInexact = false;
     double m_dragTargetSeconds = 0.0;
 
     std::vector<std::unique_ptr<CDXGraph>> m_engines;  // [0] leads
-    // Engines of a recording handed over on, stopped by m_retireTimer.
-    std::vector<std::unique_ptr<CDXGraph>> m_retired;
-    QTimer m_retireTimer;
     long m_volumeHundredthsDb = 0;
     ChannelGroup m_channels;
-    PreparedEngine m_preparedEngine;
+    HandOver m_handOver;
     ContinuousPlay m_continuousPlay;
-    int m_playingRow = -1;
     double m_playbackRate = 1.0;
     bool m_fullScreen = false;
 };

@@ -7,6 +7,7 @@
 // Called by kestrelexport and by the player; runs on the caller's thread and reports progress
 // through the callback, which may cancel.
 
+#include "clipmarks.h"
 #include "privacyplan.h"
 
 #include <functional>
@@ -78,6 +79,9 @@ struct ClipExportRequest {
     // found and followed here. The evidence and every other file stay as they are.
     bool blur = false;
     std::shared_ptr<const PrivacyPlan> blurPlan;
+    // The user's marks on the request's time line (any number; those in the span go into the
+    // report and the samples CSV).
+    std::vector<ClipExportMark> marks;
 };
 
 // Exit codes, as kestrelexport returns them.
