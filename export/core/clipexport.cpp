@@ -22,6 +22,7 @@
 #include "uitexttable.h"
 
 #include <QDateTime>
+#include <QImage>
 #include <QDir>
 #include <QFileInfo>
 #include <QStandardPaths>
@@ -47,6 +48,8 @@ constexpr double kMinimumSpan = 0.1;
 constexpr double kEndTolerance = 0.1;
 // A video that reaches this close to its container's duration is complete (its sound may run on).
 constexpr double kCompleteSlack = 0.5;
+// The report's frame is drawn at most this many pixels wide.
+constexpr int kReportFrameWidth = 1280;
 // A gap between recordings longer than this is named (their names keep whole seconds).
 constexpr double kNamedGapSeconds = 1.0;
 // The largest camera settings file taken along.
@@ -199,6 +202,8 @@ private:
     bool moveIntoPlace();
     // The event that names the span (the one asked for, or the strongest in the span), or -1.
     int namingEvent() const;
+    // The moment the report shows: that event's, else the middle of the span.
+    double reportMoment() const;
     // A recording the span runs through, and its share of it.
     struct Part {
         int index = 0;            // on m_line: 0 is the request's recording
@@ -281,6 +286,8 @@ private:
     // Every file the report lists, hashed once: the recordings while they are cut, what the
     // export writes from its own bytes.
     FileDigests m_digests;
+    // The front's frame at the report's moment, as the phone copy decoded it; null without one.
+    QImage m_momentFrame;
 };
 
 
@@ -672,6 +679,12 @@ int Job::namingEvent() const
     return strongest;
 }
 
+double Job::reportMoment() const
+{
+    const int event = namingEvent();
+    return event >= 0 ? m_events[std::size_t(event)].seconds : (m_result.from + m_result.to) / 2;
+}
+
 bool Job::placeFiles()
 {
     m_clipName = bytes(ClipName(m_recording.toStdString(), m_result.from, m_result.to));
@@ -1008,6 +1021,9 @@ void Job::writePhoneCopy()
     std::vector<BurnInPiece> pieces;
     // What the copy's frames were blurred with, as they were written: the counts say that.
     const auto coverage = std::make_shared<PrivacyCoverage>();
+    // The report's frame comes from the copy's decoding where the copy is made.
+    double momentOwn = 0;
+    const Part* momentPart = m_request.report ? &partAt(reportMoment(), &momentOwn) : nullptr;
     for (std::size_t p = 0; p < m_parts.size(); ++p) {
         const Part& part = m_parts[p];
         BurnInPiece piece;
@@ -1015,6 +1031,10 @@ void Job::writePhoneCopy()
         piece.from = part.from;
         piece.to = part.to;
         piece.samplesStart = part.start;
+        if (momentPart == &part) {
+            piece.momentSeconds = momentOwn;
+            piece.momentFrame = &m_momentFrame;
+        }
         // Each camera's number in the part's blur plan: the front 0, the others by their place in
         // the request's list of the capture.
         std::vector<int> planCameras{0};
@@ -1206,7 +1226,10 @@ bool Job::drawReport(QByteArray* pdf)
         data.timeZoneNote = QString("UTC%1%2 (setup.ini)").arg(m_device.TIME_ZONE < 0 ? "\u2212" : "+")
                                 .arg(std::abs(m_device.TIME_ZONE));
     std::string why;
-    data.frame = FrameGrabber::Grab(shows.recording.toStdString(), own, 1280, &why);
+    data.frame = m_momentFrame.isNull() ? FrameGrabber::Grab(shows.recording.toStdString(), own, kReportFrameWidth, &why)
+        : m_momentFrame.width() > kReportFrameWidth
+        ? m_momentFrame.scaledToWidth(kReportFrameWidth, Qt::SmoothTransformation)
+        : m_momentFrame;
     if (!step(m_at, m_weights.report, 0.4, "report"))
         return false;
 

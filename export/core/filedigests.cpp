@@ -3,6 +3,7 @@
 #include "filebytes.h"
 
 #include <sys/stat.h>
+#include <system_error>
 
 FileDigests::FileDigests()
     : m_stop(std::make_shared<std::atomic<bool>>(false)), m_read(std::make_shared<std::atomic<int>>(0))
@@ -34,10 +35,14 @@ void FileDigests::Prefetch(const QByteArray& path)
         return;
     if (const auto known = m_entries.find(path); known != m_entries.end() && known->second.identity == identity)
         return;
-    m_entries[path] = {identity, std::async(std::launch::async, [path, stop = m_stop, read = m_read] {
-                                     read->fetch_add(1);
-                                     return filebytes::Sha256(path, [&stop] { return !stop->load(); });
-                                 }).share()};
+    try {
+        m_entries[path] = {identity, std::async(std::launch::async, [path, stop = m_stop, read = m_read] {
+                                         read->fetch_add(1);
+                                         return filebytes::Sha256(path, [&stop] { return !stop->load(); });
+                                     }).share()};
+    } catch (const std::system_error&) {
+        // No thread to be had: Of reads the file when it is asked.
+    }
 }
 
 void FileDigests::Remember(const QByteArray& path, const QByteArray& bytes)
