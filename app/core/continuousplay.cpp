@@ -10,7 +10,7 @@ int ContinuousPlay::NextRow(int currentRow, int rowCount) const
 }
 
 bool ContinuousPlay::ShouldPrepare(int currentRow, int rowCount, double positionSeconds, double durationSeconds,
-                                   double rate) const
+                                   double rate, double leadSeconds) const
 {
     if (NextRow(currentRow, rowCount) < 0)
         return false;
@@ -18,5 +18,5 @@ bool ContinuousPlay::ShouldPrepare(int currentRow, int rowCount, double position
         return false;
     const double speed = std::isfinite(rate) && rate > 0.0 ? rate : 1.0;
     const double left = durationSeconds - positionSeconds;
-    return left / speed <= kLeadSeconds;
+    return left / speed <= leadSeconds;
 }

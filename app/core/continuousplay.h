@@ -24,9 +24,9 @@ public:
 
     // Whether the next row's engine should be made ready now: there is a next
     // row, the duration is known, and what is left of the recording lasts at
-    // most kLeadSeconds at the playback rate.
-    bool ShouldPrepare(int currentRow, int rowCount, double positionSeconds, double durationSeconds,
-                       double rate) const;
+    // most leadSeconds at the playback rate.
+    bool ShouldPrepare(int currentRow, int rowCount, double positionSeconds, double durationSeconds, double rate,
+                       double leadSeconds = kLeadSeconds) const;
 
 private:
     bool m_on;

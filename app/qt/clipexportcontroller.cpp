@@ -3,6 +3,7 @@
 #include "captureclock.h"
 #include "cdxgraph.h"
 #include "clipexportdialog.h"
+#include "drivemarks.h"
 #include "filenamecodec.h"
 #include "formatclock.h"
 #include "incidentnavigator.h"
@@ -182,6 +183,12 @@ void ClipExportController::Export(QWidget* parent)
                                          others(drive.recording(i).capture.channels),
                                          drive.recording(i).gapBeforeSeconds});
     }
+    // The drive's marks on the request's time line; the export keeps those of its span.
+    if (inDrive && m_marks && m_marks->CurrentDrive().indexOf(recording) == named)
+        for (const DriveMark& mark : m_marks->Marks())
+            request.marks.push_back({mark.driveSeconds - start, mark.note.toStdString(),
+                                     mark.hasPlace ? std::optional(mark.latitude) : std::nullopt,
+                                     mark.hasPlace ? std::optional(mark.longitude) : std::nullopt});
     if (drive.count() > 1 && m_driveSummary) {
         const DriveSummary& summary = *m_driveSummary;
         request.drive.recordings = summary.recordings;

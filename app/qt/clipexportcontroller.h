@@ -19,6 +19,7 @@
 #include <vector>
 
 class ClipExportDialog;
+class DriveMarks;
 class IncidentNavigator;
 class PlaybackSession;
 class PlayingTelemetry;
@@ -39,6 +40,8 @@ public:
     // The playing drive summed up as the list has read it so far, or none; the
     // report of a clip of that drive names it.
     void SetDriveSummary(const std::optional<DriveSummary>& summary) { m_driveSummary = summary; }
+    // The user's marks of the playing drive, which go with a clip that holds them.
+    void SetMarks(const DriveMarks* marks) { m_marks = marks; }
     // I (in) or O at the playing position. The note for the picture, or empty
     // when nothing plays.
     QString SetMark(bool in);
@@ -81,4 +84,5 @@ private:
     std::optional<DriveSummary> m_driveSummary;
     QPointer<ClipExportDialog> m_dialog;
     std::vector<std::pair<QString, QString>> m_stills;  // recording, steps file
+    const DriveMarks* m_marks = nullptr;
 };

@@ -21,6 +21,7 @@
 #include "keyoverlay.h"
 #include "keytable.h"
 #include "languagemenu.h"
+#include "marklist.h"
 #include "paneloutline.h"
 #include "picturemouse.h"
 #include "picturezoom.h"
@@ -177,6 +178,9 @@ void CPlayerDlg::CreateChildren()
     m_opener = new RecordingOpener(this, m_record, m_session);
     m_timed.SetParts(m_telemetryPanel, m_information, m_speedText);
     m_drive = new DriveView(this, m_session, m_incidents, m_clipExport, m_record, m_information);
+    m_marks.SetParts(m_positionSlider, m_drive->Bar(), m_record);
+    m_clipExport.SetMarks(&m_marks.Marks());
+    m_session.UseListGrouping([record = m_record](const QString& path) { return record->GroupedDriveOf(path); });
 }
 
 void CPlayerDlg::PlaceChildren()
@@ -314,6 +318,8 @@ void CPlayerDlg::WireCommands()
     });
     // The note may sit on the engine's full-screen picture, which goes with it.
     connect(&m_session, &PlaybackSession::engineReleasing, this, [this] { m_notes->Host(false); });
+    // The list follows what plays; it is not what starts a jump in the drive.
+    connect(&m_session, &PlaybackSession::nowPlayingChanged, m_record, &CRecord::FollowCurrentRecord);
     // A continuous drive went on into the next recording on the same pictures.
     connect(&m_session, &PlaybackSession::recordingHandedOver, this, [this] {
         m_positionSlider->SetPos(0);
@@ -326,6 +332,8 @@ void CPlayerDlg::WireCommands()
     connect(&m_clipExport, &ClipExportController::marksChanged, m_positionSlider, &CBitmapSlider::SetSpanMarks);
     connect(&m_clipExport, &ClipExportController::marksChanged, m_drive, &DriveView::ShowClipMarks);
     connect(m_drive, &DriveView::seekRequested, this, [this](double seconds) { ApplyMove(m_navigator.SeekDrive(seconds)); });
+    connect(&m_marks, &MarksController::seekRequested, m_drive, &DriveView::seekRequested);
+    connect(&m_marks, &MarksController::commandRequested, this, &CPlayerDlg::OnCommand);
 
     // The panels reach each other through the window.
     connect(m_information, &CInformation::previousRequested, m_record, &CRecord::SelectPreviousRecord);
@@ -422,6 +430,9 @@ void CPlayerDlg::OnCommand(int id)
             ShowVideoNote(note);
         break;
     case PlayerKeyCommand::kExportClip: m_clipExport.Export(this); break;
+    case PlayerKeyCommand::kDropMark: ShowVideoNote(m_marks.Drop(this)); break;
+    case PlayerKeyCommand::kShowMarks: m_marks.ToggleList(); break;
+    case PlayerKeyCommand::kToggleStar: ShowVideoNote(m_marks.ToggleStar()); break;
     case PlayerKeyCommand::kTrackEarlier: ShowVideoNote(m_timed.NudgeTrack(-1.0)); break;
     case PlayerKeyCommand::kTrackLater: ShowVideoNote(m_timed.NudgeTrack(+1.0)); break;
     case PlayerKeyCommand::kTrackTenthEarlier: ShowVideoNote(m_timed.NudgeTrack(-0.1)); break;
@@ -548,6 +559,7 @@ void CPlayerDlg::ApplyLanguage()
     m_information->RelabelInformationPanel();
     m_information->ShowSensorAxes(m_timed.SensorAxesText());
     m_drive->ShowSummary();
+    m_marks.List()->Relabel();
     m_information->GenerateMapPage(CurrentLanguage);
     if (m_information->isVisible()) {
         m_information->hide();
@@ -624,6 +636,7 @@ void CPlayerDlg::ShowStartedRecording()
     m_positionSlider->SetMarks(QVector<int>(marks.begin(), marks.end()));
     m_clipExport.RecordingStarted();
     m_drive->Show();
+    m_marks.RecordingStarted();
     // Every other source is read off this thread; it arrives in TelemetryChanged.
     m_timed.Telemetry().Start(m_session.Path(), m_session.DurationSeconds());
     m_information->ShowPlayingClock(QString());
@@ -796,7 +809,12 @@ void CPlayerDlg::ApplyMove(const DriveNavigator::Move& move)
         m_drive->Follow();
         break;
     case PlaybackSession::RouteJump::StartAgain: StartPlayback(); break;
-    case PlaybackSession::RouteJump::OpenRow: m_record->SelectRecord(move.row); break;
+    case PlaybackSession::RouteJump::OpenRow:
+        // A jump inside the drive starts the recording itself: no preview,
+        // and the map page stays (its routes and marker follow the start).
+        m_session.SetPath(RecordFolder + m_record->cell(move.row, RecordRowStore::kFileNameColumn));
+        StartPlayback();
+        break;
     case PlaybackSession::RouteJump::None: break;
     }
     ShowVideoNote(move.note);
@@ -954,6 +972,7 @@ void CPlayerDlg::contextMenuEvent(QContextMenuEvent* event)
     connect(drive, &QAction::triggered, this, [this] { OnCommand(PlayerKeyCommand::kToggleContinuousPlay); });
     QAction* track = menu.addAction(PlayerText(kPlayerTextLoadGpsTrack), this, [this] { ShowVideoNote(m_timed.LoadTrack(this)); });
     track->setEnabled(m_session.HasEngine());
+    m_marks.AddMenuItems(menu);
     m_clipExport.AddMenuItems(menu);
     m_stills->AddMenuItem(menu);
     menu.exec(event->globalPos());

@@ -5,11 +5,13 @@
 // of every command: buttons, menus, keys, the wheel and drops meet there.
 // What plays belongs to PlaybackSession, the G-sensor events to
 // IncidentNavigator, the clip span to ClipExportController, the keys to
-// InputRouter and the telemetry of a recording without a camera log to
-// TimedTelemetryView; the window shows what they report. UI thread only.
+// InputRouter, the user's marks to MarksController and the telemetry of a
+// recording without a camera log to TimedTelemetryView; the window shows what
+// they report. UI thread only.
 #include "clipexportcontroller.h"
 #include "drivenavigator.h"
 #include "incidentnavigator.h"
+#include "markscontroller.h"
 #include "playbacksession.h"
 #include "qtdialogtranslation.h"
 #include "soundcontrol.h"
@@ -110,6 +112,7 @@ public:
     double PlaybackRate() const { return m_session.PlaybackRate(); }
     const ClipSpan& ClipMarks() const { return m_clipExport.Marks(); }
     ClipExportDialog* ExportDialog() const { return m_clipExport.Dialog(); }
+    MarksController& Marks() { return m_marks; }
     // The window's font, used by the readouts and the information panel.
     const QFont& ReadoutFont() const { return m_font; }
     // The note laid over the picture. Never null: should its host (a
@@ -180,6 +183,7 @@ private:
     ClipExportController m_clipExport;  // reads m_timed's telemetry
     SoundControl m_sound{m_session};
     DriveNavigator m_navigator{m_session, m_incidents, m_timed.Telemetry()};
+    MarksController m_marks{m_session, m_timed.Telemetry(), this};
     QTimer m_startTimer;
     QTimer m_displayTimer;
 

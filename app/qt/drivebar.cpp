@@ -5,6 +5,8 @@
 #include <QMouseEvent>
 #include <QPainter>
 
+#include <algorithm>
+
 namespace {
 // The skin's colours: a dark slate for the recordings, a steel blue for the
 // playing one, the slider's amber for events and its accent cyan for the clip.
@@ -12,6 +14,7 @@ const QColor kSegment(0x3a, 0x4a, 0x5c);
 const QColor kPlayingSegment(0x3f, 0x86, 0xc4);
 const QColor kEvent(0xff, 0xb0, 0x20);
 const QColor kClip(0x34, 0xcd, 0xf2);
+const QColor kPin(0x5f, 0xe3, 0xa1);
 const QColor kPosition(0xf2, 0xf5, 0xf8);
 const QColor kRim(0, 0, 0, 170);
 // The segments' band: a few pixels in the bar's middle; marks take its height.
@@ -36,6 +39,12 @@ void DriveBar::SetDrive(std::vector<Segment> segments, int playing)
 void DriveBar::SetEvents(std::vector<double> driveSeconds)
 {
     m_events = std::move(driveSeconds);
+    update();
+}
+
+void DriveBar::SetPins(std::vector<double> driveSeconds)
+{
+    m_pins = std::move(driveSeconds);
     update();
 }
 
@@ -96,6 +105,18 @@ void DriveBar::paintEvent(QPaintEvent*)
         painter.fillRect(QRect(x - 1, 1, 3, height() - 2), kRim);
         painter.fillRect(QRect(x, 2, 1, height() - 4), kEvent);
     }
+    // The user's marks: diamonds the bar's height, on a dark rim.
+    painter.setPen(QPen(kRim, 1));
+    painter.setBrush(kPin);
+    const int half = std::max(2, height() / 2 - 1);
+    const int middle = height() / 2;
+    for (double seconds : m_pins) {
+        const int x = PixelOf(seconds);
+        const QPoint diamond[4] = {QPoint(x, middle - half), QPoint(x + half, middle), QPoint(x, middle + half),
+                                   QPoint(x - half, middle)};
+        painter.drawPolygon(diamond, 4);
+    }
+    painter.setPen(Qt::NoPen);
     // The clip's brackets, their feet pointing into the span.
     const auto bracket = [&](double seconds, int direction) {
         const int x = PixelOf(seconds);

@@ -15,6 +15,7 @@
 #include "recordlistmodel.h"
 #include "recordrowstore.h"
 
+#include <QFileInfo>
 #include <QImage>
 #include <QLoggingCategory>
 
@@ -30,35 +31,20 @@ constexpr double kFallbackSeconds = 1.0;
 constexpr double kFrameStepBackSeconds = 0.05;
 constexpr double kSkipSeconds = 3.0;
 constexpr double kLongSkipSeconds = 30.0;
-// How long the engines of a recording handed over on are kept after its end.
-constexpr int kRetireMs = 400;
 // How long a seek at a start may take to land.
 constexpr int kSettleMs = 3000;
-// Half a frame at 100 fps: where the last frame lies when its length is unknown.
-constexpr double kLastFrameFallbackSeconds = 0.005;
 
-// The middle of the last frame, from the length of the frame on screen: the
-// end itself is past every frame and would end the recording instead.
-double LastFrameSeconds(CDXGraph& lead, double durationSeconds)
-{
-    double start = 0.0;
-    double length = 0.0;
-    const double half = lead.GetShownFrame(start, length) && length > 0.0 ? length / 2 : kLastFrameFallbackSeconds;
-    return std::max(0.0, durationSeconds - half);
-}
 }  // namespace
 
 PlaybackSession::PlaybackSession(QObject* parent) : QObject(parent)
 {
-    m_retireTimer.setSingleShot(true);
-    m_retireTimer.setInterval(kRetireMs);
-    connect(&m_retireTimer, &QTimer::timeout, this, &PlaybackSession::RetireEngines);
+    m_drive.SetChangedCallback([this](bool driveChanged) { emit nowPlayingChanged(driveChanged); });
 }
 
 PlaybackSession::~PlaybackSession()
 {
     Release();
-    m_preparedEngine.Discard();
+    m_handOver.Discard();
 }
 
 double PlaybackSession::KnownDurationSeconds() const
@@ -69,62 +55,42 @@ double PlaybackSession::KnownDurationSeconds() const
     return duration;
 }
 
-double PlaybackSession::CurrentSeconds() const
-{
-    double seconds = 0.0;
-    if (Engine())
-        Engine()->GetCurrentPosition(seconds);
-    return seconds;
-}
-
-bool PlaybackSession::IsRunning() const
-{
-    return Engine() && Engine()->IsRunning();
-}
-
 void PlaybackSession::Release()
 {
-    m_preparedEngine.Disarm();
-    RetireEngines();
-    if (m_engines.empty())
+    m_handOver.Disarm();
+    m_handOver.RetireNow();
+    if (!m_capture.HasEngine())
         return;
     emit engineReleasing();
-    m_channels.End();
-    for (const auto& engine : m_engines)
-        engine->Stop();
-    m_engines.clear();
+    m_capture.Release();
 }
 
 bool PlaybackSession::Start(QWidget* display)
 {
     m_ended = false;
+    // A front that could not be opened ahead is not tried again: a damaged
+    // file would hold the picture for the whole of its preroll time.
+    const bool frontFailed = m_handOver.HasFailed(m_path);
     // In a continuous drive the recording may wait opened and paused already,
     // with its other cameras.
-    std::vector<std::unique_ptr<CDXGraph>> preparedCameras;
-    std::unique_ptr<CDXGraph> prepared = m_preparedEngine.Take(m_path, &preparedCameras);
-    const bool opened = prepared != nullptr;
+    std::vector<std::unique_ptr<CDXGraph>> prepared = m_handOver.Take(m_path);
     Release();
-    m_engines.push_back(opened ? std::move(prepared) : std::make_unique<CDXGraph>());
-    CDXGraph& lead = *m_engines.front();
-    if (!opened) {
-        if (!lead.Create()) {
-            qCWarning(lcSession) << "no engine for" << m_path << "- the start stops here, as designed";
-            return false;
-        }
-        // Every engine of a drive keeps the common clock: the next recording
-        // is started on it, and it outlives the engine that ends.
-        lead.UseCommonClock();
-        // A file that does not render reads a duration of 0: the first display
-        // tick then ends it, as the design has it.
-        if (!lead.RenderFile(m_path))
-            qCInfo(lcSession) << "could not render" << m_path << "- it ends at the first display tick";
+    m_drive.Begin(m_path, std::exchange(m_jumpedTo, false));
+    const RecordCapture capture = m_drive.CaptureOf(m_path);
+    bool rendered = true;
+    if (!m_capture.OpenLead(capture, prepared, frontFailed, rendered)) {
+        qCWarning(lcSession) << "no engine for" << m_path << "- the start stops here, as designed";
+        return false;
     }
+    if (!rendered) {
+        // Nothing renders: a duration of 0, and the first display tick ends
+        // it, as the design has it; a drive goes on past it.
+        qCInfo(lcSession) << "could not render" << m_path << "- it ends at the first display tick";
+        if (m_continuousPlay.IsOn())
+            emit noteRequested(SkippedNote(m_path), false);
+    }
+    CDXGraph& lead = *m_capture.Lead();
     ReportMissingDecoder();
-    // The drive stays while its recordings play; another is found anew (the
-    // headers of its recordings are read once).
-    if (m_drive.indexOf(m_path) < 0)
-        m_drive = m_nextDrive.indexOf(m_path) >= 0 ? m_nextDrive : DriveOfRecording(m_path);
-    m_nextDrive = Drive();
     // Opened at a moment of the drive: that frame is the first one shown;
     // the start tick only puts the slider there.
     m_startShown = -1;
@@ -133,7 +99,7 @@ bool PlaybackSession::Start(QWidget* display)
     if (m_startSeconds || m_startAtLastFrame) {
         double duration = 0.0;
         lead.GetDuration(duration);
-        const double seconds = m_startAtLastFrame ? LastFrameSeconds(lead, duration)
+        const double seconds = m_startAtLastFrame ? m_capture.LastFrameSeconds(duration)
                                                   : std::clamp(*m_startSeconds, 0.0, std::max(0.0, duration));
         m_startAtLastFrame = false;
         lead.SetCurrentPosition(seconds, CDXGraph::SeekMode::Accurate);
@@ -142,49 +108,13 @@ bool PlaybackSession::Start(QWidget* display)
         m_startSeconds.reset();
         m_startPosition = 0;
     }
-
-    // The row's other cameras follow the lead; one that does not open is
-    // left out, the others play on.
-    std::vector<CaptureChannel> channels = CaptureOf(m_path).channels;
-    std::vector<CaptureChannel> playing{channels.front()};
-    for (std::size_t i = 1; i < channels.size(); ++i) {
-        std::unique_ptr<CDXGraph> camera = i - 1 < preparedCameras.size() ? std::move(preparedCameras[i - 1]) : nullptr;
-        if (!camera) {
-            camera = std::make_unique<CDXGraph>();
-            camera->SetAudioEnabled(false);
-            if (camera->Create())
-                camera->UseCommonClock();
-            if (!camera->RenderFile(channels[i].file)) {
-                qCInfo(lcSession) << "the camera" << channels[i].file << "does not play; the others do";
-                continue;
-            }
-        }
-        m_engines.push_back(std::move(camera));
-        playing.push_back(channels[i]);
-    }
-    std::vector<CDXGraph*> engines;
-    for (const auto& engine : m_engines)
-        engines.push_back(engine.get());
-    m_channels.Begin(playing, CaptureStartOffsets(playing), engines, display);
-    if (!m_channels.IsActive())
-        lead.SetDisplayWindow(display);
-    // A drive watched full screen goes on full screen: the new engine's
-    // surface takes the place of the one that went with the ended recording.
-    if (m_fullScreen)
-        SetFullScreen(true);
-    for (const auto& engine : m_engines) {
-        if (engine->PlaybackRate() != m_playbackRate)
-            engine->SetPlaybackRate(m_playbackRate);
-    }
-    lead.SetAudioVolume(m_volumeHundredthsDb);
+    m_capture.OpenOthers(capture, m_drive.OffsetsOf(capture), prepared, display, m_playbackRate);
     lead.SetEndNotifier([this] { LeadEnded(); });
     if (m_holdPaused)
-        m_channels.PauseAll();
-    m_channels.Align(!m_holdPaused);
+        m_capture.Channels().PauseAll();
+    m_capture.Channels().Align(!m_holdPaused);
     emit playLooksChanged(!m_holdPaused, m_holdPaused);
 
-    CurrentRecordName = m_path;
-    m_playingRow = FindPlayingRow();
     long width = 0;
     long height = 0;
     lead.GetVideoSize(width, height);
@@ -209,7 +139,7 @@ int PlaybackSession::RestorePosition()
     CDXGraph* lead = Engine();
     if (!lead)
         return -1;
-    m_channels.PauseAll();
+    m_capture.Channels().PauseAll();
     int shown = -1;
     if (m_startShown >= 0) {
         // The start has landed there already.
@@ -229,7 +159,7 @@ int PlaybackSession::RestorePosition()
     // Running again (the looks say playing, as the play command's do),
     // unless it was opened from a paused recording.
     const bool run = !std::exchange(m_holdPaused, false);
-    m_channels.Align(run);
+    m_capture.Channels().Align(run);
     emit playLooksChanged(run, !run);
     return shown;
 }
@@ -255,12 +185,12 @@ PlaybackSession::Tick PlaybackSession::FollowSlider(int v, bool dragging)
             // Key frames keep a drag quick; a click, a key or the drag's end
             // lands exactly. A seek keeps a running engine running.
             m_dragTargetSeconds = SecondsForSliderPosition(v, m_durationSeconds);
-            if (!m_channels.IsActive()) {
+            if (!m_capture.Channels().IsActive()) {
                 lead->SetCurrentPosition(m_dragTargetSeconds,
                                          dragging ? CDXGraph::SeekMode::KeyFrame : CDXGraph::SeekMode::Accurate);
             } else if (dragging) {
                 lead->SetCurrentPosition(m_dragTargetSeconds, CDXGraph::SeekMode::KeyFrame);
-                m_channels.FollowKeyFrames(m_dragTargetSeconds);
+                m_capture.Channels().FollowKeyFrames(m_dragTargetSeconds);
             } else {
                 SeekAll(m_dragTargetSeconds, true);
             }
@@ -274,7 +204,7 @@ PlaybackSession::Tick PlaybackSession::FollowSlider(int v, bool dragging)
     if (lead && m_durationSeconds == tick.currentSeconds) {
         // The next recording has started on the lead's clock already: the
         // session only follows it.
-        if (m_preparedEngine.IsArmed() && CompleteHandOver()) {
+        if (m_handOver.CurrentState() == HandOver::State::Armed && CompleteHandOver()) {
             tick.currentSeconds = CurrentSeconds();
             tick.durationSeconds = m_durationSeconds;
             return tick;
@@ -282,7 +212,7 @@ PlaybackSession::Tick PlaybackSession::FollowSlider(int v, bool dragging)
         tick.ended = true;
         return tick;
     }
-    m_channels.UpdateStates();
+    m_capture.Channels().UpdateStates();
     PrepareNextRecording(tick.currentSeconds);
     ArmHandOver();
     const int p = SliderPositionFor(tick.currentSeconds, m_durationSeconds);
@@ -303,26 +233,26 @@ bool PlaybackSession::Transport(int id)
     switch (id) {
     case kPlay:
         emit playLooksChanged(true, false);
-        m_channels.RunInStep();
+        m_capture.Channels().RunInStep();
         return true;
     case kStop:
         Release();
-        m_preparedEngine.Discard();
+        m_handOver.Discard();
         emit playLooksChanged(false, false);
         return true;
     case kPause:
-        m_channels.PauseAll();
+        m_capture.Channels().PauseAll();
         break;
     case kFrameForward:
         if (lead->IsRunning())
-            m_channels.PauseAll();
+            m_capture.Channels().PauseAll();
         // From the last frame the step goes on into the next recording of
         // the drive, paused on its first frame.
-        if (ShowsLastFrame() && StepIntoNextRecording())
+        if (m_capture.ShowsLastFrame(m_durationSeconds) && StepIntoNextRecording())
             break;
         lead->StepOneFrame();
-        if (m_channels.IsActive())
-            m_channels.Align(false);
+        if (m_capture.Channels().IsActive())
+            m_capture.Channels().Align(false);
         break;
     default: {
         // The seeking commands: a target, then the paused look. A read that
@@ -349,19 +279,19 @@ bool PlaybackSession::Transport(int id)
             lead->GetDuration(position);
             // In a continuous drive the end would go on into the next
             // recording: End stays on this one's last frame.
-            target = m_continuousPlay.IsOn() ? LastFrameSeconds(*lead, position) : position;
+            target = m_continuousPlay.IsOn() ? m_capture.LastFrameSeconds(position) : position;
             break;
         default: return false;
         }
         // Frame back shows exactly the frame before; the skips land exactly
         // three seconds away, not on the key frame before. Paused first, so
         // that a running picture does not go on past the frame it lands on.
-        m_channels.PauseAll();
+        m_capture.Channels().PauseAll();
         if (id != kFrameBack || !lead->StepBackOneFrame())
             lead->SetCurrentPosition(target, CDXGraph::SeekMode::Accurate);
         lead->Pause();
-        if (m_channels.IsActive())
-            m_channels.Align(false);
+        if (m_capture.Channels().IsActive())
+            m_capture.Channels().Align(false);
         break;
     }
     }
@@ -372,19 +302,7 @@ bool PlaybackSession::Transport(int id)
 void PlaybackSession::SeekAll(double seconds, bool exact)
 {
     SettleHandOver();
-    CDXGraph* lead = Engine();
-    if (!lead)
-        return;
-    const CDXGraph::SeekMode mode = exact ? CDXGraph::SeekMode::Accurate : CDXGraph::SeekMode::KeyFrame;
-    if (!m_channels.IsActive()) {
-        lead->SetCurrentPosition(seconds, mode);
-        return;
-    }
-    // The cameras are stopped together, moved together and started together.
-    const bool running = lead->IsRunning();
-    m_channels.PauseAll();
-    lead->SetCurrentPosition(seconds, mode);
-    m_channels.Align(running);
+    m_capture.SeekAll(seconds, exact);
 }
 
 void PlaybackSession::SeekTo(double seconds, int sliderPosition)
@@ -410,16 +328,14 @@ PlaybackSession::RouteJump PlaybackSession::SeekToRoute(const QString& recordPat
         LastSliderPosition = sliderPosition;
         return {RouteJump::Seeked};
     }
-    const RecordRowStore& rows = ActiveRecordRowStore();
-    for (int row = 0; row < rows.rowCount(); ++row) {
-        if (RecordFolder + rows.cell(row, RecordRowStore::kFileNameColumn) == recordPath) {
-            m_startPosition = sliderPosition;
-            m_startSeconds.reset();
-            KeepPlayState(recordPath);
-            return {RouteJump::OpenRow, row};
-        }
-    }
-    return {};
+    const int row = m_drive.RowOf(recordPath);
+    if (row < 0)
+        return {};
+    m_startPosition = sliderPosition;
+    m_startSeconds.reset();
+    KeepPlayState(recordPath);
+    m_jumpedTo = true;
+    return {RouteJump::OpenRow, row};
 }
 
 void PlaybackSession::EndRecording()
@@ -440,120 +356,94 @@ void PlaybackSession::ToggleContinuousPlay()
     m_continuousPlay.SetOn(on);
     WriteContinuousPlay(on);
     if (!on)
-        m_preparedEngine.Discard();
+        m_handOver.Discard();
     emit noteRequested(PlayerText(kPlayerTextContinuousPlay) + (on ? QStringLiteral(" \u2713") : QStringLiteral(" \u2717")),
                        false);
 }
 
-bool PlaybackSession::RowPlays(int row) const
-{
-    const RecordRowStore& rows = ActiveRecordRowStore();
-    return row >= 0 && row < rows.rowCount()
-        && RecordFolder + rows.cell(row, RecordRowStore::kFileNameColumn) == CurrentRecordName;
-}
-
-int PlaybackSession::FindPlayingRow() const
-{
-    if (RowPlays(CurrentRecordIndex))
-        return CurrentRecordIndex;
-    for (int row = 0; row < ActiveRecordRowStore().rowCount(); ++row) {
-        if (RowPlays(row))
-            return row;
-    }
-    return -1;
-}
-
 int PlaybackSession::PlayingRow() const
 {
-    // The drive follows the recording on screen, also after the user has
-    // selected another row to preview it; a list loaded anew since the start
-    // no longer holds it.
-    for (int row : {CurrentRecordIndex, m_playingRow}) {
-        if (RowPlays(row))
-            return row;
-    }
-    return -1;
+    return m_drive.Row();
 }
 
 void PlaybackSession::PrepareNextRecording(double currentSeconds)
 {
-    if (!Engine() || !m_continuousPlay.IsOn())
+    if (!Engine()
+        || !m_drive.ShouldPrepareNext(m_continuousPlay, currentSeconds, m_durationSeconds, m_playbackRate,
+                                      m_handOver.HandOverPolicy().openAheadSeconds))
         return;
-    const int playing = PlayingRow();
-    const RecordRowStore& rows = ActiveRecordRowStore();
-    if (!m_continuousPlay.ShouldPrepare(playing, rows.rowCount(), currentSeconds, m_durationSeconds, m_playbackRate))
-        return;
-    const int next = m_continuousPlay.NextRow(playing, rows.rowCount());
-    const QString path = RecordFolder + rows.cell(next, RecordRowStore::kFileNameColumn);
-    PrepareCapture(path);
-}
-
-void PlaybackSession::PrepareCapture(const QString& path)
-{
-    // A capture of as many cameras follows on in their pictures.
-    const std::vector<CaptureChannel> channels = CaptureOf(path).channels;
-    std::vector<CDXGraph*> follow;
-    if (channels.size() == m_engines.size()) {
-        for (const auto& engine : m_engines)
-            follow.push_back(engine.get());
-    }
-    m_preparedEngine.Prepare(channels, m_playbackRate, m_volumeHundredthsDb, follow);
-    // A recording of another drive: that drive is found now, not at the hand-over.
-    if (m_drive.indexOf(path) < 0 && m_nextDrive.indexOf(path) < 0)
-        m_nextDrive = DriveOfRecording(path);
+    if (const auto next = m_drive.UpNext(m_continuousPlay))
+        m_handOver.Prepare(*next, m_capture.Engines(), m_playbackRate, m_volumeHundredthsDb);
 }
 
 bool PlaybackSession::DriveContinues()
 {
-    if (m_continuousPlay.NextRow(PlayingRow(), ActiveRecordRowStore().rowCount()) >= 0)
+    // A next recording that cannot play is passed over; when nothing
+    // follows it the drive ends here.
+    const bool passOver = NextIsUnplayable();
+    if (m_drive.NextRow(m_continuousPlay, passOver ? 1 : 0) >= 0)
         return true;
+    if (passOver)
+        emit noteRequested(SkippedNote(m_handOver.Path()), false);
     // Nothing follows (the last row, or a list loaded anew meanwhile): an
     // engine opened for a row that will not play now is given back.
-    m_preparedEngine.Discard();
+    m_handOver.Discard();
     return false;
 }
 
 void PlaybackSession::AdvanceDrive()
 {
-    const int playing = PlayingRow();
     m_savedPosition = 0;
     LastSliderPosition = 0;
+    const bool passOver = NextIsUnplayable();
+    const QString next = m_handOver.Path();
     Release();
     // Counted from the row on screen, as Next on the information panel is.
-    CurrentRecordIndex = playing;
+    m_drive.MakePlayingRowCurrent();
+    if (!passOver)
+        return;
+    // Its file vanished or did not open ahead, and no other camera of it
+    // plays: it is passed at once, with a word, instead of opened again.
+    m_drive.PassOverNext(m_continuousPlay);
+    m_handOver.Discard();
+    emit noteRequested(SkippedNote(next), false);
+}
+
+bool PlaybackSession::NextIsUnplayable() const
+{
+    const QString path = m_handOver.Path();
+    // A capture whose other cameras are whole plays them (Start).
+    return m_handOver.HasFailed(path) && m_drive.IsUpNext(m_continuousPlay, path)
+        && m_drive.CaptureOf(path).channels.size() <= 1;
+}
+
+QString PlaybackSession::SkippedNote(const QString& path)
+{
+    return PlayerText(kPlayerTextSkippedRecording).arg(QFileInfo(path).fileName());
 }
 
 // ---- the hand-over without a seam -------------------------------------------
 
 void PlaybackSession::ArmHandOver()
 {
-    if (m_preparedEngine.Path().isEmpty())
+    const HandOver::State state = m_handOver.CurrentState();
+    if (state == HandOver::State::Idle)
         return;
     // A list loaded anew since, or a drive switched off: what waits is not next.
-    const int next = m_continuousPlay.NextRow(PlayingRow(), ActiveRecordRowStore().rowCount());
-    if (next < 0 || RecordFolder + ActiveRecordRowStore().cell(next, RecordRowStore::kFileNameColumn)
-                        != m_preparedEngine.Path()) {
-        m_preparedEngine.Discard();
+    if (!m_drive.IsUpNext(m_continuousPlay, m_handOver.Path())) {
+        m_handOver.Discard();
         return;
     }
-    if (m_preparedEngine.IsArmed())
-        return;
-    // Only a capture of the same cameras carries on in their places.
-    if (m_preparedEngine.Channels().size() != std::size_t(std::max(1, m_channels.Count())))
-        return;
-    std::vector<CDXGraph*> playing;
-    for (const auto& engine : m_engines)
-        playing.push_back(engine.get());
-    if (!m_preparedEngine.Arm(playing, m_durationSeconds))
+    if (state != HandOver::State::Ready || !m_handOver.Arm(m_capture.Engines(), m_durationSeconds))
         return;
     // Should the end's message be slow, the session still follows at the
     // next display tick.
-    qCDebug(lcSession) << "the next recording starts on the lead's clock at its end:" << m_preparedEngine.Path();
+    qCDebug(lcSession) << "the next recording starts on the lead's clock at its end:" << m_handOver.Path();
 }
 
 void PlaybackSession::SettleHandOver()
 {
-    if (!m_preparedEngine.IsArmed())
+    if (m_handOver.CurrentState() != HandOver::State::Armed)
         return;
     // A start already under way is gone through with; one still ahead is
     // called off, and armed again by a display tick once the lead runs.
@@ -561,107 +451,54 @@ void PlaybackSession::SettleHandOver()
     CDXGraph* lead = Engine();
     if (lead && lead->GetCurrentPosition(seconds) && seconds >= m_durationSeconds && CompleteHandOver())
         return;
-    m_preparedEngine.Disarm();
+    m_handOver.Disarm();
 }
 
 void PlaybackSession::LeadEnded()
 {
-    if (m_preparedEngine.IsArmed())
+    if (m_handOver.CurrentState() == HandOver::State::Armed)
         CompleteHandOver();
-}
-
-bool PlaybackSession::ShowsLastFrame() const
-{
-    CDXGraph* lead = Engine();
-    double start = 0.0;
-    double length = 0.0;
-    double position = 0.0;
-    if (!lead || !(m_durationSeconds > 0.0))
-        return false;
-    if (lead->GetCurrentPosition(position) && position >= m_durationSeconds)
-        return true;
-    // Within a millisecond: the file's duration rounds the last frame's end.
-    return lead->GetShownFrame(start, length) && start + length >= m_durationSeconds - 0.001;
-}
-
-bool PlaybackSession::ShowsFirstFrame() const
-{
-    double start = 0.0;
-    double length = 0.0;
-    CDXGraph* lead = Engine();
-    // Within a millisecond, or before the middle of the first frame.
-    return lead && lead->GetShownFrame(start, length) && (start <= 0.001 || start < length / 2);
 }
 
 bool PlaybackSession::StepIntoNextRecording()
 {
-    const int playing = PlayingRow();
-    const int next = m_continuousPlay.NextRow(playing, ActiveRecordRowStore().rowCount());
-    if (next < 0)
+    const auto next = m_drive.UpNext(m_continuousPlay);
+    if (!next)
         return false;
-    const QString path = RecordFolder + ActiveRecordRowStore().cell(next, RecordRowStore::kFileNameColumn);
-    m_preparedEngine.Disarm();
-    PrepareCapture(path);
-    if (m_preparedEngine.Path() != path
-        || m_preparedEngine.Channels().size() != std::size_t(std::max(1, m_channels.Count())))
+    m_handOver.Disarm();
+    m_handOver.Prepare(*next, m_capture.Engines(), m_playbackRate, m_volumeHundredthsDb);
+    if (m_handOver.Path() != next->path || m_handOver.Channels().size() != std::size_t(std::max(1, m_capture.Channels().Count())))
         return false;
     return CompleteHandOver();
 }
 
 bool PlaybackSession::CompleteHandOver()
 {
-    const bool armed = m_preparedEngine.IsArmed();
-    const int playing = PlayingRow();
-    const RecordRowStore& rows = ActiveRecordRowStore();
-    const int nextRow = m_continuousPlay.NextRow(playing, rows.rowCount());
-    const QString path = m_preparedEngine.Path();
-    const std::vector<CaptureChannel> channels = m_preparedEngine.Channels();
-    if (m_engines.empty() || nextRow < 0 || RecordFolder + rows.cell(nextRow, RecordRowStore::kFileNameColumn) != path
-        || channels.size() != m_engines.size()) {
-        m_preparedEngine.Disarm();
+    const bool armed = m_handOver.CurrentState() == HandOver::State::Armed;
+    const QString path = m_handOver.Path();
+    const std::vector<CaptureChannel> channels = m_handOver.Channels();
+    const auto next = m_drive.IsUpNext(m_continuousPlay, path) ? m_drive.UpNext(m_continuousPlay) : std::nullopt;
+    const std::size_t cameras = m_capture.Engines().size();
+    if (cameras == 0 || !next || channels.size() != cameras) {
+        m_handOver.Disarm();
         return false;
     }
-    std::vector<std::unique_ptr<CDXGraph>> others;
-    std::unique_ptr<CDXGraph> lead = m_preparedEngine.Take(path, &others);
-    if (!lead)
+    std::vector<std::unique_ptr<CDXGraph>> engines = m_handOver.Take(path);
+    if (engines.empty())
         return false;
-    std::vector<std::unique_ptr<CDXGraph>> engines;
-    engines.push_back(std::move(lead));
-    for (auto& camera : others)
-        engines.push_back(std::move(camera));
-    if (engines.size() != m_engines.size()
+    if (engines.size() != cameras
         || std::any_of(engines.begin(), engines.end(), [](const auto& engine) { return !engine; })) {
         // A camera that did not open: the recording starts afresh instead.
         return false;
     }
-    // Each camera's picture stays where it is; only the engine behind it changes.
-    std::vector<CDXGraph*> raw;
-    for (std::size_t i = 0; i < engines.size(); ++i) {
-        engines[i]->TakeSurfaceOf(*m_engines[i]);
-        raw.push_back(engines[i].get());
-    }
     // The ended engines go a moment later, not while the next one's first
     // frames are due.
-    for (auto& engine : m_engines)
-        m_retired.push_back(std::move(engine));
-    m_engines = std::move(engines);
-    m_retireTimer.start();
-    m_channels.HandOver(channels, CaptureStartOffsets(channels), raw);
-    CDXGraph& now = *m_engines.front();
-    now.KeepOwnTime();
+    m_handOver.Retire(m_capture.TakeOver(std::move(engines), channels, m_drive.OffsetsOf(next->capture), armed));
+    CDXGraph& now = *m_capture.Lead();
     now.SetEndNotifier([this] { LeadEnded(); });
-    if (!armed && m_channels.IsActive())
-        m_channels.Align(false);
 
     m_path = path;
-    if (m_drive.indexOf(path) < 0) {
-        m_drive = m_nextDrive.indexOf(path) >= 0 ? m_nextDrive : DriveOfRecording(path);
-        m_nextDrive = Drive();
-    }
-    CurrentRecordIndex = nextRow;
-    CurrentRecordName = path;
-    CurrentRecordNumber = rows.cell(nextRow, RecordRowStore::kNumberColumn);
-    m_playingRow = nextRow;
+    m_drive.HandOver(*next);
     m_savedPosition = 0;
     m_startPosition = 0;
     LastSliderPosition = 0;
@@ -676,46 +513,30 @@ bool PlaybackSession::CompleteHandOver()
     return true;
 }
 
-void PlaybackSession::RetireEngines()
-{
-    m_retireTimer.stop();
-    for (const auto& engine : m_retired)
-        engine->Stop();
-    m_retired.clear();
-}
-
 // ---- the drive -----------------------------------------------------------------
 
 RecordCapture PlaybackSession::CaptureOf(const QString& path) const
 {
-    for (const Drive* drive : {&m_drive, &m_nextDrive}) {
-        if (const int index = drive->indexOf(path); index >= 0 && drive->recording(index).file() == path)
-            return drive->recording(index).capture;
-    }
-    return CaptureOfRecording(path);
+    return m_drive.CaptureOf(path);
 }
 
 int PlaybackSession::DriveIndex() const
 {
-    return m_path.isEmpty() ? -1 : m_drive.indexOf(m_path);
+    return m_path.isEmpty() ? -1 : m_drive.Index();
 }
 
 double PlaybackSession::DriveSeconds() const
 {
-    const int index = DriveIndex();
-    if (index < 0)
-        return 0.0;
-    return m_drive.driveSeconds(index, m_ended ? KnownDurationSeconds() : CurrentSeconds());
+    return m_drive.DriveSeconds(m_ended ? KnownDurationSeconds() : CurrentSeconds());
 }
 
 PlaybackSession::RouteJump PlaybackSession::SeekDrive(double driveSeconds)
 {
     SettleHandOver();
-    const DrivePosition at = m_drive.at(driveSeconds);
-    if (at.recording < 0)
+    const DrivePlayback::Landing at = m_drive.LandAt(driveSeconds);
+    if (at.index < 0)
         return {};
-    const DriveRecording& recording = m_drive.recording(at.recording);
-    if (recording.file() == m_path) {
+    if (at.playing) {
         if (!Engine()) {
             m_startSeconds = at.seconds;
             return {RouteJump::StartAgain};
@@ -725,36 +546,29 @@ PlaybackSession::RouteJump PlaybackSession::SeekDrive(double driveSeconds)
         return {RouteJump::Seeked};
     }
     // Another recording of the drive starts there, every camera with it.
-    const RecordRowStore& rows = ActiveRecordRowStore();
-    for (int row = 0; row < rows.rowCount(); ++row) {
-        if (RecordFolder + rows.cell(row, RecordRowStore::kFileNameColumn) == recording.file()) {
-            m_startSeconds = at.seconds;
-            KeepPlayState(recording.file());
-            return {RouteJump::OpenRow, row};
-        }
-    }
-    return {};
+    if (at.row < 0)
+        return {};
+    m_startSeconds = at.seconds;
+    KeepPlayState(at.path);
+    m_jumpedTo = true;
+    return {RouteJump::OpenRow, at.row};
 }
 
 PlaybackSession::RouteJump PlaybackSession::StepBackAcross()
 {
-    const int index = DriveIndex();
-    if (!m_continuousPlay.IsOn() || index <= 0 || !ShowsFirstFrame())
+    if (!m_continuousPlay.IsOn() || DriveIndex() <= 0 || !m_capture.ShowsFirstFrame())
         return {};
-    const QString previous = m_drive.recording(index - 1).file();
-    const RecordRowStore& rows = ActiveRecordRowStore();
-    for (int row = 0; row < rows.rowCount(); ++row) {
-        if (RecordFolder + rows.cell(row, RecordRowStore::kFileNameColumn) == previous) {
-            SettleHandOver();
-            m_channels.PauseAll();
-            m_startSeconds.reset();
-            m_startPosition = 0;
-            m_startAtLastFrame = true;
-            m_startPausedPath = previous;
-            return {RouteJump::OpenRow, row};
-        }
-    }
-    return {};
+    const DrivePlayback::Landing previous = m_drive.Previous();
+    if (previous.row < 0)
+        return {};
+    SettleHandOver();
+    m_capture.Channels().PauseAll();
+    m_startSeconds.reset();
+    m_startPosition = 0;
+    m_startAtLastFrame = true;
+    m_startPausedPath = previous.path;
+    m_jumpedTo = true;
+    return {RouteJump::OpenRow, previous.row};
 }
 
 void PlaybackSession::KeepPlayState(const QString& path)
@@ -770,12 +584,12 @@ int PlaybackSession::HoldLastFrame()
     CDXGraph* lead = Engine();
     if (!lead || !(m_durationSeconds > 0.0))
         return -1;
-    m_preparedEngine.Disarm();
-    m_channels.PauseAll();
-    const double seconds = LastFrameSeconds(*lead, m_durationSeconds);
+    m_handOver.Disarm();
+    m_capture.Channels().PauseAll();
+    const double seconds = m_capture.LastFrameSeconds(m_durationSeconds);
     lead->SetCurrentPosition(seconds, CDXGraph::SeekMode::Accurate);
     lead->WaitUntilSettled(kSettleMs);
-    m_channels.Align(false);
+    m_capture.Channels().Align(false);
     emit playLooksChanged(false, true);
     LastSliderPosition = SliderPositionFor(seconds, m_durationSeconds);
     return LastSliderPosition;
@@ -791,18 +605,8 @@ void PlaybackSession::ChangePlaybackRate(int command)
     case PlayerKeyCommand::kSlowerRate: m_playbackRate = SlowerPlaybackRate(m_playbackRate); break;
     default: m_playbackRate = kNormalPlaybackRate; break;
     }
-    // The cameras change speed together: stopped, each at its new rate, and
-    // started again in step.
-    const bool running = IsRunning();
-    if (m_channels.IsActive())
-        m_channels.PauseAll();
-    for (const auto& engine : m_engines) {
-        if (engine->PlaybackRate() != m_playbackRate)
-            engine->SetPlaybackRate(m_playbackRate);
-    }
-    if (m_channels.IsActive())
-        m_channels.Align(running);
-    m_preparedEngine.SetPlaybackRate(m_playbackRate);
+    m_capture.SetPlaybackRate(m_playbackRate);
+    m_handOver.SetPlaybackRate(m_playbackRate);
     // Any speed but normal stays on screen; the return to normal shows briefly.
     emit noteRequested(PlaybackRateNote(), m_playbackRate != kNormalPlaybackRate);
 }
@@ -812,75 +616,10 @@ QString PlaybackSession::PlaybackRateNote() const
     return PlayerText(kPlayerTextSpeed) + QLatin1Char(' ') + PlaybackRateText(m_playbackRate);
 }
 
-void PlaybackSession::SetFullScreen(bool on)
-{
-    m_fullScreen = on;
-    if (m_channels.Deck())
-        m_channels.SetFullScreen(on);
-    else if (CDXGraph* lead = Engine())
-        lead->SetFullScreen(on);
-}
-
-QWidget* PlaybackSession::FullScreenPicture() const
-{
-    if (ChannelDeck* deck = m_channels.Deck())
-        return deck;
-    return Engine() ? Engine()->SurfaceWidget() : nullptr;
-}
-
-CDXGraph* PlaybackSession::ChannelEngine(int channel) const
-{
-    return channel >= 0 && channel < int(m_engines.size()) ? m_engines[std::size_t(channel)].get() : nullptr;
-}
-
-bool PlaybackSession::ClickOnPicture(QPointF areaPoint, QSize areaSize)
-{
-    return m_channels.ClickAt(areaPoint, areaSize);
-}
-
 void PlaybackSession::SetAudioVolume(long hundredthsDb)
 {
     m_volumeHundredthsDb = hundredthsDb;
     // Only the lead sounds; the next recording's lead sounds as loud.
-    for (const auto& engine : m_engines)
-        engine->SetAudioVolume(hundredthsDb);
-    m_preparedEngine.SetAudioVolume(hundredthsDb);
-}
-
-bool PlaybackSession::HoldStill(bool always)
-{
-    const bool running = IsRunning();
-    if (running && (always || m_channels.IsActive()))
-        m_channels.PauseAll();
-    return running && (always || m_channels.IsActive());
-}
-
-void PlaybackSession::ResumeAfterStill(bool wasRunning)
-{
-    if (wasRunning)
-        m_channels.RunInStep();
-}
-
-std::vector<std::pair<QString, QImage>> PlaybackSession::CameraFrames() const
-{
-    std::vector<std::pair<QString, QImage>> frames;
-    if (m_channels.IsActive()) {
-        for (const ChannelGroup::NamedFrame& camera : m_channels.NativeFrames())
-            frames.emplace_back(camera.word, camera.frame);
-    } else if (QImage frame; Engine() && Engine()->GetCurrentImage(frame)) {
-        frames.emplace_back(ChannelRoleWord(ChannelRole::Front), frame);
-    }
-    return frames;
-}
-
-bool PlaybackSession::GrabFrame(QImage& frame) const
-{
-    if (m_channels.IsActive()) {
-        const QImage composed = m_channels.Composed();
-        if (!composed.isNull()) {
-            frame = composed;
-            return true;
-        }
-    }
-    return Engine() && Engine()->GetShownImage(frame);
+    m_capture.SetAudioVolume(hundredthsDb);
+    m_handOver.SetAudioVolume(hundredthsDb);
 }

@@ -11,10 +11,11 @@
 // the transport are the lead's. Further engines (the other cameras of the
 // row's capture) follow the lead's clock through ChannelGroup; the session,
 // not the window, owns every one of them.
-#include "channelgroup.h"
+#include "captureplayer.h"
 #include "continuousplay.h"
 #include "drive.h"
-#include "preparedengine.h"
+#include "driveplayback.h"
+#include "handover.h"
 
 #include <QObject>
 #include <QSize>
@@ -58,11 +59,11 @@ public:
     // The duration, or the engine's own when the start could not read it.
     double KnownDurationSeconds() const;
     // The lead's position; 0 without an engine or when it cannot be read.
-    double CurrentSeconds() const;
+    double CurrentSeconds() const { return m_capture.CurrentSeconds(); }
     QSize VideoSize() const { return m_videoSize; }
-    CDXGraph* Engine() const { return m_engines.empty() ? nullptr : m_engines.front().get(); }
-    bool HasEngine() const { return !m_engines.empty(); }
-    bool IsRunning() const;
+    CDXGraph* Engine() const { return m_capture.Lead(); }
+    bool HasEngine() const { return m_capture.HasEngine(); }
+    bool IsRunning() const { return m_capture.IsRunning(); }
     // The list's row of the recording at its start; -1 when it is not listed.
     int PlayingRow() const;
 
@@ -109,33 +110,33 @@ public:
     // Leaves the ended recording for the next row: the engines released and
     // the playing row made current, so that the list's Next opens the row after.
     void AdvanceDrive();
-    const PreparedEngine& NextEngine() const { return m_preparedEngine; }
-    void DiscardPreparedEngine() { m_preparedEngine.Discard(); }
+    const PreparedEngine& NextEngine() const { return m_handOver.Prepared(); }
+    void DiscardPreparedEngine() { m_handOver.Discard(); }
 
     // ], [ and Backspace; the note shows the rate.
     void ChangePlaybackRate(int command);
     double PlaybackRate() const { return m_playbackRate; }
     QString PlaybackRateNote() const;
 
-    void SetFullScreen(bool on);
+    void SetFullScreen(bool on) { m_capture.SetFullScreen(on); }
     void SetAudioVolume(long hundredthsDb);
     // What the video area shows: the lead's frame, or every camera's
     // composed as laid out; false without one.
-    bool GrabFrame(QImage& frame) const;
+    bool GrabFrame(QImage& frame) const { return m_capture.GrabFrame(frame); }
     // Holds the picture still for a snapshot or the cameras' frames: every
     // camera paused (with several cameras only, unless always); true when
     // they ran, for ResumeAfterStill.
-    bool HoldStill(bool always = false);
-    void ResumeAfterStill(bool wasRunning);
+    bool HoldStill(bool always = false) { return m_capture.HoldStill(always); }
+    void ResumeAfterStill(bool wasRunning) { m_capture.ResumeAfterStill(wasRunning); }
     // Each camera's frame at its own size with its role's word ("front",
     // "rear") for file names; the lead alone as the front.
-    std::vector<std::pair<QString, QImage>> CameraFrames() const;
+    std::vector<std::pair<QString, QImage>> CameraFrames() const { return m_capture.CameraFrames(); }
     // V and H: the cameras' next layout, the rear camera mirrored or not
     // (both remembered); the note for the picture, or empty.
-    QString CycleCameraLayout() { return m_channels.CycleLayout(); }
-    QString ToggleRearMirror() { return m_channels.ToggleMirror(); }
+    QString CycleCameraLayout() { return m_capture.Channels().CycleLayout(); }
+    QString ToggleRearMirror() { return m_capture.Channels().ToggleMirror(); }
     // Whether the picture shows several cameras.
-    bool ShowsSeveralCameras() const { return m_channels.IsActive(); }
+    bool ShowsSeveralCameras() const { return m_capture.Channels().IsActive(); }
 
     // The playing state: nothing opened, a recording running or paused, or
     // the last one ended (its last frame kept on the picture).
@@ -144,7 +145,10 @@ public:
     // The drive the playing recording belongs to: its recordings, each with
     // its cameras, on one clock (a drive of the recording alone when no
     // other joins it); kept while its recordings play one after the other.
-    const Drive& CurrentDrive() const { return m_drive; }
+    const Drive& CurrentDrive() const { return m_drive.Current(); }
+    // Where drives come from: the list's background grouping, when it has
+    // grouped the recording (else the session groups it itself).
+    void UseListGrouping(DrivePlayback::GroupingSource source) { m_drive.SetGroupingSource(std::move(source)); }
     // The cameras of a recording: its drive's value when the drive holds it,
     // else the list's.
     RecordCapture CaptureOf(const QString& path) const;
@@ -168,15 +172,15 @@ public:
 
     // The cameras of the playing row (the lead and those that follow it);
     // for tests, the window asks the session to act.
-    const ChannelGroup& Channels() const { return m_channels; }
+    const ChannelGroup& Channels() const { return m_capture.Channels(); }
     // The engine of a camera of the row (0 is the lead); null outside.
-    CDXGraph* ChannelEngine(int channel) const;
+    CDXGraph* ChannelEngine(int channel) const { return m_capture.Engine(channel); }
     // The widget the picture is on while full screen: the lead's surface, or
     // the deck of the row's cameras; null without one.
-    QWidget* FullScreenPicture() const;
+    QWidget* FullScreenPicture() const { return m_capture.FullScreenPicture(); }
     // A click on the video area (not a drag): an inset camera becomes the
     // large one. True when it did.
-    bool ClickOnPicture(QPointF areaPoint, QSize areaSize);
+    bool ClickOnPicture(QPointF areaPoint, QSize areaSize) { return m_capture.ClickOnPicture(areaPoint, areaSize); }
 
 signals:
     // The pushed looks of play (1007) and pause (1006).
@@ -191,10 +195,16 @@ signals:
     // one before, on the same pictures (Path() and the list's current row
     // are its own now); nothing was opened anew.
     void recordingHandedOver();
+    // Another recording plays (a start or a hand-over); driveChanged when
+    // it belongs to another drive.
+    void nowPlayingChanged(bool driveChanged);
 
 private:
     void PrepareNextRecording(double currentSeconds);
-    void PrepareCapture(const QString& path);
+    // The next recording of the drive could not be opened ahead and has no
+    // other camera that plays.
+    bool NextIsUnplayable() const;
+    static QString SkippedNote(const QString& path);
     // The recording opened ahead starts on the lead's clock at its end.
     void ArmHandOver();
     // Before anything moves the playing recording: a start on the clock
@@ -203,19 +213,14 @@ private:
     // The next recording's engines take the cameras' places; false when
     // nothing fits (the caller starts it afresh).
     bool CompleteHandOver();
-    bool ShowsLastFrame() const;
-    bool ShowsFirstFrame() const;
     // A recording opened elsewhere in the drive starts as the playing one
     // stood: paused stays paused.
     void KeepPlayState(const QString& path);
     bool StepIntoNextRecording();
     void LeadEnded();
-    void RetireEngines();
     // A seek of the lead to seconds that keeps the play state, the other
     // cameras brought along.
     void SeekAll(double seconds, bool exact);
-    bool RowPlays(int row) const;
-    int FindPlayingRow() const;
     void ReportMissingDecoder();
 
     QString m_path;
@@ -229,29 +234,23 @@ private:
     std::optional<double> m_startSeconds;
     // Opened at its last frame (a step back from the next recording's first).
     bool m_startAtLastFrame = false;
+    // The next start is a jump inside the drive: its row becomes the list's current one.
+    bool m_jumpedTo = false;
     // The recording whose start stays paused, for the start and its tick.
     QString m_startPausedPath;
     bool m_holdPaused = false;
     // The slider value of the moment a start landed on, for the start tick; -1 none.
     int m_startShown = -1;
     bool m_ended = false;
-    Drive m_drive;
-    // The drive of the recording prepared next, when it is another.
-    Drive m_nextDrive;
+    DrivePlayback m_drive;
     // The last slider seek was a key-frame seek of a drag still going on, to
     // m_dragTargetSeconds; the drag's end makes it exact.
     bool m_dragSeekInexact = false;
     double m_dragTargetSeconds = 0.0;
 
-    std::vector<std::unique_ptr<CDXGraph>> m_engines;  // [0] leads
-    // Engines of a recording handed over on, stopped by m_retireTimer.
-    std::vector<std::unique_ptr<CDXGraph>> m_retired;
-    QTimer m_retireTimer;
+    CapturePlayer m_capture;
     long m_volumeHundredthsDb = 0;
-    ChannelGroup m_channels;
-    PreparedEngine m_preparedEngine;
+    HandOver m_handOver;
     ContinuousPlay m_continuousPlay;
-    int m_playingRow = -1;
     double m_playbackRate = 1.0;
-    bool m_fullScreen = false;
 };

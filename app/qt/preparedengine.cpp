@@ -20,8 +20,8 @@ PreparedEngine::~PreparedEngine()
     Discard();
 }
 
-void PreparedEngine::Prepare(const std::vector<CaptureChannel>& channels, double rate, long volumeHundredthsDb,
-                             const std::vector<CDXGraph*>& follow)
+void PreparedEngine::Prepare(const std::vector<CaptureChannel>& channels, const std::vector<ChannelOffset>& offsets,
+                             double rate, long volumeHundredthsDb, const std::vector<CDXGraph*>& follow)
 {
     if (channels.empty() || channels.front().file.isEmpty() || channels.front().file == m_path)
         return;
@@ -53,7 +53,7 @@ void PreparedEngine::Prepare(const std::vector<CaptureChannel>& channels, double
     m_engine->SetAudioVolume(volumeHundredthsDb);
     for (std::size_t i = 1; i < channels.size(); ++i)
         m_otherCameras.push_back(open(i, false));
-    m_offsets = CaptureStartOffsets(channels);
+    m_offsets = offsets;
 }
 
 bool PreparedEngine::finishOpening(int timeoutMs) const

@@ -24,8 +24,8 @@ public:
     PreparedEngine(const PreparedEngine&) = delete;
     PreparedEngine& operator=(const PreparedEngine&) = delete;
 
-    // Begins opening the capture (channels[0] leads, files as full paths) at
-    // the playback rate, the lead's sound at volumeHundredthsDb, each camera
+    // Begins opening the capture (channels[0] leads, files as full paths;
+    // offsets its cameras' start offsets, one each) at the playback rate, the lead's sound at volumeHundredthsDb, each camera
     // to wait paused on its first frame, unless that capture is the one
     // waiting already or the one that failed to open last time (a damaged
     // file is tried once, not on every tick). Any other waiting capture goes.
@@ -33,8 +33,8 @@ public:
     // (the playing cameras, as many as the capture's) each camera is to draw
     // into the picture of the one in its place (Arm). A camera other than the
     // lead that does not open is left out.
-    void Prepare(const std::vector<CaptureChannel>& channels, double rate = 1.0, long volumeHundredthsDb = 0,
-                 const std::vector<CDXGraph*>& follow = {});
+    void Prepare(const std::vector<CaptureChannel>& channels, const std::vector<ChannelOffset>& offsets,
+                 double rate = 1.0, long volumeHundredthsDb = 0, const std::vector<CDXGraph*>& follow = {});
     // The waiting lead when it was opened for path (waiting for its preroll
     // to end); null otherwise, and a capture waiting for another path is
     // given back. The other cameras'

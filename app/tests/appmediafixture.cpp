@@ -31,6 +31,8 @@ QString AppMediaFixture::Prepare()
     // The program's own private folder, so no other test's map page or
     // snapshot shares it.
     qputenv("XDG_RUNTIME_DIR", m_dir.filePath(QStringLiteral("runtime")).toLocal8Bit());
+    // The user's marks, kept by the window, stay in the test's own folder.
+    qputenv("XDG_DATA_HOME", m_dir.filePath(QStringLiteral("data")).toLocal8Bit());
     for (const char* page : {"map.txt", "Google-earth.html"}) {
         if (!QFile::copy(QStringLiteral(KESTREL_PAGE_DIR "/") + QLatin1String(page), m_programDir + QLatin1String(page)))
             return QStringLiteral("the map page %1 is not in the build's program folder").arg(QLatin1String(page));

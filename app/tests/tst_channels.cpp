@@ -662,6 +662,43 @@ private slots:
         window->OnCommand(kStop);
     }
 
+    void aFrontThatDoesNotPlayLeavesItsCapturesOtherCamerasPlaying()
+    {
+        // The drive's first capture with its front emptied.
+        const QString folder = m_media.CardDir() + QStringLiteral("empty-front/");
+        QVERIFY(QDir().mkpath(folder));
+        for (const QString& name : {QStringLiteral("20261201_101501_NR.mp4"), QStringLiteral("20261201_101500_NI.mp4")})
+            QVERIFY(QFile::exists(folder + name) || QFile::copy(m_drive + name, folder + name));
+        const QString front = folder + QStringLiteral("20261201_101500_NF.mp4");
+        QFile empty(front);
+        QVERIFY(empty.open(QIODevice::WriteOnly));
+        empty.close();
+        SetRecordRowStore(nullptr);
+        LoadRecordFolderModel(folder, RecordingExtensions());
+        QCOMPARE(RecordCount, 1);
+        CurrentRecordIndex = 0;
+
+        QWidget area;
+        area.resize(605, 382);
+        area.show();
+        PlaybackSession session;
+        session.SetPath(front);
+        QVERIFY(session.Start(&area));
+        // The rear leads in its place, the interior on its clock; the row stays the front's.
+        QCOMPARE(session.Channels().Count(), 2);
+        QCOMPARE(session.Channels().Cameras()[0].role, ChannelRole::Rear);
+        QCOMPARE(session.Channels().Cameras()[1].role, ChannelRole::Interior);
+        QCOMPARE(session.Path(), front);
+        QCOMPARE(session.PlayingRow(), 0);
+        QVERIFY2(std::abs(session.DurationSeconds() - kRearSeconds) < 0.2, qPrintable(QString::number(session.DurationSeconds())));
+        session.RestorePosition();
+        QVERIFY(session.Transport(kToStart));
+        // Both show the moment of the rear's first frame.
+        const std::vector<int> codes = engineCodes(session);
+        QVERIFY2(codes[0] == kRearFirst && std::abs(codes[1] - kRearFirst) <= 1, qPrintable(describe(codes)));
+        session.Release();
+    }
+
     void aContinuousDriveHandsOverEveryCamera()
     {
         listDrive();

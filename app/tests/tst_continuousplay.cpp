@@ -341,6 +341,50 @@ private slots:
         window->OnCommand(kStop);
     }
 
+    void aRecordingThatCannotPlayIsPassedAtOnceWithANote_data()
+    {
+        QTest::addColumn<bool>("vanished");
+        QTest::newRow("its file vanished after listing") << true;
+        QTest::newRow("its file is empty") << false;
+    }
+
+    void aRecordingThatCannotPlayIsPassedAtOnceWithANote()
+    {
+        QFETCH(bool, vanished);
+        const QString card = m_media.ProgramDir() + (vanished ? QStringLiteral("gap-vanished/") : QStringLiteral("gap-empty/"));
+        QDir(card).removeRecursively();
+        QVERIFY(QDir().mkpath(card));
+        const QString middle = card + QStringLiteral("REC0002.asf");
+        for (int number : {1, 3})
+            QVERIFY(QFile::copy(recording(number), card + QStringLiteral("REC%1.asf").arg(number, 4, 10, QChar('0'))));
+        if (vanished) {
+            QVERIFY(QFile::copy(recording(2), middle));
+        } else {
+            QFile empty(middle);
+            QVERIFY(empty.open(QIODevice::WriteOnly));
+        }
+        auto window = makeWindow(true, card);
+        QCOMPARE(RecordCount, 3);
+        if (vanished)
+            QVERIFY(QFile::remove(middle));
+        QStringList started;
+        connect(&window->Session(), &PlaybackSession::nowPlayingChanged, window.get(),
+                [&] { started << window->Session().Path(); });
+        QStringList notes;
+        connect(&window->Session(), &PlaybackSession::noteRequested, window.get(),
+                [&](const QString& text) { notes << text; });
+
+        openSelectedRow(window.get());
+        QTRY_COMPARE_WITH_TIMEOUT(window->Session().Path(), card + QStringLiteral("REC0003.asf"), kWaitMs);
+        QTRY_VERIFY_WITH_TIMEOUT(running(window.get()), kWaitMs);
+        // The middle one never started: no second try that would hold the
+        // picture, and a note names it.
+        QCOMPARE(started, QStringList({card + QStringLiteral("REC0001.asf"), card + QStringLiteral("REC0003.asf")}));
+        QVERIFY2(notes.contains(QStringLiteral("Skipped REC0002.asf: the file is missing or cannot be played")),
+                 qPrintable(notes.join(u'|')));
+        QCOMPARE(CurrentRecordIndex, 2);
+    }
+
     void stopAndSwitchingOffGiveTheWaitingEngineBack()
     {
         auto window = makeWindow(true);
@@ -386,7 +430,7 @@ private slots:
                 if (action->isSeparator())
                     continue;
                 texts << action->text();
-                if (action->isCheckable()) {
+                if (action->isCheckable() && action->text() == QStringLiteral("Continuous play")) {
                     checked = action->isChecked();
                     action->trigger();
                 }
@@ -395,9 +439,11 @@ private slots:
         });
         QContextMenuEvent event(QContextMenuEvent::Mouse, QPoint(10, 10), window->mapToGlobal(QPoint(10, 10)));
         QApplication::sendEvent(window.get(), &event);
-        QCOMPARE(texts.size(), 4);
+        // The marks' three items come before the export's.
+        QCOMPARE(texts.size(), 7);
         QCOMPARE(texts[1], QStringLiteral("Continuous play"));
         QCOMPARE(texts[2], QStringLiteral(u"Load GPS track\u2026"));
+        QCOMPARE(texts[3], QStringLiteral(u"Mark this moment\u2026"));
         QCOMPARE(texts.last(), QStringLiteral(u"Export clip\u2026"));
         QVERIFY(checked);
         QVERIFY(!window->IsContinuousPlayOn());

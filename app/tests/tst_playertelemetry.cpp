@@ -200,8 +200,16 @@ private:
         // reads as not running, and would play on past the place asked for.
         if (window->Session().Engine())
             window->OnCommand(kPause);
-        slider(window)->SetPos(k);
-        if (window->Session().Engine() && !QTest::qWaitFor([&] { return LastSliderPosition == k; }, 5000))
+        // The tick takes the slider's move as a seek only when it differs from
+        // the place it last showed; that place may already be k while the
+        // engine, paused a moment later, stands a little past it.
+        const auto seekTo = [&](int where) {
+            slider(window)->SetPos(where);
+            return !window->Session().Engine() || QTest::qWaitFor([&] { return LastSliderPosition == where; }, 5000);
+        };
+        if (window->Session().Engine() && LastSliderPosition == k && !seekTo(k == 0 ? 1 : k - 1))
+            return {};
+        if (!seekTo(k))
             return {};
         QImage surface(FindControl(window, kTelemetryPanel)->size(), QImage::Format_RGB32);
         window->DrawTelemetry(surface);

@@ -199,6 +199,21 @@ QVector<int> CBitmapSlider::MarkPixels() const
     return pixels;
 }
 
+void CBitmapSlider::SetPins(const QVector<int>& values)
+{
+    m_pins = values;
+    update();
+}
+
+QVector<int> CBitmapSlider::PinPixels() const
+{
+    QVector<int> pixels;
+    pixels.reserve(m_pins.size());
+    for (const int value : m_pins)
+        pixels.append(valuePixel(value));
+    return pixels;
+}
+
 void CBitmapSlider::SetSpanMarks(int inValue, int outValue)
 {
     m_spanIn = inValue < 0 ? -1 : inValue;
@@ -349,6 +364,7 @@ void CBitmapSlider::paintSlider(QPainter& painter)
     }
     paintMarks(painter);
     paintSpanMarks(painter);
+    paintPins(painter);
     if (!m_thumb.isNull())
         painter.drawImage(QPoint(ThumbCentre() - m_geometry.halfThumb(), m_topMargin), m_thumb);
     if (m_focusRectEnabled && m_hasFocus) {
@@ -396,6 +412,25 @@ void CBitmapSlider::paintMarks(QPainter& painter)
         const QPoint wedge[3] = {QPoint(x, m_markTop), QPoint(x + halfWidth, m_markTop + m_markHeight - 1),
                                  QPoint(x - halfWidth, m_markTop + m_markHeight - 1)};
         painter.drawPolygon(wedge, 3);
+    }
+    painter.restore();
+}
+
+// Diamonds the row's height, on a dark rim so they read on any channel.
+void CBitmapSlider::paintPins(QPainter& painter)
+{
+    if (m_pins.isEmpty() || m_markHeight <= 0 || m_geometry.channelWidth <= 0)
+        return;
+    const int half = qMax(2, m_markHeight / 2);
+    const int middle = m_markTop + m_markHeight / 2;
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing, false);
+    painter.setPen(QPen(QColor(0, 0, 0, 190), 1));
+    painter.setBrush(QColor::fromRgba(kPinColour));
+    for (const int x : PinPixels()) {
+        const QPoint diamond[4] = {QPoint(x, middle - half), QPoint(x + half, middle), QPoint(x, middle + half),
+                                   QPoint(x - half, middle)};
+        painter.drawPolygon(diamond, 4);
     }
     painter.restore();
 }

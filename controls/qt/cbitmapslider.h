@@ -79,6 +79,14 @@ public:
     int SpanOutPixel() const;
     static constexpr QRgb kSpanMarkColour = 0xFF34CDF2u;  // the skin's accent cyan
 
+    // Pins (the user's own marks) in the same row: small diamonds, apart from the
+    // event wedges and the span's brackets. Repaints.
+    void SetPins(const QVector<int>& values);
+    const QVector<int>& Pins() const { return m_pins; }
+    // Centre pixel of each pin as the next paint draws it.
+    QVector<int> PinPixels() const;
+    static constexpr QRgb kPinColour = 0xFF5FE3A1u;  // mint, apart from amber and cyan
+
     // Where the next paint puts the thumb centre and the channel boundary.
     int ThumbCentre() const;
     int SplitPixel() const;
@@ -103,6 +111,7 @@ private:
     void paintSlider(QPainter& painter);
     void paintMarks(QPainter& painter);
     void paintSpanMarks(QPainter& painter);
+    void paintPins(QPainter& painter);
     int valuePixel(int value) const;
     const QImage& channelComposite(int split);
     QRect clientRect() const;
@@ -128,6 +137,7 @@ private:
     int m_markTop = 0;
     int m_markHeight = 0;
     int m_spanIn = -1;
+    QVector<int> m_pins;
     int m_spanOut = -1;
     QVector<QPoint> m_focusDots;  // dotted frame of the client rectangle
     QRect m_focusDotsRect;

@@ -1,6 +1,8 @@
 #include "uiseam.h"
 
 #include <QFileDialog>
+#include <QInputDialog>
+#include <QLineEdit>
 #include <QPrintDialog>
 #include <QPrinter>
 
@@ -10,6 +12,7 @@ UiSeam::OpenHook UiSeam::openHook;
 UiSeam::SaveHook UiSeam::saveHook;
 UiSeam::PrintHook UiSeam::printHook;
 UiSeam::FolderHook UiSeam::folderHook;
+UiSeam::TextHook UiSeam::textHook;
 
 QMessageBox::StandardButton UiSeam::Ask(QWidget* parent, const QString& caption, const QString& text,
                                         QMessageBox::StandardButtons buttons,
@@ -76,6 +79,17 @@ QString UiSeam::ChooseFolder(QWidget* parent, const QString& caption, const QStr
     return dialog.selectedFiles().first();
 }
 
+std::optional<QString> UiSeam::AskText(QWidget* parent, const QString& caption, const QString& label, const QString& text)
+{
+    if (textHook)
+        return textHook(parent, caption, label, text);
+    bool ok = false;
+    const QString entered = QInputDialog::getText(parent, caption, label, QLineEdit::Normal, text, &ok);
+    if (!ok)
+        return std::nullopt;
+    return entered;
+}
+
 void UiSeam::ResetHooks()
 {
     questionHook = nullptr;
@@ -84,4 +98,5 @@ void UiSeam::ResetHooks()
     saveHook = nullptr;
     printHook = nullptr;
     folderHook = nullptr;
+    textHook = nullptr;
 }

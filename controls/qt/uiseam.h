@@ -6,6 +6,7 @@
 #include <QString>
 #include <QStringList>
 #include <functional>
+#include <optional>
 
 class QPrinter;
 class QWidget;
@@ -34,6 +35,9 @@ public:
     using SaveHook = std::function<QString(QWidget* parent, const SaveFileRequest& request)>;
     using PrintHook = std::function<bool(QWidget* parent, QPrinter* printer)>;
     using FolderHook = std::function<QString(QWidget* parent, const QString& caption, const QString& directory)>;
+    // The text entered, or none when cancelled.
+    using TextHook = std::function<std::optional<QString>(QWidget* parent, const QString& caption, const QString& label,
+                                                          const QString& text)>;
 
     // A question with a question icon; returns the button chosen.
     static QMessageBox::StandardButton Ask(QWidget* parent, const QString& caption, const QString& text,
@@ -49,6 +53,9 @@ public:
     static bool Print(QWidget* parent, QPrinter* printer);
     // The folder chosen in the folder dialog, starting at directory; empty when cancelled.
     static QString ChooseFolder(QWidget* parent, const QString& caption, const QString& directory);
+    // One line of text asked for with label, starting as text; none when cancelled.
+    static std::optional<QString> AskText(QWidget* parent, const QString& caption, const QString& label,
+                                          const QString& text);
 
     static QuestionHook questionHook;
     static MessageHook warnHook;
@@ -56,6 +63,7 @@ public:
     static SaveHook saveHook;
     static PrintHook printHook;
     static FolderHook folderHook;
+    static TextHook textHook;
     // Clears every hook (tests call it in cleanup).
     static void ResetHooks();
 };

@@ -98,10 +98,16 @@ GstElement* makeElement(const char* factory)
     return gst_element_factory_make(factory, nullptr);
 }
 
-// Lets the first buffer of a pad through, for the sink's preroll, and drops the rest.
-GstPadProbeReturn firstBufferOnly(GstPad*, GstPadProbeInfo*, gpointer data)
+// Lets the first buffer of a pad through, for the sink's preroll, and drops the rest; after a
+// flushing seek the first one again, so the sink prerolls anew.
+GstPadProbeReturn firstBufferOnly(GstPad*, GstPadProbeInfo* info, gpointer data)
 {
     auto* passed = static_cast<bool*>(data);
+    if (info->type & GST_PAD_PROBE_TYPE_EVENT_FLUSH) {
+        if (GST_EVENT_TYPE(GST_PAD_PROBE_INFO_EVENT(info)) == GST_EVENT_FLUSH_STOP)
+            *passed = false;
+        return GST_PAD_PROBE_OK;
+    }
     if (*passed)
         return GST_PAD_PROBE_DROP;
     *passed = true;
@@ -114,7 +120,8 @@ GstPadProbeReturn firstBufferOnly(GstPad*, GstPadProbeInfo*, gpointer data)
 // cost more than reading it (probes added before this one still see every buffer).
 void sinkIntoFake(GstElement* pipeline, GstPad* pad)
 {
-    gst_pad_add_probe(pad, GST_PAD_PROBE_TYPE_BUFFER, firstBufferOnly, new bool(false),
+    gst_pad_add_probe(pad, GstPadProbeType(GST_PAD_PROBE_TYPE_BUFFER | GST_PAD_PROBE_TYPE_EVENT_FLUSH), firstBufferOnly,
+                      new bool(false),
                       [](gpointer data) { delete static_cast<bool*>(data); });
     GstElement* queue = makeElement("queue");
     GstElement* sink = makeElement("fakesink");
@@ -228,12 +235,34 @@ struct ScanState {
     std::vector<std::string> streamTypes;
     std::atomic<bool> done{false};  // a key frame after from and a frame at or after until were seen
     GstElement* pipeline = nullptr; // borrowed
+    // Set by a flushing seek to the key frame at or before from: what was counted before it is
+    // forgotten, and the first frame after it must be that key frame, else the index did not serve.
+    bool seeked = false;
+    bool landed = false;      // the first video frame after the seek came
+    bool missed = false;      // it was no key frame at or before from
 };
 
 GstPadProbeReturn scanProbe(GstPad*, GstPadProbeInfo* info, gpointer data)
 {
     auto* state = static_cast<ScanState*>(data);
     std::lock_guard lock(state->mutex);
+    if (info->type & GST_PAD_PROBE_TYPE_EVENT_FLUSH) {
+        // The seek's flush: the frames read ahead from the start before it are not counted; times
+        // stay on the first segment, the source's own time line.
+        if (GST_EVENT_TYPE(GST_PAD_PROBE_INFO_EVENT(info)) == GST_EVENT_FLUSH_STOP) {
+            state->seeked = true;
+            state->landed = false;
+            state->lastKey = kNoTime;
+            state->position = 0;
+            state->previous = kNoTime;
+            state->step = 0;
+            state->end = 0;
+            state->frames = 0;
+            state->reordered = false;
+            state->done = false;
+        }
+        return GST_PAD_PROBE_OK;
+    }
     if (info->type & GST_PAD_PROBE_TYPE_EVENT_DOWNSTREAM) {
         GstEvent* event = GST_PAD_PROBE_INFO_EVENT(info);
         if (GST_EVENT_TYPE(event) == GST_EVENT_SEGMENT) {
@@ -250,6 +279,15 @@ GstPadProbeReturn scanProbe(GstPad*, GstPadProbeInfo* info, gpointer data)
     const gint64 t = signedRunning(state->segment, GST_BUFFER_PTS(buffer));
     if (t == kNoTime || state->done)
         return GST_PAD_PROBE_OK;
+    if (state->seeked && !state->landed) {
+        state->landed = true;
+        if (GST_BUFFER_FLAG_IS_SET(buffer, GST_BUFFER_FLAG_DELTA_UNIT) || t > state->from + gint64(kTimeSlack)) {
+            state->missed = true;
+            state->done = true;
+            gst_element_post_message(state->pipeline, gst_message_new_application(nullptr, gst_structure_new_empty("done")));
+            return GST_PAD_PROBE_OK;
+        }
+    }
     ++state->frames;
     if (state->previous != kNoTime) {
         if (t < state->previous)
@@ -296,7 +334,9 @@ void scanPadAdded(GstElement*, GstPad* pad, gpointer data)
         }
         // Only the first video stream decides where the cut may start.
         if (first)
-            gst_pad_add_probe(pad, GstPadProbeType(GST_PAD_PROBE_TYPE_BUFFER | GST_PAD_PROBE_TYPE_EVENT_DOWNSTREAM),
+            gst_pad_add_probe(pad,
+                              GstPadProbeType(GST_PAD_PROBE_TYPE_BUFFER | GST_PAD_PROBE_TYPE_EVENT_DOWNSTREAM
+                                              | GST_PAD_PROBE_TYPE_EVENT_FLUSH),
                               scanProbe, state, nullptr);
     }
     sinkIntoFake(state->pipeline, pad);
@@ -744,14 +784,28 @@ bool ClipCutter::SupportsContainer(const std::string& path)
     return muxerFor(path) != nullptr;
 }
 
-std::optional<CutScan> ClipCutter::Scan(const std::string& source, double fromSeconds, double untilSeconds,
-                                        const Progress& progress, std::string* error)
+namespace {
+
+// A span this far into a file is found by the container's index: a seek to the key frame at or
+// before its start, rather than reading every frame before it.
+constexpr double kSeekFromSeconds = 2.0;
+constexpr double kShortAfterSeekSeconds = 0.5;
+
+// Whether the container's own index leads a key-unit seek to the key frame at or before a time.
+// MPEG-TS has none: tsdemux bisects by clock and may land anywhere.
+bool indexed(const std::string& path)
+{
+    const std::string ext = lowerExtension(path);
+    return ext == "mp4" || ext == "mov" || ext == "asf" || ext == "wmv" || ext == "mkv";
+}
+
+// One scan; with seek, from the key frame the index gives. *missed: the seek did not land on a
+// key frame at or before fromSeconds (the caller scans again from the start).
+std::optional<CutScan> scanOnce(const std::string& source, double fromSeconds, double untilSeconds, bool seek,
+                                const ClipCutter::Progress& progress, std::string* error, bool* missed)
 {
     std::string why;
-    if (!ensureGst()) {
-        *error = "GStreamer could not be started.";
-        return std::nullopt;
-    }
+    *missed = false;
     GstElement* parse = nullptr;
     GstPipelineRef pipeline = sourcePipeline(source, &parse);
     if (!pipeline) {
@@ -781,6 +835,15 @@ std::optional<CutScan> ClipCutter::Scan(const std::string& source, double fromSe
         scan.keyFrameSeconds = fromSeconds;
         return scan;
     }
+    // The seek flushes what the demuxer read ahead meanwhile (the probe forgets it) and lands on
+    // the key frame at or before FROM; the probe checks that it did.
+    if (seek
+        && !gst_element_seek(pipeline.get(), 1.0, GST_FORMAT_TIME,
+                             GstSeekFlags(GST_SEEK_FLAG_FLUSH | GST_SEEK_FLAG_KEY_UNIT | GST_SEEK_FLAG_SNAP_BEFORE),
+                             GST_SEEK_TYPE_SET, gint64(clockTime(fromSeconds)), GST_SEEK_TYPE_NONE, 0)) {
+        *missed = true;
+        return std::nullopt;
+    }
     gst_element_set_state(pipeline.get(), GST_STATE_PLAYING);
     const double reach = std::max(1e-3, std::min(untilSeconds, std::max(fromSeconds, scan.durationSeconds)));
     const int end = runBus(
@@ -797,16 +860,44 @@ std::optional<CutScan> ClipCutter::Scan(const std::string& source, double fromSe
         return std::nullopt;
     }
     if (end == -1) {
+        // A demuxer that fails after its seek may still read the file from the start.
+        *missed = seek;
         *error = "The video cannot be read: " + clause(why) + ".";
         return std::nullopt;
     }
     std::lock_guard lock(state.mutex);
+    // The index did not serve: a stream ending before the seek's first frame, or one not at a key
+    // frame at or before FROM. A video that ends short of the container's duration after a seek is
+    // checked by reading from the start: a file cut short is refused on what that read finds.
+    const bool endsShort = end == 1 && double(state.end) / GST_SECOND < scan.durationSeconds - kShortAfterSeekSeconds;
+    if (seek && (state.missed || !state.landed || endsShort)) {
+        *missed = true;
+        return std::nullopt;
+    }
     scan.keyFrameSeconds = state.lastKey != kNoTime ? std::max(0.0, double(state.lastKey) / GST_SECOND) : 0.0;
     scan.videoFrames = state.frames;
     scan.videoEndSeconds = double(state.end) / GST_SECOND;
     scan.endOfData = end == 1;
     scan.reordered = state.reordered;
     return scan;
+}
+
+}  // namespace
+
+std::optional<CutScan> ClipCutter::Scan(const std::string& source, double fromSeconds, double untilSeconds,
+                                        const Progress& progress, std::string* error)
+{
+    if (!ensureGst()) {
+        *error = "GStreamer could not be started.";
+        return std::nullopt;
+    }
+    bool missed = false;
+    if (fromSeconds >= kSeekFromSeconds && indexed(source)) {
+        auto scan = scanOnce(source, fromSeconds, untilSeconds, true, progress, error, &missed);
+        if (!missed)
+            return scan;
+    }
+    return scanOnce(source, fromSeconds, untilSeconds, false, progress, error, &missed);
 }
 
 bool ClipCutter::Cut(const std::string& source, const CutScan& scan, double toSeconds, const std::string& outPath,

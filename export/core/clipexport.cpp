@@ -12,6 +12,7 @@
 #include "cliptelemetry.h"
 #include "devicesettings.h"
 #include "filebytes.h"
+#include "filedigests.h"
 #include "filenamecodec.h"
 #include "framegrabber.h"
 #include "joinedcliptelemetry.h"
@@ -23,6 +24,7 @@
 #include "uitexttable.h"
 
 #include <QDateTime>
+#include <QImage>
 #include <QDir>
 #include <QFileInfo>
 #include <QStandardPaths>
@@ -48,6 +50,8 @@ constexpr double kMinimumSpan = 0.1;
 constexpr double kEndTolerance = 0.1;
 // A video that reaches this close to its container's duration is complete (its sound may run on).
 constexpr double kCompleteSlack = 0.5;
+// The report's frame is drawn at most this many pixels wide.
+constexpr int kReportFrameWidth = 1280;
 // A gap between recordings longer than this is named (their names keep whole seconds).
 constexpr double kNamedGapSeconds = 1.0;
 // The largest camera settings file taken along.
@@ -200,6 +204,8 @@ private:
     bool moveIntoPlace();
     // The event that names the span (the one asked for, or the strongest in the span), or -1.
     int namingEvent() const;
+    // The moment the report shows: that event's, else the middle of the span.
+    double reportMoment() const;
     // A recording the span runs through, and its share of it.
     struct Part {
         int index = 0;            // on m_line: 0 is the request's recording
@@ -279,6 +285,11 @@ private:
     bool m_phoneCopy = false;  // asked for, or blurred
     // The plan the blurred copy follows in each part (its share, on its own clock), in m_parts' order.
     std::vector<std::shared_ptr<const PrivacyPlan>> m_blurPlans;
+    // Every file the report lists, hashed once: the recordings while they are cut, what the
+    // export writes from its own bytes.
+    FileDigests m_digests;
+    // The front's frame at the report's moment, as the phone copy decoded it; null without one.
+    QImage m_momentFrame;
 };
 
 
@@ -670,6 +681,12 @@ int Job::namingEvent() const
     return strongest;
 }
 
+double Job::reportMoment() const
+{
+    const int event = namingEvent();
+    return event >= 0 ? m_events[std::size_t(event)].seconds : (m_result.from + m_result.to) / 2;
+}
+
 bool Job::placeFiles()
 {
     m_clipName = bytes(ClipName(m_recording.toStdString(), m_result.from, m_result.to));
@@ -893,8 +910,22 @@ bool Job::cutChannels()
 
 bool Job::writeTelemetry()
 {
-    const ClipFileWriter write = [this](const QByteArray& name, const QByteArray& data, std::string* why) {
-        return m_staging.Write(name, data, why);
+    // The report hashes these from the bytes written rather than reading them again.
+    const ClipFileWriter writeFile = [this](const QByteArray& name, const QByteArray& data, std::string* why) {
+        if (!m_staging.Write(name, data, why))
+            return false;
+        m_digests.Remember(m_staging.FilePath(name), data);
+        return true;
+    };
+    // The user's marks of a clip's share ride in its samples CSV, on that clip's time line.
+    const auto write = [this, writeFile](double from, double to, double clipStart, double clipSeconds) -> ClipFileWriter {
+        return [=, this](const QByteArray& name, const QByteArray& data, std::string* why) {
+            if (m_request.marks.empty() || !name.endsWith(".csv"))
+                return writeFile(name, data, why);
+            const std::vector<ClipMarkLine> marks = PlaceClipMarks(m_request.marks, from, to, clipStart, m_samples);
+            return writeFile(name, QByteArray::fromStdString(AddMarksToSamplesCsv(data.toStdString(), marks, clipSeconds)),
+                             why);
+        };
     };
     std::string why;
     if (!m_joined) {
@@ -903,19 +934,22 @@ bool Job::writeTelemetry()
             QList<QByteArray> names;
             if (part.telemetry
                 && !part.telemetry->WriteSpan(part.scan.keyFrameSeconds, part.clipSeconds, part.duration, part.clipName,
-                                              write, &names, &why))
+                                              write(part.start + part.from, part.start + part.to,
+                                                    part.start + part.scan.keyFrameSeconds, part.clipSeconds),
+                                              &names, &why))
                 return fail(kClipExportFailed, why);
             m_files << names;
         }
     } else if (m_telemetry) {
         QList<QByteArray> names;
-        if (!m_telemetry->WriteSpan(m_result.cutStart, m_clipSeconds, m_duration, m_clipName, write, &names, &why))
+        if (!m_telemetry->WriteSpan(m_result.cutStart, m_clipSeconds, m_duration, m_clipName,
+                                    write(m_result.from, m_result.to, m_result.cutStart, m_clipSeconds), &names, &why))
             return fail(kClipExportFailed, why);
         m_files << names;
     }
     // The card's limits go with the clip, so the receiver's player marks the same events.
     if (!m_settingsBytes.isEmpty()) {
-        if (!write("setup.ini", m_settingsBytes, &why))
+        if (!writeFile("setup.ini", m_settingsBytes, &why))
             return fail(kClipExportFailed, why);
         m_files << "setup.ini";
     }
@@ -989,6 +1023,9 @@ void Job::writePhoneCopy()
     std::vector<BurnInPiece> pieces;
     // What the copy's frames were blurred with, as they were written: the counts say that.
     const auto coverage = std::make_shared<PrivacyCoverage>();
+    // The report's frame comes from the copy's decoding where the copy is made.
+    double momentOwn = 0;
+    const Part* momentPart = m_request.report ? &partAt(reportMoment(), &momentOwn) : nullptr;
     for (std::size_t p = 0; p < m_parts.size(); ++p) {
         const Part& part = m_parts[p];
         BurnInPiece piece;
@@ -996,6 +1033,10 @@ void Job::writePhoneCopy()
         piece.from = part.from;
         piece.to = part.to;
         piece.samplesStart = part.start;
+        if (momentPart == &part) {
+            piece.momentSeconds = momentOwn;
+            piece.momentFrame = &m_momentFrame;
+        }
         // Each camera's number in the part's blur plan: the front 0, the others by their place in
         // the request's list of the capture.
         std::vector<int> planCameras{0};
@@ -1073,7 +1114,7 @@ void Job::describeChannels(ClipReportData& data)
             if (filebytes::Size(source) >= 0)
                 data.sources.push_back({"Video (" + QString::fromStdString(channel.word) + ")",
                                         DecodeFileName(filebytes::FileName(source)), filebytes::Size(source),
-                                        QString::fromLatin1(filebytes::Sha256(source))});
+                                        QString::fromLatin1(m_digests.Of(source))});
         }
     }
     // Each camera at the moment, in the recording that shows it.
@@ -1180,17 +1221,23 @@ bool Job::drawReport(QByteArray* pdf)
         data.drive.topSpeedKmh = drive.topSpeedKmh;
         data.drive.events = drive.events;
     }
+    for (const ClipMarkLine& mark : PlaceClipMarks(m_request.marks, m_result.from, m_result.to, m_result.cutStart, m_samples))
+        data.marks.push_back({mark.clipSeconds, QString::fromStdString(mark.clock), mark.clockIsUtc, mark.hasPlace,
+                              mark.latitude, mark.longitude, QString::fromStdString(mark.note)});
     if (!m_settingsPath.isEmpty() && !data.clockIsUtc)
         data.timeZoneNote = QString("UTC%1%2 (setup.ini)").arg(m_device.TIME_ZONE < 0 ? "\u2212" : "+")
                                 .arg(std::abs(m_device.TIME_ZONE));
     std::string why;
-    data.frame = FrameGrabber::Grab(shows.recording.toStdString(), own, 1280, &why);
+    data.frame = m_momentFrame.isNull() ? FrameGrabber::Grab(shows.recording.toStdString(), own, kReportFrameWidth, &why)
+        : m_momentFrame.width() > kReportFrameWidth
+        ? m_momentFrame.scaledToWidth(kReportFrameWidth, Qt::SmoothTransformation)
+        : m_momentFrame;
     if (!step(m_at, m_weights.report, 0.4, "report"))
         return false;
 
-    const auto describe = [](const QString& role, const QByteArray& path) {
+    const auto describe = [this](const QString& role, const QByteArray& path) {
         return ClipReportFile{role, DecodeFileName(filebytes::FileName(path)), filebytes::Size(path),
-                              QString::fromLatin1(filebytes::Sha256(path))};
+                              QString::fromLatin1(m_digests.Of(path))};
     };
     QString videoRole = UiTextIn(data.language, kTextVideoFile).trimmed();
     if (videoRole.endsWith(':'))
@@ -1355,6 +1402,15 @@ ClipExportResult Job::run()
     for (double* w : {&m_weights.scan, &m_weights.cut, &m_weights.channels, &m_weights.log, &m_weights.blur,
                       &m_weights.mp4, &m_weights.report})
         *w /= total;
+    if (m_request.report) {
+        // The report lists the recordings with their hashes: read for that while the cut reads
+        // them, rather than once more at the end.
+        for (const Part& part : m_parts) {
+            m_digests.Prefetch(part.recording);
+            for (const ClipExportChannel& channel : part.channels)
+                m_digests.Prefetch(filebytes::Absolute(bytes(channel.recording)));
+        }
+    }
     if (!step(0, 0, 0, "scan") || !scanSpan() || !placeFiles() || !cutVideo() || !cutChannels() || !writeTelemetry())
         return m_result;
     if (m_phoneCopy) {

@@ -7,6 +7,7 @@
 // Called by kestrelexport and by the player; runs on the caller's thread and reports progress
 // through the callback, which may cancel.
 
+#include "clipmarks.h"
 #include "privacyplan.h"
 
 #include <functional>
@@ -82,6 +83,9 @@ struct ClipExportRequest {
     // (NAME-still.txt, as the still writes them, the two pictures beside each). One that cannot be
     // read is left out and the report says so; the clip is made all the same.
     std::vector<std::string> stills;
+    // The user's marks on the request's time line (any number; those in the span go into the
+    // report and the samples CSV).
+    std::vector<ClipExportMark> marks;
 };
 
 // Exit codes, as kestrelexport returns them.

@@ -672,6 +672,38 @@ bool WriteClipReport(const ClipReportData& data, QByteArray* pdf, std::string* e
     ty += 5;
     y = data.hasTelemetry && !brokeSources ? std::max(y + 5 + 48 + 10, ty + 3) : ty + 4;
 
+    // The user's marks in the span: when on the clip and on the camera's clock, where, and the note.
+    if (!data.marks.empty()) {
+        room(y, 5 + 5.7 + 4.8);
+        page.sectionTitle(left, y, "Marks");
+        y += 5;
+        page.text(left + 1, y, "Clip", page.font(7, true), kLabel, Qt::AlignLeft | Qt::AlignTop, 14, 4);
+        page.text(left + 16, y, "Camera clock", page.font(7, true), kLabel, Qt::AlignLeft | Qt::AlignTop, 36, 4);
+        page.text(left + 54, y, "Place", page.font(7, true), kLabel, Qt::AlignLeft | Qt::AlignTop, 40, 4);
+        page.text(left + 96, y, "Note", page.font(7, true), kLabel, Qt::AlignLeft | Qt::AlignTop, width - 96, 4);
+        y += 4.5;
+        page.rule(left, y, width, kInk, 0.3);
+        y += 1.2;
+        for (const ClipReportMark& mark : data.marks) {
+            const double height = std::max(4.8, page.wrappedHeight(mark.note, page.font(7.5), width - 96) + 0.6);
+            room(y, height);
+            page.text(left + 1, y, FormatSeconds(mark.clipSeconds) + " s", page.font(7.5), kInk,
+                      Qt::AlignLeft | Qt::AlignTop, 14, 4.5);
+            page.text(left + 16, y, mark.clock.isEmpty() ? QStringLiteral("\u2013")
+                                                         : clockText(mark.clock) + (mark.clockIsUtc ? " UTC" : ""),
+                      page.font(7.5), kInk, Qt::AlignLeft | Qt::AlignTop, 37, 4.5);
+            page.text(left + 54, y,
+                      mark.hasPlace ? coordinate(mark.latitude, 'N', 'S') + " " + coordinate(mark.longitude, 'E', 'W')
+                                    : QStringLiteral("\u2013"),
+                      page.font(7.5), kInk, Qt::AlignLeft | Qt::AlignTop, 41, 4.5);
+            page.text(left + 96, y, mark.note, page.font(7.5), kInk, Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap,
+                      width - 96, height);
+            y += height;
+        }
+        page.rule(left, y, width);
+        y += 3;
+    }
+
     // Every exported file: what it is, its name, size and hash; the table stays on one page where
     // a page holds it.
     const double table = 5 + 5.7 + 5.2 * double(data.exported.size()) + 2;

@@ -58,6 +58,16 @@ struct ClipReportStill {
     QString note;   // how it was made and where its steps are
 };
 
+// A mark the user dropped in the span, with its note.
+struct ClipReportMark {
+    double clipSeconds = 0;  // from the clip's first frame
+    QString clock;           // the camera's clock there, or empty
+    bool clockIsUtc = false;
+    bool hasPlace = false;
+    double latitude = 0, longitude = 0;
+    QString note;
+};
+
 struct ClipReportData {
     QString clipName;         // NAME_FROM-TO
     QString recordingName;    // the file name of the source video that shows the moment
@@ -86,6 +96,7 @@ struct ClipReportData {
     std::vector<ClipReportChannel> channels;  // the capture's other cameras, beside the frame
     QStringList channelNotes; // cameras whose clip is shorter than the span or left out
     std::vector<ClipReportStill> stills;  // stills from several frames, after everything else
+    std::vector<ClipReportMark> marks;  // the user's marks in the span, in time order
     QString programVersion;
     QDateTime exportTime;
     QString computer;         // the computer's name

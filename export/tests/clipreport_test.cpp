@@ -61,3 +61,35 @@ TEST(ClipReport, ACamerasLongNameIsNeverCutShort)
         EXPECT_NE(words.find(role), std::string::npos) << role << " in: " << words;
     EXPECT_EQ(words.find("\u2026"), std::string::npos) << words;
 }
+
+TEST(ClipReport, ListsEachMarkWithItsTimesPlaceAndNote)
+{
+    if (!TestSupport::OnPath("pdftotext"))
+        KESTREL_GTEST_SKIP_OR_FAIL("pdftotext (Debian package poppler-utils) is needed.");
+    ClipReportData data;
+    data.clipName = "REC0002_4.0-20.0";
+    data.recordingName = "REC0002.asf";
+    data.cardFolder = "/card";
+    data.from = 4;
+    data.to = 20;
+    data.hasTelemetry = false;
+    data.exportTime = QDateTime::fromSecsSinceEpoch(1796000000);
+    data.marks.push_back({2.5, "2024-05-01T12:00:07", false, true, 48.8698, 2.3075, "Truck cuts in"});
+    data.marks.push_back({11.0, "", false, false, 0, 0, "Brake lights ahead"});
+    // Enough marks to run onto a second page, none lost there.
+    for (int i = 0; i < 60; ++i)
+        data.marks.push_back({12.0 + i * 0.1, "2024-05-01T12:00:17", false, false, 0, 0, QString("Mark %1").arg(i)});
+    QByteArray pdf;
+    std::string error;
+    ASSERT_TRUE(WriteClipReport(data, &pdf, &error)) << error;
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const std::string path = dir.filePath("report.pdf").toStdString();
+    std::ofstream(path, std::ios::binary).write(pdf.constData(), pdf.size());
+    const TestSupport::ToolRun run = TestSupport::RunTool({"pdftotext", "-layout", path, "-"});
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    const std::string words = wordsOf(run.out);
+    for (const char* expected : {"MARKS Clip Camera clock Place Note", "2.5 s 2024-05-01 12:00:07 48.869800° N 2.307500° E Truck cuts in",
+                                 "11.0 s", "Brake lights ahead", "Mark 0", "Mark 59"})
+        EXPECT_NE(words.find(expected), std::string::npos) << expected << " in: " << words;
+}

@@ -116,6 +116,24 @@ enum PlayerTextId : int {
     kPlayerTextStillSave,  // "Save…" (writes both pictures and the steps)
     kPlayerTextStillSaved,  // "Still saved in" (the folder follows)
     kPlayerTextStillFailed,  // "The still could not be made" (the reason follows)
+    kPlayerTextMarkMenu,  // "Mark this moment…" (the window's menu: a mark with a note at the playing moment)
+    kPlayerTextMarkNotePrompt,  // "Note (optional):" (the label of the mark's note when it is dropped or renamed)
+    kPlayerTextMark,  // "Mark" (a moment the user marked: the note dialog's title, the note on the picture)
+    kPlayerTextMarks,  // "Marks" (the list of a drive's marks, and its menu item)
+    kPlayerTextMarkTime,  // "Time" (the marks list's column: when on the camera's clock)
+    kPlayerTextMarkPlace,  // "Place" (the marks list's column: where)
+    kPlayerTextMarkNote,  // "Note" (the marks list's column)
+    kPlayerTextRenameMark,  // "Rename…" (a mark's note changed)
+    kPlayerTextDeleteMark,  // "Delete" (a mark)
+    kPlayerTextNoMarks,  // "No marks in this drive yet: B marks the playing moment" (the empty marks list)
+    kPlayerTextMarkNotSaved,  // "The mark could not be saved" (the user's data folder cannot be written)
+    kPlayerTextStarredDrive,  // "Starred drive" (the window's menu: the playing drive kept as a favourite)
+    kPlayerTextStarredOnly,  // "Starred drives only" (the list's menu: it shows only them)
+    kPlayerTextDriveStarred,  // "Drive starred" (the note when a drive becomes a favourite)
+    kPlayerTextDriveUnstarred,  // "Drive no longer starred"
+    // "Skipped %1: the file is missing or cannot be played" (the note when a
+    // continuous drive passes over a recording; %1 its file name)
+    kPlayerTextSkippedRecording,
     kPlayerTextCount,
 };
 

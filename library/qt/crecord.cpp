@@ -3,6 +3,7 @@
 #include "ccontrolbutton.h"
 #include "cdxgraph.h"
 #include "controlid.h"
+#include "drivefinder.h"
 #include "driverowdelegate.h"
 #include "drivesummarytext.h"
 #include "paneloutline.h"
@@ -122,6 +123,10 @@ void CRecord::createControls()
         first->setCheckable(true);
         first->setChecked(m_eventsFirst);
         connect(first, &QAction::toggled, this, &CRecord::SetEventsFirst);
+        QAction* starred = menu.addAction(PlayerText(kPlayerTextStarredOnly));
+        starred->setCheckable(true);
+        starred->setChecked(m_starredOnly);
+        connect(starred, &QAction::toggled, this, &CRecord::SetStarredOnly);
         menu.exec(m_list->viewport()->mapToGlobal(at));
     });
     for (int c = 0; c < kColumnCount; ++c)
@@ -327,9 +332,52 @@ void CRecord::showDrives(const std::vector<DriveSpan>& drives, const std::vector
         }
         summarizeDrive(d);
     }
+    ShowStars();
     // First rows of drives grew a line: their heights are asked anew.
     m_list->doItemsLayout();
     emit drivesChanged();
+}
+
+void CRecord::SetStarQuery(std::function<bool(const QString&)> query)
+{
+    m_starQuery = std::move(query);
+    ShowStars();
+}
+
+void CRecord::SetStarredOnly(bool on)
+{
+    m_starredOnly = on;
+    ShowStars();
+}
+
+bool CRecord::IsRowStarred(int row) const
+{
+    const QTreeWidgetItem* item = m_list->topLevelItem(row);
+    return item && (item->data(0, DriveRowDelegate::kDriveFlagsRole).toInt() & DriveRowDelegate::Starred);
+}
+
+void CRecord::ShowStars()
+{
+    const std::vector<RecordCapture>& captures = ListedCaptures();
+    const int rows = std::min(rowCount(), int(captures.size()));
+    // A drive is starred by its first recording; before grouping, each row stands alone.
+    const auto starredAt = [&](int firstRow) {
+        return m_starQuery && firstRow >= 0 && firstRow < rows
+               && m_starQuery(RecordFolder + captures[std::size_t(firstRow)].channels.front().file);
+    };
+    for (int row = 0; row < rows; ++row) {
+        QTreeWidgetItem* item = m_list->topLevelItem(row);
+        if (!item)
+            continue;
+        const int drive = row < int(m_driveOfRow.size()) ? m_driveOfRow[std::size_t(row)] : -1;
+        const bool starred = starredAt(drive >= 0 ? m_drives[std::size_t(drive)].firstRow : row);
+        int flags = item->data(0, DriveRowDelegate::kDriveFlagsRole).toInt() & ~DriveRowDelegate::Starred;
+        if (starred)
+            flags |= DriveRowDelegate::Starred;
+        item->setData(0, DriveRowDelegate::kDriveFlagsRole, flags);
+        item->setHidden(m_starredOnly && !starred);
+    }
+    m_list->viewport()->update();
 }
 
 void CRecord::summarizeDrive(int drive)
@@ -353,6 +401,16 @@ DriveSpan CRecord::DriveOfRow(int row) const
     if (row < 0 || row >= int(m_driveOfRow.size()))
         return {row, 0};
     return m_drives[std::size_t(m_driveOfRow[std::size_t(row)])];
+}
+
+std::optional<Drive> CRecord::GroupedDriveOf(const QString& path) const
+{
+    const int row = RowOfRecording(path);
+    const DriveSpan span = DriveOfRow(row);
+    // The grouping holds the rows listed when it began (showDrives).
+    if (span.count <= 0 || int(m_timings.size()) != rowCount() || int(ListedCaptures().size()) != rowCount())
+        return std::nullopt;
+    return MakeDrive(RecordFolder, ListedCaptures(), m_timings, span);
 }
 
 std::optional<DriveSummary> CRecord::DriveSummaryOfRow(int row) const
@@ -388,6 +446,7 @@ int CRecord::LoadRecordFolder(const QString& path, const QString& extension)
 int CRecord::LoadRecordFolder(const QString& path, const QStringList& extensions)
 {
     LoadRecordFolderModel(path, extensions, m_eventsFirst);
+    ShowStars();
     update();
     if (RecordCount > 0) {
         m_list->setFocus();
@@ -501,7 +560,7 @@ void CRecord::onSelectionChanged(const QItemSelection& selected, const QItemSele
     }
     const int row = selected.indexes().first().row();
     CurrentRecordIndex = row;
-    if (row < 0)
+    if (row < 0 || m_following)
         return;
     // A row that had the focus already (kept after it was deselected) is not
     // previewed again when it is selected anew.
@@ -583,6 +642,20 @@ QString CRecord::CutNameAt(const QPoint& viewportPoint) const
     const int margin = m_list->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, m_list) + 1;
     const int room = m_list->visualRect(name).width() - 2 * margin;
     return m_list->fontMetrics().horizontalAdvance(text) > room ? text : QString();
+}
+
+void CRecord::FollowCurrentRecord()
+{
+    const int row = CurrentRecordIndex;
+    if (row < 0 || row >= rowCount() || (m_list->currentIndex().row() == row && m_list->topLevelItem(row)->isSelected()))
+        return;
+    m_following = true;
+    m_list->selectionModel()->setCurrentIndex(m_list->model()->index(row, 0),
+                                              QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    m_list->scrollToItem(m_list->topLevelItem(row));
+    // Selecting it later is no new preview either.
+    m_focusBeforeChange = row;
+    m_following = false;
 }
 
 bool CRecord::OpenRow(int row)

@@ -6,6 +6,7 @@
 // summary, both read in the background after listing. A child of the main
 // window's panel frame (1021), owned by the main window. Its list control
 // holds the rows of the record list model. User-interface thread only.
+#include "drive.h"
 #include "drivegrouping.h"
 #include "drivesummary.h"
 #include "recordeventcounter.h"
@@ -82,6 +83,17 @@ public:
     bool EventsFirst() const { return m_eventsFirst; }
     void SetEventsFirst(bool on);
 
+    // Whether the drive whose first recording is at a path is starred (the
+    // main window's marks answer); the rows of starred drives end in a star.
+    void SetStarQuery(std::function<bool(const QString& firstRecordingPath)> query);
+    // The stars asked again (a drive was starred or not).
+    void ShowStars();
+    // Only the starred drives' rows shown (the list's menu); not remembered.
+    bool StarredOnly() const { return m_starredOnly; }
+    void SetStarredOnly(bool on);
+    // Whether the row belongs to a starred drive.
+    bool IsRowStarred(int row) const;
+
     QString SelectedRecordPath() const { return m_selectedRecordPath; }
     // The whole file name of the row at a point of the list's viewport when
     // its cell cuts it short, else empty (the row's tooltip).
@@ -95,6 +107,10 @@ public:
     const std::vector<DriveSpan>& Drives() const { return m_drives; }
     // The drive of a row; count 0 while not grouped or for a row outside the list.
     DriveSpan DriveOfRow(int row) const;
+    // The drive of the listed recording at path (a full path of any of its
+    // cameras' files) as the background grouping found it; nothing before
+    // the grouping, or for a path no row lists.
+    std::optional<Drive> GroupedDriveOf(const QString& path) const;
     // The summary of the drive of a row as far as its recordings have been
     // read (DriveSummary::complete() once all are); nothing before grouping.
     std::optional<DriveSummary> DriveSummaryOfRow(int row) const;
@@ -115,6 +131,10 @@ public slots:
     void SelectNextRecord();
     // The same for any row (a click on a neighbour's route on the map).
     void SelectRecord(int row);
+    // The list follows what plays: the current record's row, as the player
+    // set it, becomes the selected one and is scrolled to, without a preview
+    // or an open request. Nothing is selected while no row is current.
+    void FollowCurrentRecord();
     // Selects the row in the list (previewing it) and asks the main window to
     // play it, as a double click on it does; false for a row outside the list.
     bool OpenRow(int row);
@@ -163,6 +183,8 @@ private:
     // that already had the focus does not start a new preview when selected.
     int m_focusBeforeChange = -1;
     bool m_clearing = false;
+    // The selection follows what plays (FollowCurrentRecord): nothing is previewed.
+    bool m_following = false;
     // The list is taking the focus without a current row (see eventFilter).
     bool m_focusInPick = false;
     // The button of the list's last double click.
@@ -182,4 +204,6 @@ private:
     std::vector<RecordingTiming> m_timings;
     std::vector<std::optional<RecordingDigest>> m_digests;
     bool m_eventsFirst = false;
+    std::function<bool(const QString&)> m_starQuery;
+    bool m_starredOnly = false;
 };

@@ -6,8 +6,12 @@
 #include <QAbstractItemView>
 #include <QHeaderView>
 #include <QPainter>
+#include <QPainterPath>
 #include <QTreeView>
 
+#include <algorithm>
+#include <cmath>
+#include <numbers>
 #include <optional>
 
 namespace {
@@ -26,6 +30,8 @@ const QColor kEvents(255, 176, 32);
 // chip, parking in a calm violet that no other mark of the list uses.
 const QColor kParking(178, 150, 255);
 const QColor kTagChip(28, 34, 46);
+// A starred drive: a pale gold, apart from the events' amber.
+const QColor kStar(255, 214, 92);
 constexpr int kBracketWidth = 3;
 constexpr int kBracketInset = 3;  // from the drive's first row's top and last row's bottom
 
@@ -73,6 +79,11 @@ QColor DriveRowDelegate::BracketColour()
 QColor DriveRowDelegate::SummaryColour()
 {
     return kSummary;
+}
+
+QColor DriveRowDelegate::StarColour()
+{
+    return kStar;
 }
 
 QColor DriveRowDelegate::TagColour(RecordingKind kind)
@@ -152,6 +163,24 @@ void DriveRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opti
             x += metrics.horizontalAdvance(piece.text);
         }
         painter->setClipping(false);
+    }
+
+    // A starred drive's rows end in its star, on the cells' line.
+    if ((flags & Starred) && index.column() == index.model()->columnCount(index.parent()) - 1) {
+        const int size = std::min(cells.rect.height() - 4, 11);
+        const QRectF box(cells.rect.right() - size - 3, cells.rect.top() + (cells.rect.height() - size) / 2.0, size, size);
+        QPainterPath star;
+        for (int i = 0; i < 10; ++i) {
+            const double radius = (i % 2 ? 0.4 : 1.0) * size / 2.0;
+            const double angle = -std::numbers::pi / 2 + i * std::numbers::pi / 5;
+            const QPointF point(box.center().x() + radius * std::cos(angle), box.center().y() + radius * std::sin(angle));
+            i == 0 ? star.moveTo(point) : star.lineTo(point);
+        }
+        star.closeSubpath();
+        painter->setRenderHint(QPainter::Antialiasing);
+        painter->setPen(QPen(QColor(0, 0, 0, 150), 1));
+        painter->setBrush(kStar);
+        painter->drawPath(star);
     }
 
     if (index.column() == 0) {

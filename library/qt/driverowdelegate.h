@@ -4,7 +4,8 @@
 // their shade and a hairline between them, a bracket along the left edge that
 // holds the recordings of a drive of several together, and the drive's
 // summary on a second line of its first row. The panel (CRecord) owns it and
-// puts the drive of each row in its first cell's data. UI thread only.
+// puts the drive of each row in its first cell's data; a starred drive's rows
+// end in a gold star. UI thread only.
 #include "drivesummary.h"
 
 #include <QMetaType>
@@ -26,6 +27,7 @@ public:
         EndsDrive = 2,    // the last one
         SeveralRecordings = 4,
         OddDrive = 8,     // every other drive takes the other shade
+        Starred = 16,     // the user starred its drive: a star at the row's end
     };
 
     explicit DriveRowDelegate(QObject* parent = nullptr);
@@ -37,6 +39,7 @@ public:
     static QColor OddDriveShade();
     static QColor BracketColour();
     static QColor SummaryColour();
+    static QColor StarColour();
     // The tag's letters of an event (parking) recording.
     static QColor TagColour(RecordingKind kind);
 };

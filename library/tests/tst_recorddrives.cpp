@@ -297,6 +297,32 @@ private slots:
         panel.StopPreview();
     }
 
+    void theListHandsItsGroupingToThePlayer()
+    {
+        CRecord panel;
+        panel.SetButtonFaces();
+        QSignalSpy done(&panel, &CRecord::eventCountsFinished);
+        QCOMPARE(panel.LoadRecordFolder(m_card, RecordingExtensions()), 6);
+        const QString second = m_card + QString::fromStdString(m_first.recordings[1].front);
+        // Not grouped yet: the player groups the drive itself meanwhile.
+        QVERIFY(!panel.GroupedDriveOf(second));
+        QVERIFY(done.wait(60000));
+        const std::optional<Drive> grouped = panel.GroupedDriveOf(second);
+        QVERIFY(grouped);
+        // The same drive as grouping it alone finds, without reading a header again.
+        const Drive found = DriveOfRecording(second);
+        QCOMPARE(grouped->count(), 3);
+        QCOMPARE(grouped->count(), found.count());
+        for (int i = 0; i < found.count(); ++i) {
+            QCOMPARE(grouped->recording(i).file(), found.recording(i).file());
+            QCOMPARE(grouped->recording(i).durationSeconds, found.recording(i).durationSeconds);
+            QCOMPARE(grouped->recording(i).row, i);
+        }
+        QCOMPARE(grouped->indexOf(second), 1);
+        QVERIFY(!panel.GroupedDriveOf(m_card + QStringLiteral("nothing.mp4")));
+        panel.StopPreview();
+    }
+
     void aNewListingDropsTheDrivesOfTheOldOne()
     {
         CRecord panel;

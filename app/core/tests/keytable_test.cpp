@@ -68,6 +68,12 @@ const Press kPresses[] = {
     {QKeyCombination(Qt::AltModifier, Qt::Key_Down), kPanDown},
     {QKeyCombination(Qt::AltModifier, Qt::Key_P), kTogglePixels},
     {QKeyCombination(Qt::AltModifier, Qt::Key_S), kStillFromFrames},
+    {QKeyCombination(Qt::Key_B), kDropMark},
+    {QKeyCombination(Qt::ShiftModifier, Qt::Key_B), kShowMarks},
+    {QKeyCombination(Qt::Key_Asterisk), kToggleStar},
+    // "*" is Shift with 8 on most keyboards, and on the keypad.
+    {QKeyCombination(Qt::ShiftModifier, Qt::Key_Asterisk), kToggleStar},
+    {QKeyCombination(Qt::KeypadModifier, Qt::Key_Asterisk), kToggleStar},
     {QKeyCombination(Qt::Key_V), kCycleCameraLayout},
     {QKeyCombination(Qt::Key_H), kMirrorRearCamera},
     {QKeyCombination(Qt::ControlModifier, Qt::Key_Q), 1038},

@@ -1,0 +1,85 @@
+#pragma once
+// The hand-over of a continuous drive from the playing capture to the next:
+// the next capture's engines opened ahead (PreparedEngine), armed to start on
+// the lead's clock at its end, taken over there, and the ended engines kept a
+// moment longer before they stop. One state at a time and one policy value
+// instead of a handful of flags. Owned by the playback session, which keeps
+// the order of a tick; UI thread only.
+//
+//   Idle ──Prepare──▶ Opening ──preroll──▶ Ready ──Arm──▶ Armed
+//                        │                   ▲              │ Disarm (seek, pause, speed)
+//                        ▼                   └──────────────┘
+//                      Failed (the next file vanished or does not open)
+//   Ready/Armed ──Take──▶ Handing ──engines given──▶ Idle
+#include "continuousplay.h"
+#include "driveplayback.h"
+#include "preparedengine.h"
+
+#include <QObject>
+#include <QString>
+#include <QTimer>
+
+#include <memory>
+#include <vector>
+
+class CDXGraph;
+
+class HandOver : public QObject {
+    Q_OBJECT
+public:
+    enum class State { Idle, Opening, Ready, Armed, Handing, Failed };
+    struct Policy {
+        // How long before the playing recording's end, in seconds of the
+        // wall clock, the next one is opened.
+        double openAheadSeconds = ContinuousPlay::kLeadSeconds;
+        // How long taking over a capture that still prerolls may wait for it.
+        int settleMs = 3000;
+        // How long the ended engines outlive the boundary: the next one's
+        // first frames are due meanwhile.
+        int retireMs = 400;
+    };
+
+    explicit HandOver(QObject* parent = nullptr);
+    explicit HandOver(Policy policy, QObject* parent = nullptr);
+    ~HandOver() override;
+
+    // Opening turns Ready or Failed as the preroll ends (asked without waiting).
+    State CurrentState() const;
+    const Policy& HandOverPolicy() const { return m_policy; }
+    // The capture asked for last (waiting or failed); empty when Idle.
+    QString Path() const { return m_prepared.Path(); }
+    // Whether the capture of path was asked for and its lead did not open.
+    bool HasFailed(const QString& path) const;
+    const std::vector<CaptureChannel>& Channels() const { return m_prepared.Channels(); }
+    const PreparedEngine& Prepared() const { return m_prepared; }
+
+    // Opening: the next capture's engines, at the playback rate and volume;
+    // with as many playing engines as it has cameras, each is to draw into
+    // the picture of the one in its place. Nothing changes while the capture
+    // asked for is the one waiting or the one that failed.
+    void Prepare(const DrivePlayback::NextCapture& next, const std::vector<CDXGraph*>& playing, double rate,
+                 long volumeHundredthsDb);
+    // Armed: the waiting capture starts on the playing lead's clock at
+    // leadEndSeconds. False while it prerolls or when it has other cameras.
+    bool Arm(const std::vector<CDXGraph*>& playing, double leadEndSeconds);
+    // Ready again: a start still ahead is called off.
+    void Disarm();
+    // Idle: every waiting engine given back, a failure forgotten.
+    void Discard();
+    // Handing, then Idle: the engines waiting for path, lead first (a null
+    // for a camera that did not open); empty when none waits for it.
+    std::vector<std::unique_ptr<CDXGraph>> Take(const QString& path);
+    // The ended engines stop after the policy's retire time.
+    void Retire(std::vector<std::unique_ptr<CDXGraph>> engines);
+    void RetireNow();
+
+    void SetPlaybackRate(double rate) { m_prepared.SetPlaybackRate(rate); }
+    void SetAudioVolume(long hundredthsDb) { m_prepared.SetAudioVolume(hundredthsDb); }
+
+private:
+    Policy m_policy;
+    PreparedEngine m_prepared;
+    bool m_handing = false;
+    std::vector<std::unique_ptr<CDXGraph>> m_retired;
+    QTimer m_retireTimer;
+};
