@@ -17,7 +17,12 @@ constexpr double kLastFrameFallbackSeconds = 0.005;
 CapturePlayer::CapturePlayer(EngineFactory factory) : m_factory(std::move(factory))
 {
     if (!m_factory)
-        m_factory = [] { return std::make_unique<CDXGraph>(); };
+        m_factory = MakePlainEngine;
+}
+
+std::unique_ptr<CDXGraph> MakePlainEngine()
+{
+    return std::make_unique<CDXGraph>();
 }
 
 CapturePlayer::~CapturePlayer()

@@ -10,6 +10,7 @@
 #include "captureclock.h"
 #include "cdxgraph.h"
 #include "channelgroup.h"
+#include "enginefactory.h"
 
 #include <QImage>
 #include <QPointF>
@@ -25,8 +26,6 @@ class QWidget;
 
 class CapturePlayer {
 public:
-    using EngineFactory = std::function<std::unique_ptr<CDXGraph>()>;
-
     explicit CapturePlayer(EngineFactory factory = {});
     ~CapturePlayer();
     CapturePlayer(const CapturePlayer&) = delete;

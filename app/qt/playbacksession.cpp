@@ -36,7 +36,10 @@ constexpr int kSettleMs = 3000;
 
 }  // namespace
 
-PlaybackSession::PlaybackSession(QObject* parent) : QObject(parent)
+PlaybackSession::PlaybackSession(QObject* parent) : PlaybackSession(EngineFactory(), parent) {}
+
+PlaybackSession::PlaybackSession(EngineFactory factory, QObject* parent)
+    : QObject(parent), m_capture(factory), m_handOver(HandOver::Policy(), factory)
 {
     m_drive.SetChangedCallback([this](bool driveChanged) { emit nowPlayingChanged(driveChanged); });
 }

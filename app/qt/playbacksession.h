@@ -49,6 +49,9 @@ public:
     };
 
     explicit PlaybackSession(QObject* parent = nullptr);
+    // Every engine of the session (the playing capture's and those opened
+    // ahead) made by factory.
+    PlaybackSession(EngineFactory factory, QObject* parent = nullptr);
     ~PlaybackSession() override;
 
     // The recording a start opens (a full path).
