@@ -2657,6 +2657,7 @@ constexpr PlayerTextEntry kPlayerTexts[] = {
       /* es */ u"No se pudo crear la imagen",
       /* el */ u"Δεν ήταν δυνατή η δημιουργία της εικόνας",
       /* it */ u"Impossibile creare il fermo immagine",
+    }},
     {kPlayerTextMarkMenu, {
       /* en */ u"Mark this moment…",
       /* zh */ u"标记此刻…",
