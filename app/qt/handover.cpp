@@ -2,9 +2,10 @@
 
 #include "cdxgraph.h"
 
-HandOver::HandOver(QObject* parent) : HandOver(Policy(), parent) {}
+HandOver::HandOver(QObject* parent) : HandOver(Policy(), {}, parent) {}
 
-HandOver::HandOver(Policy policy, QObject* parent) : QObject(parent), m_policy(policy)
+HandOver::HandOver(Policy policy, EngineFactory factory, QObject* parent)
+    : QObject(parent), m_policy(policy), m_prepared(std::move(factory))
 {
     m_retireTimer.setSingleShot(true);
     m_retireTimer.setInterval(m_policy.retireMs);

@@ -40,7 +40,8 @@ public:
     };
 
     explicit HandOver(QObject* parent = nullptr);
-    explicit HandOver(Policy policy, QObject* parent = nullptr);
+    // Engines come from factory (a plain engine when it is empty).
+    explicit HandOver(Policy policy, EngineFactory factory = {}, QObject* parent = nullptr);
     ~HandOver() override;
 
     // Opening turns Ready or Failed as the preroll ends (asked without waiting).
