@@ -1,5 +1,7 @@
 #include "clipexport.h"
 
+#include "stillexport.h"
+
 #include "addedtrackcliptelemetry.h"
 #include "burnedinmp4.h"
 #include "carddestination.h"
@@ -1263,6 +1265,38 @@ bool Job::drawReport(QByteArray* pdf)
     }
     if (!m_settingsPath.isEmpty())
         data.sources.push_back(describe("Camera settings", m_settingsPath));
+    // Stills the examiner made from several frames: shown after everything else, said to be no
+    // recorded frame, their files among the sources so their sums can be checked.
+    for (const std::string& path : m_request.stills) {
+        std::string why;
+        const std::optional<SavedStill> saved = ReadSavedStill(path, &why);
+        if (!saved) {
+            data.channelNotes << QString::fromStdString(sentence("A still from several frames is left out: " + why));
+            continue;
+        }
+        const QRect& r = saved->region;
+        ClipReportStill still;
+        still.plain = saved->plain;
+        still.still = saved->still;
+        still.title = QString("%1 at %2 s, box %3,%4 %5\u00D7%6 px")
+                          .arg(DecodeFileName(filebytes::FileName(QByteArray::fromStdString(saved->source))),
+                               FormatSeconds(saved->seconds))
+                          .arg(r.x())
+                          .arg(r.y())
+                          .arg(r.width())
+                          .arg(r.height());
+        still.note = QString("Made from %1 of %2 frames around that moment, each registered on the box by the object's "
+                             "own motion and combined: it shows what those frames hold together and is not a frame "
+                             "the camera recorded. Beside it the moment's frame, the box enlarged the plain way. The "
+                             "steps that make it again are in %3.")
+                         .arg(saved->used)
+                         .arg(saved->asked)
+                         .arg(DecodeFileName(filebytes::FileName(QByteArray::fromStdString(path))));
+        data.stills.push_back(std::move(still));
+        data.sources.push_back(describe("Still, steps", QByteArray::fromStdString(saved->stepsPath)));
+        data.sources.push_back(describe("Still, frame", QByteArray::fromStdString(saved->framePath)));
+        data.sources.push_back(describe("Still (several frames)", QByteArray::fromStdString(saved->stillPath)));
+    }
     const auto partClip = [&](const QByteArray& name) {
         return std::any_of(m_parts.begin(), m_parts.end(),
                            [&](const Part& part) { return !m_joined && name == part.clipName + "." + part.suffix; });
