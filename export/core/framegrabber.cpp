@@ -6,15 +6,81 @@
 #include <gst/app/gstappsink.h>
 #include <gst/video/video.h>
 
+#include <mutex>
+#include <utility>
+
 // filesrc ! decodebin ─┬─ videoconvert ! videoscale ! appsink (BGRx, prerolls one frame)
 //                      └─ fakesink (audio and anything else)
 
 namespace {
 
+// Frames before the moment are not converted: each waits on decodebin's pad until the next one
+// tells whether it was the last to start at or before the moment; only that one and the one
+// after it go on to the converter. Written by decodebin's streaming thread, the target by the
+// caller's before its seek, under the mutex.
+struct HoldBack {
+    std::mutex mutex;
+    double target = -1;         // stream seconds; negative: every frame goes on (the first preroll)
+    GstSegment segment{};
+    GstBuffer* held = nullptr;  // owned
+    GstPad* peer = nullptr;     // the converter's sink pad; borrowed
+    ~HoldBack()
+    {
+        if (held)
+            gst_buffer_unref(held);
+    }
+};
+
+GstPadProbeReturn holdBack(GstPad*, GstPadProbeInfo* info, gpointer data)
+{
+    auto* hold = static_cast<HoldBack*>(data);
+    GstBuffer* release = nullptr;
+    {
+        std::lock_guard lock(hold->mutex);
+        if (info->type & GST_PAD_PROBE_TYPE_EVENT_FLUSH) {
+            if (GST_EVENT_TYPE(GST_PAD_PROBE_INFO_EVENT(info)) == GST_EVENT_FLUSH_STOP && hold->held)
+                gst_buffer_unref(std::exchange(hold->held, nullptr));
+            return GST_PAD_PROBE_OK;
+        }
+        if (info->type & GST_PAD_PROBE_TYPE_EVENT_DOWNSTREAM) {
+            GstEvent* event = GST_PAD_PROBE_INFO_EVENT(info);
+            if (GST_EVENT_TYPE(event) == GST_EVENT_SEGMENT) {
+                const GstSegment* segment = nullptr;
+                gst_event_parse_segment(event, &segment);
+                gst_segment_copy_into(segment, &hold->segment);
+                return GST_PAD_PROBE_OK;
+            }
+            if (GST_EVENT_TYPE(event) != GST_EVENT_EOS)
+                return GST_PAD_PROBE_OK;
+            // The stream ends: the frame held is the last one shown.
+            release = std::exchange(hold->held, nullptr);
+        } else {
+            GstBuffer* buffer = GST_PAD_PROBE_INFO_BUFFER(info);
+            guint64 time = 0;
+            if (hold->target < 0 || !GST_BUFFER_PTS_IS_VALID(buffer) || hold->segment.format != GST_FORMAT_TIME
+                || gst_segment_to_stream_time_full(&hold->segment, GST_FORMAT_TIME, GST_BUFFER_PTS(buffer), &time) <= 0)
+                return GST_PAD_PROBE_OK;
+            if (double(time) / GST_SECOND <= hold->target + 1e-6) {
+                if (hold->held)
+                    gst_buffer_unref(hold->held);
+                hold->held = gst_buffer_ref(buffer);
+                return GST_PAD_PROBE_DROP;
+            }
+            release = std::exchange(hold->held, nullptr);
+        }
+    }
+    // Past the moment: the frame shown at it goes on first (straight to the converter, so it does
+    // not come through this probe again).
+    if (release)
+        gst_pad_chain(hold->peer, release);
+    return GST_PAD_PROBE_OK;
+}
+
 struct GrabState {
     GstElement* pipeline = nullptr;  // borrowed
     GstElement* convert = nullptr;   // first element of the video branch; borrowed
     bool linked = false;             // decodebin's streaming thread only
+    HoldBack* hold = nullptr;        // borrowed
 };
 
 void padAdded(GstElement*, GstPad* pad, gpointer data)
@@ -28,6 +94,11 @@ void padAdded(GstElement*, GstPad* pad, gpointer data)
         && g_str_has_prefix(gst_structure_get_name(gst_caps_get_structure(caps, 0)), "video/");
     if (video && !grab->linked) {
         GstRef<GstPad> sink(gst_element_get_static_pad(grab->convert, "sink"));
+        grab->hold->peer = sink.get();  // the converter keeps its pad
+        gst_pad_add_probe(pad,
+                          GstPadProbeType(GST_PAD_PROBE_TYPE_BUFFER | GST_PAD_PROBE_TYPE_EVENT_DOWNSTREAM
+                                          | GST_PAD_PROBE_TYPE_EVENT_FLUSH),
+                          holdBack, grab->hold, nullptr);
         grab->linked = gst_pad_link(pad, sink.get()) == GST_PAD_LINK_OK;
         return;
     }
@@ -63,6 +134,8 @@ QImage FrameGrabber::Grab(const std::string& source, double seconds, int maxWidt
         *error = "GStreamer could not be started.";
         return {};
     }
+    // Declared before the pipeline, so it outlives the pipeline's streaming threads.
+    HoldBack hold;
     GstPipelineRef pipeline(gst_pipeline_new(nullptr));
     GstElement* src = gst_element_factory_make("filesrc", nullptr);
     GstElement* decode = gst_element_factory_make("decodebin", nullptr);
@@ -89,6 +162,7 @@ QImage FrameGrabber::Grab(const std::string& source, double seconds, int maxWidt
     GrabState grab;
     grab.pipeline = pipeline.get();
     grab.convert = convert;
+    grab.hold = &hold;
     g_signal_connect(decode, "pad-added", G_CALLBACK(padAdded), &grab);
 
     gst_element_set_state(pipeline.get(), GST_STATE_PAUSED);
@@ -104,6 +178,10 @@ QImage FrameGrabber::Grab(const std::string& source, double seconds, int maxWidt
     // names (asfdemux names 25 for every stream) and then gave the frame after it. So: from the
     // key frame at or before the moment, decoded frames are looked at until one starts after it.
     if (seconds > 0) {
+        {
+            std::lock_guard lock(hold.mutex);
+            hold.target = seconds;
+        }
         gst_element_seek_simple(pipeline.get(), GST_FORMAT_TIME,
                                 GstSeekFlags(GST_SEEK_FLAG_FLUSH | GST_SEEK_FLAG_KEY_UNIT | GST_SEEK_FLAG_SNAP_BEFORE),
                                 gint64(seconds * GST_SECOND));
