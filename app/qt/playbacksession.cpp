@@ -231,8 +231,9 @@ int PlaybackSession::RestorePosition()
     m_channels.PauseAll();
     int shown = -1;
     if (m_startShown >= 0) {
-        // The start has landed there already, unless its seek came before the preroll.
-        if (double at = 0.0; lead->GetCurrentPosition(at) && std::abs(at - m_startShownSeconds) > 0.1) {
+        // The start has landed there already (and may have played on), unless its seek came
+        // before the preroll and it still stands before the moment.
+        if (double at = 0.0; lead->GetCurrentPosition(at) && at + 0.1 < m_startShownSeconds) {
             lead->SetCurrentPosition(m_startShownSeconds, CDXGraph::SeekMode::Accurate);
             lead->WaitUntilSettled(kSettleMs);
         }
