@@ -25,6 +25,7 @@
 #include "paneloutline.h"
 #include "picturemouse.h"
 #include "picturezoom.h"
+#include "stillfromframes.h"
 #include "picturenote.h"
 #include "playbackrate.h"
 #include "playerids.h"
@@ -173,6 +174,7 @@ void CPlayerDlg::CreateChildren()
     m_keyOverlay = new KeyOverlay(this);
     m_input = new InputRouter(this, m_videoArea, m_positionSlider, m_volumeSlider);
     m_zoom = new PictureZoom(m_videoArea, m_session);
+    m_stills = new StillFromFrames(m_videoArea, m_session, *m_zoom);
     m_opener = new RecordingOpener(this, m_record, m_session);
     m_timed.SetParts(m_telemetryPanel, m_information, m_speedText);
     m_drive = new DriveView(this, m_session, m_incidents, m_clipExport, m_record, m_information);
@@ -297,6 +299,9 @@ void CPlayerDlg::WireCommands()
     }
     connect(m_input, &InputRouter::command, this, &CPlayerDlg::OnCommand);
     connect(&m_clipExport, &ClipExportController::commandRequested, this, &CPlayerDlg::OnCommand);
+    connect(m_stills, &StillFromFrames::commandRequested, this, &CPlayerDlg::OnCommand);
+    connect(m_stills, &StillFromFrames::noteRequested, this, &CPlayerDlg::ShowVideoNote);
+    connect(m_stills, &StillFromFrames::stillSaved, &m_clipExport, &ClipExportController::AddStill);
     // The drop's source waits for the answer: the opening, and any message it
     // shows, comes after.
     connect(m_input, &InputRouter::pathsDropped, m_opener, &RecordingOpener::OpenPaths, Qt::QueuedConnection);
@@ -443,6 +448,7 @@ void CPlayerDlg::OnCommand(int id)
     case PlayerKeyCommand::kPanUp:
     case PlayerKeyCommand::kPanDown:
     case PlayerKeyCommand::kTogglePixels: m_zoom->Command(id); break;
+    case PlayerKeyCommand::kStillFromFrames: m_stills->Command(id); break;
     default: break;
     }
 }
@@ -968,6 +974,7 @@ void CPlayerDlg::contextMenuEvent(QContextMenuEvent* event)
     track->setEnabled(m_session.HasEngine());
     m_marks.AddMenuItems(menu);
     m_clipExport.AddMenuItems(menu);
+    m_stills->AddMenuItem(menu);
     menu.exec(event->globalPos());
 }
 

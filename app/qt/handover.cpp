@@ -45,6 +45,8 @@ void HandOver::Prepare(const DrivePlayback::NextCapture& next, const std::vector
     const std::vector<CDXGraph*> follow =
         next.capture.channels.size() == playing.size() ? playing : std::vector<CDXGraph*>();
     m_prepared.Prepare(next.capture.channels, next.offsets, rate, volumeHundredthsDb, follow);
+    if (m_prepared.Path() == next.path)
+        m_next = next;
 }
 
 bool HandOver::Arm(const std::vector<CDXGraph*>& playing, double leadEndSeconds)
@@ -63,6 +65,7 @@ void HandOver::Disarm()
 void HandOver::Discard()
 {
     m_prepared.Discard();
+    m_next = {};
 }
 
 std::vector<std::unique_ptr<CDXGraph>> HandOver::Take(const QString& path)
@@ -76,6 +79,7 @@ std::vector<std::unique_ptr<CDXGraph>> HandOver::Take(const QString& path)
             engines.push_back(std::move(camera));
     }
     m_handing = false;
+    m_next = {};
     return engines;
 }
 

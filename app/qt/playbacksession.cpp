@@ -375,6 +375,9 @@ void PlaybackSession::PrepareNextRecording(double currentSeconds)
         || !m_drive.ShouldPrepareNext(m_continuousPlay, currentSeconds, m_durationSeconds, m_playbackRate,
                                       m_handOver.HandOverPolicy().openAheadSeconds))
         return;
+    // What waits (or failed, and is tried once) is still next: nothing to ask.
+    if (m_handOver.CurrentState() != HandOver::State::Idle && m_drive.IsUpNext(m_continuousPlay, m_handOver.Path()))
+        return;
     if (const auto next = m_drive.UpNext(m_continuousPlay))
         m_handOver.Prepare(*next, m_capture.Engines(), m_playbackRate, m_volumeHundredthsDb);
 }
@@ -480,7 +483,9 @@ bool PlaybackSession::CompleteHandOver()
     const bool armed = m_handOver.CurrentState() == HandOver::State::Armed;
     const QString path = m_handOver.Path();
     const std::vector<CaptureChannel> channels = m_handOver.Channels();
-    const auto next = m_drive.IsUpNext(m_continuousPlay, path) ? m_drive.UpNext(m_continuousPlay) : std::nullopt;
+    const auto next = m_drive.IsUpNext(m_continuousPlay, path)
+                          ? std::optional<DrivePlayback::NextCapture>(m_handOver.Next())
+                          : std::nullopt;
     const std::size_t cameras = m_capture.Engines().size();
     if (cameras == 0 || !next || channels.size() != cameras) {
         m_handOver.Disarm();
@@ -496,7 +501,7 @@ bool PlaybackSession::CompleteHandOver()
     }
     // The ended engines go a moment later, not while the next one's first
     // frames are due.
-    m_handOver.Retire(m_capture.TakeOver(std::move(engines), channels, m_drive.OffsetsOf(next->capture), armed));
+    m_handOver.Retire(m_capture.TakeOver(std::move(engines), channels, next->offsets, armed));
     CDXGraph& now = *m_capture.Lead();
     now.SetEndNotifier([this] { LeadEnded(); });
 

@@ -115,7 +115,12 @@ private slots:
         QCOMPARE(handOver.CurrentState(), HandOver::State::Idle);
         QCOMPARE(m_live, 0);
 
-        handOver.Prepare(captureOf(m_whole), {}, 1.0, 0);
+        DrivePlayback::NextCapture next = captureOf(m_whole);
+        next.row = 4;
+        handOver.Prepare(next, {}, 1.0, 0);
+        // What the drive said of it is kept for the hand-over: no second question.
+        QCOMPARE(handOver.Next().row, 4);
+        QCOMPARE(handOver.Next().path, m_whole);
         // Taken while it may still preroll: the take waits for it (the policy's settle time).
         std::vector<std::unique_ptr<CDXGraph>> engines = handOver.Take(m_whole);
         QCOMPARE(engines.size(), std::size_t(1));

@@ -1,5 +1,7 @@
 #include "clipexport.h"
 
+#include "stillexport.h"
+
 #include "addedtrackcliptelemetry.h"
 #include "burnedinmp4.h"
 #include "carddestination.h"
@@ -253,6 +255,8 @@ private:
 
     double m_duration = 0;   // of the source, seconds
     CutScan m_scan;
+    // The request's recording as its probe opened it, kept for the scan of the span.
+    std::shared_ptr<ClipCutter::HeldSource> m_probed;
     double m_moment = 0;
     int m_momentEvent = -1;   // index into m_events of the event the report names
 
@@ -372,7 +376,7 @@ void Job::checkChannels()
 bool Job::probe()
 {
     std::string why;
-    const auto probe = ClipCutter::Scan(m_recording.toStdString(), 0, 0, {}, &why);
+    const auto probe = ClipCutter::Probe(m_recording.toStdString(), &why, &m_probed);
     if (!probe)
         return fail(kClipExportFailed, why);
     if (!probe->hasVideo)
@@ -470,8 +474,12 @@ bool Job::scanSpan()
         const double at = m_at;
         // A part with another after it runs to its file's end: the scan finds where its video
         // really ends, which the next part's first frame follows.
-        const auto scan = ClipCutter::Scan(part.recording.toStdString(), part.from, last ? part.to : 1e9,
+        // The request's recording goes on from its probe's pipeline.
+        const auto scan = ClipCutter::Scan(part.index == 0 ? m_probed : nullptr, part.recording.toStdString(), part.from,
+                                           last ? part.to : 1e9,
                                            [&](double f) { return step(at, share, f, "scan"); }, &why);
+        if (part.index == 0)
+            m_probed.reset();
         if (!scan && m_cancelled)
             return false;
         // A file the span runs through must hold all it says: one cut short or unreadable in the
@@ -551,7 +559,7 @@ bool Job::reach(double toSeconds)
             return fail(kClipExportBadRequest, "The recording " + next.recording
                             + ", which follows in the drive, is no .asf, .mp4, .mov, .mkv or .ts file.");
         std::string why;
-        const auto probe = ClipCutter::Scan(path.toStdString(), 0, 0, {}, &why);
+        const auto probe = ClipCutter::Probe(path.toStdString(), &why);
         // A damaged file (empty, cut short before its header was written) ends the drive as far as
         // an export can follow it: said with its name and the length up to it.
         if (!probe || !probe->hasVideo || probe->durationSeconds <= 0)
@@ -687,6 +695,8 @@ double Job::reportMoment() const
 
 bool Job::placeFiles()
 {
+    // The probe's pipeline has served its scan, or there was none for it.
+    m_probed.reset();
     m_clipName = bytes(ClipName(m_recording.toStdString(), m_result.from, m_result.to));
     if (across())
         m_suffix = m_parts.front().suffix;
@@ -1263,6 +1273,38 @@ bool Job::drawReport(QByteArray* pdf)
     }
     if (!m_settingsPath.isEmpty())
         data.sources.push_back(describe("Camera settings", m_settingsPath));
+    // Stills the examiner made from several frames: shown after everything else, said to be no
+    // recorded frame, their files among the sources so their sums can be checked.
+    for (const std::string& path : m_request.stills) {
+        std::string why;
+        const std::optional<SavedStill> saved = ReadSavedStill(path, &why);
+        if (!saved) {
+            data.channelNotes << QString::fromStdString(sentence("A still from several frames is left out: " + why));
+            continue;
+        }
+        const QRect& r = saved->region;
+        ClipReportStill still;
+        still.plain = saved->plain;
+        still.still = saved->still;
+        still.title = QString("%1 at %2 s, box %3,%4 %5\u00D7%6 px")
+                          .arg(DecodeFileName(filebytes::FileName(QByteArray::fromStdString(saved->source))),
+                               FormatSeconds(saved->seconds))
+                          .arg(r.x())
+                          .arg(r.y())
+                          .arg(r.width())
+                          .arg(r.height());
+        still.note = QString("Made from %1 of %2 frames around that moment, each registered on the box by the object's "
+                             "own motion and combined: it shows what those frames hold together and is not a frame "
+                             "the camera recorded. Beside it the moment's frame, the box enlarged the plain way. The "
+                             "steps that make it again are in %3.")
+                         .arg(saved->used)
+                         .arg(saved->asked)
+                         .arg(DecodeFileName(filebytes::FileName(QByteArray::fromStdString(path))));
+        data.stills.push_back(std::move(still));
+        data.sources.push_back(describe("Still, steps", QByteArray::fromStdString(saved->stepsPath)));
+        data.sources.push_back(describe("Still, frame", QByteArray::fromStdString(saved->framePath)));
+        data.sources.push_back(describe("Still (several frames)", QByteArray::fromStdString(saved->stillPath)));
+    }
     const auto partClip = [&](const QByteArray& name) {
         return std::any_of(m_parts.begin(), m_parts.end(),
                            [&](const Part& part) { return !m_joined && name == part.clipName + "." + part.suffix; });
