@@ -6,7 +6,10 @@
 // character (a plate's column of one character) or the eyes and mouth (a face) keep more than half
 // of their detail, and the share of the background left untouched.
 //
-//   bench_blur_set [--plates cascade|text|both] [--only N] [--save DIR]
+// --tuning gives a second set of the same kinds in other fonts, texts, places, tilts and motions, to
+// shape the finder on, so that this one stays a measure of what it was not shaped on.
+//
+//   bench_blur_set [--tuning] [--plates cascade|text|both] [--only N] [--save DIR]
 #include "privacyblur.h"
 #include "privacyfinder.h"
 #include "privacytracker.h"
@@ -54,7 +57,9 @@ struct FontFace {
     const char* file;
 };
 
-const FontFace kFonts[] = {
+bool g_tuning = false;  // --tuning: the set to shape the finder on
+
+const FontFace kMeasuringFonts[] = {
     {"DejaVu Sans Bold", "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf"},
     {"Liberation Sans Bold", "/usr/share/fonts/truetype/liberation/LiberationSans-Bold.ttf"},
     {"Noto Sans Mono Bold", "/usr/share/fonts/truetype/noto/NotoSansMono-Bold.ttf"},
@@ -63,7 +68,22 @@ const FontFace kFonts[] = {
     {"Liberation Sans Narrow Bold", "/usr/share/fonts/truetype/liberation/LiberationSansNarrow-Bold.ttf"},
 };
 
-const char* const kTexts[] = {"MQ 7305", "HX-218-ZT", "4TRN 962", "BP 63 WEL", "ZK 1047", "RS 5581 J"};
+const FontFace kTuningFonts[] = {
+    {"DejaVu Sans Condensed Bold", "/usr/share/fonts/truetype/dejavu/DejaVuSansCondensed-Bold.ttf"},
+    {"Nimbus Sans Bold", "/usr/share/fonts/opentype/urw-base35/NimbusSans-Bold.otf"},
+    {"Liberation Mono Bold", "/usr/share/fonts/truetype/liberation2/LiberationMono-Bold.ttf"},
+    {"FreeMono Bold", "/usr/share/fonts/truetype/freefont/FreeMonoBold.ttf"},
+    {"Lato Bold", "/usr/share/fonts/truetype/lato/Lato-Bold.ttf"},
+    {"Nimbus Sans Narrow Bold", "/usr/share/fonts/opentype/urw-base35/NimbusSansNarrow-Bold.otf"},
+};
+
+const FontFace& fontFace(int font)
+{
+    return g_tuning ? kTuningFonts[font] : kMeasuringFonts[font];
+}
+
+const char* const kMeasuringTexts[] = {"MQ 7305", "HX-218-ZT", "4TRN 962", "BP 63 WEL", "ZK 1047", "RS 5581 J"};
+const char* const kTuningTexts[] = {"KV 4821", "AB 123 CD", "7HJK 204", "LT 88 XPA", "ZX 3306", "NP 4410 Q"};
 
 struct Case {
     bool face = false;
@@ -85,7 +105,7 @@ QImage background(int b)
     if (b < 3) {
         static const char* files[] = {"brick.png", "grass.png", "gravel.png"};
         const QImage tile = QImage(kData + QString::fromLatin1(files[b])).convertToFormat(QImage::Format_RGB888);
-        const QImage scaled = tile.scaledToHeight(360, Qt::SmoothTransformation);
+        const QImage scaled = tile.scaledToHeight(g_tuning ? 300 : 360, Qt::SmoothTransformation);
         for (int y = 0; y < kFrame.height(); y += scaled.height())
             for (int x = 0; x < kFrame.width(); x += scaled.width())
                 p.drawImage(x, y, scaled);
@@ -109,7 +129,7 @@ QString family(int font)
 {
     static std::map<int, QString> families;
     if (!families.count(font)) {
-        const int id = QFontDatabase::addApplicationFont(QString::fromLatin1(kFonts[font].file));
+        const int id = QFontDatabase::addApplicationFont(QString::fromLatin1(fontFace(font).file));
         families[font] = id >= 0 ? QFontDatabase::applicationFontFamilies(id).value(0) : QString();
     }
     return families[font];
@@ -119,7 +139,7 @@ QString family(int font)
 QImage plate(const Case& c, int index, std::vector<QRectF>* columns)
 {
     const Look& look = kLooks[c.look];
-    const QString text = QString::fromLatin1(kTexts[index % 6]);
+    const QString text = QString::fromLatin1((g_tuning ? kTuningTexts : kMeasuringTexts)[index % 6]);
     const double h = c.height;
     const double w = look.lines == 2 ? h * 1.6 : h * 4.3;
     QImage image(QSize(int(std::ceil(w)), int(std::ceil(h))), QImage::Format_ARGB32_Premultiplied);
@@ -169,7 +189,9 @@ Placed place(const Case& c, int index, int frame, const QImage& back, const QIma
     Placed placed;
     placed.frame = back.copy();
     const double t = frame / 25.0;
-    const QPointF centre(560 + (index % 5) * 40 + (c.moving ? 90 * t : 0), 330 + (index % 3) * 40 + (c.moving ? 12 * t : 0));
+    const QPointF place = g_tuning ? QPointF(480 + (index % 4) * 60, 300 + (index % 5) * 30)
+                                   : QPointF(560 + (index % 5) * 40, 330 + (index % 3) * 40);
+    const QPointF centre = place + (c.moving ? QPointF(90 * t, 12 * t) : QPointF());
     QImage object;
     std::vector<QRectF> parts;
     if (c.face) {
@@ -279,6 +301,7 @@ std::vector<Case> cases()
     std::vector<Case> list;
     const double heights[] = {20, 24, 32, 48, 80, 120};
     const double tilts[] = {0, -20, 8, 20, -12, 0};
+    const double tuningTilts[] = {15, 0, -18, 5, -8, 20};
     // Every font in every look, at a height, tilt, background and motion that turn over.
     int i = 0;
     for (int font = 0; font < 6; ++font)
@@ -286,10 +309,10 @@ std::vector<Case> cases()
             Case c;
             c.font = font;
             c.look = look;
-            c.height = heights[(i * 5 + font) % 6];
-            c.tilt = tilts[(i + look) % 6];
-            c.background = i % 4;
-            c.moving = (i % 2) == 0;
+            c.height = heights[(i * 5 + font + (g_tuning ? 2 : 0)) % 6];
+            c.tilt = (g_tuning ? tuningTilts : tilts)[(i + look) % 6];
+            c.background = (i + (g_tuning ? 1 : 0)) % 4;
+            c.moving = (i % (g_tuning ? 3 : 2)) == 0;
             list.push_back(c);
         }
     for (double h : {24.0, 32.0, 48.0, 80.0, 160.0})
@@ -297,7 +320,7 @@ std::vector<Case> cases()
             Case c;
             c.face = true;
             c.height = h;
-            c.background = int(h) % 4;
+            c.background = (g_tuning ? int(h) / 8 : int(h)) % 4;
             c.moving = moving;
             list.push_back(c);
         }
@@ -321,6 +344,8 @@ int main(int argc, char** argv)
         return 0;
     }
     int only = -1;
+    for (int a = 1; a < argc; ++a)
+        g_tuning = g_tuning || std::strcmp(argv[a], "--tuning") == 0;
     for (int a = 1; a + 1 < argc; ++a) {
         if (std::strcmp(argv[a], "--plates") == 0) {
             const std::string mode = argv[a + 1];
@@ -342,12 +367,12 @@ int main(int argc, char** argv)
             continue;
         const Case& c = list[i];
         if (!c.face && family(c.font).isEmpty()) {
-            std::printf("| %zu | plate | %s | missing font | | | | | | | |\n", i, kFonts[c.font].name);
+            std::printf("| %zu | plate | %s | missing font | | | | | | | |\n", i, fontFace(c.font).name);
             continue;
         }
         const Row row = measure(c, int(i), finder, astronaut);
         std::printf("| %zu | %s | %s | %s | %s | %.0f | %+.0f | %s | %d | %.1f %% | %.1f |\n", i, c.face ? "face" : "plate",
-                    c.face ? "" : kFonts[c.font].name, c.face ? "" : kLooks[c.look].name,
+                    c.face ? "" : fontFace(c.font).name, c.face ? "" : kLooks[c.look].name,
                     qPrintable(backgroundName(c.background)), c.height, c.tilt, c.moving ? "yes" : "no", row.readable,
                     100 * row.untouched, row.seconds);
         std::fflush(stdout);

@@ -70,12 +70,15 @@ echo "still: nine frames beat the single frame on $wins of $cases cases"
 clip=$work/card/TIMING.mp4
 "$maker" --out "$clip" --size 1920x1080 --plate-width 72 --motion drift --crf 30 --seed 21 --frames 90 \
   --moment-frame 45 >/dev/null || exit 1
-start=$(now)
-"$export" "$clip" --still 1.5 --region 830,460,200,100 --frames 9 --out "$work/timing" 2>"$work/timing.err" >/dev/null || {
-  echo "still: timing run failed"; cat "$work/timing.err"; exit 1; }
-still=$(echo "$(now) - $start" | bc)
+# Wall and processor seconds (user + system, every thread): on a shared machine the wall
+# grows with the load, the processor seconds do not.
+TIMEFORMAT='%R %U %S'
+{ time "$export" "$clip" --still 1.5 --region 830,460,200,100 --frames 9 --out "$work/timing" >/dev/null \
+  2>"$work/timing.err"; } 2>"$work/timing.time" || { echo "still: timing run failed"; cat "$work/timing.err"; exit 1; }
+read -r still user system <"$work/timing.time"
+cpu=$(echo "$user + $system" | bc)
 start=$(now)
 ffmpeg -v error -ss 1.5 -i "$clip" -frames:v 1 -vf "crop=200:100:830:460,scale=800:400:flags=bicubic" -y "$work/plain.png" || exit 1
 plain=$(echo "$(now) - $start" | bc)
-echo "still: kestrelexport --still (9 frames, 200x100 box, 1080p): $still s wall; $(sed -n 's/.*(\(decoded.*\))./\1/p' "$work/timing.err")"
+echo "still: kestrelexport --still (9 frames, 200x100 box, 1080p): $still s wall, $cpu s processor; load $(cut -d' ' -f1 /proc/loadavg); $(sed -n 's/.*(\(decoded.*\))./\1/p' "$work/timing.err")"
 echo "still: ffmpeg seek + crop + bicubic (one frame): $plain s wall; ratio $(echo "scale=2; $still / $plain" | bc)"

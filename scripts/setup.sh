@@ -52,6 +52,8 @@ PACKAGES=(
   # the shared copy's blur: OpenCV (dnn runs the face model, objdetect the plate cascades,
   # video follows boxes) and the cascades themselves
   libopencv-dev opencv-data
+  # the report's SHA-256 by OpenSSL, at the speed of the processor's SHA extensions
+  libssl-dev
   # the blur's tests: faces from scikit-image's sample pictures (the astronaut, public
   # domain), plates in a DIN font (OFL); its tests and measuring set (bench_blur_set) draw
   # plates in other families too (DejaVu, Liberation, Noto, FreeFont, Lato, a narrow one)

@@ -25,11 +25,15 @@ double DrivePlayback::DriveSeconds(double seconds) const
     return m_index < 0 ? 0.0 : m_drive.driveSeconds(m_index, seconds);
 }
 
-void DrivePlayback::Begin(const QString& path)
+void DrivePlayback::Begin(const QString& path, bool jumpedTo)
 {
     play(path);
     m_row = findRow();
     CurrentRecordName = path;
+    if (jumpedTo && m_row >= 0) {
+        CurrentRecordIndex = m_row;
+        CurrentRecordNumber = ActiveRecordRowStore().cell(m_row, RecordRowStore::kNumberColumn);
+    }
     if (m_changed)
         m_changed(m_driveChanged);
 }

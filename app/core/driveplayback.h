@@ -51,9 +51,10 @@ public:
     void SetGroupingSource(GroupingSource source) { m_grouping = std::move(source); }
     void SetChangedCallback(ChangedCallback changed) { m_changed = std::move(changed); }
 
-    // A recording starts as the list asked for it: its drive is kept, taken
-    // from the one waiting next, or found; CurrentRecordName becomes path.
-    void Begin(const QString& path);
+    // A recording starts: its drive is kept, taken from the one waiting next,
+    // or found; CurrentRecordName becomes path. Opened by a jump inside the
+    // drive (not by the list), its row becomes the list's current one too.
+    void Begin(const QString& path, bool jumpedTo = false);
     // The next capture carries on from the playing one (a hand-over): it
     // plays, and its row is the list's current record.
     void HandOver(const NextCapture& next);

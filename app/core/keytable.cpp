@@ -75,6 +75,7 @@ constexpr std::array kBindings{
     PlayerKeyBinding{With(Qt::ALT, Qt::Key_Up), kPanUp, kNoKeeper, "Move the zoomed view"},
     PlayerKeyBinding{With(Qt::ALT, Qt::Key_Down), kPanDown, kNoKeeper, "Move the zoomed view"},
     PlayerKeyBinding{With(Qt::ALT, Qt::Key_P), kTogglePixels, kNoKeeper, "Zoomed pixels as recorded / smoothed"},
+    PlayerKeyBinding{With(Qt::ALT, Qt::Key_S), kStillFromFrames, kNoKeeper, "Still from several frames (drag a box)"},
     PlayerKeyBinding{Plain(Qt::Key_I), kSetClipIn, kNoKeeper, "Clip start / end here"},
     PlayerKeyBinding{Plain(Qt::Key_O), kSetClipOut, kNoKeeper, "Clip start / end here"},
     PlayerKeyBinding{With(Qt::CTRL, Qt::Key_E), kExportClip, kNoKeeper, "Export the clip"},

@@ -59,6 +59,8 @@ constexpr int kPanRight = 2405;
 constexpr int kPanUp = 2406;
 constexpr int kPanDown = 2407;
 constexpr int kTogglePixels = 2408;
+// A box dragged on the paused picture made into a still from several frames.
+constexpr int kStillFromFrames = 2409;
 // The user's marks with notes, their list, and the playing drive starred.
 constexpr int kDropMark = 2501;
 constexpr int kShowMarks = 2502;

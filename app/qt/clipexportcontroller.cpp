@@ -237,10 +237,26 @@ void ClipExportController::Export(QWidget* parent)
     // mapping (SampleSeconds) for an event.
     const QString clipName = DecodeFileName(QByteArray::fromStdString(
         ClipName(request.recording, choice.fromSeconds - start, choice.toSeconds - start)));
+    // The stills saved from the recordings the clip is cut from, in the order they were saved.
+    for (const auto& [stillRecording, steps] : m_stills) {
+        const std::string bytes = EncodeFileName(stillRecording).toStdString();
+        bool ours = bytes == request.recording;
+        for (const ClipExportChannel& channel : request.channels)
+            ours = ours || bytes == channel.recording;
+        for (const ClipExportFollowing& following : request.following)
+            ours = ours || bytes == following.recording;
+        if (ours)
+            request.stills.push_back(EncodeFileName(steps).toStdString());
+    }
     auto* dialog = new ClipExportDialog(request, spanText, parent, clipName);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     m_dialog = dialog;
     dialog->open();
+}
+
+void ClipExportController::AddStill(const QString& recording, const QString& stepsPath)
+{
+    m_stills.emplace_back(recording, stepsPath);
 }
 
 ClipExportDialog* ClipExportController::Dialog() const

@@ -14,6 +14,10 @@
 #include <QPointer>
 #include <QString>
 
+#include <optional>
+#include <utility>
+#include <vector>
+
 class ClipExportDialog;
 class DriveMarks;
 class IncidentNavigator;
@@ -48,6 +52,10 @@ public:
     // "Export clip…" in the window's menu; its click asks for the export command.
     void AddMenuItems(QMenu& menu);
 
+    // A still from several frames saved from `recording` (its steps file): the report of an export
+    // of that recording (or of a span running through it) shows it.
+    void AddStill(const QString& recording, const QString& stepsPath);
+
     // The marks, in seconds of the drive's clock.
     const ClipSpan& Marks() const { return m_span; }
     // The open export dialog, or null.
@@ -75,5 +83,6 @@ private:
     QString m_spanDrive;  // the first recording of the drive the marks belong to
     std::optional<DriveSummary> m_driveSummary;
     QPointer<ClipExportDialog> m_dialog;
+    std::vector<std::pair<QString, QString>> m_stills;  // recording, steps file
     const DriveMarks* m_marks = nullptr;
 };

@@ -25,6 +25,7 @@
 #include "paneloutline.h"
 #include "picturemouse.h"
 #include "picturezoom.h"
+#include "stillfromframes.h"
 #include "picturenote.h"
 #include "playbackrate.h"
 #include "playerids.h"
@@ -173,6 +174,7 @@ void CPlayerDlg::CreateChildren()
     m_keyOverlay = new KeyOverlay(this);
     m_input = new InputRouter(this, m_videoArea, m_positionSlider, m_volumeSlider);
     m_zoom = new PictureZoom(m_videoArea, m_session);
+    m_stills = new StillFromFrames(m_videoArea, m_session, *m_zoom);
     m_opener = new RecordingOpener(this, m_record, m_session);
     m_timed.SetParts(m_telemetryPanel, m_information, m_speedText);
     m_drive = new DriveView(this, m_session, m_incidents, m_clipExport, m_record, m_information);
@@ -297,6 +299,9 @@ void CPlayerDlg::WireCommands()
     }
     connect(m_input, &InputRouter::command, this, &CPlayerDlg::OnCommand);
     connect(&m_clipExport, &ClipExportController::commandRequested, this, &CPlayerDlg::OnCommand);
+    connect(m_stills, &StillFromFrames::commandRequested, this, &CPlayerDlg::OnCommand);
+    connect(m_stills, &StillFromFrames::noteRequested, this, &CPlayerDlg::ShowVideoNote);
+    connect(m_stills, &StillFromFrames::stillSaved, &m_clipExport, &ClipExportController::AddStill);
     // The drop's source waits for the answer: the opening, and any message it
     // shows, comes after.
     connect(m_input, &InputRouter::pathsDropped, m_opener, &RecordingOpener::OpenPaths, Qt::QueuedConnection);
@@ -313,6 +318,8 @@ void CPlayerDlg::WireCommands()
     });
     // The note may sit on the engine's full-screen picture, which goes with it.
     connect(&m_session, &PlaybackSession::engineReleasing, this, [this] { m_notes->Host(false); });
+    // The list follows what plays; it is not what starts a jump in the drive.
+    connect(&m_session, &PlaybackSession::nowPlayingChanged, m_record, &CRecord::FollowCurrentRecord);
     // A continuous drive went on into the next recording on the same pictures.
     connect(&m_session, &PlaybackSession::recordingHandedOver, this, [this] {
         m_positionSlider->SetPos(0);
@@ -441,6 +448,7 @@ void CPlayerDlg::OnCommand(int id)
     case PlayerKeyCommand::kPanUp:
     case PlayerKeyCommand::kPanDown:
     case PlayerKeyCommand::kTogglePixels: m_zoom->Command(id); break;
+    case PlayerKeyCommand::kStillFromFrames: m_stills->Command(id); break;
     default: break;
     }
 }
@@ -801,7 +809,12 @@ void CPlayerDlg::ApplyMove(const DriveNavigator::Move& move)
         m_drive->Follow();
         break;
     case PlaybackSession::RouteJump::StartAgain: StartPlayback(); break;
-    case PlaybackSession::RouteJump::OpenRow: m_record->SelectRecord(move.row); break;
+    case PlaybackSession::RouteJump::OpenRow:
+        // A jump inside the drive starts the recording itself: no preview,
+        // and the map page stays (its routes and marker follow the start).
+        m_session.SetPath(RecordFolder + m_record->cell(move.row, RecordRowStore::kFileNameColumn));
+        StartPlayback();
+        break;
     case PlaybackSession::RouteJump::None: break;
     }
     ShowVideoNote(move.note);
@@ -961,6 +974,7 @@ void CPlayerDlg::contextMenuEvent(QContextMenuEvent* event)
     track->setEnabled(m_session.HasEngine());
     m_marks.AddMenuItems(menu);
     m_clipExport.AddMenuItems(menu);
+    m_stills->AddMenuItem(menu);
     menu.exec(event->globalPos());
 }
 

@@ -42,6 +42,7 @@ class QRadioButton;
 class PictureMouse;
 class PictureZoom;
 class PictureNote;
+class StillFromFrames;
 class QUrl;
 class RecordingOpener;
 class TelemetryPanel;
@@ -120,6 +121,8 @@ public:
     VideoNote* Note() const;
     // The last frame kept on the video area once no engine draws there.
     FrameStill* Still() const { return m_still; }
+    // The still from several frames of a box drawn on the picture.
+    StillFromFrames* Stills() const { return m_stills; }
 
     // Keys: a command of the key table, given unless a dialog or menu of the
     // window is open; the key overlay; sound.
@@ -205,6 +208,7 @@ private:
     RecordingOpener* m_opener = nullptr;
     PictureMouse* m_mouse = nullptr;
     PictureZoom* m_zoom = nullptr;  // child of the video area
+    StillFromFrames* m_stills = nullptr;  // child of the video area
     DriveView* m_drive = nullptr;
     std::unique_ptr<PictureNote> m_notes;
 

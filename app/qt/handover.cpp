@@ -2,9 +2,10 @@
 
 #include "cdxgraph.h"
 
-HandOver::HandOver(QObject* parent) : HandOver(Policy(), parent) {}
+HandOver::HandOver(QObject* parent) : HandOver(Policy(), {}, parent) {}
 
-HandOver::HandOver(Policy policy, QObject* parent) : QObject(parent), m_policy(policy)
+HandOver::HandOver(Policy policy, EngineFactory factory, QObject* parent)
+    : QObject(parent), m_policy(policy), m_prepared(std::move(factory))
 {
     m_retireTimer.setSingleShot(true);
     m_retireTimer.setInterval(m_policy.retireMs);
@@ -44,6 +45,8 @@ void HandOver::Prepare(const DrivePlayback::NextCapture& next, const std::vector
     const std::vector<CDXGraph*> follow =
         next.capture.channels.size() == playing.size() ? playing : std::vector<CDXGraph*>();
     m_prepared.Prepare(next.capture.channels, next.offsets, rate, volumeHundredthsDb, follow);
+    if (m_prepared.Path() == next.path)
+        m_next = next;
 }
 
 bool HandOver::Arm(const std::vector<CDXGraph*>& playing, double leadEndSeconds)
@@ -62,6 +65,7 @@ void HandOver::Disarm()
 void HandOver::Discard()
 {
     m_prepared.Discard();
+    m_next = {};
 }
 
 std::vector<std::unique_ptr<CDXGraph>> HandOver::Take(const QString& path)
@@ -75,6 +79,7 @@ std::vector<std::unique_ptr<CDXGraph>> HandOver::Take(const QString& path)
             engines.push_back(std::move(camera));
     }
     m_handing = false;
+    m_next = {};
     return engines;
 }
 

@@ -40,7 +40,8 @@ public:
     };
 
     explicit HandOver(QObject* parent = nullptr);
-    explicit HandOver(Policy policy, QObject* parent = nullptr);
+    // Engines come from factory (a plain engine when it is empty).
+    explicit HandOver(Policy policy, EngineFactory factory = {}, QObject* parent = nullptr);
     ~HandOver() override;
 
     // Opening turns Ready or Failed as the preroll ends (asked without waiting).
@@ -51,6 +52,8 @@ public:
     // Whether the capture of path was asked for and its lead did not open.
     bool HasFailed(const QString& path) const;
     const std::vector<CaptureChannel>& Channels() const { return m_prepared.Channels(); }
+    // The capture asked for last, as the drive gave it (its row and offsets).
+    const DrivePlayback::NextCapture& Next() const { return m_next; }
     const PreparedEngine& Prepared() const { return m_prepared; }
 
     // Opening: the next capture's engines, at the playback rate and volume;
@@ -79,6 +82,7 @@ public:
 private:
     Policy m_policy;
     PreparedEngine m_prepared;
+    DrivePlayback::NextCapture m_next;
     bool m_handing = false;
     std::vector<std::unique_ptr<CDXGraph>> m_retired;
     QTimer m_retireTimer;

@@ -25,6 +25,9 @@ public:
     bool Command(int id);
     // The picture at a point of the video area; null outside every picture.
     VideoSurface* SurfaceAt(QPointF areaPoint) const;
+    // A point of the video area on a surface (the area is scaled onto the
+    // full-screen picture while that shows).
+    QPointF onSurface(VideoSurface* surface, QPointF areaPoint) const;
     // Whether enlarged pictures show their pixels as blocks.
     bool PixelsShown() const { return m_pixels; }
 
@@ -33,9 +36,6 @@ protected:
 
 private:
     std::vector<VideoSurface*> surfaces() const;
-    // A point of the video area on a surface (the area is scaled onto the
-    // full-screen picture while that shows).
-    QPointF onSurface(VideoSurface* surface, QPointF areaPoint) const;
     VideoSurface* keyTarget() const;
     void zoomBy(VideoSurface* surface, double notches, QPointF surfacePoint);
 

@@ -33,21 +33,13 @@ constexpr double kSkipSeconds = 3.0;
 constexpr double kLongSkipSeconds = 30.0;
 // How long a seek at a start may take to land.
 constexpr int kSettleMs = 3000;
-// Half a frame at 100 fps: where the last frame lies when its length is unknown.
-constexpr double kLastFrameFallbackSeconds = 0.005;
 
-// The middle of the last frame, from the length of the frame on screen: the
-// end itself is past every frame and would end the recording instead.
-double LastFrameSeconds(CDXGraph& lead, double durationSeconds)
-{
-    double start = 0.0;
-    double length = 0.0;
-    const double half = lead.GetShownFrame(start, length) && length > 0.0 ? length / 2 : kLastFrameFallbackSeconds;
-    return std::max(0.0, durationSeconds - half);
-}
 }  // namespace
 
-PlaybackSession::PlaybackSession(QObject* parent) : QObject(parent)
+PlaybackSession::PlaybackSession(QObject* parent) : PlaybackSession(EngineFactory(), parent) {}
+
+PlaybackSession::PlaybackSession(EngineFactory factory, QObject* parent)
+    : QObject(parent), m_capture(factory), m_handOver(HandOver::Policy(), factory)
 {
     m_drive.SetChangedCallback([this](bool driveChanged) { emit nowPlayingChanged(driveChanged); });
 }
@@ -66,30 +58,14 @@ double PlaybackSession::KnownDurationSeconds() const
     return duration;
 }
 
-double PlaybackSession::CurrentSeconds() const
-{
-    double seconds = 0.0;
-    if (Engine())
-        Engine()->GetCurrentPosition(seconds);
-    return seconds;
-}
-
-bool PlaybackSession::IsRunning() const
-{
-    return Engine() && Engine()->IsRunning();
-}
-
 void PlaybackSession::Release()
 {
     m_handOver.Disarm();
     m_handOver.RetireNow();
-    if (m_engines.empty())
+    if (!m_capture.HasEngine())
         return;
     emit engineReleasing();
-    m_channels.End();
-    for (const auto& engine : m_engines)
-        engine->Stop();
-    m_engines.clear();
+    m_capture.Release();
 }
 
 bool PlaybackSession::Start(QWidget* display)
@@ -101,40 +77,22 @@ bool PlaybackSession::Start(QWidget* display)
     // In a continuous drive the recording may wait opened and paused already,
     // with its other cameras.
     std::vector<std::unique_ptr<CDXGraph>> prepared = m_handOver.Take(m_path);
-    const bool opened = !prepared.empty();
     Release();
-    m_drive.Begin(m_path);
+    m_drive.Begin(m_path, std::exchange(m_jumpedTo, false));
     const RecordCapture capture = m_drive.CaptureOf(m_path);
-    const std::vector<CaptureChannel>& channels = capture.channels;
-    const std::vector<ChannelOffset>& offsets = m_drive.OffsetsOf(capture);
-    m_engines.push_back(opened ? std::move(prepared.front()) : std::make_unique<CDXGraph>());
-    CDXGraph& lead = *m_engines.front();
-    // The capture's camera that leads, and the first one that may follow it.
-    std::size_t leadChannel = 0;
-    std::size_t firstOther = 1;
-    if (!opened) {
-        if (!lead.Create()) {
-            qCWarning(lcSession) << "no engine for" << m_path << "- the start stops here, as designed";
-            return false;
-        }
-        // Every engine of a drive keeps the common clock: the next recording
-        // is started on it, and it outlives the engine that ends.
-        lead.UseCommonClock();
-        // A front that does not render leaves the lead's place to the first
-        // camera that does, so that what is whole of the capture plays.
-        bool rendered = !frontFailed && lead.RenderFile(m_path);
-        while (!rendered && ++leadChannel < channels.size())
-            rendered = lead.RenderFile(channels[leadChannel].file);
-        firstOther = leadChannel + 1;
-        if (!rendered) {
-            // Nothing renders: a duration of 0, and the first display tick
-            // ends it, as the design has it; a drive goes on past it.
-            leadChannel = 0;
-            qCInfo(lcSession) << "could not render" << m_path << "- it ends at the first display tick";
-            if (m_continuousPlay.IsOn())
-                emit noteRequested(SkippedNote(m_path), false);
-        }
+    bool rendered = true;
+    if (!m_capture.OpenLead(capture, prepared, frontFailed, rendered)) {
+        qCWarning(lcSession) << "no engine for" << m_path << "- the start stops here, as designed";
+        return false;
     }
+    if (!rendered) {
+        // Nothing renders: a duration of 0, and the first display tick ends
+        // it, as the design has it; a drive goes on past it.
+        qCInfo(lcSession) << "could not render" << m_path << "- it ends at the first display tick";
+        if (m_continuousPlay.IsOn())
+            emit noteRequested(SkippedNote(m_path), false);
+    }
+    CDXGraph& lead = *m_capture.Lead();
     ReportMissingDecoder();
     // Opened at a moment of the drive: that frame is the first one shown;
     // the start tick only puts the slider there.
@@ -146,7 +104,7 @@ bool PlaybackSession::Start(QWidget* display)
         lead.WaitUntilSettled(kSettleMs);
         double duration = 0.0;
         lead.GetDuration(duration);
-        const double seconds = m_startAtLastFrame ? LastFrameSeconds(lead, duration)
+        const double seconds = m_startAtLastFrame ? m_capture.LastFrameSeconds(duration)
                                                   : std::clamp(*m_startSeconds, 0.0, std::max(*m_startSeconds, duration));
         m_startAtLastFrame = false;
         lead.SetCurrentPosition(seconds, CDXGraph::SeekMode::Accurate);
@@ -156,52 +114,11 @@ bool PlaybackSession::Start(QWidget* display)
         m_startSeconds.reset();
         m_startPosition = 0;
     }
-
-    // The row's other cameras follow the lead, their offsets counted from
-    // its start; one that does not open is left out, the others play on.
-    const double leadOffset = leadChannel < offsets.size() ? offsets[leadChannel].seconds : 0.0;
-    auto offsetOf = [&](std::size_t i) {
-        ChannelOffset offset = i < offsets.size() ? offsets[i] : ChannelOffset{};
-        offset.seconds -= leadOffset;
-        return offset;
-    };
-    std::vector<CaptureChannel> playing{channels[leadChannel]};
-    std::vector<ChannelOffset> playingOffsets{offsetOf(leadChannel)};
-    for (std::size_t i = firstOther; i < channels.size(); ++i) {
-        std::unique_ptr<CDXGraph> camera = i < prepared.size() ? std::move(prepared[i]) : nullptr;
-        if (!camera) {
-            camera = std::make_unique<CDXGraph>();
-            camera->SetAudioEnabled(false);
-            if (camera->Create())
-                camera->UseCommonClock();
-            if (!camera->RenderFile(channels[i].file)) {
-                qCInfo(lcSession) << "the camera" << channels[i].file << "does not play; the others do";
-                continue;
-            }
-        }
-        m_engines.push_back(std::move(camera));
-        playing.push_back(channels[i]);
-        playingOffsets.push_back(offsetOf(i));
-    }
-    std::vector<CDXGraph*> engines;
-    for (const auto& engine : m_engines)
-        engines.push_back(engine.get());
-    m_channels.Begin(playing, playingOffsets, engines, display);
-    if (!m_channels.IsActive())
-        lead.SetDisplayWindow(display);
-    // A drive watched full screen goes on full screen: the new engine's
-    // surface takes the place of the one that went with the ended recording.
-    if (m_fullScreen)
-        SetFullScreen(true);
-    for (const auto& engine : m_engines) {
-        if (engine->PlaybackRate() != m_playbackRate)
-            engine->SetPlaybackRate(m_playbackRate);
-    }
-    lead.SetAudioVolume(m_volumeHundredthsDb);
+    m_capture.OpenOthers(capture, m_drive.OffsetsOf(capture), prepared, display, m_playbackRate);
     lead.SetEndNotifier([this] { LeadEnded(); });
     if (m_holdPaused)
-        m_channels.PauseAll();
-    m_channels.Align(!m_holdPaused);
+        m_capture.Channels().PauseAll();
+    m_capture.Channels().Align(!m_holdPaused);
     emit playLooksChanged(!m_holdPaused, m_holdPaused);
 
     long width = 0;
@@ -228,7 +145,7 @@ int PlaybackSession::RestorePosition()
     CDXGraph* lead = Engine();
     if (!lead)
         return -1;
-    m_channels.PauseAll();
+    m_capture.Channels().PauseAll();
     int shown = -1;
     if (m_startShown >= 0) {
         // The start has landed there already (and may have played on), unless its seek came
@@ -253,7 +170,7 @@ int PlaybackSession::RestorePosition()
     // Running again (the looks say playing, as the play command's do),
     // unless it was opened from a paused recording.
     const bool run = !std::exchange(m_holdPaused, false);
-    m_channels.Align(run);
+    m_capture.Channels().Align(run);
     emit playLooksChanged(run, !run);
     return shown;
 }
@@ -279,12 +196,12 @@ PlaybackSession::Tick PlaybackSession::FollowSlider(int v, bool dragging)
             // Key frames keep a drag quick; a click, a key or the drag's end
             // lands exactly. A seek keeps a running engine running.
             m_dragTargetSeconds = SecondsForSliderPosition(v, m_durationSeconds);
-            if (!m_channels.IsActive()) {
+            if (!m_capture.Channels().IsActive()) {
                 lead->SetCurrentPosition(m_dragTargetSeconds,
                                          dragging ? CDXGraph::SeekMode::KeyFrame : CDXGraph::SeekMode::Accurate);
             } else if (dragging) {
                 lead->SetCurrentPosition(m_dragTargetSeconds, CDXGraph::SeekMode::KeyFrame);
-                m_channels.FollowKeyFrames(m_dragTargetSeconds);
+                m_capture.Channels().FollowKeyFrames(m_dragTargetSeconds);
             } else {
                 SeekAll(m_dragTargetSeconds, true);
             }
@@ -306,7 +223,7 @@ PlaybackSession::Tick PlaybackSession::FollowSlider(int v, bool dragging)
         tick.ended = true;
         return tick;
     }
-    m_channels.UpdateStates();
+    m_capture.Channels().UpdateStates();
     PrepareNextRecording(tick.currentSeconds);
     ArmHandOver();
     const int p = SliderPositionFor(tick.currentSeconds, m_durationSeconds);
@@ -327,7 +244,7 @@ bool PlaybackSession::Transport(int id)
     switch (id) {
     case kPlay:
         emit playLooksChanged(true, false);
-        m_channels.RunInStep();
+        m_capture.Channels().RunInStep();
         return true;
     case kStop:
         Release();
@@ -335,18 +252,18 @@ bool PlaybackSession::Transport(int id)
         emit playLooksChanged(false, false);
         return true;
     case kPause:
-        m_channels.PauseAll();
+        m_capture.Channels().PauseAll();
         break;
     case kFrameForward:
         if (lead->IsRunning())
-            m_channels.PauseAll();
+            m_capture.Channels().PauseAll();
         // From the last frame the step goes on into the next recording of
         // the drive, paused on its first frame.
-        if (ShowsLastFrame() && StepIntoNextRecording())
+        if (m_capture.ShowsLastFrame(m_durationSeconds) && StepIntoNextRecording())
             break;
         lead->StepOneFrame();
-        if (m_channels.IsActive())
-            m_channels.Align(false);
+        if (m_capture.Channels().IsActive())
+            m_capture.Channels().Align(false);
         break;
     default: {
         // The seeking commands: a target, then the paused look. A read that
@@ -373,19 +290,19 @@ bool PlaybackSession::Transport(int id)
             lead->GetDuration(position);
             // In a continuous drive the end would go on into the next
             // recording: End stays on this one's last frame.
-            target = m_continuousPlay.IsOn() ? LastFrameSeconds(*lead, position) : position;
+            target = m_continuousPlay.IsOn() ? m_capture.LastFrameSeconds(position) : position;
             break;
         default: return false;
         }
         // Frame back shows exactly the frame before; the skips land exactly
         // three seconds away, not on the key frame before. Paused first, so
         // that a running picture does not go on past the frame it lands on.
-        m_channels.PauseAll();
+        m_capture.Channels().PauseAll();
         if (id != kFrameBack || !lead->StepBackOneFrame())
             lead->SetCurrentPosition(target, CDXGraph::SeekMode::Accurate);
         lead->Pause();
-        if (m_channels.IsActive())
-            m_channels.Align(false);
+        if (m_capture.Channels().IsActive())
+            m_capture.Channels().Align(false);
         break;
     }
     }
@@ -396,19 +313,7 @@ bool PlaybackSession::Transport(int id)
 void PlaybackSession::SeekAll(double seconds, bool exact)
 {
     SettleHandOver();
-    CDXGraph* lead = Engine();
-    if (!lead)
-        return;
-    const CDXGraph::SeekMode mode = exact ? CDXGraph::SeekMode::Accurate : CDXGraph::SeekMode::KeyFrame;
-    if (!m_channels.IsActive()) {
-        lead->SetCurrentPosition(seconds, mode);
-        return;
-    }
-    // The cameras are stopped together, moved together and started together.
-    const bool running = lead->IsRunning();
-    m_channels.PauseAll();
-    lead->SetCurrentPosition(seconds, mode);
-    m_channels.Align(running);
+    m_capture.SeekAll(seconds, exact);
 }
 
 void PlaybackSession::SeekTo(double seconds, int sliderPosition)
@@ -440,6 +345,7 @@ PlaybackSession::RouteJump PlaybackSession::SeekToRoute(const QString& recordPat
     m_startPosition = sliderPosition;
     m_startSeconds.reset();
     KeepPlayState(recordPath);
+    m_jumpedTo = true;
     return {RouteJump::OpenRow, row};
 }
 
@@ -477,16 +383,11 @@ void PlaybackSession::PrepareNextRecording(double currentSeconds)
         || !m_drive.ShouldPrepareNext(m_continuousPlay, currentSeconds, m_durationSeconds, m_playbackRate,
                                       m_handOver.HandOverPolicy().openAheadSeconds))
         return;
+    // What waits (or failed, and is tried once) is still next: nothing to ask.
+    if (m_handOver.CurrentState() != HandOver::State::Idle && m_drive.IsUpNext(m_continuousPlay, m_handOver.Path()))
+        return;
     if (const auto next = m_drive.UpNext(m_continuousPlay))
-        m_handOver.Prepare(*next, PlayingEngines(), m_playbackRate, m_volumeHundredthsDb);
-}
-
-std::vector<CDXGraph*> PlaybackSession::PlayingEngines() const
-{
-    std::vector<CDXGraph*> engines;
-    for (const auto& engine : m_engines)
-        engines.push_back(engine.get());
-    return engines;
+        m_handOver.Prepare(*next, m_capture.Engines(), m_playbackRate, m_volumeHundredthsDb);
 }
 
 bool PlaybackSession::DriveContinues()
@@ -547,7 +448,7 @@ void PlaybackSession::ArmHandOver()
         m_handOver.Discard();
         return;
     }
-    if (state != HandOver::State::Ready || !m_handOver.Arm(PlayingEngines(), m_durationSeconds))
+    if (state != HandOver::State::Ready || !m_handOver.Arm(m_capture.Engines(), m_durationSeconds))
         return;
     // Should the end's message be slow, the session still follows at the
     // next display tick.
@@ -573,37 +474,14 @@ void PlaybackSession::LeadEnded()
         CompleteHandOver();
 }
 
-bool PlaybackSession::ShowsLastFrame() const
-{
-    CDXGraph* lead = Engine();
-    double start = 0.0;
-    double length = 0.0;
-    double position = 0.0;
-    if (!lead || !(m_durationSeconds > 0.0))
-        return false;
-    if (lead->GetCurrentPosition(position) && position >= m_durationSeconds)
-        return true;
-    // Within a millisecond: the file's duration rounds the last frame's end.
-    return lead->GetShownFrame(start, length) && start + length >= m_durationSeconds - 0.001;
-}
-
-bool PlaybackSession::ShowsFirstFrame() const
-{
-    double start = 0.0;
-    double length = 0.0;
-    CDXGraph* lead = Engine();
-    // Within a millisecond, or before the middle of the first frame.
-    return lead && lead->GetShownFrame(start, length) && (start <= 0.001 || start < length / 2);
-}
-
 bool PlaybackSession::StepIntoNextRecording()
 {
     const auto next = m_drive.UpNext(m_continuousPlay);
     if (!next)
         return false;
     m_handOver.Disarm();
-    m_handOver.Prepare(*next, PlayingEngines(), m_playbackRate, m_volumeHundredthsDb);
-    if (m_handOver.Path() != next->path || m_handOver.Channels().size() != std::size_t(std::max(1, m_channels.Count())))
+    m_handOver.Prepare(*next, m_capture.Engines(), m_playbackRate, m_volumeHundredthsDb);
+    if (m_handOver.Path() != next->path || m_handOver.Channels().size() != std::size_t(std::max(1, m_capture.Channels().Count())))
         return false;
     return CompleteHandOver();
 }
@@ -613,35 +491,27 @@ bool PlaybackSession::CompleteHandOver()
     const bool armed = m_handOver.CurrentState() == HandOver::State::Armed;
     const QString path = m_handOver.Path();
     const std::vector<CaptureChannel> channels = m_handOver.Channels();
-    const auto next = m_drive.IsUpNext(m_continuousPlay, path) ? m_drive.UpNext(m_continuousPlay) : std::nullopt;
-    if (m_engines.empty() || !next || channels.size() != m_engines.size()) {
+    const auto next = m_drive.IsUpNext(m_continuousPlay, path)
+                          ? std::optional<DrivePlayback::NextCapture>(m_handOver.Next())
+                          : std::nullopt;
+    const std::size_t cameras = m_capture.Engines().size();
+    if (cameras == 0 || !next || channels.size() != cameras) {
         m_handOver.Disarm();
         return false;
     }
     std::vector<std::unique_ptr<CDXGraph>> engines = m_handOver.Take(path);
     if (engines.empty())
         return false;
-    if (engines.size() != m_engines.size()
+    if (engines.size() != cameras
         || std::any_of(engines.begin(), engines.end(), [](const auto& engine) { return !engine; })) {
         // A camera that did not open: the recording starts afresh instead.
         return false;
     }
-    // Each camera's picture stays where it is; only the engine behind it changes.
-    std::vector<CDXGraph*> raw;
-    for (std::size_t i = 0; i < engines.size(); ++i) {
-        engines[i]->TakeSurfaceOf(*m_engines[i]);
-        raw.push_back(engines[i].get());
-    }
     // The ended engines go a moment later, not while the next one's first
     // frames are due.
-    m_handOver.Retire(std::move(m_engines));
-    m_engines = std::move(engines);
-    m_channels.HandOver(channels, m_drive.OffsetsOf(next->capture), raw);
-    CDXGraph& now = *m_engines.front();
-    now.KeepOwnTime();
+    m_handOver.Retire(m_capture.TakeOver(std::move(engines), channels, next->offsets, armed));
+    CDXGraph& now = *m_capture.Lead();
     now.SetEndNotifier([this] { LeadEnded(); });
-    if (!armed && m_channels.IsActive())
-        m_channels.Align(false);
 
     m_path = path;
     m_drive.HandOver(*next);
@@ -696,22 +566,24 @@ PlaybackSession::RouteJump PlaybackSession::SeekDrive(double driveSeconds)
         return {};
     m_startSeconds = at.seconds;
     KeepPlayState(at.path);
+    m_jumpedTo = true;
     return {RouteJump::OpenRow, at.row};
 }
 
 PlaybackSession::RouteJump PlaybackSession::StepBackAcross()
 {
-    if (!m_continuousPlay.IsOn() || DriveIndex() <= 0 || !ShowsFirstFrame())
+    if (!m_continuousPlay.IsOn() || DriveIndex() <= 0 || !m_capture.ShowsFirstFrame())
         return {};
     const DrivePlayback::Landing previous = m_drive.Previous();
     if (previous.row < 0)
         return {};
     SettleHandOver();
-    m_channels.PauseAll();
+    m_capture.Channels().PauseAll();
     m_startSeconds.reset();
     m_startPosition = 0;
     m_startAtLastFrame = true;
     m_startPausedPath = previous.path;
+    m_jumpedTo = true;
     return {RouteJump::OpenRow, previous.row};
 }
 
@@ -729,11 +601,11 @@ int PlaybackSession::HoldLastFrame()
     if (!lead || !(m_durationSeconds > 0.0))
         return -1;
     m_handOver.Disarm();
-    m_channels.PauseAll();
-    const double seconds = LastFrameSeconds(*lead, m_durationSeconds);
+    m_capture.Channels().PauseAll();
+    const double seconds = m_capture.LastFrameSeconds(m_durationSeconds);
     lead->SetCurrentPosition(seconds, CDXGraph::SeekMode::Accurate);
     lead->WaitUntilSettled(kSettleMs);
-    m_channels.Align(false);
+    m_capture.Channels().Align(false);
     emit playLooksChanged(false, true);
     LastSliderPosition = SliderPositionFor(seconds, m_durationSeconds);
     return LastSliderPosition;
@@ -749,17 +621,7 @@ void PlaybackSession::ChangePlaybackRate(int command)
     case PlayerKeyCommand::kSlowerRate: m_playbackRate = SlowerPlaybackRate(m_playbackRate); break;
     default: m_playbackRate = kNormalPlaybackRate; break;
     }
-    // The cameras change speed together: stopped, each at its new rate, and
-    // started again in step.
-    const bool running = IsRunning();
-    if (m_channels.IsActive())
-        m_channels.PauseAll();
-    for (const auto& engine : m_engines) {
-        if (engine->PlaybackRate() != m_playbackRate)
-            engine->SetPlaybackRate(m_playbackRate);
-    }
-    if (m_channels.IsActive())
-        m_channels.Align(running);
+    m_capture.SetPlaybackRate(m_playbackRate);
     m_handOver.SetPlaybackRate(m_playbackRate);
     // Any speed but normal stays on screen; the return to normal shows briefly.
     emit noteRequested(PlaybackRateNote(), m_playbackRate != kNormalPlaybackRate);
@@ -770,75 +632,10 @@ QString PlaybackSession::PlaybackRateNote() const
     return PlayerText(kPlayerTextSpeed) + QLatin1Char(' ') + PlaybackRateText(m_playbackRate);
 }
 
-void PlaybackSession::SetFullScreen(bool on)
-{
-    m_fullScreen = on;
-    if (m_channels.Deck())
-        m_channels.SetFullScreen(on);
-    else if (CDXGraph* lead = Engine())
-        lead->SetFullScreen(on);
-}
-
-QWidget* PlaybackSession::FullScreenPicture() const
-{
-    if (ChannelDeck* deck = m_channels.Deck())
-        return deck;
-    return Engine() ? Engine()->SurfaceWidget() : nullptr;
-}
-
-CDXGraph* PlaybackSession::ChannelEngine(int channel) const
-{
-    return channel >= 0 && channel < int(m_engines.size()) ? m_engines[std::size_t(channel)].get() : nullptr;
-}
-
-bool PlaybackSession::ClickOnPicture(QPointF areaPoint, QSize areaSize)
-{
-    return m_channels.ClickAt(areaPoint, areaSize);
-}
-
 void PlaybackSession::SetAudioVolume(long hundredthsDb)
 {
     m_volumeHundredthsDb = hundredthsDb;
     // Only the lead sounds; the next recording's lead sounds as loud.
-    for (const auto& engine : m_engines)
-        engine->SetAudioVolume(hundredthsDb);
+    m_capture.SetAudioVolume(hundredthsDb);
     m_handOver.SetAudioVolume(hundredthsDb);
-}
-
-bool PlaybackSession::HoldStill(bool always)
-{
-    const bool running = IsRunning();
-    if (running && (always || m_channels.IsActive()))
-        m_channels.PauseAll();
-    return running && (always || m_channels.IsActive());
-}
-
-void PlaybackSession::ResumeAfterStill(bool wasRunning)
-{
-    if (wasRunning)
-        m_channels.RunInStep();
-}
-
-std::vector<std::pair<QString, QImage>> PlaybackSession::CameraFrames() const
-{
-    std::vector<std::pair<QString, QImage>> frames;
-    if (m_channels.IsActive()) {
-        for (const ChannelGroup::NamedFrame& camera : m_channels.NativeFrames())
-            frames.emplace_back(camera.word, camera.frame);
-    } else if (QImage frame; Engine() && Engine()->GetCurrentImage(frame)) {
-        frames.emplace_back(ChannelRoleWord(ChannelRole::Front), frame);
-    }
-    return frames;
-}
-
-bool PlaybackSession::GrabFrame(QImage& frame) const
-{
-    if (m_channels.IsActive()) {
-        const QImage composed = m_channels.Composed();
-        if (!composed.isNull()) {
-            frame = composed;
-            return true;
-        }
-    }
-    return Engine() && Engine()->GetShownImage(frame);
 }

@@ -13,7 +13,7 @@ namespace {
 constexpr int kSettleMs = 3000;
 }  // namespace
 
-PreparedEngine::PreparedEngine() = default;
+PreparedEngine::PreparedEngine(EngineFactory factory) : m_factory(factory ? std::move(factory) : MakePlainEngine) {}
 
 PreparedEngine::~PreparedEngine()
 {
@@ -33,7 +33,7 @@ void PreparedEngine::Prepare(const std::vector<CaptureChannel>& channels, const 
     // Every engine of a drive keeps the common clock, so that the next one
     // can be started on it and the clock outlives the engine that ends.
     auto open = [&](std::size_t i, bool sound) {
-        auto engine = std::make_unique<CDXGraph>();
+        std::unique_ptr<CDXGraph> engine = m_factory();
         engine->SetAudioEnabled(sound);
         if (!engine->Create())
             return std::unique_ptr<CDXGraph>();

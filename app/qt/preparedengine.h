@@ -9,6 +9,7 @@
 // thread only.
 #include "capturepairing.h"
 #include "captureclock.h"
+#include "enginefactory.h"
 
 #include <QString>
 
@@ -19,7 +20,7 @@ class CDXGraph;
 
 class PreparedEngine {
 public:
-    PreparedEngine();
+    explicit PreparedEngine(EngineFactory factory = {});
     ~PreparedEngine();
     PreparedEngine(const PreparedEngine&) = delete;
     PreparedEngine& operator=(const PreparedEngine&) = delete;
@@ -89,4 +90,5 @@ private:
     std::vector<ChannelOffset> m_offsets;
     QString m_path;
     bool m_armed = false;
+    EngineFactory m_factory;
 };

@@ -667,7 +667,7 @@ private slots:
         // The drive's first capture with its front emptied.
         const QString folder = m_media.CardDir() + QStringLiteral("empty-front/");
         QVERIFY(QDir().mkpath(folder));
-        for (const QString name : {QStringLiteral("20261201_101501_NR.mp4"), QStringLiteral("20261201_101500_NI.mp4")})
+        for (const QString& name : {QStringLiteral("20261201_101501_NR.mp4"), QStringLiteral("20261201_101500_NI.mp4")})
             QVERIFY(QFile::exists(folder + name) || QFile::copy(m_drive + name, folder + name));
         const QString front = folder + QStringLiteral("20261201_101500_NF.mp4");
         QFile empty(front);

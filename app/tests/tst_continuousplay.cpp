@@ -439,12 +439,13 @@ private slots:
         });
         QContextMenuEvent event(QContextMenuEvent::Mouse, QPoint(10, 10), window->mapToGlobal(QPoint(10, 10)));
         QApplication::sendEvent(window.get(), &event);
-        // The marks' three items come before the export's.
-        QCOMPARE(texts.size(), 7);
+        // The marks' three items come before the export's, the still's after it.
+        QCOMPARE(texts.size(), 8);
         QCOMPARE(texts[1], QStringLiteral("Continuous play"));
         QCOMPARE(texts[2], QStringLiteral(u"Load GPS track\u2026"));
         QCOMPARE(texts[3], QStringLiteral(u"Mark this moment\u2026"));
-        QCOMPARE(texts.last(), QStringLiteral(u"Export clip\u2026"));
+        QCOMPARE(texts[6], QStringLiteral(u"Export clip\u2026"));
+        QCOMPARE(texts.last(), QStringLiteral(u"Still from several frames\u2026"));
         QVERIFY(checked);
         QVERIFY(!window->IsContinuousPlayOn());
         QCOMPARE(setting(QStringLiteral("ContinuousPlay")), QStringLiteral("0"));

@@ -39,7 +39,9 @@
 #include <QJsonDocument>
 #include <QPointer>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QTest>
+#include <QTreeWidget>
 
 #include <cmath>
 #include <memory>
@@ -207,6 +209,50 @@ private slots:
         QCOMPARE(CurrentRecordName, front(1));
         QTRY_VERIFY_WITH_TIMEOUT(std::abs(session.CurrentSeconds() - 1.0) < 0.1, kWaitMs);
         QVERIFY(!session.IsRunning());
+    }
+
+    void aJumpIntoAnotherRecordingStartsItTheListFollowsAndTheMapStays()
+    {
+        auto window = playFirst();
+        QTRY_VERIFY_WITH_TIMEOUT(window->IsDisplayTimerActive(), kWaitMs);
+        PlaybackSession& session = window->Session();
+        CWebBrowser2* page = window->InformationPanel()->browser();
+        QTRY_VERIFY_WITH_TIMEOUT(page->HasDocument(), kWaitMs);
+        // A mark on the page that a reload would wipe.
+        page->ExecScript(QStringLiteral("window.kvKept = 7;"));
+        QTRY_COMPARE_WITH_TIMEOUT(evaluate(page, QStringLiteral("window.kvKept")).toInt(), 7, kWaitMs);
+        // The browser's view, by its class (its header stays inside the map's code).
+        QObject* view = nullptr;
+        for (QObject* child : page->findChildren<QObject*>()) {
+            if (qstrcmp(child->metaObject()->className(), "QWebEngineView") == 0)
+                view = child;
+        }
+        QVERIFY(view);
+        QSignalSpy loads(view, SIGNAL(loadStarted()));
+        QSignalSpy previews(window->RecordPanel(), &CRecord::previewStarted);
+        auto* list = FindControl<QTreeWidget>(window->RecordPanel(), CRecord::kRecordList);
+
+        window->OnCommand(kPause);
+        QTRY_VERIFY_WITH_TIMEOUT(!session.IsRunning(), kWaitMs);
+        // One and a half seconds into the third recording, from the drive bar.
+        DriveBar* bar = window->DriveStrip();
+        const double target = session.CurrentDrive().recording(2).driveStartSeconds + 1.5;
+        QTest::mouseClick(bar, Qt::LeftButton, Qt::NoModifier, QPoint(bar->PixelOf(target), bar->height() / 2));
+        QTRY_COMPARE_WITH_TIMEOUT(CurrentRecordName, front(2), kWaitMs);
+        QTRY_VERIFY_WITH_TIMEOUT(session.HasEngine() && session.Channels().Count() == 2, kWaitMs);
+        // Every camera on the moment asked for (the bar's pixel is a frame's length or two).
+        const int frame = (m_truth.recordings[2].firstFrame + int(1.5 * m_truth.fps)) % 512;
+        QTRY_VERIFY_WITH_TIMEOUT(std::abs(engineCodes(session)[0] - frame) <= 3, kWaitMs);
+        QTRY_VERIFY_WITH_TIMEOUT(std::abs(engineCodes(session)[1] - engineCodes(session)[0]) <= 1, kWaitMs);
+        // The list follows: its row selected and current, nothing previewed.
+        QCOMPARE(CurrentRecordIndex, 2);
+        QTRY_COMPARE_WITH_TIMEOUT(list->currentIndex().row(), 2, kWaitMs);
+        QVERIFY(list->topLevelItem(2)->isSelected());
+        QCOMPARE(previews.count(), 0);
+        // The same page: no load began and the mark is still there.
+        QTRY_VERIFY_WITH_TIMEOUT(window->IsDisplayTimerActive(), kWaitMs);
+        QCOMPARE(evaluate(page, QStringLiteral("window.kvKept")).toInt(), 7);
+        QCOMPARE(loads.count(), 0);
     }
 
     void pageDownAndUpGoOnToTheDrivesEventsInOtherRecordings()

@@ -5,6 +5,7 @@
 #include <QFile>
 #include <QLoggingCategory>
 
+#include <algorithm>
 #include <optional>
 
 #include <sys/stat.h>
@@ -163,6 +164,11 @@ bool ReadEventsFirst()
 bool WriteEventsFirst(bool on)
 {
     return write(kEventsFirstKey, on ? QStringLiteral("1") : QStringLiteral("0"));
+}
+
+int ReadStillFrames()
+{
+    return std::clamp(readInt("StillFrames", 9), 1, 61);
 }
 
 int ReadChannelLayout(int cameras)

@@ -100,6 +100,10 @@ bool WriteChannelLayout(int cameras, int layout);
 int ReadLargeChannel(int cameras);
 bool WriteLargeChannel(int cameras, int channel);
 
+// "StillFrames", default 9: how many frames around the moment the still from
+// several frames takes, the moment's own among them; held to 1..61.
+int ReadStillFrames();
+
 // "MirrorRear", default 0; nonzero: the rear camera's picture shows mirrored.
 bool ReadMirrorRear();
 bool WriteMirrorRear(bool on);

@@ -67,6 +67,8 @@ const char kUsage[] =
     "                   the program finds blurred, to share; lists what it found. The evidence\n"
     "                   and the other files stay as they are\n"
     "  --no-report      leave out the PDF report\n"
+    "  --add-still FILE show in the report a still made from several frames (its NAME-still.txt, the\n"
+    "                   pictures beside it), marked as made from several frames; may be repeated\n"
     "  --front-only     only this recording, not the other cameras of its capture (by default\n"
     "                   the rear's, interior's... clips over the same span go with it, and a\n"
     "                   rear's or another camera's file named exports its capture, the front leading)\n"
@@ -428,6 +430,11 @@ int main(int argc, char** argv)
                 return usage("--track-offset needs a number of seconds, such as -2 or 1.5");
             request.addedTrackOffsetSeconds = *seconds;
             trackOffset = true;
+        } else if (options && arg == "--add-still") {
+            const char* text = value();
+            if (!text || !*text)
+                return usage("--add-still needs the steps file of a still (NAME-still.txt)");
+            request.stills.push_back(text);
         } else if (options && arg == "--examiner") {
             const char* text = value();
             if (!text || !*text)

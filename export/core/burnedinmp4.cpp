@@ -693,6 +693,11 @@ bool WriteBurnedInMp4(const std::vector<BurnInPiece>& pieces, const std::vector<
             GstVideoFrame decoded;
             if (!gst_video_frame_map(&decoded, &info, buffer, GST_MAP_READ))
                 continue;
+            // The frame shown at the report's moment: the last one at or before it. Those within a
+            // frame and a half of it are converted, the later one replacing the earlier.
+            if (piece.momentFrame && piece.momentSeconds >= 0 && seconds <= piece.momentSeconds + 1e-6
+                && seconds + 1.5 * double(frameDuration) / GST_SECOND > piece.momentSeconds + 1e-6)
+                *piece.momentFrame = ToRgb(&decoded);
             const int width = GST_VIDEO_FRAME_WIDTH(&decoded);
             const int height = GST_VIDEO_FRAME_HEIGHT(&decoded);
             const bool sameSize = width >= frameSize.width() && height >= frameSize.height()

@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+class QImage;
+
 struct BurnInSample {
     double seconds;                   // media time of the sample in the source
     double x, y, z;                   // G values as the strip shows them
@@ -48,6 +50,10 @@ struct BurnInPiece {
     std::vector<BurnInCamera> others;  // its capture's other cameras
     ChannelLayout layout;
     BurnInBlurBoxes blur;              // when given, blurs each camera's boxes first (its own times)
+    // When momentFrame is given, the front's frame shown at momentSeconds (of its own), as decoded,
+    // before any blur or readout, is kept there: the report shows it without decoding it again.
+    double momentSeconds = -1;
+    QImage* momentFrame = nullptr;
 };
 
 // The pieces one after the other as one copy: each piece's first frame follows the last frame of

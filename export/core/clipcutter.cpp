@@ -98,10 +98,16 @@ GstElement* makeElement(const char* factory)
     return gst_element_factory_make(factory, nullptr);
 }
 
-// Lets the first buffer of a pad through, for the sink's preroll, and drops the rest.
-GstPadProbeReturn firstBufferOnly(GstPad*, GstPadProbeInfo*, gpointer data)
+// Lets the first buffer of a pad through, for the sink's preroll, and drops the rest; after a
+// flushing seek the first one again, so the sink prerolls anew.
+GstPadProbeReturn firstBufferOnly(GstPad*, GstPadProbeInfo* info, gpointer data)
 {
     auto* passed = static_cast<bool*>(data);
+    if (info->type & GST_PAD_PROBE_TYPE_EVENT_FLUSH) {
+        if (GST_EVENT_TYPE(GST_PAD_PROBE_INFO_EVENT(info)) == GST_EVENT_FLUSH_STOP)
+            *passed = false;
+        return GST_PAD_PROBE_OK;
+    }
     if (*passed)
         return GST_PAD_PROBE_DROP;
     *passed = true;
@@ -114,7 +120,8 @@ GstPadProbeReturn firstBufferOnly(GstPad*, GstPadProbeInfo*, gpointer data)
 // cost more than reading it (probes added before this one still see every buffer).
 void sinkIntoFake(GstElement* pipeline, GstPad* pad)
 {
-    gst_pad_add_probe(pad, GST_PAD_PROBE_TYPE_BUFFER, firstBufferOnly, new bool(false),
+    gst_pad_add_probe(pad, GstPadProbeType(GST_PAD_PROBE_TYPE_BUFFER | GST_PAD_PROBE_TYPE_EVENT_FLUSH), firstBufferOnly,
+                      new bool(false),
                       [](gpointer data) { delete static_cast<bool*>(data); });
     GstElement* queue = makeElement("queue");
     GstElement* sink = makeElement("fakesink");
@@ -228,12 +235,40 @@ struct ScanState {
     std::vector<std::string> streamTypes;
     std::atomic<bool> done{false};  // a key frame after from and a frame at or after until were seen
     GstElement* pipeline = nullptr; // borrowed
+    // Set by a flushing seek to the key frame at or before from: what was counted before it is
+    // forgotten, and the first frame after it must be that key frame, else the index did not serve.
+    bool seeked = false;
+    bool landed = false;      // the first video frame after the seek came
+    bool missed = false;      // it was no key frame at or before from
+    GstPad* video = nullptr;  // parsebin's first video pad (a reference), where a held source waits
+    ~ScanState()
+    {
+        if (video)
+            gst_object_unref(video);
+    }
 };
 
 GstPadProbeReturn scanProbe(GstPad*, GstPadProbeInfo* info, gpointer data)
 {
     auto* state = static_cast<ScanState*>(data);
     std::lock_guard lock(state->mutex);
+    if (info->type & GST_PAD_PROBE_TYPE_EVENT_FLUSH) {
+        // The seek's flush: the frames read ahead from the start before it are not counted; times
+        // stay on the first segment, the source's own time line.
+        if (GST_EVENT_TYPE(GST_PAD_PROBE_INFO_EVENT(info)) == GST_EVENT_FLUSH_STOP) {
+            state->seeked = true;
+            state->landed = false;
+            state->lastKey = kNoTime;
+            state->position = 0;
+            state->previous = kNoTime;
+            state->step = 0;
+            state->end = 0;
+            state->frames = 0;
+            state->reordered = false;
+            state->done = false;
+        }
+        return GST_PAD_PROBE_OK;
+    }
     if (info->type & GST_PAD_PROBE_TYPE_EVENT_DOWNSTREAM) {
         GstEvent* event = GST_PAD_PROBE_INFO_EVENT(info);
         if (GST_EVENT_TYPE(event) == GST_EVENT_SEGMENT) {
@@ -250,6 +285,15 @@ GstPadProbeReturn scanProbe(GstPad*, GstPadProbeInfo* info, gpointer data)
     const gint64 t = signedRunning(state->segment, GST_BUFFER_PTS(buffer));
     if (t == kNoTime || state->done)
         return GST_PAD_PROBE_OK;
+    if (state->seeked && !state->landed) {
+        state->landed = true;
+        if (GST_BUFFER_FLAG_IS_SET(buffer, GST_BUFFER_FLAG_DELTA_UNIT) || t > state->from + gint64(kTimeSlack)) {
+            state->missed = true;
+            state->done = true;
+            gst_element_post_message(state->pipeline, gst_message_new_application(nullptr, gst_structure_new_empty("done")));
+            return GST_PAD_PROBE_OK;
+        }
+    }
     ++state->frames;
     if (state->previous != kNoTime) {
         if (t < state->previous)
@@ -295,9 +339,16 @@ void scanPadAdded(GstElement*, GstPad* pad, gpointer data)
             state->hasVideo = true;
         }
         // Only the first video stream decides where the cut may start.
-        if (first)
-            gst_pad_add_probe(pad, GstPadProbeType(GST_PAD_PROBE_TYPE_BUFFER | GST_PAD_PROBE_TYPE_EVENT_DOWNSTREAM),
+        if (first) {
+            {
+                std::lock_guard lock(state->mutex);
+                state->video = GST_PAD(gst_object_ref(pad));
+            }
+            gst_pad_add_probe(pad,
+                              GstPadProbeType(GST_PAD_PROBE_TYPE_BUFFER | GST_PAD_PROBE_TYPE_EVENT_DOWNSTREAM
+                                              | GST_PAD_PROBE_TYPE_EVENT_FLUSH),
                               scanProbe, state, nullptr);
+        }
     }
     sinkIntoFake(state->pipeline, pad);
 }
@@ -744,47 +795,129 @@ bool ClipCutter::SupportsContainer(const std::string& path)
     return muxerFor(path) != nullptr;
 }
 
-std::optional<CutScan> ClipCutter::Scan(const std::string& source, double fromSeconds, double untilSeconds,
-                                        const Progress& progress, std::string* error)
+namespace {
+
+// A span this far into a file is found by the container's index: a seek to the key frame at or
+// before its start, rather than reading every frame before it.
+constexpr double kSeekFromSeconds = 2.0;
+constexpr double kShortAfterSeekSeconds = 0.5;
+
+// Whether the container's own index leads a key-unit seek to the key frame at or before a time.
+// MPEG-TS has none: tsdemux bisects by clock and may land anywhere.
+bool indexed(const std::string& path)
 {
-    std::string why;
-    if (!ensureGst()) {
-        *error = "GStreamer could not be started.";
-        return std::nullopt;
+    const std::string ext = lowerExtension(path);
+    return ext == "mp4" || ext == "mov" || ext == "asf" || ext == "wmv" || ext == "mkv";
+}
+
+// One scan; with seek, from the key frame the index gives. *missed: the seek did not land on a
+// key frame at or before fromSeconds (the caller scans again from the start).
+}  // namespace
+
+// A source's scan pipeline prerolled and kept: its video waits at a blocking probe until a scan
+// seeks it on. The state outlives the pipeline's streaming threads (stopped in the destructor).
+struct ClipCutter::HeldSource {
+    std::string source;
+    CutScan probed;  // what the preroll told
+    std::unique_ptr<ScanState> state = std::make_unique<ScanState>();
+    GstPipelineRef pipeline;
+    gulong block = 0;  // the blocking probe on state->video
+    ~HeldSource()
+    {
+        if (pipeline)
+            gst_element_set_state(pipeline.get(), GST_STATE_NULL);
     }
-    GstElement* parse = nullptr;
-    GstPipelineRef pipeline = sourcePipeline(source, &parse);
-    if (!pipeline) {
-        *error = "GStreamer's parsebin is missing (install gstreamer1.0-plugins-base).";
-        return std::nullopt;
-    }
-    ScanState state;
+};
+
+namespace {
+
+// Holds the demuxer's next video buffer: after the preroll nothing needs reading until a scan
+// seeks, and a pipeline in PAUSED would read on (the fake sinks take nothing after their first).
+GstPadProbeReturn holdVideo(GstPad*, GstPadProbeInfo*, gpointer)
+{
+    return GST_PAD_PROBE_OK;
+}
+
+// The span a scan's probe looks for, set before any frame reaches it.
+void setSpan(ScanState& state, double fromSeconds, double untilSeconds)
+{
+    std::lock_guard lock(state.mutex);
     state.from = gint64(clockTime(fromSeconds));
     state.until = untilSeconds >= 1e9 ? G_MAXINT64 / 2 : gint64(clockTime(std::max(untilSeconds, fromSeconds)));
-    state.pipeline = pipeline.get();
+}
+
+// Opens and prerolls source for a scan of [fromSeconds, untilSeconds]: its duration, streams and
+// whether it has video in *scan.
+std::unique_ptr<ClipCutter::HeldSource> openScan(const std::string& source, double fromSeconds, double untilSeconds,
+                                                 CutScan* scan, std::string* error)
+{
+    auto held = std::make_unique<ClipCutter::HeldSource>();
+    held->source = source;
+    GstElement* parse = nullptr;
+    held->pipeline = sourcePipeline(source, &parse);
+    if (!held->pipeline) {
+        *error = "GStreamer's parsebin is missing (install gstreamer1.0-plugins-base).";
+        return nullptr;
+    }
+    ScanState& state = *held->state;
+    state.pipeline = held->pipeline.get();
+    setSpan(state, fromSeconds, untilSeconds);
     gst_segment_init(&state.segment, GST_FORMAT_TIME);
     g_signal_connect(parse, "pad-added", G_CALLBACK(scanPadAdded), &state);
-    if (!preroll(pipeline.get(), &why)) {
+    std::string why;
+    if (!preroll(held->pipeline.get(), &why)) {
         *error = "The video cannot be read: " + clause(why) + ".";
-        return std::nullopt;
+        return nullptr;
     }
-    CutScan scan;
     gint64 duration = 0;
-    if (gst_element_query_duration(pipeline.get(), GST_FORMAT_TIME, &duration) && duration > 0)
-        scan.durationSeconds = fromClock(GstClockTime(duration));
-    {
-        std::lock_guard lock(state.mutex);
-        scan.hasVideo = state.hasVideo;
-        scan.streamTypes = state.streamTypes;
-    }
+    if (gst_element_query_duration(held->pipeline.get(), GST_FORMAT_TIME, &duration) && duration > 0)
+        scan->durationSeconds = fromClock(GstClockTime(duration));
+    std::lock_guard lock(state.mutex);
+    scan->hasVideo = state.hasVideo;
+    scan->streamTypes = state.streamTypes;
+    return held;
+}
+
+// One scan; with seek, from the key frame the index gives. *missed: the seek did not land on a
+// key frame at or before fromSeconds (the caller scans again from the start). held, when given,
+// is the source prerolled already (and seek is set).
+std::optional<CutScan> scanOnce(const std::string& source, double fromSeconds, double untilSeconds, bool seek,
+                                const ClipCutter::Progress& progress, std::string* error, bool* missed,
+                                std::unique_ptr<ClipCutter::HeldSource> held = {})
+{
+    std::string why;
+    *missed = false;
+    CutScan scan;
+    if (held)
+        scan = held->probed;
+    else if (!(held = openScan(source, fromSeconds, untilSeconds, &scan, error)))
+        return std::nullopt;
+    GstElement* pipeline = held->pipeline.get();
+    ScanState& state = *held->state;
+    // A held source prerolled for no span: its seek's flush forgets what the probe saw then.
+    setSpan(state, fromSeconds, untilSeconds);
     if (!scan.hasVideo) {
         scan.keyFrameSeconds = fromSeconds;
         return scan;
     }
-    gst_element_set_state(pipeline.get(), GST_STATE_PLAYING);
+    // The seek flushes what the demuxer read ahead meanwhile (the probe forgets it) and lands on
+    // the key frame at or before FROM; the probe checks that it did.
+    const bool sought = !seek
+        || gst_element_seek(pipeline, 1.0, GST_FORMAT_TIME,
+                            GstSeekFlags(GST_SEEK_FLAG_FLUSH | GST_SEEK_FLAG_KEY_UNIT | GST_SEEK_FLAG_SNAP_BEFORE),
+                            GST_SEEK_TYPE_SET, gint64(clockTime(fromSeconds)), GST_SEEK_TYPE_NONE, 0);
+    if (held->block) {
+        gst_pad_remove_probe(state.video, held->block);
+        held->block = 0;
+    }
+    if (!sought) {
+        *missed = true;
+        return std::nullopt;
+    }
+    gst_element_set_state(pipeline, GST_STATE_PLAYING);
     const double reach = std::max(1e-3, std::min(untilSeconds, std::max(fromSeconds, scan.durationSeconds)));
     const int end = runBus(
-        pipeline.get(), [&] { return state.done.load(); },
+        pipeline, [&] { return state.done.load(); },
         [&] {
             if (!progress)
                 return true;
@@ -797,16 +930,90 @@ std::optional<CutScan> ClipCutter::Scan(const std::string& source, double fromSe
         return std::nullopt;
     }
     if (end == -1) {
+        // A demuxer that fails after its seek may still read the file from the start.
+        *missed = seek;
         *error = "The video cannot be read: " + clause(why) + ".";
         return std::nullopt;
     }
     std::lock_guard lock(state.mutex);
+    // The index did not serve: a stream ending before the seek's first frame, or one not at a key
+    // frame at or before FROM. A video that ends short of the container's duration after a seek is
+    // checked by reading from the start: a file cut short is refused on what that read finds.
+    const bool endsShort = end == 1 && double(state.end) / GST_SECOND < scan.durationSeconds - kShortAfterSeekSeconds;
+    if (seek && (state.missed || !state.landed || endsShort)) {
+        *missed = true;
+        return std::nullopt;
+    }
     scan.keyFrameSeconds = state.lastKey != kNoTime ? std::max(0.0, double(state.lastKey) / GST_SECOND) : 0.0;
     scan.videoFrames = state.frames;
     scan.videoEndSeconds = double(state.end) / GST_SECOND;
     scan.endOfData = end == 1;
     scan.reordered = state.reordered;
     return scan;
+}
+
+}  // namespace
+
+std::optional<CutScan> ClipCutter::Probe(const std::string& source, std::string* error,
+                                         std::shared_ptr<HeldSource>* held)
+{
+    if (!ensureGst()) {
+        *error = "GStreamer could not be started.";
+        return std::nullopt;
+    }
+    CutScan scan;
+    std::unique_ptr<HeldSource> opened = openScan(source, 0, 0, &scan, error);
+    if (!opened)
+        return std::nullopt;
+    // Only a source whose span a seek finds is worth holding.
+    if (held && scan.hasVideo && indexed(source)) {
+        ScanState& state = *opened->state;
+        std::lock_guard lock(state.mutex);
+        if (state.video) {
+            opened->block = gst_pad_add_probe(
+                state.video, GstPadProbeType(GST_PAD_PROBE_TYPE_BLOCK | GST_PAD_PROBE_TYPE_BUFFER), holdVideo, nullptr,
+                nullptr);
+            opened->probed = scan;
+            *held = std::move(opened);
+        }
+    }
+    return scan;
+}
+
+std::optional<CutScan> ClipCutter::Scan(const std::shared_ptr<HeldSource>& held, const std::string& source,
+                                        double fromSeconds, double untilSeconds, const Progress& progress,
+                                        std::string* error)
+{
+    if (!held || held->source != source || fromSeconds < kSeekFromSeconds || !ensureGst())
+        return Scan(source, fromSeconds, untilSeconds, progress, error);
+    // The held pipeline serves one scan: its state is the scan's.
+    auto taken = std::make_unique<HeldSource>();
+    std::swap(taken->source, held->source);
+    std::swap(taken->probed, held->probed);
+    std::swap(taken->state, held->state);
+    std::swap(taken->pipeline, held->pipeline);
+    std::swap(taken->block, held->block);
+    bool missed = false;
+    auto scan = scanOnce(source, fromSeconds, untilSeconds, true, progress, error, &missed, std::move(taken));
+    if (!missed)
+        return scan;
+    return scanOnce(source, fromSeconds, untilSeconds, false, progress, error, &missed);
+}
+
+std::optional<CutScan> ClipCutter::Scan(const std::string& source, double fromSeconds, double untilSeconds,
+                                        const Progress& progress, std::string* error)
+{
+    if (!ensureGst()) {
+        *error = "GStreamer could not be started.";
+        return std::nullopt;
+    }
+    bool missed = false;
+    if (fromSeconds >= kSeekFromSeconds && indexed(source)) {
+        auto scan = scanOnce(source, fromSeconds, untilSeconds, true, progress, error, &missed);
+        if (!missed)
+            return scan;
+    }
+    return scanOnce(source, fromSeconds, untilSeconds, false, progress, error, &missed);
 }
 
 bool ClipCutter::Cut(const std::string& source, const CutScan& scan, double toSeconds, const std::string& outPath,

@@ -7,6 +7,7 @@
 // thread; one instance per job.
 
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -39,6 +40,21 @@ public:
     // Nothing, with one sentence in *error, when the source cannot be demuxed.
     static std::optional<CutScan> Scan(const std::string& source, double fromSeconds, double untilSeconds,
                                        const Progress& progress, std::string* error);
+
+    // A source opened and prerolled, kept for the scan of its span, so the file is opened, typefound
+    // and its index read once for both. Owned by the caller; GStreamer's inside.
+    struct HeldSource;
+
+    // The source's duration, streams and whether it has video, from a preroll. With held, a source
+    // whose span the index finds (MP4, MOV, ASF, Matroska with video) is kept there for Scan.
+    static std::optional<CutScan> Probe(const std::string& source, std::string* error,
+                                        std::shared_ptr<HeldSource>* held = nullptr);
+
+    // Scan, going on from the held source when it is of this source and the span lies far enough
+    // in to be sought (it serves once); else as Scan above.
+    static std::optional<CutScan> Scan(const std::shared_ptr<HeldSource>& held, const std::string& source,
+                                       double fromSeconds, double untilSeconds, const Progress& progress,
+                                       std::string* error);
 
     // Writes [scan.keyFrameSeconds, toSeconds] of source into outPath, timestamps moved so the
     // clip starts at 0. False, with one sentence in *error (or cancelled set), on failure.

@@ -1,5 +1,7 @@
 #include "clipexport.h"
 
+#include "stillexport.h"
+
 #include "addedtrackcliptelemetry.h"
 #include "burnedinmp4.h"
 #include "carddestination.h"
@@ -10,6 +12,7 @@
 #include "cliptelemetry.h"
 #include "devicesettings.h"
 #include "filebytes.h"
+#include "filedigests.h"
 #include "filenamecodec.h"
 #include "framegrabber.h"
 #include "joinedcliptelemetry.h"
@@ -21,6 +24,7 @@
 #include "uitexttable.h"
 
 #include <QDateTime>
+#include <QImage>
 #include <QDir>
 #include <QFileInfo>
 #include <QStandardPaths>
@@ -46,6 +50,8 @@ constexpr double kMinimumSpan = 0.1;
 constexpr double kEndTolerance = 0.1;
 // A video that reaches this close to its container's duration is complete (its sound may run on).
 constexpr double kCompleteSlack = 0.5;
+// The report's frame is drawn at most this many pixels wide.
+constexpr int kReportFrameWidth = 1280;
 // A gap between recordings longer than this is named (their names keep whole seconds).
 constexpr double kNamedGapSeconds = 1.0;
 // The largest camera settings file taken along.
@@ -198,6 +204,8 @@ private:
     bool moveIntoPlace();
     // The event that names the span (the one asked for, or the strongest in the span), or -1.
     int namingEvent() const;
+    // The moment the report shows: that event's, else the middle of the span.
+    double reportMoment() const;
     // A recording the span runs through, and its share of it.
     struct Part {
         int index = 0;            // on m_line: 0 is the request's recording
@@ -247,6 +255,8 @@ private:
 
     double m_duration = 0;   // of the source, seconds
     CutScan m_scan;
+    // The request's recording as its probe opened it, kept for the scan of the span.
+    std::shared_ptr<ClipCutter::HeldSource> m_probed;
     double m_moment = 0;
     int m_momentEvent = -1;   // index into m_events of the event the report names
 
@@ -277,6 +287,11 @@ private:
     bool m_phoneCopy = false;  // asked for, or blurred
     // The plan the blurred copy follows in each part (its share, on its own clock), in m_parts' order.
     std::vector<std::shared_ptr<const PrivacyPlan>> m_blurPlans;
+    // Every file the report lists, hashed once: the recordings while they are cut, what the
+    // export writes from its own bytes.
+    FileDigests m_digests;
+    // The front's frame at the report's moment, as the phone copy decoded it; null without one.
+    QImage m_momentFrame;
 };
 
 
@@ -361,7 +376,7 @@ void Job::checkChannels()
 bool Job::probe()
 {
     std::string why;
-    const auto probe = ClipCutter::Scan(m_recording.toStdString(), 0, 0, {}, &why);
+    const auto probe = ClipCutter::Probe(m_recording.toStdString(), &why, &m_probed);
     if (!probe)
         return fail(kClipExportFailed, why);
     if (!probe->hasVideo)
@@ -459,8 +474,12 @@ bool Job::scanSpan()
         const double at = m_at;
         // A part with another after it runs to its file's end: the scan finds where its video
         // really ends, which the next part's first frame follows.
-        const auto scan = ClipCutter::Scan(part.recording.toStdString(), part.from, last ? part.to : 1e9,
+        // The request's recording goes on from its probe's pipeline.
+        const auto scan = ClipCutter::Scan(part.index == 0 ? m_probed : nullptr, part.recording.toStdString(), part.from,
+                                           last ? part.to : 1e9,
                                            [&](double f) { return step(at, share, f, "scan"); }, &why);
+        if (part.index == 0)
+            m_probed.reset();
         if (!scan && m_cancelled)
             return false;
         // A file the span runs through must hold all it says: one cut short or unreadable in the
@@ -540,7 +559,7 @@ bool Job::reach(double toSeconds)
             return fail(kClipExportBadRequest, "The recording " + next.recording
                             + ", which follows in the drive, is no .asf, .mp4, .mov, .mkv or .ts file.");
         std::string why;
-        const auto probe = ClipCutter::Scan(path.toStdString(), 0, 0, {}, &why);
+        const auto probe = ClipCutter::Probe(path.toStdString(), &why);
         // A damaged file (empty, cut short before its header was written) ends the drive as far as
         // an export can follow it: said with its name and the length up to it.
         if (!probe || !probe->hasVideo || probe->durationSeconds <= 0)
@@ -668,8 +687,16 @@ int Job::namingEvent() const
     return strongest;
 }
 
+double Job::reportMoment() const
+{
+    const int event = namingEvent();
+    return event >= 0 ? m_events[std::size_t(event)].seconds : (m_result.from + m_result.to) / 2;
+}
+
 bool Job::placeFiles()
 {
+    // The probe's pipeline has served its scan, or there was none for it.
+    m_probed.reset();
     m_clipName = bytes(ClipName(m_recording.toStdString(), m_result.from, m_result.to));
     if (across())
         m_suffix = m_parts.front().suffix;
@@ -891,18 +918,22 @@ bool Job::cutChannels()
 
 bool Job::writeTelemetry()
 {
+    // The report hashes these from the bytes written rather than reading them again.
+    const ClipFileWriter writeFile = [this](const QByteArray& name, const QByteArray& data, std::string* why) {
+        if (!m_staging.Write(name, data, why))
+            return false;
+        m_digests.Remember(m_staging.FilePath(name), data);
+        return true;
+    };
     // The user's marks of a clip's share ride in its samples CSV, on that clip's time line.
-    const auto write = [this](double from, double to, double clipStart, double clipSeconds) -> ClipFileWriter {
+    const auto write = [this, writeFile](double from, double to, double clipStart, double clipSeconds) -> ClipFileWriter {
         return [=, this](const QByteArray& name, const QByteArray& data, std::string* why) {
             if (m_request.marks.empty() || !name.endsWith(".csv"))
-                return m_staging.Write(name, data, why);
+                return writeFile(name, data, why);
             const std::vector<ClipMarkLine> marks = PlaceClipMarks(m_request.marks, from, to, clipStart, m_samples);
-            return m_staging.Write(name, QByteArray::fromStdString(AddMarksToSamplesCsv(data.toStdString(), marks, clipSeconds)),
-                                   why);
+            return writeFile(name, QByteArray::fromStdString(AddMarksToSamplesCsv(data.toStdString(), marks, clipSeconds)),
+                             why);
         };
-    };
-    const ClipFileWriter writeFile = [this](const QByteArray& name, const QByteArray& data, std::string* why) {
-        return m_staging.Write(name, data, why);
     };
     std::string why;
     if (!m_joined) {
@@ -1000,6 +1031,9 @@ void Job::writePhoneCopy()
     std::vector<BurnInPiece> pieces;
     // What the copy's frames were blurred with, as they were written: the counts say that.
     const auto coverage = std::make_shared<PrivacyCoverage>();
+    // The report's frame comes from the copy's decoding where the copy is made.
+    double momentOwn = 0;
+    const Part* momentPart = m_request.report ? &partAt(reportMoment(), &momentOwn) : nullptr;
     for (std::size_t p = 0; p < m_parts.size(); ++p) {
         const Part& part = m_parts[p];
         BurnInPiece piece;
@@ -1007,6 +1041,10 @@ void Job::writePhoneCopy()
         piece.from = part.from;
         piece.to = part.to;
         piece.samplesStart = part.start;
+        if (momentPart == &part) {
+            piece.momentSeconds = momentOwn;
+            piece.momentFrame = &m_momentFrame;
+        }
         // Each camera's number in the part's blur plan: the front 0, the others by their place in
         // the request's list of the capture.
         std::vector<int> planCameras{0};
@@ -1084,7 +1122,7 @@ void Job::describeChannels(ClipReportData& data)
             if (filebytes::Size(source) >= 0)
                 data.sources.push_back({"Video (" + QString::fromStdString(channel.word) + ")",
                                         DecodeFileName(filebytes::FileName(source)), filebytes::Size(source),
-                                        QString::fromLatin1(filebytes::Sha256(source))});
+                                        QString::fromLatin1(m_digests.Of(source))});
         }
     }
     // Each camera at the moment, in the recording that shows it.
@@ -1198,13 +1236,16 @@ bool Job::drawReport(QByteArray* pdf)
         data.timeZoneNote = QString("UTC%1%2 (setup.ini)").arg(m_device.TIME_ZONE < 0 ? "\u2212" : "+")
                                 .arg(std::abs(m_device.TIME_ZONE));
     std::string why;
-    data.frame = FrameGrabber::Grab(shows.recording.toStdString(), own, 1280, &why);
+    data.frame = m_momentFrame.isNull() ? FrameGrabber::Grab(shows.recording.toStdString(), own, kReportFrameWidth, &why)
+        : m_momentFrame.width() > kReportFrameWidth
+        ? m_momentFrame.scaledToWidth(kReportFrameWidth, Qt::SmoothTransformation)
+        : m_momentFrame;
     if (!step(m_at, m_weights.report, 0.4, "report"))
         return false;
 
-    const auto describe = [](const QString& role, const QByteArray& path) {
+    const auto describe = [this](const QString& role, const QByteArray& path) {
         return ClipReportFile{role, DecodeFileName(filebytes::FileName(path)), filebytes::Size(path),
-                              QString::fromLatin1(filebytes::Sha256(path))};
+                              QString::fromLatin1(m_digests.Of(path))};
     };
     QString videoRole = UiTextIn(data.language, kTextVideoFile).trimmed();
     if (videoRole.endsWith(':'))
@@ -1232,6 +1273,38 @@ bool Job::drawReport(QByteArray* pdf)
     }
     if (!m_settingsPath.isEmpty())
         data.sources.push_back(describe("Camera settings", m_settingsPath));
+    // Stills the examiner made from several frames: shown after everything else, said to be no
+    // recorded frame, their files among the sources so their sums can be checked.
+    for (const std::string& path : m_request.stills) {
+        std::string why;
+        const std::optional<SavedStill> saved = ReadSavedStill(path, &why);
+        if (!saved) {
+            data.channelNotes << QString::fromStdString(sentence("A still from several frames is left out: " + why));
+            continue;
+        }
+        const QRect& r = saved->region;
+        ClipReportStill still;
+        still.plain = saved->plain;
+        still.still = saved->still;
+        still.title = QString("%1 at %2 s, box %3,%4 %5\u00D7%6 px")
+                          .arg(DecodeFileName(filebytes::FileName(QByteArray::fromStdString(saved->source))),
+                               FormatSeconds(saved->seconds))
+                          .arg(r.x())
+                          .arg(r.y())
+                          .arg(r.width())
+                          .arg(r.height());
+        still.note = QString("Made from %1 of %2 frames around that moment, each registered on the box by the object's "
+                             "own motion and combined: it shows what those frames hold together and is not a frame "
+                             "the camera recorded. Beside it the moment's frame, the box enlarged the plain way. The "
+                             "steps that make it again are in %3.")
+                         .arg(saved->used)
+                         .arg(saved->asked)
+                         .arg(DecodeFileName(filebytes::FileName(QByteArray::fromStdString(path))));
+        data.stills.push_back(std::move(still));
+        data.sources.push_back(describe("Still, steps", QByteArray::fromStdString(saved->stepsPath)));
+        data.sources.push_back(describe("Still, frame", QByteArray::fromStdString(saved->framePath)));
+        data.sources.push_back(describe("Still (several frames)", QByteArray::fromStdString(saved->stillPath)));
+    }
     const auto partClip = [&](const QByteArray& name) {
         return std::any_of(m_parts.begin(), m_parts.end(),
                            [&](const Part& part) { return !m_joined && name == part.clipName + "." + part.suffix; });
@@ -1337,6 +1410,15 @@ ClipExportResult Job::run()
     for (double* w : {&m_weights.scan, &m_weights.cut, &m_weights.channels, &m_weights.log, &m_weights.blur,
                       &m_weights.mp4, &m_weights.report})
         *w /= total;
+    if (m_request.report) {
+        // The report lists the recordings with their hashes: read for that while the cut reads
+        // them, rather than once more at the end.
+        for (const Part& part : m_parts) {
+            m_digests.Prefetch(part.recording);
+            for (const ClipExportChannel& channel : part.channels)
+                m_digests.Prefetch(filebytes::Absolute(bytes(channel.recording)));
+        }
+    }
     if (!step(0, 0, 0, "scan") || !scanSpan() || !placeFiles() || !cutVideo() || !cutChannels() || !writeTelemetry())
         return m_result;
     if (m_phoneCopy) {

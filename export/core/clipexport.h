@@ -79,6 +79,10 @@ struct ClipExportRequest {
     // found and followed here. The evidence and every other file stay as they are.
     bool blur = false;
     std::shared_ptr<const PrivacyPlan> blurPlan;
+    // Stills made from several frames to show in the report, marked as such: their steps files
+    // (NAME-still.txt, as the still writes them, the two pictures beside each). One that cannot be
+    // read is left out and the report says so; the clip is made all the same.
+    std::vector<std::string> stills;
     // The user's marks on the request's time line (any number; those in the span go into the
     // report and the samples CSV).
     std::vector<ClipExportMark> marks;

@@ -756,6 +756,34 @@ bool WriteClipReport(const ClipReportData& data, QByteArray* pdf, std::string* e
         y += page.paragraph(left + 1, y, note, page.font(7), kLabel, width - 2);
     }
 
+    // Stills from several frames: each its own block, headed so that no one takes it for a frame.
+    for (const ClipReportStill& still : data.stills) {
+        const double half = (width - 4) / 2;
+        const QSizeF shown = QSizeF(still.still.size()).scaled(QSizeF(half, 45), Qt::KeepAspectRatio);
+        const double noteHeight = page.paragraphHeight(still.note, page.font(7), width - 2);
+        y += 4;
+        room(y, 6 + 4.5 + shown.height() + 5.5 + noteHeight);
+        page.text(left, y, "Still made from several frames \u2014 not a recorded frame", page.font(9, true), kInk,
+                  Qt::AlignLeft | Qt::AlignTop, width, 5.5);
+        y += 6;
+        page.text(left, y, still.title, page.font(7), kLabel, Qt::AlignLeft | Qt::AlignTop, width, 4.5);
+        y += 4.5;
+        const std::pair<const QImage*, const char*> pictures[] = {{&still.plain, "One frame, enlarged the plain way"},
+                                                                  {&still.still, "Made from several frames"}};
+        for (int i = 0; i < 2; ++i) {
+            const double x = left + i * (half + 4);
+            const QRectF box = mmRect(x, y, shown.width(), shown.height());
+            painter.drawImage(box, *pictures[i].first);
+            painter.setPen(QPen(i == 1 ? kMoment : kRule, mm(i == 1 ? 0.5 : 0.2)));
+            painter.setBrush(Qt::NoBrush);
+            painter.drawRect(box);
+            page.text(x, y + shown.height() + 1, pictures[i].second, page.font(6.5), kLabel,
+                      Qt::AlignLeft | Qt::AlignTop, half, 4);
+        }
+        y += shown.height() + 5.5;
+        y += page.paragraph(left + 1, y, still.note, page.font(7), kLabel, width - 2);
+    }
+
     drawFooter();
     if (!painter.end()) {
         *error = "The report could not be completed.";

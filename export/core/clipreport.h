@@ -49,6 +49,15 @@ struct ClipReportDrive {
     int events = -1;
 };
 
+// A still made from several frames the examiner added: shown beside the frame it was made at,
+// never taken for a recorded frame.
+struct ClipReportStill {
+    QImage plain;   // the moment's frame, the box enlarged the plain way
+    QImage still;   // made from several frames
+    QString title;  // which recording, moment and box
+    QString note;   // how it was made and where its steps are
+};
+
 // A mark the user dropped in the span, with its note.
 struct ClipReportMark {
     double clipSeconds = 0;  // from the clip's first frame
@@ -86,6 +95,7 @@ struct ClipReportData {
     QString blurNote;         // what the blurred phone copy covers, or empty
     std::vector<ClipReportChannel> channels;  // the capture's other cameras, beside the frame
     QStringList channelNotes; // cameras whose clip is shorter than the span or left out
+    std::vector<ClipReportStill> stills;  // stills from several frames, after everything else
     std::vector<ClipReportMark> marks;  // the user's marks in the span, in time order
     QString programVersion;
     QDateTime exportTime;

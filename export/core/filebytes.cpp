@@ -1,7 +1,8 @@
 #include "filebytes.h"
 
-#include <QCryptographicHash>
 #include <QList>
+
+#include <openssl/evp.h>
 
 #include <cctype>
 #include <cerrno>
@@ -96,15 +97,55 @@ bool IsFolder(const QByteArray& path)
     return ::stat(path.constData(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
-QByteArray Sha256(const QByteArray& path)
+namespace {
+
+// SHA-256 by OpenSSL, which uses the processor's SHA extensions where it has them: several times
+// the speed of a portable implementation, so hashing a recording keeps up with the disk.
+class Sha256Context {
+public:
+    Sha256Context() : m_context(EVP_MD_CTX_new())
+    {
+        m_ok = m_context && EVP_DigestInit_ex(m_context, EVP_sha256(), nullptr) == 1;
+    }
+    ~Sha256Context() { EVP_MD_CTX_free(m_context); }
+    Sha256Context(const Sha256Context&) = delete;
+    Sha256Context& operator=(const Sha256Context&) = delete;
+
+    void Add(const char* data, std::size_t size)
+    {
+        m_ok = m_ok && EVP_DigestUpdate(m_context, data, size) == 1;
+    }
+    // Lower-case hex, empty when OpenSSL failed.
+    QByteArray Hex()
+    {
+        unsigned char digest[EVP_MAX_MD_SIZE];
+        unsigned int length = 0;
+        if (!m_ok || EVP_DigestFinal_ex(m_context, digest, &length) != 1)
+            return {};
+        return QByteArray(reinterpret_cast<const char*>(digest), int(length)).toHex();
+    }
+
+private:
+    EVP_MD_CTX* m_context;
+    bool m_ok = false;
+};
+
+}  // namespace
+
+QByteArray Sha256(const QByteArray& path, const std::function<bool()>& keepGoing)
 {
     Descriptor file{openRegular(path)};
     if (file.fd < 0)
         return {};
-    QCryptographicHash hash(QCryptographicHash::Sha256);
-    auto chunk = std::make_unique<char[]>(1 << 20);
+    // The whole file is read once from its start: tell the kernel, so it reads ahead far.
+    ::posix_fadvise(file.fd, 0, 0, POSIX_FADV_SEQUENTIAL);
+    Sha256Context hash;
+    constexpr std::size_t kChunk = 1 << 20;
+    auto chunk = std::make_unique<char[]>(kChunk);
     for (;;) {
-        const ssize_t got = ::read(file.fd, chunk.get(), 1 << 20);
+        if (keepGoing && !keepGoing())
+            return {};
+        const ssize_t got = ::read(file.fd, chunk.get(), kChunk);
         if (got < 0) {
             if (errno == EINTR)
                 continue;
@@ -112,9 +153,16 @@ QByteArray Sha256(const QByteArray& path)
         }
         if (got == 0)
             break;
-        hash.addData(QByteArrayView(chunk.get(), qsizetype(got)));
+        hash.Add(chunk.get(), std::size_t(got));
     }
-    return hash.result().toHex();
+    return hash.Hex();
+}
+
+QByteArray Sha256OfBytes(const QByteArray& bytes)
+{
+    Sha256Context hash;
+    hash.Add(bytes.constData(), std::size_t(bytes.size()));
+    return hash.Hex();
 }
 
 QByteArray Folder(const QByteArray& path)

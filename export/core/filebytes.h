@@ -6,6 +6,7 @@
 
 #include <QByteArray>
 
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -21,8 +22,11 @@ qint64 Size(const QByteArray& path);
 bool IsRegularFile(const QByteArray& path);
 bool IsFolder(const QByteArray& path);
 
-// SHA-256 of the file as lower-case hex, empty when it cannot be read.
-QByteArray Sha256(const QByteArray& path);
+// SHA-256 of the file as lower-case hex, empty when it cannot be read or keepGoing (asked
+// between reads of a megabyte) says stop.
+QByteArray Sha256(const QByteArray& path, const std::function<bool()>& keepGoing = {});
+// SHA-256 of bytes in memory, as lower-case hex.
+QByteArray Sha256OfBytes(const QByteArray& bytes);
 
 // The folder part of path (without the trailing '/'), "." when there is none.
 QByteArray Folder(const QByteArray& path);

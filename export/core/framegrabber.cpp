@@ -1,6 +1,7 @@
 #include "framegrabber.h"
 
 #include "gstrefs.h"
+#include "samplestreamtime.h"
 
 #include <gst/app/gstappsink.h>
 #include <gst/video/video.h>
@@ -79,7 +80,8 @@ QImage FrameGrabber::Grab(const std::string& source, double seconds, int maxWidt
     g_object_set(src, "location", source.c_str(), nullptr);
     GstCapsRef caps(gst_caps_new_simple("video/x-raw", "format", G_TYPE_STRING, "BGRx", "pixel-aspect-ratio",
                                         GST_TYPE_FRACTION, 1, 1, nullptr));
-    g_object_set(sink, "caps", caps.get(), "sync", FALSE, nullptr);
+    // A few frames ahead at most: the decoder waits while the frames before the moment are looked at.
+    g_object_set(sink, "caps", caps.get(), "sync", FALSE, "max-buffers", 2u, nullptr);
     gst_bin_add_many(GST_BIN(pipeline.get()), src, decode, convert, scale, sink, nullptr);
     gst_element_link(src, decode);
     gst_element_link_many(convert, scale, sink, nullptr);
@@ -96,9 +98,14 @@ QImage FrameGrabber::Grab(const std::string& source, double seconds, int maxWidt
         *error = "The recording holds no video.";
         return {};
     }
+    // The frame shown at `seconds` is the last one that starts at or before it, by its stream
+    // time as the player counts it. An accurate seek would leave that to the decoder, which drops
+    // a frame ending before the target by a duration it guesses from the frame rate the container
+    // names (asfdemux names 25 for every stream) and then gave the frame after it. So: from the
+    // key frame at or before the moment, decoded frames are looked at until one starts after it.
     if (seconds > 0) {
         gst_element_seek_simple(pipeline.get(), GST_FORMAT_TIME,
-                                GstSeekFlags(GST_SEEK_FLAG_FLUSH | GST_SEEK_FLAG_ACCURATE),
+                                GstSeekFlags(GST_SEEK_FLAG_FLUSH | GST_SEEK_FLAG_KEY_UNIT | GST_SEEK_FLAG_SNAP_BEFORE),
                                 gint64(seconds * GST_SECOND));
         if (!waitAsyncDone(pipeline.get(), error))
             return {};
@@ -107,6 +114,20 @@ QImage FrameGrabber::Grab(const std::string& source, double seconds, int maxWidt
     if (!sample) {
         *error = "No frame could be decoded at that moment.";
         return {};
+    }
+    const auto startsBy = [seconds](GstSample* frame) {
+        const std::optional<double> at = SampleStreamSeconds(frame);
+        return !at || *at <= seconds + 1e-6;
+    };
+    if (seconds > 0 && startsBy(sample.get())) {
+        gst_element_set_state(pipeline.get(), GST_STATE_PLAYING);
+        // The preroll's frame comes again first; the stream's end leaves the last frame shown.
+        for (;;) {
+            GstSampleRef next(gst_app_sink_try_pull_sample(GST_APP_SINK(sink), 10 * GST_SECOND));
+            if (!next || !startsBy(next.get()))
+                break;
+            sample = std::move(next);
+        }
     }
     GstVideoInfo info;
     if (!gst_video_info_from_caps(&info, gst_sample_get_caps(sample.get()))) {

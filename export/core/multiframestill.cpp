@@ -38,15 +38,22 @@ cv::Mat robustMean(const std::vector<cv::Mat>& layers)
     float* dst = out.ptr<float>();
     std::vector<float> v(n);
     for (int k = 0; k < values; ++k) {
+        if (n >= 5) {
+            // The sum less the two extremes: no sort needed.
+            double sum = 0;
+            float lowest = in[0][k], highest = in[0][k];
+            for (std::size_t i = 0; i < n; ++i) {
+                const float x = in[i][k];
+                sum += x;
+                lowest = std::min(lowest, x);
+                highest = std::max(highest, x);
+            }
+            dst[k] = float((sum - lowest - highest) / double(n - 2));
+            continue;
+        }
         for (std::size_t i = 0; i < n; ++i)
             v[i] = in[i][k];
-        if (n >= 5) {
-            std::sort(v.begin(), v.end());
-            double sum = 0;
-            for (std::size_t i = 1; i + 1 < n; ++i)
-                sum += v[i];
-            dst[k] = float(sum / double(n - 2));
-        } else if (n >= 3) {
+        if (n >= 3) {
             std::sort(v.begin(), v.end());
             dst[k] = n == 3 ? v[1] : 0.5f * (v[1] + v[2]);
         } else {
@@ -57,6 +64,39 @@ cv::Mat robustMean(const std::vector<cv::Mat>& layers)
         }
     }
     return out;
+}
+
+// Adds each pixel u of a low image (three float channels) at the place s u + offset of a grid s
+// times finer, shared bilinearly among the four pixels around it; what falls outside is dropped.
+void splatInto(cv::Mat& fine, const cv::Mat& low, int s, double offsetX, double offsetY)
+{
+    const double fx = offsetX - std::floor(offsetX);
+    const double fy = offsetY - std::floor(offsetY);
+    const int ox = int(std::floor(offsetX));
+    const int oy = int(std::floor(offsetY));
+    const float w00 = float((1 - fx) * (1 - fy)), w10 = float(fx * (1 - fy)), w01 = float((1 - fx) * fy),
+                w11 = float(fx * fy);
+    const float weights[2][2] = {{w00, w10}, {w01, w11}};
+    for (int v = 0; v < low.rows; ++v) {
+        const float* in = low.ptr<float>(v);
+        for (int dy = 0; dy < 2; ++dy) {
+            const int y = s * v + oy + dy;
+            if (y < 0 || y >= fine.rows)
+                continue;
+            float* out = fine.ptr<float>(y);
+            for (int u = 0; u < low.cols; ++u) {
+                for (int dx = 0; dx < 2; ++dx) {
+                    const int x = s * u + ox + dx;
+                    if (x < 0 || x >= fine.cols)
+                        continue;
+                    const float w = weights[dy][dx];
+                    out[3 * x] += w * in[3 * u];
+                    out[3 * x + 1] += w * in[3 * u + 1];
+                    out[3 * x + 2] += w * in[3 * u + 2];
+                }
+            }
+        }
+    }
 }
 
 // Iterative back-projection: the still is corrected until each used frame, seen through the
@@ -86,25 +126,33 @@ cv::Mat backProject(cv::Mat still, const std::vector<StillFrameInput>& frames, c
     if (seen.size() < 2)
         return still;
     const cv::Size low(region.width(), region.height());
+    std::vector<cv::Mat> errors(seen.size());
     for (int round = 0; round < options.backProjections; ++round) {
-        cv::Mat correction = cv::Mat::zeros(still.size(), CV_32FC3);
-        for (const Seen& frame : seen) {
-            const cv::Mat forward = (cv::Mat_<double>(2, 3) << 1, 0, s * frame.residual.x(), 0, 1, s * frame.residual.y());
-            cv::Mat moved;
-            cv::warpAffine(still, moved, forward, still.size(), cv::INTER_CUBIC, cv::BORDER_REPLICATE);
+        // The sensor's average over each pixel's area, once for all frames: a box of s x s with its
+        // corner on the pixel. A translation commutes with the box, so each frame then only samples
+        // it at its own places, on its small grid, instead of moving the whole still.
+        cv::Mat area;
+        cv::boxFilter(still, area, -1, cv::Size(s, s), cv::Point(0, 0), true, cv::BORDER_REPLICATE);
+        for (std::size_t i = 0; i < seen.size(); ++i) {
+            // simulated(u) = area(s u - s residual): the still moved by the frame's shift, as its
+            // pixels saw it.
+            const Seen& frame = seen[i];
+            const cv::Mat sample =
+                (cv::Mat_<double>(2, 3) << s, 0, -s * frame.residual.x(), 0, s, -s * frame.residual.y());
             cv::Mat simulated;
-            cv::resize(moved, simulated, low, 0, 0, cv::INTER_AREA);
-            const cv::Mat error = frame.recorded - simulated;
-            cv::Mat spread;
-            cv::resize(error, spread, still.size(), 0, 0, cv::INTER_NEAREST);
-            const cv::Mat back = (cv::Mat_<double>(2, 3) << 1, 0, -s * frame.residual.x(), 0, 1, -s * frame.residual.y());
-            cv::Mat placed;
-            cv::warpAffine(spread, placed, back, still.size(), cv::INTER_LINEAR, cv::BORDER_REPLICATE);
-            correction += placed;
+            cv::warpAffine(area, simulated, sample, low, cv::INTER_CUBIC | cv::WARP_INVERSE_MAP, cv::BORDER_REPLICATE);
+            errors[i] = frame.recorded - simulated;
         }
-        correction /= double(seen.size());
+        // Each difference spread back over its pixel's area where the frame's shift puts it: every
+        // low pixel splatted bilinearly at its place, then one box over all frames together (the
+        // spreading and the move commute as the sampling does).
+        cv::Mat splat = cv::Mat::zeros(still.size(), CV_32FC3);
+        for (std::size_t i = 0; i < seen.size(); ++i)
+            splatInto(splat, errors[i], s, -s * seen[i].residual.x(), -s * seen[i].residual.y());
+        cv::Mat correction;
+        cv::boxFilter(splat, correction, -1, cv::Size(s, s), cv::Point(s - 1, s - 1), false, cv::BORDER_CONSTANT);
         cv::GaussianBlur(correction, correction, cv::Size(), 0.5 * s);
-        still += options.backProjectionStep * correction;
+        cv::scaleAdd(correction, options.backProjectionStep / double(seen.size()), still, still);
     }
     return still;
 }

@@ -4,9 +4,12 @@
 // and timed as the phone copy seeks and times (a second early, frames before the span dropped by
 // their stream times), so both see the same frames at the same times. Frames taller than
 // maxHeight come scaled down to it by the decoder's own pipeline (before any colour conversion,
-// which then costs a quarter); 0 keeps them as they are. Caller's thread; GStreamer stays inside the implementation file.
+// which then costs a quarter); 0 keeps them as they are. Given a part instead, each frame is only
+// that part of the picture, the only pixels converted to RGB (the still needs a small box of a
+// large picture). Caller's thread; GStreamer stays inside the implementation file.
 
 #include <QImage>
+#include <QRect>
 #include <QSize>
 
 #include <functional>
@@ -17,6 +20,9 @@ class SpanFrames {
 public:
     SpanFrames(const std::string& recording, double from, double to, std::function<bool()> cancelled,
                int maxHeight = 0);
+    // Frames of `part` of the picture (in its pixels), cut to the picture, its corners moved
+    // outward to even pixels so the colour planes cut cleanly; Part() says where it lies.
+    SpanFrames(const std::string& recording, double from, double to, std::function<bool()> cancelled, QRect part);
     ~SpanFrames();
     SpanFrames(const SpanFrames&) = delete;
     SpanFrames& operator=(const SpanFrames&) = delete;
@@ -32,12 +38,19 @@ public:
     bool Next(QImage* frame, double* seconds, double* streamSeconds = nullptr);
     // The recording's picture size before scaling; known once Next() has given a frame.
     QSize SourceSize() const { return m_sourceSize; }
+    // Where the frames lie in the picture when a part was asked; known once Next() has given a
+    // frame, and empty when the part lies outside the picture (Next() then gives none).
+    QRect Part() const { return m_part; }
 
 private:
     struct Pipeline;
+    void open(const std::string& recording, const std::string& caps);
+    bool convertPart(void* sample, QImage* frame);
     std::unique_ptr<Pipeline> m_pipeline;
     std::function<bool()> m_cancelled;
     double m_from = 0, m_to = 0;
     QSize m_sourceSize;
+    bool m_partAsked = false;
+    QRect m_part;  // as asked, then as cut once the picture's size is known
     std::string m_error;
 };

@@ -7,6 +7,7 @@
 #include "spanframes.h"
 
 #include <QBuffer>
+#include <QFile>
 #include <QCryptographicHash>
 #include <QElapsedTimer>
 
@@ -146,7 +147,7 @@ std::string StillStepsText(const StillRequest& request, const StillResult& still
     return text;
 }
 
-StillExportResult RunStillExport(const StillRequest& request)
+StillExportResult MakeStill(const StillRequest& request, const std::function<bool()>& cancelled)
 {
     const QByteArray recording = bytes(request.recording);
     if (!filebytes::IsRegularFile(recording))
@@ -163,15 +164,26 @@ StillExportResult RunStillExport(const StillRequest& request)
         filebytes::Absolute(bytes(request.outFolder.empty() ? DefaultClipsFolder() : request.outFolder));
     if (const auto why = RefusedDestination(destination, recording))
         return failure(kClipExportBadRequest, *why);
+    const auto stopped = [&cancelled] { return cancelled && cancelled(); };
 
     // Enough time either side for the frames asked at 10 frames a second or more.
     QElapsedTimer clock;
     clock.start();
     const double reach = std::max(1.0, 0.1 * (request.frames + 2));
+    // Each frame cut at once to what the search can reach, and only that converted: the memory and
+    // the work stay small at any picture size.
+    const int room = 3 * MultiFrameStill::MarginFor(request.region);
     SpanFrames decoder(request.recording, std::max(0.0, request.seconds - reach), request.seconds + reach,
-                       [] { return false; });
+                       stopped, request.region.adjusted(-room, -room, room, room));
     if (!decoder.Opened())
         return failure(kClipExportMissing, decoder.Error());
+    const auto outsidePicture = [&request](QSize pictureSize) {
+        return failure(kClipExportBadRequest,
+                       "the region " + std::to_string(request.region.x()) + "," + std::to_string(request.region.y())
+                           + "," + std::to_string(request.region.width()) + ","
+                           + std::to_string(request.region.height()) + " lies outside the picture ("
+                           + std::to_string(pictureSize.width()) + "x" + std::to_string(pictureSize.height()) + ")");
+    };
 
     // Up to all the frames asked before the moment too: near the recording's end they make up
     // for those missing after it.
@@ -179,32 +191,21 @@ StillExportResult RunStillExport(const StillRequest& request)
     std::deque<StillFrameInput> kept;
     int reference = -1;
     int after = 0;
-    QRect crop;
     QRect region;
     QSize pictureSize;
     QImage frame;
     double bufferSeconds = 0;
     double seconds = 0;  // the recording's own time, as the player shows it
     while (decoder.Next(&frame, &bufferSeconds, &seconds)) {
-        if (crop.isNull()) {
-            pictureSize = frame.size();
+        if (pictureSize.isEmpty()) {
+            pictureSize = decoder.SourceSize();
             if (!QRect(QPoint(0, 0), pictureSize).contains(request.region))
-                return failure(kClipExportBadRequest,
-                               "the region " + std::to_string(request.region.x()) + "," + std::to_string(request.region.y())
-                                   + "," + std::to_string(request.region.width()) + ","
-                                   + std::to_string(request.region.height()) + " lies outside the picture ("
-                                   + std::to_string(pictureSize.width()) + "x" + std::to_string(pictureSize.height())
-                                   + ")");
-            // Each frame is cut to what the search can reach: the memory stays small at any size.
-            const int room = 3 * MultiFrameStill::MarginFor(request.region);
-            crop = request.region.adjusted(-room, -room, room, room) & QRect(QPoint(0, 0), pictureSize);
-            region = request.region.translated(-crop.topLeft());
+                return outsidePicture(pictureSize);
+            region = request.region.translated(-decoder.Part().topLeft());
         }
-        if (frame.size() != pictureSize)
-            break;  // a change of picture size ends the frames that compare
         const bool atOrBefore = seconds <= request.seconds + 1e-6;
         if (atOrBefore || reference < 0) {
-            kept.push_back({frame.copy(crop), seconds});
+            kept.push_back({frame, seconds});
             if (atOrBefore) {
                 if (int(kept.size()) > before + 1)
                     kept.pop_front();
@@ -214,10 +215,16 @@ StillExportResult RunStillExport(const StillRequest& request)
             }
             continue;
         }
-        kept.push_back({frame.copy(crop), seconds});
+        kept.push_back({frame, seconds});
         if (++after >= request.frames - 1)
             break;
     }
+    // A region wholly outside the picture leaves no part to decode.
+    if (pictureSize.isEmpty() && !decoder.SourceSize().isEmpty()
+        && !QRect(QPoint(0, 0), decoder.SourceSize()).contains(request.region))
+        return outsidePicture(decoder.SourceSize());
+    if (stopped())
+        return failure(kClipExportCancelled, "cancelled");
     if (!decoder.Error().empty() && kept.empty())
         return failure(kClipExportFailed, decoder.Error());
     if (kept.empty() || reference < 0)
@@ -239,7 +246,23 @@ StillExportResult RunStillExport(const StillRequest& request)
     result.combineSeconds = double(clock.nsecsElapsed()) / 1e9;
     if (!result.still.error.empty())
         return failure(kClipExportFailed, result.still.error);
+    if (stopped())
+        return failure(kClipExportCancelled, "cancelled");
+    result.pictureSize = pictureSize;
+    return result;
+}
 
+StillExportResult WriteStill(const StillRequest& request, const StillExportResult& made)
+{
+    if (made.exitCode != kClipExportOk || made.still.still.isNull())
+        return failure(kClipExportBadRequest, "there is no still to write");
+    const QByteArray recording = bytes(request.recording);
+    const QByteArray destination =
+        filebytes::Absolute(bytes(request.outFolder.empty() ? DefaultClipsFolder() : request.outFolder));
+    if (const auto why = RefusedDestination(destination, recording))
+        return failure(kClipExportBadRequest, *why);
+    StillExportResult result = made;
+    result.files.clear();
     if (!makePath(destination))
         return failure(kClipExportBadRequest, "cannot make the folder " + destination.toStdString() + ": "
                                                   + filebytes::Reason(errno));
@@ -252,7 +275,7 @@ StillExportResult RunStillExport(const StillRequest& request)
     const std::vector<std::pair<std::string, std::string>> outputs{{name + "-frame.png", sha(framePng)},
                                                                    {name + "-still.png", sha(stillPng)}};
     const std::string steps = StillStepsText(request, result.still, filebytes::Sha256(recording).toStdString(),
-                                             pictureSize, outputs);
+                                             result.pictureSize, outputs);
     const std::vector<std::pair<QByteArray, QByteArray>> files{
         {filebytes::Join(destination, bytes(outputs[0].first)), framePng},
         {filebytes::Join(destination, bytes(outputs[1].first)), stillPng},
@@ -272,4 +295,57 @@ StillExportResult RunStillExport(const StillRequest& request)
         result.files.push_back(path.toStdString());
     }
     return result;
+}
+
+StillExportResult RunStillExport(const StillRequest& request)
+{
+    const StillExportResult made = MakeStill(request);
+    return made.exitCode == kClipExportOk ? WriteStill(request, made) : made;
+}
+
+std::optional<SavedStill> ReadSavedStill(const std::string& stepsPath, std::string* why)
+{
+    static const std::string kSuffix = "-still.txt";
+    SavedStill saved;
+    saved.stepsPath = stepsPath;
+    if (stepsPath.size() <= kSuffix.size() || stepsPath.compare(stepsPath.size() - kSuffix.size(), kSuffix.size(), kSuffix) != 0) {
+        *why = stepsPath + " is not the steps file of a still (NAME-still.txt)";
+        return std::nullopt;
+    }
+    const std::string stem = stepsPath.substr(0, stepsPath.size() - kSuffix.size());
+    saved.framePath = stem + "-frame.png";
+    saved.stillPath = stem + "-still.png";
+    // A steps file is a few kilobytes; anything far larger is not one.
+    QFile steps(QString::fromUtf8(bytes(stepsPath)));
+    if (steps.size() > 1 << 20 || !steps.open(QIODevice::ReadOnly)) {
+        *why = "cannot read " + stepsPath;
+        return std::nullopt;
+    }
+    const QString text = QString::fromUtf8(steps.readAll());
+    if (!text.startsWith(QStringLiteral("Still made from several frames\n"))) {
+        *why = stepsPath + " is not the steps file of a still";
+        return std::nullopt;
+    }
+    for (const QString& line : text.split(u'\n')) {
+        if (line.startsWith(QStringLiteral("Source: ")))
+            saved.source = line.mid(8).toStdString();
+        else if (line.startsWith(QStringLiteral("Moment: ")))
+            saved.seconds = line.mid(8).section(u' ', 0, 0).toDouble();
+        else if (line.startsWith(QStringLiteral("Region: "))) {
+            const QStringList n = line.mid(8).section(u' ', 0, 0).split(u',');
+            if (n.size() == 4)
+                saved.region = QRect(n[0].toInt(), n[1].toInt(), n[2].toInt(), n[3].toInt());
+        } else if (line.startsWith(QStringLiteral("Frames asked: "))) {
+            saved.asked = line.mid(14).section(u';', 0, 0).toInt();
+            saved.used = line.section(QStringLiteral("used: "), 1, 1).section(u';', 0, 0).toInt();
+        }
+    }
+    saved.plain = QImage(QString::fromUtf8(bytes(saved.framePath)), "PNG");
+    saved.still = QImage(QString::fromUtf8(bytes(saved.stillPath)), "PNG");
+    if (saved.plain.isNull() || saved.still.isNull()) {
+        *why = "the pictures of " + stepsPath + " (" + filebytes::FileName(bytes(saved.framePath)).toStdString()
+            + ", " + filebytes::FileName(bytes(saved.stillPath)).toStdString() + ") cannot be read";
+        return std::nullopt;
+    }
+    return saved;
 }

@@ -295,6 +295,39 @@ TEST_F(ClipExportRun, AnEventSpanIsCentredOnItsPeakAndHeldToTheRecording)
     EXPECT_TRUE(fs::is_regular_file(m_out / name)) << run.out;
 }
 
+// With a phone copy the report's frame is the one the copy decoded, and it is the very frame a
+// decode of its own finds at the moment: the middle of a span, and an event's peak.
+TEST_F(ClipExportRun, TheReportShowsTheSameFrameWhetherThePhoneCopyDecodedItOrNot)
+{
+    if (!onPath("pdfimages"))
+        KESTREL_GTEST_SKIP_OR_FAIL("pdfimages (Debian package poppler-utils) is needed.");
+    const std::vector<std::vector<std::string>> spans = {{"--from", "5.3", "--to", "12.4"},
+                                                         {"--event", "1", "--before", "2", "--after", "2"}};
+    for (const std::vector<std::string>& span : spans) {
+        SCOPED_TRACE(span.front());
+        std::vector<std::string> frames;
+        for (const bool copy : {false, true}) {
+            const fs::path out = m_out / (copy ? "copied" : "decoded");
+            std::vector<std::string> args = {recording().string(), "--out", out.string()};
+            args.insert(args.end(), span.begin(), span.end());
+            if (copy)
+                args.push_back("--mp4");
+            const ToolRun run = exportClip(args);
+            ASSERT_EQ(run.status, 0) << run.err;
+            fs::path pdf;
+            for (const std::string& entry : entries(out))
+                if (entry.ends_with("-report.pdf"))
+                    pdf = out / entry;
+            ASSERT_FALSE(pdf.empty()) << run.out;
+            ASSERT_EQ(spawn({"pdfimages", "-png", pdf.string(), (out / "frame").string()}, s_dir).status, 0);
+            frames.push_back(readAll(out / "frame-000.png"));
+            EXPECT_FALSE(frames.back().empty());
+            fs::remove_all(out);
+        }
+        EXPECT_TRUE(frames[0] == frames[1]) << "the report's frames differ";
+    }
+}
+
 TEST_F(ClipExportRun, TheDefaultFolderLiesBesideThePicturesNeverOnTheCard)
 {
     const fs::path home = s_dir / "home";

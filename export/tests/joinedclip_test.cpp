@@ -4,6 +4,7 @@
 // are refused with the difference named.
 
 #include "clipcutter.h"
+#include "framegrabber.h"
 #include "codeddrive.h"
 #include "casename.h"
 #include "skiporfail.h"
@@ -14,7 +15,7 @@ using namespace exporttest;
 
 namespace {
 
-constexpr double kFileSeconds = 2.0;
+constexpr int kFileSeconds = 2;
 
 }  // namespace
 
@@ -99,6 +100,24 @@ TEST_P(JoinedClip, FramesOfThreeFilesFollowOneAnotherOnOneTimeLine)
     ASSERT_TRUE(back) << why;
     EXPECT_GE(back->videoFrames, int(codes.size()));
     EXPECT_LE(back->videoFrames, int(codes.size()) + 1);
+}
+
+// The report's frame is the one shown at the moment: the last frame that starts at or before it.
+// Moments in the middle of a frame's time, in the containers whose first frame lies at 0 on the
+// player's clock (ffmpeg's Matroska, MPEG-TS and ASF start theirs a little later).
+TEST_P(JoinedClip, TheGrabbedFrameIsTheOneShownAtTheMoment)
+{
+    const std::string extension = GetParam().extension;
+    if (extension != ".mp4" && extension != ".mov")
+        GTEST_SKIP() << "the first frame does not lie at 0 in " << extension;
+    const std::string source = m_drive.files[0].string();
+    for (const int frame : {0, 12, 13, 25, 37, kFileSeconds * 25 - 1}) {
+        const double moment = (frame + 0.5) / m_drive.fps;
+        std::string why;
+        const QImage image = FrameGrabber::Grab(source, moment, 0, &why);
+        ASSERT_FALSE(image.isNull()) << why;
+        EXPECT_EQ(CodedVideo::Read(image), frame) << "at " << moment << " s";
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Formats, JoinedClip, testing::ValuesIn(DriveFormats()),

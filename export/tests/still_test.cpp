@@ -2,10 +2,12 @@
 // left out and said so, and kestrelexport --still on recordings of a moving plate made at test
 // time by make-plate-clip (H.264 with sensor noise, as a camera writes it).
 #include "casename.h"
+#include "clipexport.h"
 #include "exporttool.h"
 #include "frameregistration.h"
 #include "multiframestill.h"
 #include "skiporfail.h"
+#include "spanframes.h"
 #include "stillexport.h"
 
 #include <QImage>
@@ -253,6 +255,116 @@ TEST_F(StillCommand, RefusesABadRegionOrOptionAndWritesNothing)
         EXPECT_EQ(run.status, c.status) << c.what << ": " << run.err;
         EXPECT_FALSE(fs::exists(out) && !fs::is_empty(out)) << c.what;
     }
+}
+
+// The part of a frame, converted alone, is the whole frame's pixels there: corners moved out to
+// even pixels, cut at the picture's edges.
+TEST_F(StillCommand, APartOfTheFrameHasTheWholeFramesPixelsThere)
+{
+    const fs::path dir = testFolder("still-part");
+    const PlateClip plate = makePlateClip(dir, {"--frames", "12", "--moment-frame", "5"});
+    struct PartCase {
+        const char* what;
+        QRect asked, expected;
+    };
+    const std::vector<PartCase> cases{
+        {"even corners", QRect(100, 60, 120, 80), QRect(100, 60, 120, 80)},
+        {"odd corners", QRect(101, 61, 119, 79), QRect(100, 60, 120, 80)},
+        {"past the bottom right", QRect(600, 300, 100, 100), QRect(600, 300, 40, 60)},
+        {"before the top left", QRect(-21, -9, 60, 40), QRect(0, 0, 40, 32)},
+    };
+    SpanFrames whole(plate.clip.string(), 0.1, 0.2, {});
+    QImage full;
+    double at = 0;
+    ASSERT_TRUE(whole.Next(&full, &at)) << whole.Error();
+    for (const PartCase& c : cases) {
+        SpanFrames decoder(plate.clip.string(), 0.1, 0.2, {}, c.asked);
+        QImage part;
+        double partAt = 0;
+        ASSERT_TRUE(decoder.Next(&part, &partAt)) << c.what << ": " << decoder.Error();
+        EXPECT_DOUBLE_EQ(partAt, at) << c.what;
+        EXPECT_EQ(decoder.SourceSize(), QSize(640, 360)) << c.what;
+        EXPECT_EQ(decoder.Part(), c.expected) << c.what;
+        ASSERT_EQ(part.size(), c.expected.size()) << c.what;
+        const QImage cut = full.copy(c.expected).convertToFormat(QImage::Format_RGB888);
+        EXPECT_GT(psnr(part, cut), 45.0) << c.what;
+    }
+    SpanFrames outside(plate.clip.string(), 0.1, 0.2, {}, QRect(700, 10, 20, 20));
+    QImage none;
+    EXPECT_FALSE(outside.Next(&none, &at));
+    EXPECT_TRUE(outside.Part().isEmpty());
+}
+
+// The player makes the still on a worker and writes it when the user saves: the same files as the
+// command line's; a cancel stops it with nothing made.
+TEST_F(StillCommand, MakingAndWritingApartGiveTheCommandsFilesAndACancelMakesNothing)
+{
+    const fs::path dir = testFolder("still-apart");
+    const PlateClip plate = makePlateClip(dir, {"--frames", "12", "--moment-frame", "5"});
+    StillRequest request;
+    request.recording = plate.clip.string();
+    request.seconds = 0.2;
+    request.region = QRect(100, 60, 48, 24);
+    request.outFolder = (dir / "out").string();
+
+    const StillExportResult cancelled = MakeStill(request, [] { return true; });
+    EXPECT_EQ(cancelled.exitCode, kClipExportCancelled);
+    EXPECT_TRUE(cancelled.still.still.isNull());
+
+    const StillExportResult made = MakeStill(request);
+    ASSERT_EQ(made.exitCode, 0) << made.error;
+    EXPECT_TRUE(made.files.empty());
+    EXPECT_FALSE(fs::exists(dir / "out"));
+    EXPECT_EQ(made.still.still.size(), QSize(192, 96));
+    EXPECT_EQ(made.pictureSize, QSize(640, 360));
+    const StillExportResult written = WriteStill(request, made);
+    ASSERT_EQ(written.exitCode, 0) << written.error;
+    std::vector<std::string> names = entries(dir / "out");
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"REC0007_0.2-frame.png", "REC0007_0.2-still.png", "REC0007_0.2-still.txt"}));
+    EXPECT_NE(readAll(dir / "out" / "REC0007_0.2-still.txt").find("picture 640x360"), std::string::npos);
+    // A second save finds the files there and leaves them.
+    EXPECT_EQ(WriteStill(request, made).exitCode, kClipExportFailed);
+}
+
+// A still saved from a recording goes into a clip's report with the command's --add-still, headed
+// as made from several frames, its three files among the sources; one that cannot be read is left
+// out, said so, and the clip is made all the same.
+TEST_F(StillCommand, AReportShowsASavedStillMarkedAsMadeFromSeveralFrames)
+{
+    if (!onPath("pdftotext"))
+        KESTREL_GTEST_SKIP_OR_FAIL("pdftotext (Debian package poppler-utils) is needed");
+    const fs::path dir = testFolder("still-report");
+    const PlateClip plate = makePlateClip(dir, {"--frames", "30", "--moment-frame", "15"});
+    const fs::path stills = dir / "stills";
+    const ToolRun still = spawn({KESTRELEXPORT_PATH, plate.clip.string(), "--still", "0.5", "--region", "100,60,48,24",
+                                 "--out", stills.string()},
+                                dir);
+    ASSERT_EQ(still.status, 0) << still.err;
+    const fs::path clip = dir / "clip";
+    const ToolRun run = spawn({KESTRELEXPORT_PATH, plate.clip.string(), "--from", "0.1", "--to", "0.9", "--out",
+                               clip.string(), "--add-still", (stills / "REC0007_0.5-still.txt").string(), "--add-still",
+                               (dir / "REC0007_9.9-still.txt").string()},
+                              dir);
+    ASSERT_EQ(run.status, 0) << run.err;
+    std::string report;
+    for (const std::string& name : entries(clip))
+        if (name.size() > 4 && name.substr(name.size() - 4) == ".pdf")
+            report = (clip / name).string();
+    ASSERT_FALSE(report.empty());
+    const ToolRun text = spawn({"pdftotext", report, "-"}, dir);
+    ASSERT_EQ(text.status, 0) << text.err;
+    std::string words;
+    for (const char c : text.out) {
+        const bool space = c == ' ' || c == '\n' || c == '\f';
+        if (!(space && (words.empty() || words.back() == ' ')))
+            words += space ? ' ' : c;
+    }
+    EXPECT_NE(words.find("Still made from several frames \u2014 not a recorded frame"), std::string::npos) << words;
+    EXPECT_NE(words.find("Made from 9 of 9 frames"), std::string::npos) << words;
+    EXPECT_NE(words.find("REC0007_0.5-still.png"), std::string::npos) << words;
+    EXPECT_NE(words.find(sha256sum(stills / "REC0007_0.5-still.png", dir)), std::string::npos) << words;
+    EXPECT_NE(words.find("A still from several frames is left out"), std::string::npos) << words;
 }
 
 } // namespace

@@ -106,6 +106,16 @@ enum PlayerTextId : int {
     kPlayerTextAxesFound,
     // "G-sensor axes as the file stores them: the drive could not tell them" (INFO)
     kPlayerTextAxesUnknown,
+    kPlayerTextStillFromFrames,  // "Still from several frames" (the menu item, the dialog's title)
+    kPlayerTextStillDragBox,  // "Drag a box around what you want to read (Esc leaves)" (the note when the box is to be drawn)
+    kPlayerTextStillBoxTooSmall,  // "Drag a larger box: at least 8 × 8 pixels of the recording"
+    kPlayerTextStillMaking,  // "Registering and combining the frames around this moment…" (while the still is made)
+    kPlayerTextStillOneFrame,  // "One frame, enlarged" (the caption of the plain enlargement)
+    kPlayerTextStillCombined,  // "Still from %1 of %2 frames" (%1 used, %2 taken around the moment)
+    kPlayerTextStillCompare,  // "Compare the two: trust the still only where it is clearer than the frame." (the dialog's advice once made)
+    kPlayerTextStillSave,  // "Save…" (writes both pictures and the steps)
+    kPlayerTextStillSaved,  // "Still saved in" (the folder follows)
+    kPlayerTextStillFailed,  // "The still could not be made" (the reason follows)
     kPlayerTextMarkMenu,  // "Mark this moment…" (the window's menu: a mark with a note at the playing moment)
     kPlayerTextMarkNotePrompt,  // "Note (optional):" (the label of the mark's note when it is dropped or renamed)
     kPlayerTextMark,  // "Mark" (a moment the user marked: the note dialog's title, the note on the picture)

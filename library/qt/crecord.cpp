@@ -560,7 +560,7 @@ void CRecord::onSelectionChanged(const QItemSelection& selected, const QItemSele
     }
     const int row = selected.indexes().first().row();
     CurrentRecordIndex = row;
-    if (row < 0)
+    if (row < 0 || m_following)
         return;
     // A row that had the focus already (kept after it was deselected) is not
     // previewed again when it is selected anew.
@@ -642,6 +642,20 @@ QString CRecord::CutNameAt(const QPoint& viewportPoint) const
     const int margin = m_list->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, m_list) + 1;
     const int room = m_list->visualRect(name).width() - 2 * margin;
     return m_list->fontMetrics().horizontalAdvance(text) > room ? text : QString();
+}
+
+void CRecord::FollowCurrentRecord()
+{
+    const int row = CurrentRecordIndex;
+    if (row < 0 || row >= rowCount() || (m_list->currentIndex().row() == row && m_list->topLevelItem(row)->isSelected()))
+        return;
+    m_following = true;
+    m_list->selectionModel()->setCurrentIndex(m_list->model()->index(row, 0),
+                                              QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    m_list->scrollToItem(m_list->topLevelItem(row));
+    // Selecting it later is no new preview either.
+    m_focusBeforeChange = row;
+    m_following = false;
 }
 
 bool CRecord::OpenRow(int row)

@@ -131,6 +131,10 @@ public slots:
     void SelectNextRecord();
     // The same for any row (a click on a neighbour's route on the map).
     void SelectRecord(int row);
+    // The list follows what plays: the current record's row, as the player
+    // set it, becomes the selected one and is scrolled to, without a preview
+    // or an open request. Nothing is selected while no row is current.
+    void FollowCurrentRecord();
     // Selects the row in the list (previewing it) and asks the main window to
     // play it, as a double click on it does; false for a row outside the list.
     bool OpenRow(int row);
@@ -179,6 +183,8 @@ private:
     // that already had the focus does not start a new preview when selected.
     int m_focusBeforeChange = -1;
     bool m_clearing = false;
+    // The selection follows what plays (FollowCurrentRecord): nothing is previewed.
+    bool m_following = false;
     // The list is taking the focus without a current row (see eventFilter).
     bool m_focusInPick = false;
     // The button of the list's last double click.

@@ -30,6 +30,25 @@ QPointF PictureView::ToFramePixel(QPointF screen, const QRectF& pictureRect, QSi
     return {p.x() * frame.width(), p.y() * frame.height()};
 }
 
+QRect PictureView::FrameRegion(QPointF screenA, QPointF screenB, const QRectF& pictureRect, QSize frame,
+                               bool mirrored) const
+{
+    if (pictureRect.isEmpty() || frame.isEmpty())
+        return {};
+    QPointF a = ToFramePixel(screenA, pictureRect, QSizeF(frame));
+    QPointF b = ToFramePixel(screenB, pictureRect, QSizeF(frame));
+    if (mirrored) {
+        a.setX(frame.width() - a.x());
+        b.setX(frame.width() - b.x());
+    }
+    // Every pixel the box touches, however little.
+    const int left = int(std::floor(std::min(a.x(), b.x())));
+    const int top = int(std::floor(std::min(a.y(), b.y())));
+    const int right = int(std::ceil(std::max(a.x(), b.x())));
+    const int bottom = int(std::ceil(std::max(a.y(), b.y())));
+    return QRect(QPoint(left, top), QPoint(right - 1, bottom - 1)) & QRect(QPoint(0, 0), frame);
+}
+
 void PictureView::ZoomAbout(double zoom, QPointF anchor, const QRectF& pictureRect)
 {
     if (!std::isfinite(zoom))

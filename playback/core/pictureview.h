@@ -5,6 +5,7 @@
 // frames of any size, seeks, steps and the next recording of a drive. Pure
 // arithmetic, no display; each VideoSurface keeps one.
 #include <QPointF>
+#include <QRect>
 #include <QRectF>
 #include <QSizeF>
 
@@ -41,6 +42,10 @@ public:
     // The pixel of a frame of the given size under a point of the screen,
     // sub-pixel (0,0 is the top left corner of the first pixel).
     QPointF ToFramePixel(QPointF screen, const QRectF& pictureRect, QSizeF frame) const;
+    // The whole pixels of a frame a box between two points of the screen
+    // covers, cut to the frame; mirrored: the picture shows the frame mirrored
+    // left to right. Empty when the box misses the frame.
+    QRect FrameRegion(QPointF screenA, QPointF screenB, const QRectF& pictureRect, QSize frame, bool mirrored) const;
 
     bool operator==(const PictureView&) const = default;
 

@@ -280,6 +280,7 @@ struct CDXGraph::Impl {
     bool handedOn = false;
     std::function<void()> endNotifier;  // UI thread
     QString fileName;                   // the file rendered, for the frame counts' report
+    QString filePath;                   // the same, absolute
     VideoFrame lastFrame;
     // Software: frames come converted and scaled to the picture's size. Gl:
     // I420 at native size, for the GPU to convert and scale. Set by Create.
@@ -999,6 +1000,11 @@ bool CDXGraph::RenderFile(const QString& path)
     return false;
 }
 
+QString CDXGraph::FilePath() const
+{
+    return d ? d->filePath : QString();
+}
+
 bool CDXGraph::OpenFile(const QString& path)
 {
     if (!d->playbin)
@@ -1032,6 +1038,7 @@ bool CDXGraph::OpenFile(const QString& path)
     }
     g_object_set(d->playbin.get(), "uri", uri.get(), nullptr);
     d->fileName = QFileInfo(path).fileName();
+    d->filePath = QFileInfo(path).absoluteFilePath();
     guint flags = 0;
     g_object_get(d->playbin.get(), "flags", &flags, nullptr);
     constexpr guint kAudioFlag = 0x2;

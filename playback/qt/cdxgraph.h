@@ -41,6 +41,8 @@ public:
     // prerolling, ask again.
     enum class Opening { Pending, Ready, Failed };
     bool OpenFile(const QString& path);
+    // The file opened (absolute); empty before one.
+    QString FilePath() const;
     Opening FinishOpening(int timeoutMs);
     // Puts a video surface into target: a child at (0, 0) with target's size that
     // lets mouse input through to target. Shown when target is not null.

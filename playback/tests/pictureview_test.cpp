@@ -52,6 +52,38 @@ INSTANTIATE_TEST_SUITE_P(
         MapCase{"below 1x is 1x", 0.2, {500, 270}, {0, 0}, {980, 540}, {1920, 1080}}),
     [](const testing::TestParamInfo<MapCase>& info) { return TestSupport::CaseName(info.param.what); });
 
+struct RegionCase {
+    const char* what;
+    double zoom;
+    QPointF a, b;      // the box's corners on the screen, either way round
+    bool mirrored;
+    QRect region;      // the frame's pixels it covers
+};
+
+class PictureViewRegion : public testing::TestWithParam<RegionCase> {};
+
+// The still's box: what the user drew over the picture, in the recording's pixels.
+TEST_P(PictureViewRegion, CoversTheFramePixelsUnderTheBox)
+{
+    const RegionCase& c = GetParam();
+    PictureView view;
+    view.ZoomAbout(c.zoom, {500, 270}, kPicture);
+    EXPECT_EQ(view.FrameRegion(c.a, c.b, kPicture, kFrame.toSize(), c.mirrored), c.region) << c.what;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, PictureViewRegion,
+    testing::Values(
+        RegionCase{"whole picture: a screen pixel is two", 1, {120, 100}, {220, 150}, false, QRect(200, 200, 200, 100)},
+        RegionCase{"drawn from the bottom right", 1, {220, 150}, {120, 100}, false, QRect(200, 200, 200, 100)},
+        RegionCase{"a part of a pixel takes it whole", 1, {120.25, 100}, {220.25, 150}, false, QRect(200, 200, 201, 100)},
+        RegionCase{"2x about the middle: a screen pixel is one", 2, {500, 270}, {600, 320}, false, QRect(960, 540, 100, 50)},
+        RegionCase{"4x: a screen pixel is half", 4, {500, 270}, {600, 320}, false, QRect(960, 540, 50, 25)},
+        RegionCase{"mirrored: counted from the right", 1, {20, 0}, {120, 50}, true, QRect(1720, 0, 200, 100)},
+        RegionCase{"past the picture's edge: cut", 1, {900, 500}, {1200, 700}, false, QRect(1760, 1000, 160, 80)},
+        RegionCase{"beside the picture: nothing", 1, {990, 10}, {1100, 60}, false, QRect()}),
+    [](const testing::TestParamInfo<RegionCase>& info) { return TestSupport::CaseName(info.param.what); });
+
 TEST(PictureView, StaysInsideThePictureAtEveryZoom)
 {
     PictureView view;

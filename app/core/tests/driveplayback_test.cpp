@@ -172,6 +172,18 @@ TEST_F(DrivePlaybackTest, HandsOverIntoTheNextDriveFoundAheadAndWritesTheCurrent
     EXPECT_EQ(m_playback.Previous().index, -1);
 }
 
+TEST_F(DrivePlaybackTest, AJumpFromTheDriveMakesItsRowTheCurrentRecord)
+{
+    CurrentRecordIndex = 0;
+    m_playback.Begin(path("A"));
+    // The drive bar opens C: the list did not ask for it.
+    m_playback.Begin(path("C"), true);
+    EXPECT_EQ(CurrentRecordIndex, 2);
+    EXPECT_EQ(CurrentRecordNumber, RecordNumberText(3));
+    EXPECT_EQ(CurrentRecordName, path("C"));
+    EXPECT_EQ(m_playback.Row(), 2);
+}
+
 TEST_F(DrivePlaybackTest, MakesThePlayingRowCurrentForTheListsNext)
 {
     CurrentRecordIndex = 1;

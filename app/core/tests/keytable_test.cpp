@@ -67,6 +67,7 @@ const Press kPresses[] = {
     {QKeyCombination(Qt::AltModifier, Qt::Key_Up), kPanUp},
     {QKeyCombination(Qt::AltModifier, Qt::Key_Down), kPanDown},
     {QKeyCombination(Qt::AltModifier, Qt::Key_P), kTogglePixels},
+    {QKeyCombination(Qt::AltModifier, Qt::Key_S), kStillFromFrames},
     {QKeyCombination(Qt::Key_B), kDropMark},
     {QKeyCombination(Qt::ShiftModifier, Qt::Key_B), kShowMarks},
     {QKeyCombination(Qt::Key_Asterisk), kToggleStar},
