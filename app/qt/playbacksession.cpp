@@ -100,14 +100,17 @@ bool PlaybackSession::Start(QWidget* display)
     m_holdPaused = !m_startPausedPath.isEmpty() && m_startPausedPath == m_path;
     m_startPausedPath.clear();
     if (m_startSeconds || m_startAtLastFrame) {
+        // Prerolled first: before it the duration may read 0, which held the moment at the start.
+        lead.WaitUntilSettled(kSettleMs);
         double duration = 0.0;
         lead.GetDuration(duration);
         const double seconds = m_startAtLastFrame ? m_capture.LastFrameSeconds(duration)
-                                                  : std::clamp(*m_startSeconds, 0.0, std::max(0.0, duration));
+                                                  : std::clamp(*m_startSeconds, 0.0, std::max(*m_startSeconds, duration));
         m_startAtLastFrame = false;
         lead.SetCurrentPosition(seconds, CDXGraph::SeekMode::Accurate);
         lead.WaitUntilSettled(kSettleMs);
         m_startShown = SliderPositionFor(seconds, duration);
+        m_startShownSeconds = seconds;
         m_startSeconds.reset();
         m_startPosition = 0;
     }
@@ -145,7 +148,12 @@ int PlaybackSession::RestorePosition()
     m_capture.Channels().PauseAll();
     int shown = -1;
     if (m_startShown >= 0) {
-        // The start has landed there already.
+        // The start has landed there already (and may have played on), unless its seek came
+        // before the preroll and it still stands before the moment.
+        if (double at = 0.0; lead->GetCurrentPosition(at) && at + 0.1 < m_startShownSeconds) {
+            lead->SetCurrentPosition(m_startShownSeconds, CDXGraph::SeekMode::Accurate);
+            lead->WaitUntilSettled(kSettleMs);
+        }
         shown = m_startShown;
         LastSliderPosition = shown;
         m_startShown = -1;

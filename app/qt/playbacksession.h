@@ -244,6 +244,8 @@ private:
     bool m_holdPaused = false;
     // The slider value of the moment a start landed on, for the start tick; -1 none.
     int m_startShown = -1;
+    // And its moment, which the start tick makes sure of (a seek before the preroll is lost).
+    double m_startShownSeconds = 0.0;
     bool m_ended = false;
     DrivePlayback m_drive;
     // The last slider seek was a key-frame seek of a drag still going on, to

@@ -13,6 +13,7 @@
 #include "clipexport.h"
 #include "clipexportdialog.h"
 #include "controlid.h"
+#include "codedvideo.h"
 #include "cplayerdlg.h"
 #include "crecord.h"
 #include "drivebar.h"
@@ -227,6 +228,7 @@ private slots:
         QCOMPARE(window->DriveStrip()->Pins().size(), std::size_t(2));
 
         window->OnCommand(kPause);
+        QTRY_VERIFY_WITH_TIMEOUT(!window->Session().IsRunning(), kWaitMs);
         QTest::keyClick(window.get(), Qt::Key_B, Qt::ShiftModifier);
         MarkList* list = window->Marks().List();
         QTRY_VERIFY(list->isVisible());
@@ -243,7 +245,18 @@ private slots:
         QTest::mouseClick(tree->viewport(), Qt::LeftButton, Qt::NoModifier, row.center());
         PlaybackSession& session = window->Session();
         QTRY_COMPARE_WITH_TIMEOUT(CurrentRecordName, front(1), kWaitMs);
-        QTRY_VERIFY_WITH_TIMEOUT(session.HasEngine() && std::abs(session.CurrentSeconds() - 2.5) < 0.2, kWaitMs);
+        // Paused stays paused, at the mark: the frame shown there (frame numbers run on across the files).
+        const int frame = (m_truth.recordings[1].firstFrame + int(2.5 * m_truth.fps)) % 512;
+        const auto shownCode = [&] {
+            QImage picture;
+            return session.Engine() && session.Engine()->GetCurrentImage(picture) ? CodedVideo::Read(picture) : -1;
+        };
+        QTRY_VERIFY2_WITH_TIMEOUT(session.HasEngine() && std::abs(session.CurrentSeconds() - 2.5) < 0.2
+                                      && std::abs(shownCode() - frame) <= 2,
+                                  qPrintable(QStringLiteral("at %1 s, frame %2 of %3").arg(session.CurrentSeconds())
+                                                 .arg(shownCode()).arg(frame)),
+                                  kWaitMs);
+        QVERIFY(!session.IsRunning());
         QTRY_COMPARE_WITH_TIMEOUT(slider(*window)->Pins().size(), 1, kWaitMs);
 
         QTest::keyClick(window.get(), Qt::Key_B, Qt::ShiftModifier);
