@@ -105,11 +105,19 @@ TEST_P(JoinedClip, FramesOfThreeFilesFollowOneAnotherOnOneTimeLine)
 // The report's frame is the one shown at the moment: the last frame that starts at or before it.
 // Moments in the middle of a frame's time, in the containers whose first frame lies at 0 on the
 // player's clock (ffmpeg's Matroska, MPEG-TS and ASF start theirs a little later).
-TEST_P(JoinedClip, TheGrabbedFrameIsTheOneShownAtTheMoment)
+class GrabbedFrame : public JoinedClip {};
+
+std::vector<DriveFormat> FormatsStartingAtZero()
 {
-    const std::string extension = GetParam().extension;
-    if (extension != ".mp4" && extension != ".mov")
-        GTEST_SKIP() << "the first frame does not lie at 0 in " << extension;
+    std::vector<DriveFormat> formats;
+    for (const DriveFormat& format : DriveFormats())
+        if (std::string(format.extension) == ".mp4" || std::string(format.extension) == ".mov")
+            formats.push_back(format);
+    return formats;
+}
+
+TEST_P(GrabbedFrame, IsTheOneShownAtTheMoment)
+{
     const std::string source = m_drive.files[0].string();
     for (const int frame : {0, 12, 13, 25, 37, kFileSeconds * 25 - 1}) {
         const double moment = (frame + 0.5) / m_drive.fps;
@@ -121,6 +129,10 @@ TEST_P(JoinedClip, TheGrabbedFrameIsTheOneShownAtTheMoment)
 }
 
 INSTANTIATE_TEST_SUITE_P(Formats, JoinedClip, testing::ValuesIn(DriveFormats()),
+                         [](const testing::TestParamInfo<DriveFormat>& info) {
+                             return TestSupport::CaseName(info.param.name);
+                         });
+INSTANTIATE_TEST_SUITE_P(Formats, GrabbedFrame, testing::ValuesIn(FormatsStartingAtZero()),
                          [](const testing::TestParamInfo<DriveFormat>& info) {
                              return TestSupport::CaseName(info.param.name);
                          });
