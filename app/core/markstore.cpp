@@ -240,28 +240,19 @@ std::optional<qint64> MarkStore::Add(const QString& recordingPath, RecordingMark
 
 bool MarkStore::Rename(qint64 id, const QString& note)
 {
-    std::optional<QJsonArray> loaded = load();
-    if (!loaded)
-        return false;
-    QJsonArray entries = *loaded;
-    for (int i = 0; i < entries.size(); ++i) {
-        QJsonObject entry = entries[i].toObject();
-        QJsonArray marks = entry.value(kMarks).toArray();
-        for (int m = 0; m < marks.size(); ++m) {
-            QJsonObject mark = marks[m].toObject();
-            if (!mark.value(kId).isDouble() || mark.value(kId).toInteger() != id)
-                continue;
-            mark.insert(kNote, cleanNote(note));
-            marks[m] = mark;
-            entry.insert(kMarks, marks);
-            entries[i] = entry;
-            return save(entries);
-        }
-    }
-    return false;
+    return changeMark(id, [&](QJsonArray& marks, int m) {
+        QJsonObject mark = marks[m].toObject();
+        mark.insert(kNote, cleanNote(note));
+        marks[m] = mark;
+    });
 }
 
 bool MarkStore::Remove(qint64 id)
+{
+    return changeMark(id, [](QJsonArray& marks, int m) { marks.removeAt(m); });
+}
+
+bool MarkStore::changeMark(qint64 id, const std::function<void(QJsonArray& marks, int index)>& change)
 {
     std::optional<QJsonArray> loaded = load();
     if (!loaded)
@@ -271,9 +262,10 @@ bool MarkStore::Remove(qint64 id)
         QJsonObject entry = entries[i].toObject();
         QJsonArray marks = entry.value(kMarks).toArray();
         for (int m = 0; m < marks.size(); ++m) {
-            if (!marks[m].toObject().value(kId).isDouble() || marks[m].toObject().value(kId).toInteger() != id)
+            const QJsonValue markId = marks[m].toObject().value(kId);
+            if (!markId.isDouble() || markId.toInteger() != id)
                 continue;
-            marks.removeAt(m);
+            change(marks, m);
             entry.insert(kMarks, marks);
             entries[i] = entry;
             return save(entries);

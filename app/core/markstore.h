@@ -14,6 +14,7 @@
 #include <QJsonArray>
 #include <QString>
 
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -71,6 +72,9 @@ private:
     bool save(const QJsonArray& entries) const;
     // The index of recordingPath's entry in entries, or -1.
     static int find(const QJsonArray& entries, const RecordingIdentity& identity);
+    // Applies change to the marks array holding the mark with id, at its index,
+    // and writes the file; false when no such mark or the file was not written.
+    bool changeMark(qint64 id, const std::function<void(QJsonArray& marks, int index)>& change);
 
     QString m_filePath;
     // The file's entries as last read, and the file's stamp then.
