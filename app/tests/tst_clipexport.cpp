@@ -3,6 +3,7 @@
 // (the marks, else the event near the position, else the position), the export runs
 // off the UI thread through the dialog's seam, and Cancel stops it.
 #include "appmediafixture.h"
+#include "windowmenu.h"
 #include "appstate.h"
 #include "cbitmapslider.h"
 #include "cdxgraph.h"
@@ -148,28 +149,6 @@ private:
         QFile file(path);
         QVERIFY(file.open(QIODevice::WriteOnly));
         file.write(bytes);
-    }
-    // Opens the window's menu and triggers the item with text, if it is there and enabled.
-    static bool triggerMenuItem(CPlayerDlg* window, const QString& text)
-    {
-        bool triggered = false;
-        QTimer::singleShot(0, window, [&] {
-            auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
-            if (!menu)
-                return;
-            for (QAction* action : menu->actions()) {
-                if (action->text() == text && action->isEnabled()) {
-                    menu->close();
-                    action->trigger();
-                    triggered = true;
-                    return;
-                }
-            }
-            menu->close();
-        });
-        QContextMenuEvent event(QContextMenuEvent::Mouse, QPoint(10, 10), window->mapToGlobal(QPoint(10, 10)));
-        QApplication::sendEvent(window, &event);
-        return triggered;
     }
 
 private slots:
@@ -371,7 +350,7 @@ private slots:
     {
         auto window = openWindow(m_recording);
         QVERIFY(seekTo(window.get(), 3.0));
-        QVERIFY(triggerMenuItem(window.get(), QStringLiteral(u"Export clip\u2026")));
+        QVERIFY(TriggerWindowMenuItem(window.get(), QStringLiteral(u"Export clip\u2026")));
         ClipExportDialog* dialog = window->ExportDialog();
         QVERIFY(dialog);
         QCOMPARE(dialog->Request().event, std::optional<int>(1));
@@ -654,7 +633,7 @@ private slots:
         QTRY_VERIFY(!dialog);
 
         UiSeam::openHook = [&](QWidget*, const OpenFileRequest&) { return QStringList{track}; };
-        const bool loaded = triggerMenuItem(window.get(), PlayerText(kPlayerTextLoadGpsTrack));
+        const bool loaded = TriggerWindowMenuItem(window.get(), PlayerText(kPlayerTextLoadGpsTrack));
         UiSeam::openHook = nullptr;
         QVERIFY(loaded);
         QVERIFY(window->Telemetry().HasAddedTrack());

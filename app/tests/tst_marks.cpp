@@ -8,6 +8,7 @@
 // samples CSV; a damaged marks file never stops the player; * stars the
 // drive in the record list.
 #include "appmediafixture.h"
+#include "windowmenu.h"
 #include "cbitmapslider.h"
 #include "cdxgraph.h"
 #include "clipexport.h"
@@ -113,28 +114,6 @@ private:
 
     static CBitmapSlider* slider(CPlayerDlg& window) { return FindControl<CBitmapSlider>(&window, kPositionSlider); }
 
-    // The item of the window's right-click menu with that text, triggered.
-    static bool triggerMenuItem(CPlayerDlg* window, const QString& text)
-    {
-        bool triggered = false;
-        QTimer::singleShot(0, window, [&] {
-            auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
-            if (!menu)
-                return;
-            QAction* wanted = nullptr;
-            for (QAction* action : menu->actions())
-                wanted = action->text() == text && action->isEnabled() ? action : wanted;
-            menu->close();
-            if (wanted) {
-                triggered = true;
-                wanted->trigger();
-            }
-        });
-        QContextMenuEvent event(QContextMenuEvent::Mouse, QPoint(10, 10), window->mapToGlobal(QPoint(10, 10)));
-        QApplication::sendEvent(window, &event);
-        return triggered;
-    }
-
     void dropWithNote(CPlayerDlg& window, const QString& note)
     {
         m_noteAnswer = note;
@@ -204,7 +183,7 @@ private slots:
         // The window's menu drops one too.
         QVERIFY(pauseAt(*window, 0, 3.0));
         m_noteAnswer = QStringLiteral("from the menu");
-        QVERIFY(triggerMenuItem(window.get(), PlayerText(kPlayerTextMarkMenu)));
+        QVERIFY(TriggerWindowMenuItem(window.get(), PlayerText(kPlayerTextMarkMenu)));
         QTRY_COMPARE(marks.Marks().size(), std::size_t(2));
         QCOMPARE(marks.Marks()[1].note, QStringLiteral("from the menu"));
     }

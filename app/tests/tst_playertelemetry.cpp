@@ -5,6 +5,7 @@
 // wrote; a GPS track the user adds is placed, nudged by the keys and found
 // again at the next start.
 #include "appmediafixture.h"
+#include "windowmenu.h"
 #include "appstate.h"
 #include "cbitmapslider.h"
 #include "cdxgraph.h"
@@ -217,28 +218,6 @@ private:
     }
 
     static double secondsAt(int k) { return k * double(kSeconds) / 1000.0; }
-
-    // The menu item of the window's right-click menu with that text, triggered.
-    static bool triggerMenuItem(CPlayerDlg* window, const QString& text)
-    {
-        bool triggered = false;
-        QTimer::singleShot(0, window, [&] {
-            auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
-            if (!menu)
-                return;
-            QAction* wanted = nullptr;
-            for (QAction* action : menu->actions())
-                wanted = action->text() == text && action->isEnabled() ? action : wanted;
-            menu->close();
-            if (wanted) {
-                triggered = true;
-                wanted->trigger();
-            }
-        });
-        QContextMenuEvent event(QContextMenuEvent::Mouse, QPoint(10, 10), window->mapToGlobal(QPoint(10, 10)));
-        QApplication::sendEvent(window, &event);
-        return triggered;
-    }
 
 private slots:
     void initTestCase()
@@ -549,7 +528,7 @@ private slots:
         const QString notes = m_fixture.CardPath(QStringLiteral("notes.txt"));
         QFile(notes).open(QIODevice::WriteOnly);
         m_fixture.openAnswer = {notes};
-        QVERIFY(triggerMenuItem(window.get(), PlayerText(kPlayerTextLoadGpsTrack)));
+        QVERIFY(TriggerWindowMenuItem(window.get(), PlayerText(kPlayerTextLoadGpsTrack)));
         QCOMPARE(m_fixture.warnings, QStringList{PlayerText(kPlayerTextGpsTrackUnreadable)});
         QVERIFY(!window->Telemetry().HasAddedTrack());
         // One past the size a track may have is refused for its size, not as "no track".
@@ -562,13 +541,13 @@ private slots:
         }
         m_fixture.warnings.clear();
         m_fixture.openAnswer = {huge};
-        QVERIFY(triggerMenuItem(window.get(), PlayerText(kPlayerTextLoadGpsTrack)));
+        QVERIFY(TriggerWindowMenuItem(window.get(), PlayerText(kPlayerTextLoadGpsTrack)));
         QCOMPARE(m_fixture.warnings, QStringList{PlayerText(kPlayerTextGpsTrackTooLarge)});
         QVERIFY(!window->Telemetry().HasAddedTrack());
         QFile::remove(huge);
 
         m_fixture.openAnswer = {track};
-        QVERIFY(triggerMenuItem(window.get(), PlayerText(kPlayerTextLoadGpsTrack)));
+        QVERIFY(TriggerWindowMenuItem(window.get(), PlayerText(kPlayerTextLoadGpsTrack)));
         QCOMPARE(m_fixture.openRequests.last().directory, QFileInfo(recording).absolutePath());
         QVERIFY(window->Telemetry().HasAddedTrack());
         QCOMPARE(window->Note()->NoteText(), QStringLiteral(u"GPS track \u00B7 logger.gpx"));
