@@ -12,11 +12,7 @@
 #   memory    RSS and PSS summed over every process of the session (the
 #             player with its browser helpers) after S s of playing the first
 #             recording, beside mpv playing it
-#   evidence  kestrelexport --no-report on 20 s (60-80 s) of a 3-minute
-#             1280x720 H.264 MP4 beside ffmpeg -c copy (median of N)
-#   report    what the report adds (ours with it less ours without) beside
-#             sha256sum over the files it hashes (the source and the clip's
-#             files), + 0.2 s
+#   export    the evidence and what the report adds: bench/export-report.sh
 # Goals: start-up <= 1.5x mpv, memory <= 3x mpv, map <= 1 s, evidence <= 2x,
 # report <= sha256sum + 0.2 s.
 #
@@ -200,54 +196,9 @@ for label, ours, theirs, ratio, goal in rows:
 PY
 fi
 
+# The evidence and the report are measured by bench/export-report.sh, with CPU
+# seconds and the source's opens beside the wall times.
 if [[ " $parts " == *" export "* ]]; then
-  export_tool="$build/bin/kestrelexport"
-  make="$build/tools/bin/make-recording"
-  if [ ! -x "$export_tool" ] || [ ! -x "$make" ]; then
-    echo "  export: build kestrelexport and make-recording first"; exit 0
-  fi
-  mkdir -p "$work/export"
-  asf="$work/export/20240501_120000F.asf"
-  mp4="$work/export/20240501_130000F.MP4"
-  "$make" --out "$asf" --seconds 180 --width 1280 --height 720 --drive-view >/dev/null 2>&1 \
-    || { echo "  export: make-recording failed"; exit 1; }
-  ffmpeg -v error -y -i "$asf" -c:v libx264 -preset veryfast -crf 18 -g 30 -pix_fmt yuv420p -c:a aac "$mp4" \
-    || { echo "  export: ffmpeg could not make the MP4"; exit 1; }
-  cp "$work/export/20240501_120000F.LOG" "$work/export/20240501_130000F.LOG"
-  rm -f "$asf"
-
-  wall() {
-    local TIMEFORMAT='%R'
-    { time "$@" >/dev/null 2>&1; } 2>&1
-  }
-  median() { sort -g | awk '{ a[NR] = $1 } END { print a[int((NR + 1) / 2)] }'; }
-  base=("$export_tool" --quiet --front-only --from 60 --to 80)
-  ours() { rm -rf "$work/ours"; "${base[@]}" "$@" --out "$work/ours" "$mp4"; }
-  theirs() { rm -f "$work/theirs.mp4"; ffmpeg -v error -ss 60 -to 80 -i "$mp4" -c copy "$work/theirs.mp4"; }
-  ours --no-report >/dev/null 2>&1; theirs; ours >/dev/null 2>&1
-  : >"$work/times"
-  for _ in $(seq "$runs"); do
-    echo "$(wall ours --no-report) $(wall theirs) $(wall ours)" >>"$work/times"
-  done
-  ours --no-report >/dev/null 2>&1
-  hashed=("$mp4" "$work"/ours/*)
-  sha256sum "${hashed[@]}" >/dev/null
-  : >"$work/sums"
-  for _ in $(seq "$runs"); do wall sha256sum "${hashed[@]}" >>"$work/sums"; done
-  awk -v sha="$(median <"$work/sums")" -v size="$(du -cm "${hashed[@]}" | tail -1 | cut -f1)" '
-    { cut[NR] = $1; copy[NR] = $2; full[NR] = $3; ratio[NR] = $1 / $2; extra[NR] = $3 - $1 }
-    function med(a, n,   i, j, t) {
-      for (i = 1; i <= n; i++) for (j = i + 1; j <= n; j++) if (a[j] < a[i]) { t = a[i]; a[i] = a[j]; a[j] = t }
-      return a[int((n + 1) / 2)]
-    }
-    END {
-      n = NR; c = med(cut, n); f = med(copy, n); r = med(ratio, n); w = med(full, n); e = med(extra, n)
-      printf "  %-34s%12s  %-16s%6.2fx (goal <= 2x)%s\n", "evidence cut, no report", sprintf("%.3f s", c),
-             sprintf("ffmpeg %.3f s", f), r, r <= 2 ? "" : "  MISSED"
-      printf "  %-34s%12s  %-16s%s\n", "evidence cut with the report", sprintf("%.3f s", w), "", ""
-      printf "  %-34s%12s  %-16s%6.2fx (goal <= 1 + 0.2 s)%s\n", "report adds", sprintf("%.3f s", e),
-             sprintf("sha256 %.3f s", sha), (sha > 0 ? e / (sha + 0.2) : 0), e <= sha + 0.2 ? "" : "  MISSED"
-      printf "  (sha256sum over %d MB: the source and the clip'"'"'s files)\n", size
-    }' "$work/times"
+  KESTREL_BENCH_RUNS=$runs bash "$(dirname "$0")/export-report.sh" "$build" | sed 's/^/  /'
 fi
 echo "footprint: load $(cut -d' ' -f1-3 /proc/loadavg) at the end"
