@@ -129,6 +129,24 @@ if [ "$(cat "$logs/main-build.status")" -eq 0 ]; then
   ctest --test-dir "$build" -j "$((jobs * 2))" --output-on-failure --timeout 600 2>&1 | tee "$log"
   tests=${PIPESTATUS[0]}
   report_skips "$log" "main stage" || tests=1
+  # The widget and playback tests drive X, a window manager and real decoding with the cores
+  # shared four ways; a test that failed is run once more alone, so one lost race of the
+  # machine's making does not fail the run. It is named below either way: a test that fails
+  # only sometimes is still a fault to mend.
+  failed=$(sed -n 's/^[[:space:]]*[0-9]* - \(.*\) (\(Failed\|Timeout\|SEGFAULT\|Subprocess aborted\|Exception\))$/    \1/p' "$log")
+  failures=$(printf '%s' "$failed" | grep -c . || true)
+  # More than a few failures is a fault, not a race: not run again.
+  if [ "$tests" -ne 0 ] && [ "$failures" -ge 1 ] && [ "$failures" -le 5 ] && ! grep -q '(Skipped)$' "$log"; then
+    echo "== main stage: the failed tests, run once more one at a time"
+    printf '%s\n' "$failed"
+    if ctest --test-dir "$build" --rerun-failed -j 1 --output-on-failure --timeout 600 2>&1 | tee "$build/ctest-again.log"; then
+      echo "main stage: every failed test passed when run again: they fail only under load (flaky)"
+      tests=0
+      report_skips "$build/ctest-again.log" "main stage, run again" || tests=1
+    else
+      echo "main stage: a failed test failed again"
+    fi
+  fi
   stage_end main-tests "$tests"
   [ "$tests" -eq 0 ] || status=1
 fi

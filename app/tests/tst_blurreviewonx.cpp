@@ -117,6 +117,8 @@ void TestBlurReviewOnX::firstKeyAfterADrawnBoxActs()
     int frame = -1;
     QElapsedTimer since;
     since.start();
+    // A click that lands while the manager still moves the dialog misses the box: aimed again.
+    QElapsedTimer sinceClick;
     // A window manager places a window after it shows: the pointer aims once it has stood still a few ticks.
     QRect lastPlace;
     int stillTicks = 0;
@@ -137,10 +139,16 @@ void TestBlurReviewOnX::firstKeyAfterADrawnBoxActs()
                 QCheckBox* blur = exporter->BlurChoice();
                 PointerTo(OnScreen(blur, QPoint(8, blur->height() / 2)));
                 Xdotool({"click", "1"});
+                sinceClick.start();
                 step = Step::Review;
             }
             break;
         case Step::Review:
+            if (!review && exporter && !exporter->BlurChoice()->isChecked() && sinceClick.elapsed() > 3000) {
+                stillTicks = 0;
+                step = Step::Export;
+                break;
+            }
             if (review && review->UseButton()->isEnabled() && settled(review)) {
                 BlurReviewPicture* picture = review->Picture();
                 const QPoint from = OnScreen(picture, picture->ToWidget(QPointF(340, 260)).toPoint());

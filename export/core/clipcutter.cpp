@@ -158,8 +158,14 @@ int runBus(GstElement* pipeline, const std::function<bool()>& done, const std::f
     }
 }
 
-// Waits for the pipeline to reach PAUSED (all sinks prerolled). False with the error's text.
-bool preroll(GstElement* pipeline, std::string* error)
+// How long a source may take to start: the first try, then a second try on a new pipeline. A
+// preroll of a few frames takes well under a second; now and then one stalls for good when its
+// sinks are added while the pipeline starts, and a new pipeline starts at once.
+constexpr int kPrerollSeconds[] = {15, 30};
+
+// Waits for the pipeline to reach PAUSED (all sinks prerolled). False with the error's text;
+// *stalled when nothing came within the time.
+bool preroll(GstElement* pipeline, int seconds, std::string* error, bool* stalled = nullptr)
 {
     if (gst_element_set_state(pipeline, GST_STATE_PAUSED) == GST_STATE_CHANGE_FAILURE) {
         GstRef<GstBus> bus(gst_element_get_bus(pipeline));
@@ -170,9 +176,11 @@ bool preroll(GstElement* pipeline, std::string* error)
     GstRef<GstBus> bus(gst_element_get_bus(pipeline));
     for (;;) {
         GstMessageRef message(gst_bus_timed_pop_filtered(
-            bus.get(), 30 * GST_SECOND, GstMessageType(GST_MESSAGE_ERROR | GST_MESSAGE_ASYNC_DONE | GST_MESSAGE_EOS)));
+            bus.get(), seconds * GST_SECOND, GstMessageType(GST_MESSAGE_ERROR | GST_MESSAGE_ASYNC_DONE | GST_MESSAGE_EOS)));
         if (!message) {
-            *error = "the source did not start within 30 seconds";
+            *error = "the source did not start within " + std::to_string(seconds) + " seconds";
+            if (stalled)
+                *stalled = true;
             return false;
         }
         switch (GST_MESSAGE_TYPE(message.get())) {
@@ -714,24 +722,30 @@ GstPipelineRef sourcePipeline(const std::string& source, GstElement** parse)
 // The source's streams, in the order parsebin gives them; false with one sentence in *error.
 bool listStreams(const std::string& source, std::vector<GstCapsRef>* streams, std::string* error)
 {
-    GstElement* parse = nullptr;
-    GstPipelineRef probe = sourcePipeline(source, &parse);
-    if (!probe) {
-        *error = "GStreamer's parsebin is missing (install gstreamer1.0-plugins-base).";
-        return false;
+    for (const int seconds : kPrerollSeconds) {
+        GstElement* parse = nullptr;
+        GstPipelineRef probe = sourcePipeline(source, &parse);
+        if (!probe) {
+            *error = "GStreamer's parsebin is missing (install gstreamer1.0-plugins-base).";
+            return false;
+        }
+        StreamList list;
+        list.pipeline = probe.get();
+        g_signal_connect(parse, "pad-added", G_CALLBACK(listPadAdded), &list);
+        std::string why;
+        bool stalled = false;
+        if (!preroll(probe.get(), seconds, &why, &stalled)) {
+            *error = "The video cannot be read: " + clause(why) + ".";
+            if (stalled)
+                continue;
+            return false;
+        }
+        gst_element_set_state(probe.get(), GST_STATE_NULL);
+        std::lock_guard lock(list.mutex);
+        *streams = std::move(list.caps);
+        return true;
     }
-    StreamList list;
-    list.pipeline = probe.get();
-    g_signal_connect(parse, "pad-added", G_CALLBACK(listPadAdded), &list);
-    std::string why;
-    if (!preroll(probe.get(), &why)) {
-        *error = "The video cannot be read: " + clause(why) + ".";
-        return false;
-    }
-    gst_element_set_state(probe.get(), GST_STATE_NULL);
-    std::lock_guard lock(list.mutex);
-    *streams = std::move(list.caps);
-    return true;
+    return false;
 }
 
 // The sound and picture streams of a list, in order.
@@ -846,10 +860,11 @@ void setSpan(ScanState& state, double fromSeconds, double untilSeconds)
     state.until = untilSeconds >= 1e9 ? G_MAXINT64 / 2 : gint64(clockTime(std::max(untilSeconds, fromSeconds)));
 }
 
-// Opens and prerolls source for a scan of [fromSeconds, untilSeconds]: its duration, streams and
-// whether it has video in *scan.
-std::unique_ptr<ClipCutter::HeldSource> openScan(const std::string& source, double fromSeconds, double untilSeconds,
-                                                 CutScan* scan, std::string* error)
+// Opens and prerolls source for a scan of [fromSeconds, untilSeconds], waiting seconds for it to
+// start: its duration, streams and whether it has video in *scan.
+std::unique_ptr<ClipCutter::HeldSource> openScanOnce(const std::string& source, double fromSeconds,
+                                                     double untilSeconds, int seconds, CutScan* scan,
+                                                     std::string* error, bool* stalled)
 {
     auto held = std::make_unique<ClipCutter::HeldSource>();
     held->source = source;
@@ -865,7 +880,7 @@ std::unique_ptr<ClipCutter::HeldSource> openScan(const std::string& source, doub
     gst_segment_init(&state.segment, GST_FORMAT_TIME);
     g_signal_connect(parse, "pad-added", G_CALLBACK(scanPadAdded), &state);
     std::string why;
-    if (!preroll(held->pipeline.get(), &why)) {
+    if (!preroll(held->pipeline.get(), seconds, &why, stalled)) {
         *error = "The video cannot be read: " + clause(why) + ".";
         return nullptr;
     }
@@ -876,6 +891,19 @@ std::unique_ptr<ClipCutter::HeldSource> openScan(const std::string& source, doub
     scan->hasVideo = state.hasVideo;
     scan->streamTypes = state.streamTypes;
     return held;
+}
+
+std::unique_ptr<ClipCutter::HeldSource> openScan(const std::string& source, double fromSeconds, double untilSeconds,
+                                                 CutScan* scan, std::string* error)
+{
+    for (const int seconds : kPrerollSeconds) {
+        bool stalled = false;
+        if (auto held = openScanOnce(source, fromSeconds, untilSeconds, seconds, scan, error, &stalled))
+            return held;
+        if (!stalled)
+            break;
+    }
+    return nullptr;
 }
 
 // One scan; with seek, from the key frame the index gives. *missed: the seek did not land on a
