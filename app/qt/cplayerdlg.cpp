@@ -2,88 +2,69 @@
 
 #include "appstate.h"
 #include "caboutdlg.h"
-#include "channelname.h"
 #include "cbitmapbutton.h"
 #include "cbitmapslider.h"
 #include "cconfiguration.h"
 #include "ccontrolbutton.h"
-#include "cdxgraph.h"
 #include "cinformation.h"
 #include "controlid.h"
 #include "creadout.h"
 #include "drivebar.h"
 #include "driveview.h"
 #include "crecord.h"
-#include "dialogunits.h"
 #include "formatclock.h"
 #include "framestill.h"
+#include "helpdocument.h"
 #include "inputrouter.h"
 #include "keyoverlay.h"
 #include "keytable.h"
 #include "languagemenu.h"
-#include "marklist.h"
 #include "paneloutline.h"
 #include "picturemouse.h"
 #include "picturezoom.h"
 #include "stillfromframes.h"
 #include "picturenote.h"
-#include "playbackrate.h"
+#include "playercontextmenu.h"
 #include "playerids.h"
 #include "playerlayout.h"
 #include "positionmath.h"
 #include "playersettings.h"
-#include "playertexts.h"
 #include "programpaths.h"
 #include "recordingopener.h"
 #include "recordlistmodel.h"
 #include "skin.h"
-#include "snapshotprint.h"
 #include "soundcontrol.h"
 #include "telemetrypanel.h"
 #include "telemetrystrip.h"
-#include "telemetrystrippainter.h"
 #include "telemetrytrack.h"
 #include "uiseam.h"
 #include "uitexttable.h"
 #include "videonote.h"
 
 #include <QAbstractButton>
-#include <QApplication>
 #include <QCloseEvent>
-#include <QDesktopServices>
 #include <QDir>
 #include <QFileInfo>
 #include <QKeyEvent>
-#include <QLabel>
 #include <QLoggingCategory>
-#include <QMenu>
 #include <QPainter>
-#include <QPainterPath>
 #include <QProcess>
 #include <QRadioButton>
-#include <QUrl>
-
-#include <utility>
 
 Q_LOGGING_CATEGORY(lcApp, "kestrel.app")
 
 using namespace PlayerId;
 using namespace PlayerLayout;
 
-namespace {
-// The volume slider runs 0..1000 (−10 dB .. 0 dB): twenty steps of a key or a notch.
-}  // namespace
-
 CPlayerDlg::CPlayerDlg(const QString& argv0, QWidget* parent)
-    : QDialog(parent), m_timed(m_session), m_clipExport(m_session, m_incidents, m_timed.Telemetry())
+    : QDialog(parent), m_moduleDirectory(ModuleDirectoryFromArgument(argv0)), m_tempDirectory(PrivateTempDirectory()),
+      m_timed(m_session), m_clipExport(m_session, m_incidents, m_timed.Telemetry())
 {
     setWindowFlags(Qt::Window | Qt::FramelessWindowHint);
     setWindowTitle(QStringLiteral("Dashtrail"));
     setWindowIcon(SkinIcon());
     setAttribute(Qt::WA_OpaquePaintEvent);
 
-    m_tempDirectory = PrivateTempDirectory();
-    m_moduleDirectory = ModuleDirectoryFromArgument(argv0);
     PlayerSettingsPath = SettingsPathInUse(m_moduleDirectory);
     ShowKMHMode = ReadShowKMHMode();
     RecordFolder = ReadLastLoadPath();
@@ -103,11 +84,17 @@ CPlayerDlg::CPlayerDlg(const QString& argv0, QWidget* parent)
     (ShowKMHMode ? m_unitKmh : m_unitMph)->setChecked(true);
     move(0, 0);
     setFixedSize(kWindowWidth, kWindowHeight);
-    PlaceChildren();
-    SetUpSkins();
-    SetUpPanels();
-    SetUpSliders();
-    SetUpTooltips();
+    PlayerSkin::PlaceChildren(this, m_drive->Bar());
+    m_skin.DressControls(this);
+    m_information->SetReadoutFont(m_skin.ReadoutFont());
+    // The map page and its fallback go to the browser by full path.
+    m_information->SetFolders(QDir(m_moduleDirectory).absolutePath() + u'/', m_tempDirectory);
+    m_panels.SetUp();
+    m_sound.SetParts(m_volumeSlider, PlayerSkin::DressSliders(this));
+    m_positionSlider->hide();
+    m_telemetryPanel->hide();
+    m_sound.SetNoteSink([this](const QString& note) { ShowVideoNote(note); });
+    m_language.SetUpTooltips();
     WireCommands();
     ApplyLanguage();
 }
@@ -129,7 +116,7 @@ void CPlayerDlg::StartRootsweep()
 void CPlayerDlg::CreateChildren()
 {
     for (int i = 0; i < 2; ++i)
-        m_tabs[i] = new CBitmapButton(this, kRecordTab + i);
+        new CBitmapButton(this, kRecordTab + i);
     for (int i = 0; i < 9; ++i)
         m_transport[i] = new CBitmapButton(this, kToStart + i);
     const int roundIds[8] = {kOpenFile, kSnapshot, kPrint, kConfiguration, kHelp, kMinimize, kClose, kLanguage};
@@ -144,10 +131,6 @@ void CPlayerDlg::CreateChildren()
 
     m_videoArea = new QWidget(this);
     SetControlId(m_videoArea, kVideoArea);
-    m_videoArea->setAutoFillBackground(true);
-    QPalette videoPalette = m_videoArea->palette();
-    videoPalette.setColor(QPalette::Window, Qt::black);
-    m_videoArea->setPalette(videoPalette);
     m_mouse = new PictureMouse(m_videoArea, this, m_dragger, m_session);
     m_mouse->SetFullScreenQuery([] { return FullScreenActive; });
     connect(m_mouse, &PictureMouse::fullScreenToggled, this, &CPlayerDlg::ToggleFullScreen);
@@ -164,10 +147,8 @@ void CPlayerDlg::CreateChildren()
     SetControlId(m_unitKmh, kUnitKmh);
     m_unitMph = new QRadioButton(QStringLiteral("M/H"), this);
     SetControlId(m_unitMph, kUnitMph);
-    for (QRadioButton* radio : {m_unitKmh, m_unitMph}) {
+    for (QRadioButton* radio : {m_unitKmh, m_unitMph})
         radio->setFocusPolicy(Qt::NoFocus);
-        radio->setStyleSheet(QStringLiteral("QRadioButton { color: #d8dde3; background: transparent; }"));
-    }
 
     m_record = new CRecord(m_panelFrame);
     m_information = new CInformation(m_panelFrame);
@@ -181,110 +162,10 @@ void CPlayerDlg::CreateChildren()
     m_marks.SetParts(m_positionSlider, m_drive->Bar(), m_record);
     m_clipExport.SetMarks(&m_marks.Marks());
     m_session.UseListGrouping([record = m_record](const QString& path) { return record->GroupedDriveOf(path); });
+    m_menu = new PlayerContextMenu(this, m_session, m_timed, m_marks, m_clipExport, *m_stills);
+    m_language.SetParts(this, m_record, m_information, m_drive, m_marks.List());
+    m_panels.SetParts(this, m_panelFrame, m_record, m_information);
 }
-
-void CPlayerDlg::PlaceChildren()
-{
-    for (const Place& p : kPlaces) {
-        if (QWidget* child = FindControl(this, p.id))
-            child->setGeometry(p.x, p.y, p.width, p.height);
-    }
-    for (int i = 0; i < 9; ++i)
-        m_transport[i]->setGeometry(kTransportX + kTransportStep * i, kTransportY, 35, 28);
-    m_drive->Bar()->setGeometry(kDriveBarPlace);
-    m_unitKmh->setGeometry(DialogUnitsToPixelsX(kKmhDu[0]), DialogUnitsToPixelsY(kKmhDu[1]),
-                           DialogUnitsToPixelsX(kKmhDu[2]) + 12, DialogUnitsToPixelsY(kKmhDu[3]) + 2);
-    m_unitMph->setGeometry(DialogUnitsToPixelsX(kMphDu[0]), DialogUnitsToPixelsY(kMphDu[1]),
-                           DialogUnitsToPixelsX(kMphDu[2]) + 12, DialogUnitsToPixelsY(kMphDu[3]) + 2);
-    // The time text is a one-line edit; the template's tall box reaches past the
-    // window's bottom, where nothing would show anyway.
-    m_timeText->setGeometry(PlaceOf(kTimeText).x, PlaceOf(kTimeText).y, PlaceOf(kTimeText).width,
-                            kWindowHeight - PlaceOf(kTimeText).y);
-}
-
-void CPlayerDlg::SetUpSkins()
-{
-    for (const BitmapFaces& f : kBitmapButtons) {
-        auto* button = FindControl<CBitmapButton>(this, f.id);
-        button->LoadBitmaps(f.normal, f.pushed, f.focused, f.disabled);
-    }
-    for (const RoundFaces& f : kCommandButtons) {
-        auto* button = FindControl<CControlButton>(this, f.id);
-        button->SetEllipticRegion(f.region);
-        button->SetFaceBitmaps(f.hover, f.normal, f.pressed);
-    }
-    for (const RoundFaces& f : kChromeButtons) {
-        auto* button = FindControl<CControlButton>(this, f.id);
-        button->SetBackgroundBitmap(kBackgroundBitmap, button->geometry());
-        button->SetEllipticRegion(f.region);
-        button->SetMaskBitmap(kRoundMaskBitmap);
-        button->SetFaceBitmaps(f.hover, f.normal, f.pressed);
-    }
-
-    // Height 16, italic, light Arial (Liberation Sans stands in where Arial is absent).
-    m_font = QFont(QStringLiteral("Arial"));
-    m_font.setPixelSize(16);
-    m_font.setItalic(true);
-    m_font.setWeight(QFont::ExtraLight);
-    // The design's font is 6 pixels wide a character; the readout boxes are sized for it.
-    m_font.setStretch(82);
-    m_speedText->setFont(m_font);
-    QFont timeFont(QStringLiteral("Arial"));
-    timeFont.setPixelSize(13);
-    m_timeText->setFont(timeFont);
-}
-
-void CPlayerDlg::SetUpPanels()
-{
-    m_record->setGeometry(0, 0, m_panelFrame->width(), m_panelFrame->height());
-    m_information->setGeometry(0, 0, m_panelFrame->width(), m_panelFrame->height());
-    m_information->SetReadoutFont(m_font);
-    // The map page and its fallback go to the browser by full path.
-    m_information->SetFolders(QDir(m_moduleDirectory).absolutePath() + u'/', m_tempDirectory);
-    m_record->show();
-    m_information->hide();
-    m_tabs[0]->SetPushedState(true);
-    m_tabs[1]->SetPushedState(false);
-    m_record->SetOpenEnabled(false);
-    m_tabs[1]->setEnabled(false);
-    m_record->SetButtonFaces();
-    m_record->Initialise();
-}
-
-void CPlayerDlg::SetUpSliders()
-{
-    m_positionSlider->SetChannelBitmaps(188, 188);
-    m_positionSlider->SetRange(0, 1000, false);
-    m_positionSlider->SetFixedSplit(0.99, true);
-    m_positionSlider->SetThumbBitmap(189, 0xFF000000u, 0, 0);
-    m_positionSlider->SetFocusRectEnabled(false, false);
-    m_positionSlider->SetMargins(0, 10, 0);
-    m_positionSlider->hide();
-    m_telemetryPanel->hide();
-
-    m_volumeSlider->SetChannelBitmaps(163, 164);
-    m_volumeSlider->SetRange(0, 1000, false);
-    m_volumeSlider->SetPos(500);
-    m_volumeSlider->SetMargins(28, 0, 23);
-    m_speakerOff = new QLabel(this);
-    m_speakerOff->setObjectName(QStringLiteral("speakerOff"));
-    m_speakerOff->setPixmap(SkinPixmap(kSpeakerOffBitmap));
-    m_speakerOff->setGeometry(m_volumeSlider->x() - 24, m_volumeSlider->y() - 1, 20, 20);
-    m_speakerOff->setAttribute(Qt::WA_TransparentForMouseEvents);
-    m_speakerOff->hide();
-    m_sound.SetParts(m_volumeSlider, m_speakerOff);
-    m_sound.SetNoteSink([this](const QString& note) { ShowVideoNote(note); });
-    m_positionSlider->SetMarkRow(kMarkRowTop, kMarkRowHeight);
-}
-
-void CPlayerDlg::SetUpTooltips()
-{
-    for (const auto& tip : kTooltips) {
-        if (QWidget* control = FindControl(this, tip[0]))
-            control->setToolTip(UiText(tip[1]));
-    }
-}
-
 
 void CPlayerDlg::WireCommands()
 {
@@ -302,6 +183,8 @@ void CPlayerDlg::WireCommands()
     connect(m_stills, &StillFromFrames::commandRequested, this, &CPlayerDlg::OnCommand);
     connect(m_stills, &StillFromFrames::noteRequested, this, &CPlayerDlg::ShowVideoNote);
     connect(m_stills, &StillFromFrames::stillSaved, &m_clipExport, &ClipExportController::AddStill);
+    connect(m_menu, &PlayerContextMenu::commandRequested, this, &CPlayerDlg::OnCommand);
+    connect(m_menu, &PlayerContextMenu::noteRequested, this, &CPlayerDlg::ShowVideoNote);
     // The drop's source waits for the answer: the opening, and any message it
     // shows, comes after.
     connect(m_input, &InputRouter::pathsDropped, m_opener, &RecordingOpener::OpenPaths, Qt::QueuedConnection);
@@ -391,8 +274,8 @@ void CPlayerDlg::OnCommand(int id)
     case kToEnd:
     case PlayerKeyCommand::kLongSkipBack:
     case PlayerKeyCommand::kLongSkipForward: TransportCommand(id); break;
-    case kSnapshot: TakeSnapshot(); break;
-    case kPrint: PrintFrame(); break;
+    case kSnapshot: ShowVideoNote(m_frames.TakeSnapshot()); break;
+    case kPrint: m_frames.Print(); break;
     case kConfiguration: ShowConfiguration(); break;
     case kHelp: ShowHelp(); break;
     case kMinimize: showMinimized(); break;
@@ -439,7 +322,7 @@ void CPlayerDlg::OnCommand(int id)
     case PlayerKeyCommand::kTrackTenthLater: ShowVideoNote(m_timed.NudgeTrack(+0.1)); break;
     case PlayerKeyCommand::kCycleCameraLayout: ShowVideoNote(m_session.CycleCameraLayout()); break;
     case PlayerKeyCommand::kMirrorRearCamera: ShowVideoNote(m_session.ToggleRearMirror()); break;
-    case PlayerKeyCommand::kSaveCameraFrames: SaveCameraFrames(); break;
+    case PlayerKeyCommand::kSaveCameraFrames: ShowVideoNote(m_frames.SaveCameraFrames()); break;
     case PlayerKeyCommand::kZoomIn:
     case PlayerKeyCommand::kZoomOut:
     case PlayerKeyCommand::kZoomReset:
@@ -504,71 +387,21 @@ void CPlayerDlg::closeEvent(QCloseEvent* event)
     CancelCommand();
 }
 
-void CPlayerDlg::ShowRecordPanel()
-{
-    m_record->show();
-    m_information->hide();
-    m_tabs[0]->SetPushedState(true);
-    m_tabs[1]->SetPushedState(false);
-}
-
-void CPlayerDlg::ShowInformationPanel()
-{
-    m_record->hide();
-    m_information->show();
-    m_tabs[0]->SetPushedState(false);
-    m_tabs[1]->SetPushedState(true);
-}
-
 void CPlayerDlg::ShowAbout()
 {
     CAboutDlg about(this);
     about.exec();
 }
 
-QString CPlayerDlg::HelpDocumentPath() const
-{
-    // "HelpFile" names the document when it is set; else the one shipped.
-    const QString help = ReadHelpFile();
-    return m_moduleDirectory + (help.isEmpty() ? QStringLiteral("help.html") : help);
-}
-
 void CPlayerDlg::ShowHelp()
 {
-    const QString path = HelpDocumentPath();
-    if (QFileInfo::exists(path))
-        QDesktopServices::openUrl(HelpDocumentUrl(path));
+    OpenHelpDocument(m_moduleDirectory);
     ShowAbout();
 }
 
 void CPlayerDlg::ApplyLanguage()
 {
-    WriteDefaultLang(CurrentLanguage);
-    m_qtTexts.Apply(CurrentLanguage);
-    // The same tools in the same order as at set-up; the language button now
-    // carries the language's own caption instead of a text of the table.
-    for (const auto& tip : kTooltips) {
-        QWidget* control = FindControl(this, tip[0]);
-        if (!control)
-            continue;
-        control->setToolTip(tip[0] == kLanguage ? QString::fromUtf16(ChangeLanguageCaptions[CurrentLanguage])
-                                                : UiText(tip[1]));
-    }
-    RedrawNow();
-    m_record->RelabelRecordPanel();
-    m_information->RelabelInformationPanel();
-    m_information->ShowSensorAxes(m_timed.SensorAxesText());
-    m_drive->ShowSummary();
-    m_marks.List()->Relabel();
-    m_information->GenerateMapPage(CurrentLanguage);
-    if (m_information->isVisible()) {
-        m_information->hide();
-        m_information->show();
-    }
-    if (m_record->isVisible()) {
-        m_record->hide();
-        m_record->show();
-    }
+    m_language.Apply();
 }
 
 void CPlayerDlg::ShowConfiguration()
@@ -604,15 +437,10 @@ void CPlayerDlg::StartPlayback()
     m_still->Clear();
 
     // 8-9: the panels and looks of a playing recording.
-    m_record->hide();
-    m_information->hide();
-    m_information->show();
-    m_tabs[1]->setEnabled(true);
+    m_panels.ShowPlaying();
     m_videoArea->show();
     m_positionSlider->show();
     m_telemetryPanel->show();
-    m_tabs[1]->SetPushedState(true);
-    m_tabs[0]->SetPushedState(false);
     ShowStartedRecording();
 }
 
@@ -829,7 +657,7 @@ void CPlayerDlg::SeekFromStrip(int surfaceX)
 
 void CPlayerDlg::DrawTelemetry(QImage& surface)
 {
-    m_timed.DrawStrip(surface, CurrentRecordName, m_positionSlider->GetPos(), m_font);
+    m_timed.DrawStrip(surface, CurrentRecordName, m_positionSlider->GetPos(), m_skin.ReadoutFont());
 }
 
 // ---- full screen and the note on the picture ----------------------------------
@@ -882,58 +710,17 @@ void CPlayerDlg::OpenRecord()
     StartPlayback();
 }
 
-// ---- snapshot and print ---------------------------------------------------------
-
-void CPlayerDlg::TakeSnapshot()
-{
-    // What the area shows, every camera in its place, held still meanwhile.
-    const bool running = m_session.HoldStill(true);
-    QImage picture;
-    const QString saved = m_session.GrabFrame(picture) ? SnapshotCommand(this, picture, m_tempDirectory) : QString();
-    m_session.ResumeAfterStill(running);
-    if (!saved.isEmpty())
-        ShowVideoNote(PlayerText(kPlayerTextSnapshotSaved) + QStringLiteral(u" \u00B7 ") + QFileInfo(saved).fileName());
-}
-
-void CPlayerDlg::PrintFrame()
-{
-    if (m_session.IsRunning())
-        m_session.Transport(kPause);
-    if (QImage picture; m_session.GrabFrame(picture))
-        PrintCommand(this, picture, m_tempDirectory);
-}
-
-void CPlayerDlg::SaveCameraFrames()
-{
-    const bool running = m_session.HoldStill(true);
-    const auto frames = m_session.CameraFrames();
-    const QStringList saved =
-        frames.empty() ? QStringList() : SaveCameraFramesCommand(this, frames, QFileInfo(m_session.Path()).completeBaseName());
-    m_session.ResumeAfterStill(running);
-    if (!saved.isEmpty())
-        ShowVideoNote(PlayerText(kPlayerTextFramesSaved) + QStringLiteral(u" \u00B7 ") + QFileInfo(saved.first()).absolutePath());
-}
-
 // ---- chrome ---------------------------------------------------------------
 
 void CPlayerDlg::paintEvent(QPaintEvent*)
 {
-    if (m_backgroundUnit != ShowKMHMode || m_background.isNull()) {
-        m_background = SkinImage(kBackgroundBitmap).copy();
-        QPainter composer(&m_background);
-        composer.drawImage(kGaugePlace, SkinImage(ShowKMHMode ? kGaugeKmhBitmap : kGaugeMphBitmap));
-        m_backgroundUnit = ShowKMHMode;
-    }
-    QPainter painter(this);
-    painter.drawImage(QPoint(0, 0), m_background);
+    QPainter(this).drawImage(QPoint(0, 0), m_skin.Background());
 }
 
 void CPlayerDlg::resizeEvent(QResizeEvent* event)
 {
     QDialog::resizeEvent(event);
-    QPainterPath outline;
-    outline.addRoundedRect(QRectF(0, 0, kWindowWidth, kWindowHeight), kWindowCorner / 2.0, kWindowCorner / 2.0);
-    setMask(QRegion(outline.toFillPolygon().toPolygon()));
+    setMask(PlayerSkin::Outline());
 }
 
 void CPlayerDlg::mousePressEvent(QMouseEvent* event)
@@ -958,31 +745,7 @@ void CPlayerDlg::mouseReleaseEvent(QMouseEvent* event)
 
 void CPlayerDlg::contextMenuEvent(QContextMenuEvent* event)
 {
-    // The window has no frame and so no system menu: its about item lives here,
-    // with the player's own switches below it.
-    QMenu menu(this);
-    const QString text = CAboutDlg::MenuItemText();
-    if (!text.isEmpty()) {
-        menu.addAction(text, this, [this] { OnCommand(kAboutCommand); });
-        menu.addSeparator();
-    }
-    QAction* drive = menu.addAction(PlayerText(kPlayerTextContinuousPlay));
-    drive->setCheckable(true);
-    drive->setChecked(m_session.IsContinuousPlayOn());
-    connect(drive, &QAction::triggered, this, [this] { OnCommand(PlayerKeyCommand::kToggleContinuousPlay); });
-    QAction* track = menu.addAction(PlayerText(kPlayerTextLoadGpsTrack), this, [this] { ShowVideoNote(m_timed.LoadTrack(this)); });
-    track->setEnabled(m_session.HasEngine());
-    m_marks.AddMenuItems(menu);
-    m_clipExport.AddMenuItems(menu);
-    m_stills->AddMenuItem(menu);
-    menu.exec(event->globalPos());
-}
-
-QUrl HelpDocumentUrl(const QString& path)
-{
-    // The desktop resolves no relative file URL ("./help.html" when started
-    // as ./kestrelview): the document leaves with its full path.
-    return QUrl::fromLocalFile(QFileInfo(path).absoluteFilePath());
+    m_menu->Exec(event->globalPos());
 }
 
 bool CPlayerDlg::event(QEvent* event)

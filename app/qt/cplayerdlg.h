@@ -7,20 +7,22 @@
 // IncidentNavigator, the clip span to ClipExportController, the keys to
 // InputRouter, the user's marks to MarksController and the telemetry of a
 // recording without a camera log to TimedTelemetryView; the window shows what
-// they report. UI thread only.
+// they report. Its looks come from PlayerSkin, its panels' tabs from
+// PanelTabs, a change of language from LanguageSwitch. UI thread only.
 #include "clipexportcontroller.h"
 #include "drivenavigator.h"
+#include "framecommands.h"
 #include "incidentnavigator.h"
+#include "languageswitch.h"
 #include "markscontroller.h"
+#include "paneltabs.h"
 #include "playbacksession.h"
-#include "qtdialogtranslation.h"
+#include "playerskin.h"
 #include "soundcontrol.h"
 #include "timedtelemetryview.h"
 #include "windowdragger.h"
 
 #include <QDialog>
-#include <QFont>
-#include <QImage>
 #include <QTimer>
 
 #include <memory>
@@ -31,7 +33,6 @@ class CControlButton;
 class DriveBar;
 class DriveOverview;
 class DriveView;
-class QLabel;
 class CInformation;
 class CReadout;
 class CRecord;
@@ -42,14 +43,11 @@ class QRadioButton;
 class PictureMouse;
 class PictureZoom;
 class PictureNote;
+class PlayerContextMenu;
 class StillFromFrames;
-class QUrl;
 class RecordingOpener;
 class TelemetryPanel;
 class VideoNote;
-
-// The address the help document is opened at.
-QUrl HelpDocumentUrl(const QString& path);
 
 class CPlayerDlg : public QDialog {
     Q_OBJECT
@@ -76,18 +74,12 @@ public:
     // Telemetry strip: draws the whole strip into the surface.
     void DrawTelemetry(QImage& surface);
 
-    void TakeSnapshot();
-    void PrintFrame();
-    // Every camera's frame at its own size, a bitmap each (Shift+Ctrl+S).
-    void SaveCameraFrames();
     void ApplyLanguage();
-    void ShowRecordPanel();
-    void ShowInformationPanel();
+    void ShowRecordPanel() { m_panels.ShowRecords(); }
+    void ShowInformationPanel() { m_panels.ShowInformation(); }
     void ShowAbout();
+    // The help document, then the about box.
     void ShowHelp();
-    // The document the ? button opens: "HelpFile" in the program folder, or
-    // the shipped help.html when that is not set.
-    QString HelpDocumentPath() const;
     void ShowConfiguration();
 
     PlaybackSession& Session() { return m_session; }
@@ -114,7 +106,7 @@ public:
     ClipExportDialog* ExportDialog() const { return m_clipExport.Dialog(); }
     MarksController& Marks() { return m_marks; }
     // The window's font, used by the readouts and the information panel.
-    const QFont& ReadoutFont() const { return m_font; }
+    const QFont& ReadoutFont() const { return m_skin.ReadoutFont(); }
     // The note laid over the picture. Never null: should its host (a
     // full-screen picture) have taken it along, a new one is made on the
     // video area.
@@ -151,11 +143,6 @@ public slots:
 
 private:
     void CreateChildren();
-    void PlaceChildren();
-    void SetUpSkins();
-    void SetUpPanels();
-    void SetUpSliders();
-    void SetUpTooltips();
     void WireCommands();
     void CancelCommand();
     void SetUnit(int kmh);
@@ -184,11 +171,14 @@ private:
     SoundControl m_sound{m_session};
     DriveNavigator m_navigator{m_session, m_incidents, m_timed.Telemetry()};
     MarksController m_marks{m_session, m_timed.Telemetry(), this};
+    FrameCommands m_frames{this, m_session, m_tempDirectory};
+    PlayerSkin m_skin;
+    LanguageSwitch m_language{m_timed};
+    PanelTabs m_panels;
     QTimer m_startTimer;
     QTimer m_displayTimer;
 
     // Children (owned by Qt's parent chain).
-    CBitmapButton* m_tabs[2] = {};
     CBitmapButton* m_transport[9] = {};
     CControlButton* m_roundButtons[8] = {};  // 1011, 1013, 1014, 1015, 1036, 1037, 1038, 1039
     CBitmapSlider* m_positionSlider = nullptr;
@@ -210,16 +200,10 @@ private:
     PictureZoom* m_zoom = nullptr;  // child of the video area
     StillFromFrames* m_stills = nullptr;  // child of the video area
     DriveView* m_drive = nullptr;
+    PlayerContextMenu* m_menu = nullptr;
     std::unique_ptr<PictureNote> m_notes;
 
 
-    QFont m_font;
-    QImage m_background;  // 202 with the gauge of the current unit
-    int m_backgroundUnit = -1;
     bool m_exitConfirmed = false;
-    // The speaker beside the volume as it looks while the sound is off.
-    QLabel* m_speakerOff = nullptr;
-    // Qt's own dialogs and message-box buttons in the language in use.
-    QtDialogTranslation m_qtTexts;
     WindowDragger m_dragger;
 };
