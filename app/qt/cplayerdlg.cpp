@@ -888,7 +888,8 @@ void CPlayerDlg::TakeSnapshot()
     // What the area shows, every camera in its place, held still meanwhile.
     const bool running = m_session.Pictures().HoldStill(true);
     QImage picture;
-    const QString saved = m_session.Pictures().GrabFrame(picture) ? SnapshotCommand(this, picture, m_tempDirectory) : QString();
+    const QString saved =
+        m_session.Pictures().GrabFrame(picture) ? SnapshotCommand(this, picture, m_tempDirectory) : QString();
     m_session.Pictures().ResumeAfterStill(running);
     if (!saved.isEmpty())
         ShowVideoNote(PlayerText(kPlayerTextSnapshotSaved) + QStringLiteral(u" \u00B7 ") + QFileInfo(saved).fileName());

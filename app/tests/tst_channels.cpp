@@ -625,7 +625,8 @@ private slots:
             window->OpenPaths({front});
             return QTest::qWaitFor([&] {
                 return CurrentRecordName == front && !window->IsStartTimerActive()
-                       && SessionProbe::Channels(window->Session()).Count() == cameras && SessionProbe::Channels(window->Session()).Deck();
+                       && SessionProbe::Channels(window->Session()).Count() == cameras
+                       && SessionProbe::Channels(window->Session()).Deck();
             }, 10000);
         };
         using M = ChannelLayoutMode;

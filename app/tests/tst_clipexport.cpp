@@ -122,7 +122,8 @@ private:
         [&] {
             QTRY_VERIFY_WITH_TIMEOUT(window->IsDisplayTimerActive(), 10000);
             window->OnCommand(kPause);
-            QTRY_VERIFY_WITH_TIMEOUT(SessionProbe::Lead(window->Session()) && SessionProbe::Lead(window->Session())->IsPaused(), 10000);
+            QTRY_VERIFY_WITH_TIMEOUT(SessionProbe::Lead(window->Session())
+                    && SessionProbe::Lead(window->Session())->IsPaused(), 10000);
         }();
         return window;
     }

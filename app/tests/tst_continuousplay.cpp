@@ -116,10 +116,14 @@ private:
     {
         return RecordFolder + window->RecordPanel()->cell(row, RecordRowStore::kFileNameColumn);
     }
-    static bool running(CPlayerDlg* window) { return SessionProbe::Lead(window->Session()) && SessionProbe::Lead(window->Session())->IsRunning(); }
+    static bool running(CPlayerDlg* window)
+    {
+        return SessionProbe::Lead(window->Session()) && SessionProbe::Lead(window->Session())->IsRunning();
+    }
     static bool positionIn(CPlayerDlg* window, double* seconds)
     {
-        return SessionProbe::Lead(window->Session()) && SessionProbe::Lead(window->Session())->GetCurrentPosition(*seconds);
+        return SessionProbe::Lead(window->Session())
+                && SessionProbe::Lead(window->Session())->GetCurrentPosition(*seconds);
     }
 
     // OPEN on the list's selected row.

@@ -59,8 +59,11 @@ private:
             return nullptr;
         FindControl<QAbstractButton>(window->RecordPanel(), CRecord::kOpenButton)->click();
         CPlayerDlg* w = window.get();
-        if (!QTest::qWaitFor([w] { return w->IsDisplayTimerActive() && SessionProbe::Lead(w->Session()) && SessionProbe::Lead(w->Session())->IsRunning(); },
-                             20000))
+        const auto running = [w] {
+            return w->IsDisplayTimerActive() && SessionProbe::Lead(w->Session())
+                && SessionProbe::Lead(w->Session())->IsRunning();
+        };
+        if (!QTest::qWaitFor(running, 20000))
             return nullptr;
         return window;
     }
@@ -147,7 +150,8 @@ private slots:
         QVERIFY(SessionProbe::Lead(w->Session()));
         const bool running = SessionProbe::Lead(w->Session())->IsRunning();
         QVERIFY(typeOnKeyboard("space"));
-        QTRY_VERIFY_WITH_TIMEOUT(SessionProbe::Lead(w->Session()) && SessionProbe::Lead(w->Session())->IsRunning() != running, 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(SessionProbe::Lead(w->Session())
+                && SessionProbe::Lead(w->Session())->IsRunning() != running, 10000);
     }
 
     // A file dialog closed with Return on a typed path: the Return is the
@@ -281,7 +285,8 @@ private slots:
         QVERIFY(SessionProbe::Lead(w->Session()));
         const bool running = SessionProbe::Lead(w->Session())->IsRunning();
         QVERIFY(typeOnKeyboard("space"));
-        QTRY_VERIFY_WITH_TIMEOUT(SessionProbe::Lead(w->Session()) && SessionProbe::Lead(w->Session())->IsRunning() != running, 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(SessionProbe::Lead(w->Session())
+                && SessionProbe::Lead(w->Session())->IsRunning() != running, 10000);
         QCOMPARE(questions, 0);
     }
 };

@@ -229,7 +229,8 @@ private slots:
         const int frame = (m_truth.recordings[1].firstFrame + int(2.5 * m_truth.fps)) % 512;
         const auto shownCode = [&] {
             QImage picture;
-            return SessionProbe::Lead(session) && SessionProbe::Lead(session)->GetCurrentImage(picture) ? CodedVideo::Read(picture) : -1;
+            return SessionProbe::Lead(session) && SessionProbe::Lead(session)->GetCurrentImage(picture)
+                    ? CodedVideo::Read(picture) : -1;
         };
         QTRY_VERIFY2_WITH_TIMEOUT(session.HasEngine() && std::abs(session.CurrentSeconds() - 2.5) < 0.2
                                       && std::abs(shownCode() - frame) <= 2,

@@ -371,10 +371,12 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(slider->GetPos(), 0, kWaitMs);
         window->OnCommand(kFrameForward);
         QVERIFY(SessionProbe::Lead(window->Session()));
-        QTRY_VERIFY_WITH_TIMEOUT(SessionProbe::Lead(window->Session()) && SessionProbe::Lead(window->Session())->IsPaused(), kWaitMs);
+        QTRY_VERIFY_WITH_TIMEOUT(SessionProbe::Lead(window->Session())
+                && SessionProbe::Lead(window->Session())->IsPaused(), kWaitMs);
 
         window->OnCommand(kPlay);
-        QTRY_VERIFY_WITH_TIMEOUT(SessionProbe::Lead(window->Session()) && SessionProbe::Lead(window->Session())->IsRunning(), kWaitMs);
+        QTRY_VERIFY_WITH_TIMEOUT(SessionProbe::Lead(window->Session())
+                && SessionProbe::Lead(window->Session())->IsRunning(), kWaitMs);
         // Printing pauses at the printed frame, also when the dialog is cancelled.
         UiSeam::printHook = [](QWidget*, QPrinter*) { return false; };
         window->OnCommand(kPrint);
@@ -466,7 +468,8 @@ private slots:
                 return -1.0;
             window->OnCommand(kPause);
             double seconds = -1;
-            if (!QTest::qWaitFor([&] { return SessionProbe::Lead(window->Session()) && SessionProbe::Lead(window->Session())->GetCurrentPosition(seconds) && seconds > 0; },
+            if (!QTest::qWaitFor([&] { return SessionProbe::Lead(window->Session())
+                    && SessionProbe::Lead(window->Session())->GetCurrentPosition(seconds) && seconds > 0; },
                                  kWaitMs))
                 return -1.0;
             return seconds;
@@ -483,7 +486,8 @@ private slots:
         emit map->RouteSampleClicked(first, 100, samples);
         QCOMPARE(slider->GetPos(), 835);
         double seconds = 0;
-        QTRY_VERIFY_WITH_TIMEOUT(SessionProbe::Lead(window->Session()) && SessionProbe::Lead(window->Session())->GetCurrentPosition(seconds) && seconds >= 8.0, kWaitMs);
+        QTRY_VERIFY_WITH_TIMEOUT(SessionProbe::Lead(window->Session())
+                && SessionProbe::Lead(window->Session())->GetCurrentPosition(seconds) && seconds >= 8.0, kWaitMs);
         QVERIFY(!SessionProbe::Lead(window->Session())->IsRunning());
         QCOMPARE(window->CurrentVideoPath(), first);
 
@@ -502,7 +506,8 @@ private slots:
         // A recording that is no row of the list opens nothing: no start is
         // under way, and the paused engine stays where it was.
         double before = -1;
-        QVERIFY(SessionProbe::Lead(window->Session()) && SessionProbe::Lead(window->Session())->GetCurrentPosition(before));
+        QVERIFY(SessionProbe::Lead(window->Session())
+                && SessionProbe::Lead(window->Session())->GetCurrentPosition(before));
         emit map->RouteSampleClicked(m_dir.filePath(QStringLiteral("trip/OTHER.asf")), 3, samples);
         // An open goes through a posted event: deliver what was posted first.
         QCoreApplication::sendPostedEvents();
@@ -549,7 +554,8 @@ private slots:
             double position = -2;
             while (!deadline.hasExpired()) {
                 QTest::qWait(40);
-                if (SessionProbe::Lead(window->Session()) && SessionProbe::Lead(window->Session())->IsPaused() && SessionProbe::Lead(window->Session())->GetCurrentPosition(position)
+                if (SessionProbe::Lead(window->Session()) && SessionProbe::Lead(window->Session())->IsPaused()
+                        && SessionProbe::Lead(window->Session())->GetCurrentPosition(position)
                     && std::exchange(previous, position) == position) {
                     frame = int(std::floor(position * 30 + 0.25));
                     return true;

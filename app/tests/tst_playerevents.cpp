@@ -87,7 +87,8 @@ private:
         double previous = -2;
         double now = -1;
         const bool settled = QTest::qWaitFor([&] {
-            if (!SessionProbe::Lead(window->Session()) || !SessionProbe::Lead(window->Session())->IsPaused() || !SessionProbe::Lead(window->Session())->GetCurrentPosition(now))
+            if (!SessionProbe::Lead(window->Session()) || !SessionProbe::Lead(window->Session())->IsPaused()
+                    || !SessionProbe::Lead(window->Session())->GetCurrentPosition(now))
                 return false;
             return std::exchange(previous, now) == now;
         }, kWaitMs);
@@ -140,7 +141,8 @@ private slots:
         QCOMPARE(slider(window.get())->Marks(), (QVector<int>{406, 802}));
         QTRY_VERIFY_WITH_TIMEOUT(window->IsDisplayTimerActive(), kWaitMs);
         window->OnCommand(kPause);
-        QTRY_VERIFY_WITH_TIMEOUT(SessionProbe::Lead(window->Session()) && SessionProbe::Lead(window->Session())->IsPaused(), kWaitMs);
+        QTRY_VERIFY_WITH_TIMEOUT(SessionProbe::Lead(window->Session())
+                && SessionProbe::Lead(window->Session())->IsPaused(), kWaitMs);
 
         // Ten seconds: the events at 4.06 s and 8.02 s, the jumps 2 s before them.
         const double duration = window->DurationSeconds();
@@ -204,7 +206,8 @@ private slots:
         // The start's first tick puts it at the event's place, 2 s before it.
         QTRY_VERIFY_WITH_TIMEOUT(position(window.get()) >= 6.02 - 0.1, kWaitMs);
         QVERIFY2(position(window.get()) < 8.02, qPrintable(QString::number(position(window.get()))));
-        QTRY_VERIFY_WITH_TIMEOUT(SessionProbe::Lead(window->Session()) && SessionProbe::Lead(window->Session())->IsRunning(), kWaitMs);
+        QTRY_VERIFY_WITH_TIMEOUT(SessionProbe::Lead(window->Session())
+                && SessionProbe::Lead(window->Session())->IsRunning(), kWaitMs);
         QVERIFY(slider(window.get())->isVisible());
         QCOMPARE(slider(window.get())->Marks(), (QVector<int>{406, 802}));
         window->OnCommand(kStop);
@@ -244,7 +247,8 @@ private slots:
     {
         auto window = openWindow(m_recording);
         QWidget* area = FindControl(window.get(), kVideoArea);
-        QTRY_VERIFY_WITH_TIMEOUT(SessionProbe::Lead(window->Session()) && SessionProbe::Lead(window->Session())->SurfaceWidget(), kWaitMs);
+        QTRY_VERIFY_WITH_TIMEOUT(SessionProbe::Lead(window->Session())
+                && SessionProbe::Lead(window->Session())->SurfaceWidget(), kWaitMs);
         window->OnCommand(PlayerKeyCommand::kNextEvent);
         VideoNote* note = window->Note();
         QCOMPARE(note->parentWidget(), area);
@@ -276,14 +280,16 @@ private slots:
         auto window = openWindow(m_recording);
         QTRY_VERIFY_WITH_TIMEOUT(window->IsDisplayTimerActive(), kWaitMs);
         window->OnCommand(kPause);
-        QTRY_VERIFY_WITH_TIMEOUT(SessionProbe::Lead(window->Session()) && SessionProbe::Lead(window->Session())->IsPaused(), kWaitMs);
+        QTRY_VERIFY_WITH_TIMEOUT(SessionProbe::Lead(window->Session())
+                && SessionProbe::Lead(window->Session())->IsPaused(), kWaitMs);
         QImage before;
         QTRY_VERIFY_WITH_TIMEOUT(SessionProbe::Lead(window->Session())->GetCurrentImage(before), kWaitMs);
         window->OnCommand(PlayerKeyCommand::kNextEvent);
         QVERIFY(window->Note()->isVisible());
         // The seek's frame is on screen.
         QImage shown;
-        QTRY_VERIFY_WITH_TIMEOUT(SessionProbe::Lead(window->Session())->GetCurrentImage(shown) && shown != before, kWaitMs);
+        QTRY_VERIFY_WITH_TIMEOUT(SessionProbe::Lead(window->Session())->GetCurrentImage(shown)
+                && shown != before, kWaitMs);
 
         const QString chosen = m_media.CardPath(QStringLiteral("shot.bmp"));
         UiSeam::saveHook = [&](QWidget*, const SaveFileRequest&) { return chosen; };

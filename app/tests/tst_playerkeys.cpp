@@ -219,16 +219,19 @@ private slots:
         CPlayerDlg* w = window.get();
 
         press(w, Qt::Key_Space);
-        QTRY_VERIFY_WITH_TIMEOUT(SessionProbe::Lead(w->Session()) && !SessionProbe::Lead(w->Session())->IsRunning(), kWaitMs);
+        QTRY_VERIFY_WITH_TIMEOUT(SessionProbe::Lead(w->Session())
+                && !SessionProbe::Lead(w->Session())->IsRunning(), kWaitMs);
         QVERIFY(FindControl<CBitmapButton>(w, kPause)->PushedState());
         press(w, Qt::Key_Space);
-        QTRY_VERIFY_WITH_TIMEOUT(SessionProbe::Lead(w->Session()) && SessionProbe::Lead(w->Session())->IsRunning(), kWaitMs);
+        QTRY_VERIFY_WITH_TIMEOUT(SessionProbe::Lead(w->Session())
+                && SessionProbe::Lead(w->Session())->IsRunning(), kWaitMs);
         QVERIFY(FindControl<CBitmapButton>(w, kPlay)->PushedState());
 
         // The seeks: each lands exactly and pauses, as the buttons' do.
         press(w, Qt::Key_Home);
         QTRY_VERIFY_WITH_TIMEOUT(near(position(w), 0.0), kWaitMs);
-        QTRY_VERIFY_WITH_TIMEOUT(SessionProbe::Lead(w->Session()) && !SessionProbe::Lead(w->Session())->IsRunning(), kWaitMs);
+        QTRY_VERIFY_WITH_TIMEOUT(SessionProbe::Lead(w->Session())
+                && !SessionProbe::Lead(w->Session())->IsRunning(), kWaitMs);
         press(w, Qt::Key_Right);
         QTRY_VERIFY_WITH_TIMEOUT(near(position(w), 3.0), kWaitMs);
         press(w, Qt::Key_Right, Qt::ShiftModifier);

@@ -51,7 +51,10 @@ private:
         window->show();
         return window;
     }
-    static bool running(CPlayerDlg* window) { return SessionProbe::Lead(window->Session()) && SessionProbe::Lead(window->Session())->IsRunning(); }
+    static bool running(CPlayerDlg* window)
+    {
+        return SessionProbe::Lead(window->Session()) && SessionProbe::Lead(window->Session())->IsRunning();
+    }
     static CBitmapButton* tab(CPlayerDlg* window, int id) { return FindControl<CBitmapButton>(window, id); }
     static bool pushed(CPlayerDlg* window, int id) { return FindControl<CBitmapButton>(window, id)->PushedState(); }
     static QString recordText(CPlayerDlg* window)

@@ -207,7 +207,8 @@ private:
         // engine, paused a moment later, stands a little past it.
         const auto seekTo = [&](int where) {
             slider(window)->SetPos(where);
-            return !SessionProbe::Lead(window->Session()) || QTest::qWaitFor([&] { return LastSliderPosition == where; }, 5000);
+            return !SessionProbe::Lead(window->Session())
+                    || QTest::qWaitFor([&] { return LastSliderPosition == where; }, 5000);
         };
         if (SessionProbe::Lead(window->Session()) && LastSliderPosition == k && !seekTo(k == 0 ? 1 : k - 1))
             return {};

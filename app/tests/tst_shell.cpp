@@ -221,7 +221,8 @@ private slots:
             QVERIFY(SessionProbe::Lead(window->Session()));
             // Stopped only once the engine has found the decoder missing and
             // what that posted has been delivered: a warning for it is in by then.
-            QTRY_VERIFY_WITH_TIMEOUT(SessionProbe::Lead(window->Session()) && !SessionProbe::Lead(window->Session())->MissingDecoder().IsEmpty(), 20000);
+            QTRY_VERIFY_WITH_TIMEOUT(SessionProbe::Lead(window->Session())
+                    && !SessionProbe::Lead(window->Session())->MissingDecoder().IsEmpty(), 20000);
             QCoreApplication::sendPostedEvents();
             QTRY_COMPARE_WITH_TIMEOUT(m_warnings.size(), 1, 20000);
             window->OnCommand(kStop);
