@@ -171,7 +171,7 @@ private slots:
         StillFromFrames* stills = window->Stills();
         window->OnCommand(PlayerKeyCommand::kStillFromFrames);
         QTRY_VERIFY_WITH_TIMEOUT(!session.IsRunning(), kWaitMs);
-        QVERIFY(session.Engine()->WaitUntilSettled(kWaitMs));
+        QVERIFY(SessionProbe::Lead(session)->WaitUntilSettled(kWaitMs));
         drag(*window, {0.05, 0.05}, {0.5, 0.95});
         QPointer<StillDialog> dialog = stills->Dialog();
         QVERIFY(dialog);
