@@ -102,7 +102,6 @@ CPlayerDlg::CPlayerDlg(const QString& argv0, QWidget* parent)
 CPlayerDlg::~CPlayerDlg()
 {
     ReleaseEngine();
-    m_session.DiscardPreparedEngine();
 }
 
 void CPlayerDlg::StartRootsweep()
@@ -320,8 +319,8 @@ void CPlayerDlg::OnCommand(int id)
     case PlayerKeyCommand::kTrackLater: ShowVideoNote(m_timed.NudgeTrack(+1.0)); break;
     case PlayerKeyCommand::kTrackTenthEarlier: ShowVideoNote(m_timed.NudgeTrack(-0.1)); break;
     case PlayerKeyCommand::kTrackTenthLater: ShowVideoNote(m_timed.NudgeTrack(+0.1)); break;
-    case PlayerKeyCommand::kCycleCameraLayout: ShowVideoNote(m_session.CycleCameraLayout()); break;
-    case PlayerKeyCommand::kMirrorRearCamera: ShowVideoNote(m_session.ToggleRearMirror()); break;
+    case PlayerKeyCommand::kCycleCameraLayout: ShowVideoNote(m_session.Pictures().CycleLayout()); break;
+    case PlayerKeyCommand::kMirrorRearCamera: ShowVideoNote(m_session.Pictures().ToggleMirror()); break;
     case PlayerKeyCommand::kSaveCameraFrames: ShowVideoNote(m_frames.SaveCameraFrames()); break;
     case PlayerKeyCommand::kZoomIn:
     case PlayerKeyCommand::kZoomOut:
@@ -454,7 +453,7 @@ void CPlayerDlg::ShowStartedRecording()
     // The panel just shown names what was asked to open at once: a display
     // tick still running from the last recording may end an unplayable one
     // before the start tick comes.
-    m_information->SetVideoSize(m_session.VideoSize());
+    m_information->SetVideoSize(m_session.Pictures().VideoSize());
     m_information->RefreshRecordInfo();
     // The log is read once, here: the strip draws it and its events are found in it.
     TelemetryParseReport report;
@@ -561,7 +560,7 @@ void CPlayerDlg::EndOfRecording()
     QImage surface(m_telemetryPanel->size(), QImage::Format_RGB32);
     DrawTelemetry(surface);
     m_telemetryPanel->SetSurface(surface);
-    m_information->ShowPlayingClock(m_timed.ClockText(m_session.KnownDurationSeconds()));
+    m_information->ShowPlayingClock(m_timed.ClockText(m_session.DurationSeconds()));
     m_positionSlider->SetPos(0);
     m_session.EndRecording();
     RedrawNow();
@@ -595,7 +594,7 @@ bool CPlayerDlg::ContinueDrive()
 void CPlayerDlg::KeepLastFrame(bool dimmed)
 {
     QImage frame;
-    if (m_session.GrabFrame(frame))
+    if (m_session.Pictures().GrabFrame(frame))
         m_still->ShowFrame(frame, dimmed);
     else
         m_still->Clear();
@@ -667,7 +666,7 @@ void CPlayerDlg::ToggleFullScreen()
     m_dragger.Cancel();
     FullScreenActive = !FullScreenActive;
     if (FullScreenActive) {
-        m_session.SetFullScreen(true);
+        m_session.Pictures().SetFullScreen(true);
         m_notes->Host();
     } else {
         LeaveFullScreen();
@@ -677,7 +676,7 @@ void CPlayerDlg::ToggleFullScreen()
 void CPlayerDlg::LeaveFullScreen()
 {
     // The video surface switches back directly; the recording keeps playing.
-    m_session.SetFullScreen(false);
+    m_session.Pictures().SetFullScreen(false);
     m_notes->Host();
 }
 
