@@ -70,7 +70,7 @@ void DriveView::ShowSummary()
         m_information->ShowDriveSummary(QString());
         return;
     }
-    m_information->ShowDriveSummary(PlayerCountText(kPlayerTextDriveOfRecordings, {drive.count()}) + QStringLiteral(": ")
+    m_information->ShowDriveSummary(PlayerCountText(kPlayerTextDriveOfRecordings, {summary->recordings}) + QStringLiteral(": ")
                                     + DriveSummaryLine(*summary, ShowKMHMode != 0));
 }
 

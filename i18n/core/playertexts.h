@@ -102,6 +102,9 @@ enum PlayerTextId : int {
     kPlayerTextEventRecording,    // "Event recording" (the list's tag of a recording the camera locked)
     kPlayerTextParkingRecording,  // "Parking recording" (the tag of one made while parked)
     kPlayerTextEventsFirst,       // "Event recordings first" (the list's menu: they lead the list)
+    // "{0} damaged recordings" (the record list's tooltip of a drive: its files
+    // that play nothing, empty or cut before their header; counted)
+    kPlayerTextDriveDamaged,
     // "G-sensor axes found from the drive (%1 % sure)" (INFO: the G turned into the car's axes)
     kPlayerTextAxesFound,
     // "G-sensor axes as the file stores them: the drive could not tell them" (INFO)

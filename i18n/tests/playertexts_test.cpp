@@ -145,7 +145,7 @@ TEST(PlayerTexts, EveryCountedTextFormatsInEveryLanguage)
     const struct {
         int id;
         int numbers;
-    } counted[] = {{kPlayerTextDriveOfRecordings, 1}, {kPlayerTextBlurSummary, 3}};
+    } counted[] = {{kPlayerTextDriveOfRecordings, 1}, {kPlayerTextDriveDamaged, 1}, {kPlayerTextBlurSummary, 3}};
     for (const auto& text : counted) {
         for (int language = 0; language < kLanguageCount; ++language) {
             EXPECT_TRUE(HasOwnPlayerText(language, text.id)) << "language " << language << " id " << text.id;

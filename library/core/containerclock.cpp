@@ -102,9 +102,30 @@ std::optional<Box> findBox(QIODevice& device, qint64 from, qint64 limit, quint32
     return std::nullopt;
 }
 
+// Whether a top-level media data box holds at least one byte. Its size may
+// claim more than the file holds (a file cut short still plays its start).
+bool holdsMediaData(QIODevice& device)
+{
+    const qint64 size = device.size();
+    qint64 at = 0;
+    for (int i = 0; i < kMaxBoxes && at + 8 <= size; ++i) {
+        const std::optional<Box> box = readBox(device, at, size);
+        if (!box) {
+            uchar header[8];
+            return readAt(device, at, header, 8) && qFromBigEndian<quint32>(header + 4) == fourCc("mdat")
+                   && size > at + 8;
+        }
+        if (box->type == fourCc("mdat") && box->end > box->bodyStart)
+            return true;
+        at = box->end;
+    }
+    return false;
+}
+
 ContainerTimes readIsoMedia(QIODevice& device)
 {
     ContainerTimes times;
+    times.damaged = true;
     const std::optional<Box> movie = findBox(device, 0, device.size(), fourCc("moov"));
     if (!movie)
         return times;
@@ -132,6 +153,7 @@ ContainerTimes readIsoMedia(QIODevice& device)
     // All ones: the writer did not know the duration.
     if (timescale > 0 && duration != 0 && duration != ~quint64(0) && duration != 0xffffffffu)
         times.durationSeconds = plausibleDuration(double(duration) / timescale);
+    times.damaged = !holdsMediaData(device);
     return times;
 }
 
@@ -144,9 +166,13 @@ constexpr uchar kAsfFilePropertiesGuid[16] = {0xA1, 0xDC, 0xAB, 0x8C, 0x47, 0xA9
 // Header objects looked at, at most.
 constexpr int kMaxAsfObjects = 256;
 
+// The Data object's own header: GUID, size, file ID, packet count, reserved.
+constexpr qint64 kAsfDataObjectHeader = 50;
+
 ContainerTimes readAsf(QIODevice& device)
 {
     ContainerTimes times;
+    times.damaged = true;
     uchar head[30];
     if (!readAt(device, 0, head, 30))
         return times;
@@ -175,6 +201,11 @@ ContainerTimes readAsf(QIODevice& device)
             // A broadcast file (flag 1) is still being written: its durations mean nothing.
             if (!(flags & 1))
                 times.durationSeconds = plausibleDuration(double(play) / 1e7 - double(prerollMs) / 1000.0);
+            // Packets follow the header's end and the Data object's header; a header
+            // cut short claims an end past the file's.
+            const quint64 claimedEnd = qFromLittleEndian<quint64>(head + 16);
+            times.damaged = claimedEnd > quint64(device.size())
+                            || device.size() <= qint64(claimedEnd) + kAsfDataObjectHeader;
             return times;
         }
         at += qint64(size);
@@ -189,6 +220,7 @@ constexpr quint32 kSegmentId = 0x18538067;
 constexpr quint32 kInfoId = 0x1549A966;
 constexpr quint32 kTimecodeScaleId = 0x2AD7B1;
 constexpr quint32 kDurationId = 0x4489;
+constexpr quint32 kClusterId = 0x1F43B675;
 constexpr quint32 kDateUtcId = 0x4461;
 constexpr quint64 kUnknownSize = ~quint64(0);
 
@@ -244,7 +276,9 @@ qint64 endOf(const Element& element, qint64 limit)
 
 ContainerTimes readMatroska(QIODevice& device)
 {
+    // Damaged until a cluster (the pictures) shows with a byte in it.
     ContainerTimes times;
+    times.damaged = true;
     const qint64 fileEnd = device.size();
     const std::optional<Element> ebml = readElement(device, 0);
     if (!ebml || ebml->id != kEbmlHeaderId || ebml->size == kUnknownSize)
@@ -254,15 +288,18 @@ ContainerTimes readMatroska(QIODevice& device)
         return times;
     const qint64 segmentEnd = endOf(*segment, fileEnd);
     qint64 at = segment->bodyStart;
-    for (int i = 0; i < kMaxBoxes && at < segmentEnd; ++i) {
+    bool info = false;
+    for (int i = 0; i < kMaxBoxes && at < segmentEnd && (times.damaged || !info); ++i) {
         const std::optional<Element> child = readElement(device, at);
+        if (child && child->id == kClusterId && child->bodyStart < fileEnd)
+            times.damaged = false;
         if (!child || child->size == kUnknownSize)
             return times;
         const qint64 childEnd = endOf(*child, segmentEnd);
-        if (child->id != kInfoId) {
-            at = childEnd;
+        at = childEnd;
+        if (child->id != kInfoId || info)
             continue;
-        }
+        info = true;
         quint64 scale = 1000000;  // nanoseconds a tick, the format's default
         std::optional<double> ticks;
         for (qint64 in = child->bodyStart; in < childEnd;) {
@@ -297,7 +334,6 @@ ContainerTimes readMatroska(QIODevice& device)
         }
         if (ticks)
             times.durationSeconds = plausibleDuration(*ticks * double(scale) / 1e9);
-        return times;
     }
     return times;
 }
@@ -362,6 +398,8 @@ ContainerTimes readTransportStream(QIODevice& device, int packetSize)
     const qint64 size = device.size();
     std::vector<std::pair<int, quint64>> head, tail;
     collectPts(device, 0, std::min(size, kTsScanBytes), packetSize, head);
+    // No picture starts in the stream's first megabyte: nothing to play.
+    times.damaged = head.empty();
     if (head.empty())
         return times;
     const int pid = head.front().first;
@@ -416,6 +454,8 @@ int sniff(QIODevice& device)
 
 ContainerTimes ReadContainerTimes(QIODevice& device)
 {
+    if (device.size() <= 0)
+        return {std::nullopt, std::nullopt, true};
     switch (sniff(device)) {
     case 1:
         return readAsf(device);
@@ -452,7 +492,8 @@ bool openRegular(const QString& path, QFile& file)
 ContainerTimes ReadContainerTimes(const QString& path)
 {
     QFile file;
-    return openRegular(path, file) ? ReadContainerTimes(file) : ContainerTimes{};
+    // A file that cannot be opened (gone, unreadable, no regular file) plays nothing either.
+    return openRegular(path, file) ? ReadContainerTimes(file) : ContainerTimes{std::nullopt, std::nullopt, true};
 }
 
 std::optional<qint64> ContainerCreationSeconds(QIODevice& device)

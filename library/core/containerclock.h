@@ -22,6 +22,10 @@ struct ContainerTimes {
     // the file is damaged. An MPEG-TS stream's is from its first picture's
     // time stamp to its last one's, and one frame period on.
     std::optional<double> durationSeconds;
+    // The file holds nothing a player could show: it is empty, its header is
+    // missing or cut off (a recording whose camera lost power before writing
+    // it), or it holds the header and no media after it.
+    bool damaged = false;
 };
 
 // Both, by the file's content (not its name). Only a regular file is read.

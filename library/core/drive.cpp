@@ -12,14 +12,17 @@ Drive::Drive(std::vector<DriveRecording> recordings) : m_recordings(std::move(re
     for (std::size_t i = 0; i < m_recordings.size(); ++i) {
         DriveRecording& r = m_recordings[i];
         r.driveStartSeconds = at;
-        r.durationSeconds = r.timing.durationSeconds.value_or(0.0);
+        // A damaged file plays nothing: the drive runs on from the one before it to the one after.
+        r.durationSeconds = r.timing.damaged ? 0.0 : r.timing.durationSeconds.value_or(0.0);
         r.gapBeforeSeconds = 0;
         if (i > 0) {
             const RecordingTiming& before = m_recordings[i - 1].timing;
             if (const auto source = JoinsDrive(before, r.timing)) {
                 if (m_clock == DriveClockSource::None)
                     m_clock = *source;
-                r.gapBeforeSeconds = *r.timing.startBy(*source) - (*before.startBy(*source) + *before.durationSeconds);
+                if (before.durationSeconds)
+                    r.gapBeforeSeconds =
+                        *r.timing.startBy(*source) - (*before.startBy(*source) + *before.durationSeconds);
             }
         }
         at += r.durationSeconds;

@@ -7,7 +7,8 @@
 // The drive's clock runs through the recordings as they play one after the
 // other: recording i begins where the one before it ends, so a small gap or
 // overlap between files on the camera's clock (gapBeforeSeconds) takes no
-// time on it. A recording whose duration is unknown takes none either.
+// time on it. A recording whose duration is unknown takes none either, nor
+// does a damaged one (RecordingTiming::damaged), which plays nothing.
 #include "capturepairing.h"
 #include "drivegrouping.h"
 

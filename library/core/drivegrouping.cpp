@@ -43,7 +43,12 @@ qint64 dayOf(double seconds, bool utc)
 
 std::optional<DriveClockSource> JoinsDrive(const RecordingTiming& previous, const RecordingTiming& next)
 {
-    if (previous.kind != RecordingKind::Driving || next.kind != RecordingKind::Driving || !previous.durationSeconds)
+    if (previous.kind != RecordingKind::Driving || next.kind != RecordingKind::Driving)
+        return std::nullopt;
+    // A damaged file without a length (empty, cut before its header) leaves the
+    // drive whole when the next one follows it within the longest file a camera cuts.
+    const bool passOver = !previous.durationSeconds && previous.damaged;
+    if (!previous.durationSeconds && !passOver)
         return std::nullopt;
     for (const DriveClockSource source : {DriveClockSource::Name, DriveClockSource::Container, DriveClockSource::Telemetry}) {
         const std::optional<double> before = previous.startBy(source);
@@ -56,8 +61,8 @@ std::optional<DriveClockSource> JoinsDrive(const RecordingTiming& previous, cons
         const bool utc = source == DriveClockSource::Telemetry && next.telemetryClockIsUtc;
         if (dayOf(*before, utc) != dayOf(*after, utc))
             return std::nullopt;
-        const double gap = *after - (*before + *previous.durationSeconds);
-        if (gap > kDriveJoinSeconds || gap < -kDriveOverlapSeconds)
+        const double gap = *after - (*before + previous.durationSeconds.value_or(0.0));
+        if (gap > kDriveJoinSeconds + (passOver ? kLongestRecordingSeconds : 0.0) || gap < -kDriveOverlapSeconds)
             return std::nullopt;
         return source;
     }

@@ -21,6 +21,9 @@ inline constexpr double kDriveJoinSeconds = 5.0;
 // camera's brief overlap. More is no continuation but a recording of the same
 // moments (a copy, a second camera's file), which would run the drive back in time.
 inline constexpr double kDriveOverlapSeconds = 1.5;
+// The longest file a camera cuts a drive into: a damaged recording whose length
+// no header gives is passed over when the next one starts within this of it.
+inline constexpr double kLongestRecordingSeconds = 300.0;
 
 // The clocks a recording's start is known by, in the order they are trusted
 // for a comparison: two recordings are compared by the first clock both have,
@@ -41,8 +44,13 @@ struct RecordingTiming {
     // Whether the telemetry's clock is UTC (GPS) rather than the camera's own.
     bool telemetryClockIsUtc = false;
     // How long it plays; nothing when neither the container nor the telemetry says.
+    // For a damaged recording, how long its header or telemetry says it was meant to.
     std::optional<double> durationSeconds;
     RecordingKind kind = RecordingKind::Driving;
+    // Its file plays nothing (containerclock.h): it still holds its place in
+    // the drive, but takes no time on the drive's clock and is no recording of
+    // the drive's summary.
+    bool damaged = false;
 
     // The start by one clock; nothing when it is not known by that clock.
     std::optional<double> startBy(DriveClockSource source) const;

@@ -155,7 +155,8 @@ DriveSummary SummarizeDrive(const std::vector<RecordingTiming>& timings,
                             const std::vector<std::optional<RecordingDigest>>& digests)
 {
     DriveSummary summary;
-    summary.recordings = int(timings.size());
+    for (const RecordingTiming& timing : timings)
+        ++(timing.damaged ? summary.damaged : summary.recordings);
     if (timings.empty())
         return summary;
     // The clock of the first pair that joins, else the first recording's own.
@@ -171,6 +172,11 @@ DriveSummary SummarizeDrive(const std::vector<RecordingTiming>& timings,
     summary.clockIsUtc = summary.clock == DriveClockSource::Telemetry && timings.front().telemetryClockIsUtc;
     const RecordingDigest* before = nullptr;
     for (std::size_t i = 0; i < timings.size(); ++i) {
+        if (timings[i].damaged) {
+            // What lies between its neighbours is not known: no road is counted across it.
+            before = nullptr;
+            continue;
+        }
         summary.durationSeconds += timings[i].durationSeconds.value_or(0.0);
         const RecordingDigest* digest = i < digests.size() && digests[i] ? &*digests[i] : nullptr;
         if (!digest) {

@@ -55,14 +55,17 @@ struct DigestOptions {
 RecordingDigest DigestRecording(const QString& videoPath, const DigestOptions& options);
 
 struct DriveSummary {
+    // The recordings that play; a damaged one (an empty file, one cut before its
+    // header) is counted apart, and nothing of it (length, telemetry) is summed.
     int recordings = 0;
-    // How many recordings' digests are counted in (the rest are still being read).
+    int damaged = 0;
+    // How many playing recordings' digests are counted in (the rest are still being read).
     int digested = 0;
     // The first recording's start on the clock the drive was grouped by.
     std::optional<double> startSeconds;
     DriveClockSource clock = DriveClockSource::None;
     bool clockIsUtc = false;
-    // The recordings' durations added up (the drive's clock).
+    // The playing recordings' durations added up (the drive's clock).
     double durationSeconds = 0;
     // Nothing when no recording has a position.
     std::optional<double> distanceMetres;

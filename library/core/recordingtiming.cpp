@@ -43,6 +43,7 @@ RecordingTiming ReadRecordingTiming(const QString& path)
     if (!path.endsWith(QLatin1String(".asf"), Qt::CaseInsensitive))
         timing.containerStartSeconds = container.creationSeconds;
     timing.durationSeconds = container.durationSeconds;
+    timing.damaged = container.damaged;
     return timing;
 }
 

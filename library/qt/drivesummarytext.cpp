@@ -95,6 +95,9 @@ QString DriveSummaryToolTip(const DriveSummary& summary, bool kmh)
 {
     const QString tag = DriveKindTag(summary);
     QStringList lines{tag.isEmpty() ? PlayerCountText(kPlayerTextDriveOfRecordings, {summary.recordings}) : tag};
+    // Files of the drive that play nothing are no recordings of it, but the user should know of them.
+    if (summary.damaged > 0)
+        lines << PlayerCountText(kPlayerTextDriveDamaged, {summary.damaged});
     const auto add = [&](int text, const QString& value) { lines << PlayerText(text) + QStringLiteral(": ") + value; };
     const QDateTime start = DriveStartDateTime(summary);
     if (start.isValid())

@@ -58,6 +58,14 @@ RecordingTiming named(const char* iso, double duration, RecordingKind kind = Rec
     return t;
 }
 
+// A file that plays nothing, with the length its header gives (0: none).
+RecordingTiming damaged(const char* iso, double duration = 0)
+{
+    RecordingTiming t = named(iso, duration);
+    t.damaged = true;
+    return t;
+}
+
 RecordingTiming created(const char* iso, double duration)
 {
     RecordingTiming t;
@@ -120,6 +128,12 @@ const GroupingCase kGrouping[] = {
                                                named("2024-05-01T02:00:30", 30, RecordingKind::Parking)}, {1, 1}},
     {"an unknown duration ends the drive", {named("2024-05-01T12:00:00", 60), named("2024-05-01T12:01:00", 0),
                                             named("2024-05-01T12:02:00", 60)}, {2, 1}},
+    {"an empty file between two keeps the drive whole", {named("2024-05-01T12:00:00", 60), damaged("2024-05-01T12:01:00"),
+                                                         named("2024-05-01T12:02:00", 60)}, {3}},
+    {"a file with only its header between two keeps the drive whole",
+     {named("2024-05-01T12:00:00", 60), damaged("2024-05-01T12:01:00", 60), named("2024-05-01T12:02:00", 60)}, {3}},
+    {"an empty file is passed over no further than the longest file a camera cuts",
+     {named("2024-05-01T12:00:00", 60), damaged("2024-05-01T12:01:00"), named("2024-05-01T12:06:06", 60)}, {2, 1}},
     {"containers' creation times", {created("2024-05-01T12:00:00", 180), created("2024-05-01T12:03:00", 180)}, {2}},
     {"a name clock wins over a container clock hours off",
      {[] { auto t = named("2024-05-01T12:00:00", 60); t.containerStartSeconds = at("2024-05-01T10:00:00"); return t; }(),
@@ -409,6 +423,39 @@ TEST(DriveSummaryOfDigests, AddsTheRecordingsAndTheRoadBetweenThem)
     EXPECT_NEAR(*s.distanceMetres, 1000, 1e-6);
 }
 
+// A damaged file in the middle holds its place (its row stays in the drive) but plays nothing:
+// the summary counts the recordings that play and the length they hold, and the damaged one apart.
+TEST(DriveSummaryOfDigests, CountsADamagedMiddleFileApart)
+{
+    const GeoFix a{52.5, 13.4}, b{52.5001, 13.4};
+    for (const double headerSeconds : {0.0, 60.0}) {
+        SCOPED_TRACE(headerSeconds);
+        std::vector<DriveRecording> recordings(3);
+        recordings[0].timing = named("2024-05-01T12:00:00", 60);
+        recordings[1].timing = damaged("2024-05-01T12:01:00", headerSeconds);
+        recordings[2].timing = named("2024-05-01T12:02:00", 30);
+        const Drive drive(recordings);
+        EXPECT_DOUBLE_EQ(drive.durationSeconds(), 90.0);
+        EXPECT_DOUBLE_EQ(drive.recording(1).durationSeconds, 0.0);
+        // No moment of the drive lands in it.
+        EXPECT_EQ(drive.at(60).recording, 2);
+        EXPECT_EQ(drive.at(59.9).recording, 0);
+
+        // A log beside the damaged file still gives its events and road: they are not the drive's.
+        const DriveSummary s = SummarizeDrive(drive, {digest(1, 500, 70, a, a), digest(4, 900, 140, b, b),
+                                                      digest(0, 300, 50, b, b)});
+        EXPECT_EQ(s.recordings, 2);
+        EXPECT_EQ(s.damaged, 1);
+        EXPECT_TRUE(s.complete());
+        EXPECT_DOUBLE_EQ(s.durationSeconds, 90.0);
+        EXPECT_EQ(s.eventCount, 1);
+        EXPECT_DOUBLE_EQ(*s.topSpeedKmh, 70.0);
+        EXPECT_NEAR(*s.distanceMetres, 800, 1e-6);
+        // Its digest is not waited for.
+        EXPECT_TRUE(SummarizeDrive(drive, {digest(1, 500, 70, a, a), std::nullopt, digest(0, 300, 50, b, b)}).complete());
+    }
+}
+
 TEST(DriveSummaryOfDigests, WithoutTelemetrySaysSo)
 {
     const Drive drive = threeRecordings();
@@ -501,6 +548,58 @@ TEST(ContainerTimesOfBytes, ReadsTheMatroskaInfo)
     EXPECT_FALSE(readBytes(header + ebml(0x18538067, ebml(0xEC, QByteArray(5, '\0')))).durationSeconds.has_value());
     const QByteArray nan = ebml(0x1549A966, ebml(0x4489, QByteArray::fromHex("7FF8000000000000")));
     EXPECT_FALSE(readBytes(header + ebml(0x18538067, nan)).durationSeconds.has_value());
+}
+
+QByteArray box(const char* type, const QByteArray& body)
+{
+    QByteArray size(4, '\0');
+    qToBigEndian<quint32>(quint32(8 + body.size()), size.data());
+    return size + QByteArray(type, 4) + body;
+}
+
+// A movie header (version 0) of 60 s at 1000 units a second.
+QByteArray movieBox()
+{
+    QByteArray mvhd(100, '\0');
+    qToBigEndian<quint32>(1000, mvhd.data() + 12);
+    qToBigEndian<quint32>(60000, mvhd.data() + 16);
+    return box("moov", box("mvhd", mvhd));
+}
+
+// Which files play nothing: empty, the header missing or cut off, or the header alone.
+TEST(ContainerTimesOfBytes, TellsAFileThatHoldsNothingToPlay)
+{
+    const QByteArray ftyp = box("ftyp", "isom\0\0\0\0");
+    const QByteArray media = box("mdat", QByteArray(400, '\x01'));
+    const QByteArray asf = asfHeader(610000000ull, 1000, 2, 0);
+    const QByteArray asfData = QByteArray::fromHex("3626B2758E66CF11A6D900AA0062CE6C") + le<quint64>(50 + 3200)
+                               + QByteArray(16, '\0') + le<quint64>(1) + QByteArray(2, '\0');
+    const QByteArray mkvHeader = ebml(0x1A45DFA3, ebml(0x4282, "matroska"));
+    const QByteArray info = ebml(0x1549A966, ebml(0x4489, beDouble(61250.0)));
+    const QByteArray cluster = ebml(0x1F43B675, ebml(0xE7, QByteArray(1, '\0')) + QByteArray(200, '\x02'));
+    const struct {
+        const char* what;
+        QByteArray bytes;
+        bool damaged;
+    } files[] = {
+        {"an empty file", QByteArray(), true},
+        {"an MP4 whole, its index first", ftyp + movieBox() + media, false},
+        {"an MP4 whole, its index last", ftyp + media + movieBox(), false},
+        {"an MP4 cut before its index was written", (ftyp + media + movieBox()).left(ftyp.size() + 300), true},
+        {"an MP4 of its index alone", ftyp + movieBox(), true},
+        {"an MP4 cut inside its pictures, the index first", (ftyp + movieBox() + media).chopped(200), false},
+        {"an ASF with packets", asf + asfData + QByteArray(3200, '\x03'), false},
+        {"an ASF of its header alone", asf, true},
+        {"an ASF cut inside its header", asf.left(asf.size() - 10), true},
+        {"a Matroska file with a cluster", mkvHeader + ebml(0x18538067, info + cluster), false},
+        {"a Matroska file of its header alone", mkvHeader + ebml(0x18538067, info), true},
+        {"bytes of no container", QByteArray(300, '\0'), true},
+    };
+    for (const auto& f : files)
+        EXPECT_EQ(readBytes(f.bytes).damaged, f.damaged) << f.what;
+    // What can be read of a damaged file is still given.
+    ASSERT_TRUE(readBytes(ftyp + movieBox()).durationSeconds.has_value());
+    EXPECT_DOUBLE_EQ(*readBytes(ftyp + movieBox()).durationSeconds, 60.0);
 }
 
 TEST(ContainerTimesOfBytes, GivesNothingForBytesOfNoContainer)

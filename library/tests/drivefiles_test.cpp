@@ -292,4 +292,46 @@ TEST_F(DriveSummaryOfFiles, MatchesTheGeneratorsTruth)
     }
 }
 
+// A drive whose middle file plays nothing (the camera lost power: an empty file, or one cut
+// before its header was written) is still one drive, but its summary counts the recordings
+// that play and the length they hold, and the damaged one apart.
+TEST_F(DriveSummaryOfFiles, CountsADamagedMiddleFileApart)
+{
+    const struct {
+        const char* what;
+        std::vector<std::string> options;
+        qint64 keepBytes;  // of the middle file; its index (MP4) is written last, the ASF header first
+    } drives[] = {
+        {"an empty MP4", {}, 0},
+        {"an MP4 cut before its index", {}, 1000},
+        {"the camera's empty ASF beside its log", {"--container", "asf"}, 0},
+        {"the camera's ASF cut inside its header", {"--container", "asf"}, 200},
+    };
+    for (const auto& d : drives) {
+        SCOPED_TRACE(d.what);
+        QTemporaryDir dir;
+        const QString folder = dir.path() + u'/';
+        std::vector<std::string> options = d.options;
+        options.insert(options.end(), {"--files", "3", "--seconds", "3", "--size", "64x36", "--fps", "5"});
+        if (const std::string why = TestSupport::MakeDrive(folder.toStdString(), options); !why.empty())
+            KESTREL_GTEST_SKIP_OR_FAIL(why);
+        const TestSupport::DriveTruth truth = TestSupport::ReadDriveTruth(folder.toStdString());
+        QFile middle(folder + QString::fromStdString(truth.recordings[1].front));
+        ASSERT_GT(middle.size(), d.keepBytes + 500);
+        ASSERT_TRUE(middle.resize(d.keepBytes));
+        std::vector<int> sizes;
+        const DriveSummary s = summaryInTheBackground(folder, 1, sizes);
+        EXPECT_EQ(sizes, std::vector<int>{3});
+        EXPECT_TRUE(s.complete());
+        EXPECT_EQ(s.recordings, 2);
+        EXPECT_EQ(s.damaged, 1);
+        EXPECT_NEAR(s.durationSeconds, 6.0, 0.2);
+        // The drive the player plays passes over it: it takes no time on the drive's clock.
+        const Drive drive = FindDrive(folder + QString::fromStdString(truth.recordings[2].front));
+        ASSERT_EQ(drive.count(), 3);
+        EXPECT_TRUE(drive.recording(1).timing.damaged);
+        EXPECT_NEAR(drive.durationSeconds(), 6.0, 0.2);
+    }
+}
+
 }  // namespace

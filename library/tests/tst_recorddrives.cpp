@@ -297,6 +297,37 @@ private slots:
         panel.StopPreview();
     }
 
+    // A middle file the camera left empty is no recording of the drive: the tooltip counts the
+    // recordings that play and their length, and says that one is damaged.
+    void aDamagedMiddleFileIsNamedNotCounted()
+    {
+        const QString folder = m_dir.filePath(QStringLiteral("damaged")) + u'/';
+        if (const std::string why = TestSupport::MakeDrive(
+                folder.toStdString(), {"--files", "3", "--seconds", "3", "--size", "64x36", "--fps", "5"});
+            !why.empty())
+            KESTREL_QSKIP_OR_FAIL(why);
+        const TestSupport::DriveTruth truth = TestSupport::ReadDriveTruth(folder.toStdString());
+        QFile middle(folder + QString::fromStdString(truth.recordings[1].front));
+        QVERIFY(middle.resize(0));
+
+        CRecord panel;
+        panel.SetButtonFaces();
+        panel.show();
+        QSignalSpy done(&panel, &CRecord::eventCountsFinished);
+        QCOMPARE(panel.LoadRecordFolder(folder, RecordingExtensions()), 3);
+        QVERIFY(done.wait(60000));
+        QCOMPARE(panel.Drives().size(), std::size_t(1));
+        const QTreeWidget* l = list(panel);
+        const QPoint last = l->visualItemRect(l->topLevelItem(2)).center();
+        const QString tip = panel.RowToolTipAt(last);
+        QVERIFY2(tip.contains(QStringLiteral("Drive of 2 recordings")), qPrintable(tip));
+        QVERIFY2(tip.contains(QStringLiteral("1 damaged recording")), qPrintable(tip));
+        QVERIFY2(tip.contains(QStringLiteral("Duration: 0:06")), qPrintable(tip));
+        CurrentLanguage = 3;  // German
+        QVERIFY2(panel.RowToolTipAt(last).contains(QStringLiteral("1 beschädigte Aufnahme")), qPrintable(tip));
+        panel.StopPreview();
+    }
+
     void theListHandsItsGroupingToThePlayer()
     {
         CRecord panel;
