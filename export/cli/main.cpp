@@ -5,6 +5,7 @@
 
 #include "captureclock.h"
 #include "clipexport.h"
+#include "containerclock.h"
 #include "devicesettings.h"
 #include "drive.h"
 #include "drivefinder.h"
@@ -12,6 +13,7 @@
 #include "filebytes.h"
 #include "filenamecodec.h"
 #include "maplanguage.h"
+#include "markstore.h"
 #include "playersettings.h"
 #include "programpaths.h"
 #include "recordingfiles.h"
@@ -67,6 +69,9 @@ const char kUsage[] =
     "                   the program finds blurred, to share; lists what it found. The evidence\n"
     "                   and the other files stay as they are\n"
     "  --no-report      leave out the PDF report\n"
+    "  --no-marks       leave out the marks you made in the player (its marks.json in your data\n"
+    "                   folder, only read): by default those in the span are listed in the report\n"
+    "                   and in the CSV's last column \"mark\", on the exported camera's clock\n"
     "  --add-still FILE show in the report a still made from several frames (its NAME-still.txt, the\n"
     "                   pictures beside it), marked as made from several frames; may be repeated\n"
     "  --front-only     only this recording, not the other cameras of its capture (by default\n"
@@ -246,10 +251,47 @@ Capture captureOf(const std::string& recording)
     return capture;
 }
 
+// The user's marks of the recordings from the named one on, as the player keeps them (its store
+// in the user's data folder, read and never written) on the request's time line. They are kept on
+// each front's clock; the time line is the named camera's own, so a rear named alone has each
+// mark its capture's start offset earlier, and runs on by its own files' lengths.
+void addMarks(ClipExportRequest& request, const Drive& drive, int at, ChannelRole role)
+{
+    const QString storePath = MarkStore::UserFilePath();
+    if (storePath.isEmpty())
+        return;
+    const MarkStore store(storePath, MarkStore::Access::ReadOnly);
+    double lineStart = 0;  // where the recording begins on the request's time line
+    for (int i = at; i < drive.count(); ++i) {
+        const DriveRecording& recording = drive.recording(i);
+        const std::vector<CaptureChannel>& channels = recording.capture.channels;
+        const auto camera = std::find_if(channels.begin(), channels.end(),
+                                         [role](const CaptureChannel& channel) { return channel.role == role; });
+        if (camera == channels.end())
+            break;  // the export's time line ends where the camera's files do
+        double offset = 0;
+        double duration = recording.durationSeconds;
+        if (camera != channels.begin()) {
+            offset = CaptureStartOffsets(channels)[std::size_t(camera - channels.begin())].seconds;
+            duration = ReadContainerTimes(camera->file).durationSeconds.value_or(duration);
+        }
+        for (const RecordingMark& mark : store.Marks(recording.file())) {
+            // A mark past the length the drive knows stays at its end, as the player shows it.
+            const double seconds = recording.durationSeconds > 0 ? std::min(mark.seconds, recording.durationSeconds)
+                                                                 : mark.seconds;
+            request.marks.push_back({lineStart + seconds - offset, mark.note.toStdString(),
+                                     mark.hasPlace ? std::optional(mark.latitude) : std::nullopt,
+                                     mark.hasPlace ? std::optional(mark.longitude) : std::nullopt});
+        }
+        lineStart += duration;
+    }
+}
+
 // The recordings that follow the named one in its drive (grouped as the player's list groups
-// them), each with its capture's other cameras unless frontOnly; and the drive summed up for the
-// report. A recording of no drive, or the drive's last, leaves both empty.
-void addDrive(ClipExportRequest& request, bool frontOnly)
+// them), each with its capture's other cameras unless frontOnly; the drive summed up for the
+// report; and, with withMarks, the user's marks. A recording of no drive, or the drive's last,
+// has no followers and no summary.
+void addDrive(ClipExportRequest& request, bool frontOnly, bool withMarks)
 {
     const QFileInfo file(DecodeFileName(QByteArray::fromStdString(request.recording)));
     if (!IsRegularFileAt(file.filePath()))
@@ -268,7 +310,7 @@ void addDrive(ClipExportRequest& request, bool frontOnly)
     }
     const Drive drive = FindDrive(path, options);
     const int at = drive.indexOf(path);
-    if (at < 0 || drive.count() < 2)
+    if (at < 0)
         return;
     // The camera named: the front, or the same camera of each capture after it.
     const auto& named = drive.recording(at).capture.channels;
@@ -276,6 +318,10 @@ void addDrive(ClipExportRequest& request, bool frontOnly)
     for (std::size_t i = 0; i < named.size(); ++i)
         if (QDir::cleanPath(QFileInfo(named[i].file).absoluteFilePath()) == QDir::cleanPath(path))
             role = i;
+    if (withMarks)
+        addMarks(request, drive, at, named[role].role);
+    if (drive.count() < 2)
+        return;
     for (int i = at + 1; i < drive.count(); ++i) {
         const std::vector<CaptureChannel>& channels = drive.recording(i).capture.channels;
         const CaptureChannel* same = nullptr;
@@ -335,6 +381,7 @@ int main(int argc, char** argv)
     request.programVersion = KESTREL_VERSION;
     bool quiet = false;
     bool frontOnly = false;
+    bool withMarks = true;
     std::optional<int> layout;
     bool trackOffset = false;
     bool options = true;
@@ -366,6 +413,8 @@ int main(int argc, char** argv)
             request.report = false;
         } else if (options && arg == "--front-only") {
             frontOnly = true;
+        } else if (options && arg == "--no-marks") {
+            withMarks = false;
         } else if (options && arg == "--layout") {
             const char* text = value();
             const std::string_view code = text ? text : "";
@@ -502,7 +551,7 @@ int main(int argc, char** argv)
     request.channelLayout = layout ? *layout : ReadChannelLayout(cameras);
     if (!layout)
         request.channelLarge = ReadLargeChannel(cameras);
-    addDrive(request, frontOnly);
+    addDrive(request, frontOnly, withMarks);
     if (language)
         request.language = *language;
     else if (QFileInfo::exists(PlayerSettingsPath))

@@ -10,6 +10,7 @@
 #include "clipcutter.h"
 #include "clipexport.h"
 #include "codeddrive.h"
+#include "markstore.h"
 #include "privacyfinder.h"
 #include "privacyplan.h"
 #include "casename.h"
@@ -511,6 +512,98 @@ TEST_F(DriveExport, ADamagedMiddleRecordingIsRefusedUpFrontByName)
                     || fs::is_empty(out(std::string("damaged-") + c.name)));
         fs::remove_all(folder);
     }
+}
+
+// The marks the user made in the player (kept per recording on its front's clock in the user's
+// data folder) go into kestrelexport's report and CSV as into the player's export, unless
+// --no-marks; a rear camera exported alone has them on its own clock, its start offset earlier.
+TEST_F(DriveExport, TheUsersMarksGoIntoTheReportAndCsvOnTheExportedCamerasClock)
+{
+    const fs::path folder = s_dir / "marks";
+    fs::remove_all(folder);
+    if (const std::string why = TestSupport::MakeDrive(
+            folder.string(), {"--files", "2", "--seconds", "4", "--size", "160x90", "--rear", "--rear-offset", "1",
+                              "--telemetry", "log"});
+        !why.empty())
+        GTEST_FAIL() << why;
+    const TestSupport::DriveTruth truth = TestSupport::ReadDriveTruth(folder.string());
+    ASSERT_EQ(truth.recordings.size(), 2u);
+    // Each rear logs as its front does (as cameras whose sidecar serves both), so its clip has a CSV.
+    for (const auto& r : truth.recordings) {
+        const auto base = [](const std::string& name) { return name.substr(0, name.rfind('.')); };
+        fs::copy_file(folder / (base(r.front) + ".LOG"), folder / (base(r.rear) + ".LOG"));
+    }
+    const fs::path data = s_dir / "marks-data";
+    fs::remove_all(data);
+    {
+        MarkStore store(QString::fromStdString((data / "kestrelview" / "marks.json").string()));
+        const auto front = [&](int i) { return QString::fromStdString((folder / truth.recordings[std::size_t(i)].front).string()); };
+        ASSERT_TRUE(store.Add(front(0), {0, 2.0, QStringLiteral("Cyclist, close")}));
+        ASSERT_TRUE(store.Add(front(1), {0, 1.5, QStringLiteral("Across the boundary")}));
+        ASSERT_TRUE(store.Add(front(1), {0, 3.8, QStringLiteral("Outside the span")}));
+    }
+    const std::string storeBefore = readAll(data / "kestrelview" / "marks.json");
+    const ToolOptions env{{"XDG_DATA_HOME=" + data.string()}};
+    const auto run = [&](const std::string& tag, const fs::path& recording, std::vector<std::string> options) {
+        const fs::path into = out(tag);
+        fs::remove_all(into);
+        std::vector<std::string> args{KESTRELEXPORT_PATH, "--quiet", "--out", into.string()};
+        args.insert(args.end(), options.begin(), options.end());
+        args.push_back(recording.string());
+        return spawn(args, s_dir, env);
+    };
+    const auto fileEndingIn = [](const fs::path& dir, const std::string& end) {
+        for (const auto& entry : fs::directory_iterator(dir))
+            if (entry.path().filename().string().size() >= end.size()
+                && entry.path().filename().string().compare(entry.path().filename().string().size() - end.size(),
+                                                            end.size(), end) == 0)
+                return entry.path();
+        return fs::path();
+    };
+    const struct {
+        const char* tag;
+        bool rear;                  // the rear named alone (--front-only), else the front with its capture
+        bool marks;                 // without --no-marks
+        const char* from;
+        const char* to;
+        std::vector<std::string> shown;  // each mark's time in the clip and its note, as the CSV writes it
+    } cases[] = {
+        {"marks-front", false, true, "0", "7", {"2.0 s ", "Cyclist, close", "5.5 s ", "Across the boundary"}},
+        {"marks-none", false, false, "0", "7", {}},
+        // The rear starts a second after its front: its clock is a second behind the marks'.
+        {"marks-rear", true, true, "0", "6", {"1.0 s ", "Cyclist, close", "4.5 s ", "Across the boundary"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.tag);
+        const auto& first = truth.recordings.front();
+        const fs::path named = folder / (c.rear ? first.rear : first.front);
+        std::vector<std::string> options{"--from", c.from, "--to", c.to};
+        if (c.rear)
+            options.push_back("--front-only");
+        if (!c.marks)
+            options.push_back("--no-marks");
+        const ToolRun result = run(c.tag, named, options);
+        ASSERT_EQ(result.status, 0) << result.err;
+        const fs::path csv = fileEndingIn(out(c.tag), ".csv");
+        ASSERT_FALSE(csv.empty());
+        const std::string rows = readAll(csv);
+        const std::string words = pdfText(fileEndingIn(out(c.tag), "-report.pdf"), s_dir);
+        EXPECT_EQ(rows.substr(0, rows.find('\n')).ends_with(",mark"), c.marks) << rows;
+        EXPECT_EQ(words.find("Outside the span"), std::string::npos);
+        EXPECT_EQ(rows.find("Outside the span"), std::string::npos);
+        if (!c.marks) {
+            EXPECT_EQ(words.find("Cyclist"), std::string::npos) << words;
+            continue;
+        }
+        // Each mark with its time from the clip's first frame (FROM is 0: the cut starts there).
+        for (std::size_t i = 0; i + 1 < c.shown.size(); i += 2) {
+            const std::regex mark(R"((,"?| \| ))" + c.shown[i] + "[0-9T:.-]* ?" + c.shown[i + 1]);
+            EXPECT_TRUE(std::regex_search(rows, mark)) << c.shown[i] << c.shown[i + 1] << "\n" << rows;
+            EXPECT_NE(words.find(c.shown[i + 1]), std::string::npos) << words;
+        }
+    }
+    // The store is only read.
+    EXPECT_EQ(readAll(data / "kestrelview" / "marks.json"), storeBefore);
 }
 
 TEST_F(DriveExport, LongSharesJoinWithoutWaitingForever)

@@ -146,6 +146,28 @@ TEST_F(MarkStoreTest, ADamagedFileIsSetAsideAndNeverWrittenOver)
     }
 }
 
+// The command-line exporter reads the player's marks and must change nothing of the user's:
+// a damaged file stays where it is, and nothing is ever written.
+TEST_F(MarkStoreTest, ReadOnlyReadsTheMarksAndNeverChangesTheFile)
+{
+    const QString rec = recording(QStringLiteral("card/REC0001.asf"));
+    ASSERT_TRUE(MarkStore(storePath()).Add(rec, {0, 5.0, QStringLiteral("kept")}));
+    const QByteArray stored = readFile(storePath());
+    MarkStore reader(storePath(), MarkStore::Access::ReadOnly);
+    EXPECT_EQ(notes(reader.Marks(rec)), (std::vector<QString>{QStringLiteral("kept")}));
+    EXPECT_FALSE(reader.Add(rec, {0, 6.0, QStringLiteral("new")}));
+    EXPECT_FALSE(reader.Remove(1));
+    EXPECT_FALSE(reader.SetStarred(rec, true));
+    EXPECT_EQ(readFile(storePath()), stored);
+
+    writeFile(storePath(), "{\"recordings\": [ {\"path\": ");
+    EXPECT_TRUE(reader.Marks(rec).empty());
+    EXPECT_TRUE(reader.SetAsidePath().isEmpty());
+    EXPECT_EQ(QDir(path(QStringLiteral("data/kestrelview"))).entryList(QDir::Files),
+              QStringList{QStringLiteral("marks.json")});
+    EXPECT_EQ(readFile(storePath()), QByteArray("{\"recordings\": [ {\"path\": "));
+}
+
 TEST_F(MarkStoreTest, WhatItDoesNotUnderstandIsWrittenBackAsItWas)
 {
     const QString rec = recording(QStringLiteral("card/REC0001.asf"));

@@ -8,8 +8,9 @@
 // whole file through a temporary file: another window's marks are kept, and
 // a crash leaves the old file or the new one. A file that cannot be read as
 // ours is moved aside (never written over) and the store starts empty; an
-// entry or a mark it does not understand is written back as it was. Plain
-// QtCore; UI thread.
+// entry or a mark it does not understand is written back as it was. Opened
+// read-only (the command-line exporter), it never writes, renames or moves
+// the file: one it cannot read gives no marks. Plain QtCore; one thread.
 #include <QDateTime>
 #include <QJsonArray>
 #include <QString>
@@ -43,7 +44,12 @@ public:
     // A larger file is not ours: it is moved aside rather than read.
     static constexpr qint64 kMaxFileBytes = 16 << 20;
 
-    explicit MarkStore(QString filePath) : m_filePath(std::move(filePath)) {}
+    enum class Access { ReadWrite, ReadOnly };
+
+    explicit MarkStore(QString filePath, Access access = Access::ReadWrite)
+        : m_filePath(std::move(filePath)), m_access(access)
+    {
+    }
 
     // "marks.json" in $XDG_DATA_HOME/kestrelview/ (~/.local/share/kestrelview/
     // when that is unset or not absolute); empty when neither is absolute.
@@ -77,6 +83,7 @@ private:
     bool changeMark(qint64 id, const std::function<void(QJsonArray& marks, int index)>& change);
 
     QString m_filePath;
+    Access m_access;
     // The file's entries as last read, and the file's stamp then.
     mutable QJsonArray m_cache;
     mutable QDateTime m_cacheStamp;

@@ -135,6 +135,8 @@ std::optional<QJsonArray> MarkStore::load() const
         ours = error.error == QJsonParseError::NoError && document.isObject()
                && document.object().value(kRecordings).isArray();
     }
+    if (!ours && m_access == Access::ReadOnly)
+        return std::nullopt;
     if (!ours) {
         // Kept for the user to look at; the next change starts a new file beside it.
         const QString aside = m_filePath + QStringLiteral(".damaged-")
@@ -154,7 +156,7 @@ std::optional<QJsonArray> MarkStore::load() const
 
 bool MarkStore::save(const QJsonArray& entries) const
 {
-    if (m_filePath.isEmpty())
+    if (m_filePath.isEmpty() || m_access == Access::ReadOnly)
         return false;
     QJsonArray kept;
     for (const QJsonValue& entry : entries)
