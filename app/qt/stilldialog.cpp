@@ -12,10 +12,13 @@
 #include <QPixmap>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScreen>
 #include <QShowEvent>
 #include <QStyle>
 #include <QThread>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace {
 // The export dialog's look.
@@ -117,11 +120,26 @@ void StillDialog::showEvent(QShowEvent* event)
     }
 }
 
+QRect StillDialog::screenRoom() const
+{
+    const QWidget* over = parentWidget() ? parentWidget()->window() : this;
+    const QScreen* screen = over->screen();
+    return screen ? screen->availableGeometry() : QRect();
+}
+
 void StillDialog::centre()
 {
-    // Frameless, so no window manager places it: over the middle of the player's window.
-    if (QWidget* over = parentWidget() ? parentWidget()->window() : nullptr)
-        move(over->geometry().center() - QPoint(width() / 2, height() / 2));
+    // Frameless, so no window manager places it: over the middle of the player's window, yet
+    // whole on the screen (the player may sit at its edge, the grown dialog be wider than it).
+    QWidget* over = parentWidget() ? parentWidget()->window() : nullptr;
+    if (!over)
+        return;
+    QPoint at = over->geometry().center() - QPoint(width() / 2, height() / 2);
+    if (const QRect room = screenRoom(); room.isValid()) {
+        at.setX(std::clamp(at.x(), room.left(), std::max(room.left(), room.right() + 1 - width())));
+        at.setY(std::clamp(at.y(), room.top(), std::max(room.top(), room.bottom() + 1 - height())));
+    }
+    move(at);
 }
 
 void StillDialog::reject()
@@ -185,18 +203,33 @@ void StillDialog::finished()
 
 void StillDialog::showPictures()
 {
-    const auto show = [](QLabel* label, const QImage& image) {
-        QPixmap pixmap = QPixmap::fromImage(image);
-        if (pixmap.width() > kPictureRoom.width() || pixmap.height() > kPictureRoom.height())
-            pixmap = pixmap.scaled(kPictureRoom, Qt::KeepAspectRatio, Qt::SmoothTransformation);
-        label->setPixmap(pixmap);
-    };
-    show(m_framePicture, m_result.still.plain);
-    show(m_stillPicture, m_result.still.still);
     const int frames = int(m_result.still.steps.size());
     m_stillCaption->setText(PlayerText(kPlayerTextStillCombined).arg(m_result.still.used).arg(frames));
     m_status->setText(PlayerText(kPlayerTextStillCompare));
-    adjustSize();
+    const auto show = [](QLabel* label, const QImage& image, QSize room) {
+        QPixmap pixmap = QPixmap::fromImage(image);
+        if (pixmap.width() > room.width() || pixmap.height() > room.height())
+            pixmap = pixmap.scaled(room, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+        label->setPixmap(pixmap);
+    };
+    // Each picture whole and as large as the screen lets both be: a label shows its pixmap cut
+    // when the dialog is held smaller than the pictures, which is what adjustSize does beyond
+    // two thirds of the screen.
+    QSize room = kPictureRoom;
+    const QRect screen = screenRoom();
+    for (int pass = 0; pass < 2; ++pass) {
+        show(m_framePicture, m_result.still.plain, room);
+        show(m_stillPicture, m_result.still.still, room);
+        layout()->activate();
+        const QSize wanted = sizeHint();
+        if (!screen.isValid() || (wanted.width() <= screen.width() && wanted.height() <= screen.height()))
+            break;
+        const QSize frame = m_framePicture->pixmap().size(), still = m_stillPicture->pixmap().size();
+        const QSize chrome = wanted - QSize(frame.width() + still.width(), std::max(frame.height(), still.height()));
+        room = room.boundedTo(QSize((screen.width() - chrome.width()) / 2, screen.height() - chrome.height()))
+                   .expandedTo(QSize(64, 32));
+    }
+    resize(sizeHint());
     centre();
 }
 

@@ -51,6 +51,8 @@ private:
     void finished();
     void centre();
     void showPictures();
+    // The screen's room the dialog may take: that of the player's window.
+    QRect screenRoom() const;
 
     StillRequest m_request;
     StillExportResult m_result;  // written by the worker, read once it has ended

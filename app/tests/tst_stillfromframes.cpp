@@ -24,6 +24,7 @@
 #include <QDir>
 #include <QLabel>
 #include <QPushButton>
+#include <QScreen>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -154,6 +155,39 @@ private slots:
         QFile steps(out.filePath(files.at(2)));
         QVERIFY(steps.open(QIODevice::ReadOnly));
         QVERIFY(steps.readAll().contains("Still made from several frames"));
+        dialog->CloseButton()->click();
+        QTRY_VERIFY_WITH_TIMEOUT(dialog.isNull(), kWaitMs);
+    }
+
+    // A large box gives pictures larger than the screen holds twice over: both shrink to fit and
+    // show whole, and the dialog lies on the screen, though the player's window is wider than it.
+    void aLargeStillShowsWholeOnTheScreen()
+    {
+        auto window = openWindow();
+        QTRY_VERIFY_WITH_TIMEOUT(window->IsDisplayTimerActive(), kWaitMs);
+        PlaybackSession& session = window->Session();
+        QTRY_VERIFY_WITH_TIMEOUT(session.IsRunning(), kWaitMs);
+        StillFromFrames* stills = window->Stills();
+        window->OnCommand(PlayerKeyCommand::kStillFromFrames);
+        QTRY_VERIFY_WITH_TIMEOUT(!session.IsRunning(), kWaitMs);
+        QVERIFY(session.Engine()->WaitUntilSettled(kWaitMs));
+        drag(*window, {0.05, 0.05}, {0.5, 0.95});
+        QPointer<StillDialog> dialog = stills->Dialog();
+        QVERIFY(dialog);
+        QTRY_VERIFY_WITH_TIMEOUT(!dialog->Making(), kWaitMs);
+        QCOMPARE(dialog->Result().exitCode, 0);
+        const QRect screen = window->screen()->availableGeometry();
+        QVERIFY2(dialog->Result().still.still.width() * 2 > screen.width(),
+                 "the still must be too large for two side by side");
+        QVERIFY2(screen.contains(dialog->frameGeometry()),
+                 qPrintable(QStringLiteral("%1,%2 %3x%4").arg(dialog->x()).arg(dialog->y()).arg(dialog->width()).arg(dialog->height())));
+        for (const QLabel* picture : {dialog->FramePicture(), dialog->StillPicture()}) {
+            const QSize shown = picture->pixmap().size();
+            QVERIFY(!shown.isEmpty());
+            QVERIFY2(picture->contentsRect().width() >= shown.width() && picture->contentsRect().height() >= shown.height(),
+                     qPrintable(QStringLiteral("%1x%2 in %3x%4").arg(shown.width()).arg(shown.height())
+                                    .arg(picture->contentsRect().width()).arg(picture->contentsRect().height())));
+        }
         dialog->CloseButton()->click();
         QTRY_VERIFY_WITH_TIMEOUT(dialog.isNull(), kWaitMs);
     }
