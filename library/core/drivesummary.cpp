@@ -2,6 +2,7 @@
 
 #include "drive.h"
 #include "recordingtelemetry.h"
+#include "telemetrycache.h"
 #include "telemetrylogtext.h"
 #include "timedevents.h"
 
@@ -125,11 +126,12 @@ double DistanceMetres(const GeoFix& a, const GeoFix& b)
 RecordingDigest DigestRecording(const QString& videoPath, const DigestOptions& options)
 {
     RecordingDigest digest;
-    RecordingTelemetry telemetry;
     RecordingTelemetryOptions read;
     read.durationSeconds = options.durationSeconds;
     read.findStart = false;
-    ReadRecordingTelemetry(videoPath, telemetry, read);
+    // The list's digests, the drive's track and the player share one read of each recording.
+    const std::shared_ptr<const RecordingTelemetry> shared = TelemetryCache::Shared().Read(videoPath, read);
+    const RecordingTelemetry& telemetry = *shared;
     const TimedTrack& track = telemetry.track;
     if (telemetry.log) {
         // As the Event column has always counted a log: its whole records only.

@@ -1,5 +1,6 @@
 #include "drivetrack.h"
 
+#include "telemetrycache.h"
 #include "telemetrylogtext.h"
 
 #include <algorithm>
@@ -10,7 +11,9 @@ constexpr double kKmhPerMph = 1.609344;
 
 }  // namespace
 
-DriveTrack AssembleDriveTrack(const Drive& drive, const std::vector<RecordingTelemetry>& telemetry, int recordAsMile)
+DriveTrack AssembleDriveTrack(const Drive& drive,
+                              const std::vector<std::shared_ptr<const RecordingTelemetry>>& telemetry,
+                              int recordAsMile)
 {
     DriveTrack out;
     const int count = std::min(drive.count(), int(telemetry.size()));
@@ -18,9 +21,9 @@ DriveTrack AssembleDriveTrack(const Drive& drive, const std::vector<RecordingTel
     TelemetrySource common = TelemetrySource::None;
     bool mixed = false;
     for (int i = 0; i < count; ++i) {
-        const TelemetrySource source = telemetry[std::size_t(i)].track.source;
+        const TelemetrySource source = telemetry[std::size_t(i)]->track.source;
         out.sources[std::size_t(i)] = source;
-        if (source == TelemetrySource::None || telemetry[std::size_t(i)].track.empty())
+        if (source == TelemetrySource::None || telemetry[std::size_t(i)]->track.empty())
             continue;
         if (common == TelemetrySource::None)
             common = source;
@@ -37,7 +40,7 @@ DriveTrack AssembleDriveTrack(const Drive& drive, const std::vector<RecordingTel
             out.track.source = source;
     }
     for (int i = 0; i < count; ++i) {
-        const RecordingTelemetry& t = telemetry[std::size_t(i)];
+        const RecordingTelemetry& t = *telemetry[std::size_t(i)];
         const bool log = t.track.source == TelemetrySource::Log && t.log;
         const double shift = drive.recording(i).driveStartSeconds;
         out.skippedBlocks += t.track.skippedBlocks;
@@ -60,7 +63,7 @@ DriveTrack AssembleDriveTrack(const Drive& drive, const std::vector<RecordingTel
 
 DriveTrack ReadDriveTrack(const Drive& drive, const DriveTrackOptions& options, int recordAsMile)
 {
-    std::vector<RecordingTelemetry> telemetry(std::size_t(drive.count()));
+    std::vector<std::shared_ptr<const RecordingTelemetry>> telemetry;
     for (int i = 0; i < drive.count(); ++i) {
         RecordingTelemetryOptions read;
         read.useExiftool = options.useExiftool;
@@ -68,7 +71,13 @@ DriveTrack ReadDriveTrack(const Drive& drive, const DriveTrackOptions& options, 
         read.findStart = false;
         if (options.logsOnRecordingDuration)
             read.durationSeconds = drive.recording(i).durationSeconds;
-        ReadRecordingTelemetry(drive.recording(i).file(), telemetry[std::size_t(i)], read);
+        if (!options.useExiftool) {
+            telemetry.push_back(TelemetryCache::Shared().Read(drive.recording(i).file(), read));
+            continue;
+        }
+        auto own = std::make_shared<RecordingTelemetry>();
+        ReadRecordingTelemetry(drive.recording(i).file(), *own, read);
+        telemetry.push_back(std::move(own));
     }
     return AssembleDriveTrack(drive, telemetry, recordAsMile);
 }

@@ -3,11 +3,13 @@
 // track, read as the player finds it (its log, sidecars or what it holds, from
 // the front camera's file), moved to where the recording begins on the drive.
 // kestreltrack --drive writes it; the map draws the drive's route from it.
-// Reads the files; any thread.
+// Reads the files (through the program's telemetry cache, unless exiftool is
+// asked); any thread.
 #include "drive.h"
 #include "recordingtelemetry.h"
 #include "timedtrack.h"
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -41,5 +43,6 @@ struct DriveTrack {
 DriveTrack ReadDriveTrack(const Drive& drive, const DriveTrackOptions& options = {}, int recordAsMile = 1);
 
 // The same from telemetry already read, one per recording of the drive in its order.
-DriveTrack AssembleDriveTrack(const Drive& drive, const std::vector<RecordingTelemetry>& telemetry,
+DriveTrack AssembleDriveTrack(const Drive& drive,
+                              const std::vector<std::shared_ptr<const RecordingTelemetry>>& telemetry,
                               int recordAsMile = 1);

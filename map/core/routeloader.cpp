@@ -1,5 +1,6 @@
 #include "routeloader.h"
 
+#include "telemetrycache.h"
 #include "telemetrylogpath.h"
 #include "telemetrytrack.h"
 
@@ -8,13 +9,13 @@
 
 #include <algorithm>
 #include <chrono>
-#include <cstring>
 
 #include <sys/resource.h>
 #include <unistd.h>
 
-// A log read before, kept while the requests name it and it has not changed
-// on disk (same size, same modification time).
+// A route drawn before, kept while the requests name it and its log has not
+// changed on disk (same size, same modification time). The log itself is
+// read through the program's telemetry cache, shared with the player.
 struct RouteLoader::CacheEntry {
     QString recordPath;
     int maxPoints = 0;
@@ -84,14 +85,14 @@ LoadedRoute RouteLoader::read(const RouteRequest& request)
     LoadedRoute route;
     route.routeId = request.routeId;
     route.recordPath = request.recordPath;
-    // A fresh, zeroed track: a value that does not convert reads as 0 (no
-    // fix), never as a value of another log.
-    auto track = std::make_unique<TelemetryTrack>();
-    std::memset(static_cast<void*>(track.get()), 0, sizeof(TelemetryTrack));
-    route.logRead = ReadTelemetryLogFile(logPath, *track);
+    // A recording without a log is no route of this loader's (its other
+    // sources come through the player's loader), so it is not read here.
+    const std::shared_ptr<const RecordingTelemetry> telemetry =
+        size >= 0 ? TelemetryCache::Shared().Read(request.recordPath) : nullptr;
+    route.logRead = telemetry && telemetry->log;
     if (route.logRead) {
-        route.sampleCount = track->sampleCount;
-        route.points = ExtractRoute(*track);
+        route.sampleCount = telemetry->log->sampleCount;
+        route.points = ExtractRoute(*telemetry->log);
         if (request.maxPoints > 0)
             route.points = ThinRoute(route.points, request.maxPoints);
     }

@@ -106,7 +106,8 @@ std::optional<std::int64_t> ExternalTrack::NameDateTime(const QString& fileName)
 }
 
 std::optional<std::int64_t> ExternalTrack::RecordingStart(const QString& videoPath, const Mp4File* file,
-                                                          const TimedTrack* cameraTrack)
+                                                          const TimedTrack* cameraTrack,
+                                                          const TelemetryLogText* cameraLog)
 {
     if (file && file->creationUtcMs() >= kEarliestPlausibleUtcMs)
         return file->creationUtcMs();
@@ -119,14 +120,18 @@ std::optional<std::int64_t> ExternalTrack::RecordingStart(const QString& videoPa
                 return s.utcMs - static_cast<std::int64_t>(std::llround(s.seconds * 1000.0));
         }
     }
-    auto track = std::make_unique<TelemetryTrack>();
-    TelemetryLogText text;
-    if (ReadTelemetryLogText(EncodeFileName(TelemetryLogPath(videoPath)).constData(), text, *track)) {
-        for (int i = 0; i < track->sampleCount; ++i) {
-            if (const auto stamp = RecordDateTime(text.pass(i))) {
-                if (const auto wall = ParseUtcIso(*stamp))
-                    return localToUtc(*wall);
-            }
+    TelemetryLogText read;
+    if (!cameraLog) {
+        auto track = std::make_unique<TelemetryTrack>();
+        if (!ReadTelemetryLogText(EncodeFileName(TelemetryLogPath(videoPath)).constData(), read, *track))
+            return std::nullopt;
+        cameraLog = &read;
+    }
+    const int passes = int(cameraLog->passStarts.size()) - 1;
+    for (int i = 0; i < passes; ++i) {
+        if (const auto stamp = RecordDateTime(cameraLog->pass(i))) {
+            if (const auto wall = ParseUtcIso(*stamp))
+                return localToUtc(*wall);
         }
     }
     return std::nullopt;

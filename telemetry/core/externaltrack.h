@@ -5,6 +5,7 @@
 // user can nudge.
 
 #include "mp4file.h"
+#include "telemetrylogtext.h"
 #include "timedtrack.h"
 
 #include <QString>
@@ -37,8 +38,10 @@ public:
     // this computer's time zone), else the camera's own clock (the first
     // record of its log that carries one, or the UTC of the camera's own
     // track moved back to the recording's start). Nothing when none is known.
+    // cameraLog: the recording's log as read already, so it is not read again.
     static std::optional<std::int64_t> RecordingStart(const QString& videoPath, const Mp4File* file,
-                                                      const TimedTrack* cameraTrack = nullptr);
+                                                      const TimedTrack* cameraTrack = nullptr,
+                                                      const TelemetryLogText* cameraLog = nullptr);
 
     // The date and time in a recording's name as local wall time read as
     // milliseconds (of a clock without zone): 20240501_120000, 2024_0501_120000,

@@ -119,12 +119,13 @@ bool ReadEmbeddedTelemetry(const QString& videoPath, RecordingTelemetry& out)
     return false;
 }
 
-std::optional<std::int64_t> RecordingStartUtc(const QString& videoPath, const TimedTrack& cameraTrack)
+std::optional<std::int64_t> RecordingStartUtc(const QString& videoPath, const TimedTrack& cameraTrack,
+                                              const TelemetryLogText* cameraLog)
 {
     FileByteSource source;
     Mp4File file;
     const bool mp4 = source.open(EncodeFileName(videoPath).constData()) && file.open(source);
-    return ExternalTrack::RecordingStart(videoPath, mp4 ? &file : nullptr, &cameraTrack);
+    return ExternalTrack::RecordingStart(videoPath, mp4 ? &file : nullptr, &cameraTrack, cameraLog);
 }
 
 AddedTrackResult ReadAddedTrack(const QString& trackPath, std::optional<std::int64_t> startUtcMs,
@@ -218,7 +219,7 @@ bool ReadRecordingTelemetry(const QString& videoPath, RecordingTelemetry& out, c
     // export all see the G in the car's axes.
     out.axes = found ? CarAxes::Orient(out.track) : CarAxes();
     if (options.findStart || !options.addedTrackPath.isEmpty())
-        out.startUtcMs = RecordingStartUtc(videoPath, out.track);
+        out.startUtcMs = RecordingStartUtc(videoPath, out.track, out.log ? &out.logText : nullptr);
     if (!options.addedTrackPath.isEmpty())
         ReadAddedTrack(options.addedTrackPath, out.startUtcMs, options.addedTrackOffsetSeconds, out.added);
     return found;

@@ -37,7 +37,8 @@ struct RecordingTelemetryOptions {
 struct RecordingTelemetry {
     TimedTrack track;
     // Source Log: the log as read, for the outputs that are the log's own.
-    std::unique_ptr<TelemetryTrack> log;
+    // Shared, never changed once read: every copy of a cached read holds it.
+    std::shared_ptr<const TelemetryTrack> log;
     TelemetryParseReport logReport;
     TelemetryLogText logText;
     // The recording holds something that looks like telemetry that our own
@@ -83,8 +84,10 @@ bool ReadEmbeddedTelemetry(const QString& videoPath, RecordingTelemetry& out);
 
 // When videoPath started, in UTC (ExternalTrack::RecordingStart: its creation
 // time, else the date and time in its name, else the camera's clock, which
-// cameraTrack, its own telemetry, lends). Nothing when none is known.
-std::optional<std::int64_t> RecordingStartUtc(const QString& videoPath, const TimedTrack& cameraTrack);
+// cameraTrack, its own telemetry, lends, or cameraLog, its log as read).
+// Nothing when none is known.
+std::optional<std::int64_t> RecordingStartUtc(const QString& videoPath, const TimedTrack& cameraTrack,
+                                              const TelemetryLogText* cameraLog = nullptr);
 
 // Reads the GPS track at trackPath (GPX or NMEA, by content) into added,
 // placed by time on a recording that started at startUtcMs and moved by

@@ -1,6 +1,7 @@
 #include "seventymailog.h"
 
 #include "sidecarfile.h"
+#include "telemetryinputs.h"
 
 #include <sys/stat.h>
 
@@ -147,6 +148,8 @@ std::shared_ptr<const Index> cachedIndex(const std::string& path, int& damaged)
 {
     static std::mutex mutex;
     static std::map<std::string, CachedLog> cache;
+    // Noted even when this cache answers, so a recording's cached read sees the log change.
+    TelemetryInputs::Note(path);
     struct stat info {};
     if (::stat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode))
         return nullptr;
@@ -185,6 +188,8 @@ std::vector<std::string> logsIn(const std::string& folder)
     };
     static std::mutex mutex;
     static std::map<std::string, Listing> cache;
+    // A log added to the folder moves its time.
+    TelemetryInputs::Note(folder);
     struct stat info {};
     if (::stat(folder.c_str(), &info) != 0 || !S_ISDIR(info.st_mode))
         return {};

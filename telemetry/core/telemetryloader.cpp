@@ -1,6 +1,7 @@
 #include "telemetryloader.h"
 
 #include "exiftoolreader.h"
+#include "telemetrycache.h"
 #include "workerthreads.h"
 
 TelemetryLoader::TelemetryLoader(QObject* parent)
@@ -28,10 +29,8 @@ quint64 TelemetryLoader::Load(const QString& videoPath, const RecordingTelemetry
     const auto current = m_current;
     const auto stop = m_stop;
     m_workers->Start([this, request, current, stop, videoPath, options] {
-        auto first = std::make_shared<RecordingTelemetry>();
-        RecordingTelemetryOptions own = options;
-        own.useExiftool = false;
-        ReadRecordingTelemetry(videoPath, *first, own);
+        // Shared with every other reader of this recording: read once while its files stay as they are.
+        const std::shared_ptr<const RecordingTelemetry> first = TelemetryCache::Shared().Read(videoPath, options);
         const bool more = options.useExiftool && first->undecodedTelemetry && first->track.empty();
         if (current->load() != request)
             return;
@@ -40,32 +39,25 @@ quint64 TelemetryLoader::Load(const QString& videoPath, const RecordingTelemetry
         if (!more)
             return;
         // Only the slow reader is left: it stops when this request is dropped.
-        auto second = std::make_shared<RecordingTelemetry>();
+        TimedTrack exiftool;
         ExiftoolReader::Outcome outcome = ExiftoolReader::Outcome::Nothing;
-        const bool found = ExiftoolReader::Read(videoPath, second->track, options.exiftoolTimeoutMs, options.exiftoolProgram,
+        const bool found = ExiftoolReader::Read(videoPath, exiftool, options.exiftoolTimeoutMs, options.exiftoolProgram,
                                                 [&] { return current->load() != request || stop->load(); }, &outcome);
         if (current->load() != request)
             return;
-        if (found) {
-            // What the first delivery knew of the recording stays true.
-            second->undecodedTelemetry = first->undecodedTelemetry;
-            second->durationSeconds = first->durationSeconds;
-            second->creationUtcMs = first->creationUtcMs;
-            second->added = first->added;
-            second->startUtcMs = first->startUtcMs;
-        } else if (outcome == ExiftoolReader::Outcome::TimedOut) {
-            // Nothing more than the first delivery, but the time-out is said.
-            auto timedOut = std::make_shared<RecordingTelemetry>();
-            timedOut->track = first->track;
-            timedOut->undecodedTelemetry = first->undecodedTelemetry;
-            timedOut->durationSeconds = first->durationSeconds;
-            timedOut->creationUtcMs = first->creationUtcMs;
-            timedOut->added = first->added;
-            timedOut->startUtcMs = first->startUtcMs;
-            timedOut->exiftoolTimedOut = true;
-            second = timedOut;
-        } else {
-            second = first;
+        std::shared_ptr<const RecordingTelemetry> second = first;
+        if (found || outcome == ExiftoolReader::Outcome::TimedOut) {
+            // What the first delivery knew of the recording stays true; exiftool's track, or
+            // the word that it gave none in time, comes on top.
+            auto withExiftool = std::make_shared<RecordingTelemetry>();
+            withExiftool->track = found ? std::move(exiftool) : first->track;
+            withExiftool->undecodedTelemetry = first->undecodedTelemetry;
+            withExiftool->durationSeconds = first->durationSeconds;
+            withExiftool->creationUtcMs = first->creationUtcMs;
+            withExiftool->added = first->added;
+            withExiftool->startUtcMs = first->startUtcMs;
+            withExiftool->exiftoolTimedOut = !found;
+            second = withExiftool;
         }
         QMetaObject::invokeMethod(
             this, [this, request, second] { deliver(request, second, true); }, Qt::QueuedConnection);

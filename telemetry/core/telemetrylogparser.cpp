@@ -1,5 +1,6 @@
 #include "telemetrylogparser.h"
 
+#include "telemetryinputs.h"
 #include "telemetrylogscanner.h"
 
 #include <algorithm>
@@ -143,6 +144,7 @@ int ParseTelemetryLog(std::FILE* file, TelemetryTrack& track, TelemetryParseRepo
 
 int OpenTelemetryLogFile(const char* path)
 {
+    TelemetryInputs::Note(path);
     // Non-blocking, so that a FIFO in the log's place cannot hang the caller;
     // only a regular file is a log.
     const int fd = ::open(path, O_RDONLY | O_CLOEXEC | O_NONBLOCK);

@@ -1,5 +1,7 @@
 #include "telemetrytrack.h"
 
+#include "filenamecodec.h"
+#include "telemetrycache.h"
 #include "telemetrylogpath.h"
 
 bool TelemetryReloadPending = true;
@@ -23,9 +25,16 @@ bool ReadTelemetryLog(const QString& currentRecordName, TelemetryParseReport* re
     // earlier recording's log left at that index.
     ClearTelemetryTrack(track);
     TelemetryReloadPending = false;
-    if (!ReadTelemetryLogFile(TelemetryLogPath(currentRecordName), track, report)) {
+    // The log as every other reader of the recording has it; a recording
+    // without one is not read here (its other sources are read off this thread).
+    const std::shared_ptr<const RecordingTelemetry> telemetry =
+        IsRegularFileAt(TelemetryLogPath(currentRecordName)) ? TelemetryCache::Shared().Read(currentRecordName) : nullptr;
+    if (!telemetry || !telemetry->log) {
         TelemetryReloadPending = true;
         return false;
     }
+    track = *telemetry->log;
+    if (report)
+        *report = telemetry->logReport;
     return true;
 }

@@ -410,11 +410,12 @@ TEST(PlayingDateTime, FromTheSamplesUtcMovedOnOrTheLogsOwnClock)
     const std::string text =
         "A 2024-05-01 12:00:00.000 GSENSOR=+0.100,-0.200,+0.980 GPS LAT:N 40 25.0000 W 3 42.0000 30.0 OK\r\n"
         "A 2024-05-01 12:00:00.100 GSENSOR=+1.500,-0.200,+0.980 GPS LAT:N 0 0.0000 E 0 0.0000 31.0 OK\r\n";
-    log.log = std::make_unique<TelemetryTrack>();
-    ClearTelemetryTrack(*log.log);
+    auto parsed = std::make_unique<TelemetryTrack>();
+    ClearTelemetryTrack(*parsed);
     log.logText.bytes = text;
-    ParseTelemetryLog(text.data(), text.size(), *log.log, &log.logReport, &log.logText.passStarts);
-    TimedTrackFromLog(*log.log, log.logReport, 20.0, log.track);
+    ParseTelemetryLog(text.data(), text.size(), *parsed, &log.logReport, &log.logText.passStarts);
+    TimedTrackFromLog(*parsed, log.logReport, 20.0, log.track);
+    log.log = std::move(parsed);
     const PlayingClock camera = PlayingDateTime(log, 15.0);  // position 750: sample 1
     EXPECT_FALSE(camera.fromUtc);
     EXPECT_EQ(camera.dateTime.toString(Qt::ISODateWithMs), QStringLiteral("2024-05-01T12:00:00.100"));
