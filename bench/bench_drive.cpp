@@ -19,6 +19,7 @@
 #include "playerids.h"
 #include "privateprofile.h"
 #include "recordlistmodel.h"
+#include "sessionprobe.h"
 #include "uiseam.h"
 #include "videosurface.h"
 
@@ -180,9 +181,9 @@ QObject* waitForPicture(CPlayerDlg& window, int row, Figures& figures)
     while (wait.elapsed() < kStepTimeoutMs) {
         QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
         figures.playbinsMost = std::max(figures.playbinsMost, existingPlaybins());
-        if (CurrentRecordName != path || !window.Session().Engine())
+        if (CurrentRecordName != path || !SessionProbe::Lead(window.Session()))
             continue;
-        auto* surface = qobject_cast<VideoSurface*>(window.Session().Engine()->SurfaceWidget());
+        auto* surface = qobject_cast<VideoSurface*>(SessionProbe::Lead(window.Session())->SurfaceWidget());
         if (surface && surface->framesPainted() > 0)
             return surface;
     }
@@ -224,7 +225,7 @@ void BM_ContinuousHandOver(benchmark::State& state)
         handOvers.push_back(clock.Now());
         if (areaIsBlack(area))
             ++g_drive.blackMoments;
-        if (window->Session().Engine() == prepared)
+        if (SessionProbe::Lead(window->Session()) == prepared)
             ++g_drive.handOversPrepared;
     });
     FindControl<QAbstractButton>(window->RecordPanel(), CRecord::kOpenButton)->click();
@@ -238,9 +239,9 @@ void BM_ContinuousHandOver(benchmark::State& state)
         // The engine opened ahead, before it carries on.
         QElapsedTimer wait;
         wait.start();
-        while (!window->NextEngine().IsReady() && wait.elapsed() < kStepTimeoutMs)
+        while (!SessionProbe::Prepared(window->Session()).IsReady() && wait.elapsed() < kStepTimeoutMs)
             QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-        prepared = window->NextEngine().Engine();
+        prepared = SessionProbe::Prepared(window->Session()).Engine();
         QObject* next = waitForPicture(*window, row + 1, g_drive);
         if (!next) {
             state.SkipWithError("the next recording showed no picture");

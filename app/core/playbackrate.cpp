@@ -1,5 +1,8 @@
 #include "playbackrate.h"
 
+#include "keytable.h"
+#include "playertexts.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -31,4 +34,18 @@ QString PlaybackRateText(double rate)
 {
     // The steps are powers of two, so three significant digits show them exactly.
     return QString::number(usable(rate), 'g', 3) + QChar(0x00D7);
+}
+
+QString PlaybackRateNote(double rate)
+{
+    return PlayerText(kPlayerTextSpeed) + QLatin1Char(' ') + PlaybackRateText(rate);
+}
+
+double PlaybackRateAfter(int command, double rate)
+{
+    switch (command) {
+    case PlayerKeyCommand::kFasterRate: return FasterPlaybackRate(rate);
+    case PlayerKeyCommand::kSlowerRate: return SlowerPlaybackRate(rate);
+    default: return kNormalPlaybackRate;
+    }
 }

@@ -13,5 +13,9 @@ inline constexpr double kFastestPlaybackRate = 4.0;
 double FasterPlaybackRate(double rate);
 // Half rate, held to kSlowestPlaybackRate; the same rule for odd input.
 double SlowerPlaybackRate(double rate);
+// The rate after a rate key's command: faster, slower, anything else normal.
+double PlaybackRateAfter(int command, double rate);
 // The rate as the note on the video shows it: "2×", "0.5×", "0.25×".
 QString PlaybackRateText(double rate);
+// The whole note in the language in use: the word for speed and the rate.
+QString PlaybackRateNote(double rate);

@@ -1,7 +1,7 @@
 #include "captureplayer.h"
 
-#include "channeldeck.h"
-#include "channelname.h"
+#include "keytable.h"
+#include "playerids.h"
 
 #include <QLoggingCategory>
 
@@ -12,6 +12,13 @@ Q_LOGGING_CATEGORY(lcCapture, "kestrel.app.capture")
 namespace {
 // Half a frame at 100 fps: where the last frame lies when its length is unknown.
 constexpr double kLastFrameFallbackSeconds = 0.005;
+// Seconds used when a position or duration cannot be read in a command.
+constexpr double kFallbackSeconds = 1.0;
+constexpr double kFrameStepBackSeconds = 0.05;
+constexpr double kSkipSeconds = 3.0;
+constexpr double kLongSkipSeconds = 30.0;
+// How long a seek at a start may take to land.
+constexpr int kSettleMs = 3000;
 }  // namespace
 
 CapturePlayer::CapturePlayer(EngineFactory factory) : m_factory(std::move(factory))
@@ -247,47 +254,136 @@ void CapturePlayer::SetFullScreen(bool on)
         lead->SetFullScreen(on);
 }
 
-QWidget* CapturePlayer::FullScreenPicture() const
+QSize CapturePlayer::VideoSize() const
 {
-    if (ChannelDeck* deck = m_channels.Deck())
-        return deck;
-    return Lead() ? Lead()->SurfaceWidget() : nullptr;
+    long width = 0;
+    long height = 0;
+    if (Lead())
+        Lead()->GetVideoSize(width, height);
+    return QSize(int(width), int(height));
 }
 
-bool CapturePlayer::HoldStill(bool always)
+double CapturePlayer::DurationSeconds() const
 {
-    const bool running = IsRunning();
-    if (running && (always || m_channels.IsActive()))
-        m_channels.PauseAll();
-    return running && (always || m_channels.IsActive());
+    double seconds = 0.0;
+    if (Lead())
+        Lead()->GetDuration(seconds);
+    return seconds;
 }
 
-void CapturePlayer::ResumeAfterStill(bool wasRunning)
+void CapturePlayer::SeekFromSlider(double seconds, bool dragging)
 {
-    if (wasRunning)
-        m_channels.RunInStep();
-}
-
-std::vector<std::pair<QString, QImage>> CapturePlayer::CameraFrames() const
-{
-    std::vector<std::pair<QString, QImage>> frames;
-    if (m_channels.IsActive()) {
-        for (const ChannelGroup::NamedFrame& camera : m_channels.NativeFrames())
-            frames.emplace_back(camera.word, camera.frame);
-    } else if (QImage frame; Lead() && Lead()->GetCurrentImage(frame)) {
-        frames.emplace_back(ChannelRoleWord(ChannelRole::Front), frame);
+    CDXGraph* lead = Lead();
+    if (!lead)
+        return;
+    m_dragTargetSeconds = seconds;
+    m_dragSeekInexact = dragging;
+    if (!m_channels.IsActive()) {
+        lead->SetCurrentPosition(seconds, dragging ? CDXGraph::SeekMode::KeyFrame : CDXGraph::SeekMode::Accurate);
+    } else if (dragging) {
+        lead->SetCurrentPosition(seconds, CDXGraph::SeekMode::KeyFrame);
+        m_channels.FollowKeyFrames(seconds);
+    } else {
+        SeekAll(seconds, true);
     }
-    return frames;
 }
 
-bool CapturePlayer::GrabFrame(QImage& frame) const
+bool CapturePlayer::DragEndedInexact(bool dragging)
 {
-    if (m_channels.IsActive()) {
-        const QImage composed = m_channels.Composed();
-        if (!composed.isNull()) {
-            frame = composed;
-            return true;
-        }
+    if (!m_dragSeekInexact || dragging)
+        return false;
+    m_dragSeekInexact = false;
+    return Lead() != nullptr;
+}
+
+bool CapturePlayer::SeekCommand(int id, bool continuous)
+{
+    using namespace PlayerId;
+    CDXGraph* lead = Lead();
+    if (!lead)
+        return false;
+    // A read that fails leaves its one second in place.
+    double position = kFallbackSeconds;
+    double target = 0.0;
+    switch (id) {
+    case kToStart: target = 0.0; break;
+    case kFrameBack: lead->GetCurrentPosition(position); target = position - kFrameStepBackSeconds; break;
+    case kSkipBack: lead->GetCurrentPosition(position); target = position - kSkipSeconds; break;
+    case kSkipForward: lead->GetCurrentPosition(position); target = position + kSkipSeconds; break;
+    case PlayerKeyCommand::kLongSkipBack:
+        lead->GetCurrentPosition(position);
+        target = std::max(0.0, position - kLongSkipSeconds);
+        break;
+    case PlayerKeyCommand::kLongSkipForward: {
+        lead->GetCurrentPosition(position);
+        double duration = position + kLongSkipSeconds;
+        lead->GetDuration(duration);
+        target = std::min(duration, position + kLongSkipSeconds);
+        break;
     }
-    return Lead() && Lead()->GetShownImage(frame);
+    case kToEnd:
+        lead->GetDuration(position);
+        target = continuous ? LastFrameSeconds(position) : position;
+        break;
+    default: return false;
+    }
+    // Frame back shows exactly the frame before; the skips land exactly
+    // three seconds away, not on the key frame before. Paused first, so
+    // that a running picture does not go on past the frame it lands on.
+    m_channels.PauseAll();
+    if (id != kFrameBack || !lead->StepBackOneFrame())
+        lead->SetCurrentPosition(target, CDXGraph::SeekMode::Accurate);
+    lead->Pause();
+    if (m_channels.IsActive())
+        m_channels.Align(false);
+    return true;
+}
+
+void CapturePlayer::StepForward()
+{
+    if (!Lead())
+        return;
+    Lead()->StepOneFrame();
+    if (m_channels.IsActive())
+        m_channels.Align(false);
+}
+
+double CapturePlayer::LandLead(std::optional<double> seconds)
+{
+    CDXGraph& lead = *Lead();
+    // Prerolled first: before it the duration may read 0, which held the moment at the start.
+    lead.WaitUntilSettled(kSettleMs);
+    double duration = 0.0;
+    lead.GetDuration(duration);
+    const double at = seconds ? std::clamp(*seconds, 0.0, std::max(*seconds, duration)) : LastFrameSeconds(duration);
+    lead.SetCurrentPosition(at, CDXGraph::SeekMode::Accurate);
+    lead.WaitUntilSettled(kSettleMs);
+    return at;
+}
+
+void CapturePlayer::SeekLead(double seconds, bool onlyWhenShort)
+{
+    CDXGraph* lead = Lead();
+    if (!lead)
+        return;
+    if (onlyWhenShort) {
+        if (double at = 0.0; !lead->GetCurrentPosition(at) || at + 0.1 >= seconds)
+            return;
+    }
+    lead->SetCurrentPosition(seconds, CDXGraph::SeekMode::Accurate);
+    if (onlyWhenShort)
+        lead->WaitUntilSettled(kSettleMs);
+}
+
+std::optional<double> CapturePlayer::HoldLastFrame(double durationSeconds)
+{
+    CDXGraph* lead = Lead();
+    if (!lead || !(durationSeconds > 0.0))
+        return std::nullopt;
+    m_channels.PauseAll();
+    const double seconds = LastFrameSeconds(durationSeconds);
+    lead->SetCurrentPosition(seconds, CDXGraph::SeekMode::Accurate);
+    lead->WaitUntilSettled(kSettleMs);
+    m_channels.Align(false);
+    return seconds;
 }

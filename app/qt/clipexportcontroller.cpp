@@ -1,7 +1,8 @@
 #include "clipexportcontroller.h"
 
 #include "captureclock.h"
-#include "cdxgraph.h"
+#include "capturepictures.h"
+#include "channelname.h"
 #include "clipexportdialog.h"
 #include "drivemarks.h"
 #include "filenamecodec.h"
@@ -83,7 +84,7 @@ void ClipExportController::ResetSpan()
 void ClipExportController::ShowMarks()
 {
     // The slider shows the playing recording: a mark in another one of the drive has no place on it.
-    const double duration = m_session.KnownDurationSeconds();
+    const double duration = m_session.DurationSeconds();
     const double start = PlayingStartSeconds();
     const auto value = [&](const std::optional<double>& mark) {
         if (!mark || duration <= 0.0)
@@ -116,7 +117,7 @@ ClipSpan::Choice ClipExportController::Choice() const
 {
     // On the drive's clock: the playing moment, and the playing recording's events there.
     const double start = PlayingStartSeconds();
-    std::vector<double> events = m_incidents.EventMoments(m_session.KnownDurationSeconds());
+    std::vector<double> events = m_incidents.EventMoments(m_session.DurationSeconds());
     for (double& moment : events)
         moment += start;
     const double position = m_session.DriveIndex() >= 0 ? m_session.DriveSeconds() : m_session.CurrentSeconds();
@@ -176,7 +177,7 @@ void ClipExportController::Export(QWidget* parent)
         return cameras;
     };
     request.channels =
-        others(inDrive ? drive.recording(named).capture.channels : m_session.CaptureOf(path).channels);
+        others(inDrive ? drive.recording(named).capture.channels : CaptureOfRecording(path).channels);
     if (inDrive) {
         for (int i = named + 1; i < drive.count(); ++i)
             request.following.push_back({EncodeFileName(drive.recording(i).file()).toStdString(),
@@ -204,11 +205,9 @@ void ClipExportController::Export(QWidget* parent)
         request.drive.events = summary.eventCount;
     }
     // The copy shows the cameras as the screen does, the large one found by its role.
-    const ChannelGroup& shown = m_session.Channels();
-    if (shown.IsActive()) {
-        const ChannelLayout layout = shown.Layout();
-        request.channelLayout = ChannelLayoutCode(layout);
-        const std::string word = ChannelRoleWord(shown.Cameras()[std::size_t(layout.large)].role).toStdString();
+    if (const auto shown = m_session.Pictures().ShownLayout()) {
+        request.channelLayout = ChannelLayoutCode(shown->layout);
+        const std::string word = ChannelRoleWord(shown->largeRole).toStdString();
         for (std::size_t i = 0; i < request.channels.size(); ++i)
             if (request.channels[i].word == word)
                 request.channelLarge = int(i) + 1;

@@ -115,7 +115,6 @@ CPlayerDlg::CPlayerDlg(const QString& argv0, QWidget* parent)
 CPlayerDlg::~CPlayerDlg()
 {
     ReleaseEngine();
-    m_session.DiscardPreparedEngine();
 }
 
 void CPlayerDlg::StartRootsweep()
@@ -437,8 +436,8 @@ void CPlayerDlg::OnCommand(int id)
     case PlayerKeyCommand::kTrackLater: ShowVideoNote(m_timed.NudgeTrack(+1.0)); break;
     case PlayerKeyCommand::kTrackTenthEarlier: ShowVideoNote(m_timed.NudgeTrack(-0.1)); break;
     case PlayerKeyCommand::kTrackTenthLater: ShowVideoNote(m_timed.NudgeTrack(+0.1)); break;
-    case PlayerKeyCommand::kCycleCameraLayout: ShowVideoNote(m_session.CycleCameraLayout()); break;
-    case PlayerKeyCommand::kMirrorRearCamera: ShowVideoNote(m_session.ToggleRearMirror()); break;
+    case PlayerKeyCommand::kCycleCameraLayout: ShowVideoNote(m_session.Pictures().CycleLayout()); break;
+    case PlayerKeyCommand::kMirrorRearCamera: ShowVideoNote(m_session.Pictures().ToggleMirror()); break;
     case PlayerKeyCommand::kSaveCameraFrames: SaveCameraFrames(); break;
     case PlayerKeyCommand::kZoomIn:
     case PlayerKeyCommand::kZoomOut:
@@ -626,7 +625,7 @@ void CPlayerDlg::ShowStartedRecording()
     // The panel just shown names what was asked to open at once: a display
     // tick still running from the last recording may end an unplayable one
     // before the start tick comes.
-    m_information->SetVideoSize(m_session.VideoSize());
+    m_information->SetVideoSize(m_session.Pictures().VideoSize());
     m_information->RefreshRecordInfo();
     // The log is read once, here: the strip draws it and its events are found in it.
     TelemetryParseReport report;
@@ -733,7 +732,7 @@ void CPlayerDlg::EndOfRecording()
     QImage surface(m_telemetryPanel->size(), QImage::Format_RGB32);
     DrawTelemetry(surface);
     m_telemetryPanel->SetSurface(surface);
-    m_information->ShowPlayingClock(m_timed.ClockText(m_session.KnownDurationSeconds()));
+    m_information->ShowPlayingClock(m_timed.ClockText(m_session.DurationSeconds()));
     m_positionSlider->SetPos(0);
     m_session.EndRecording();
     RedrawNow();
@@ -767,7 +766,7 @@ bool CPlayerDlg::ContinueDrive()
 void CPlayerDlg::KeepLastFrame(bool dimmed)
 {
     QImage frame;
-    if (m_session.GrabFrame(frame))
+    if (m_session.Pictures().GrabFrame(frame))
         m_still->ShowFrame(frame, dimmed);
     else
         m_still->Clear();
@@ -839,7 +838,7 @@ void CPlayerDlg::ToggleFullScreen()
     m_dragger.Cancel();
     FullScreenActive = !FullScreenActive;
     if (FullScreenActive) {
-        m_session.SetFullScreen(true);
+        m_session.Pictures().SetFullScreen(true);
         m_notes->Host();
     } else {
         LeaveFullScreen();
@@ -849,7 +848,7 @@ void CPlayerDlg::ToggleFullScreen()
 void CPlayerDlg::LeaveFullScreen()
 {
     // The video surface switches back directly; the recording keeps playing.
-    m_session.SetFullScreen(false);
+    m_session.Pictures().SetFullScreen(false);
     m_notes->Host();
 }
 
@@ -887,10 +886,11 @@ void CPlayerDlg::OpenRecord()
 void CPlayerDlg::TakeSnapshot()
 {
     // What the area shows, every camera in its place, held still meanwhile.
-    const bool running = m_session.HoldStill(true);
+    const bool running = m_session.Pictures().HoldStill(true);
     QImage picture;
-    const QString saved = m_session.GrabFrame(picture) ? SnapshotCommand(this, picture, m_tempDirectory) : QString();
-    m_session.ResumeAfterStill(running);
+    const QString saved =
+        m_session.Pictures().GrabFrame(picture) ? SnapshotCommand(this, picture, m_tempDirectory) : QString();
+    m_session.Pictures().ResumeAfterStill(running);
     if (!saved.isEmpty())
         ShowVideoNote(PlayerText(kPlayerTextSnapshotSaved) + QStringLiteral(u" \u00B7 ") + QFileInfo(saved).fileName());
 }
@@ -899,17 +899,17 @@ void CPlayerDlg::PrintFrame()
 {
     if (m_session.IsRunning())
         m_session.Transport(kPause);
-    if (QImage picture; m_session.GrabFrame(picture))
+    if (QImage picture; m_session.Pictures().GrabFrame(picture))
         PrintCommand(this, picture, m_tempDirectory);
 }
 
 void CPlayerDlg::SaveCameraFrames()
 {
-    const bool running = m_session.HoldStill(true);
-    const auto frames = m_session.CameraFrames();
+    const bool running = m_session.Pictures().HoldStill(true);
+    const auto frames = m_session.Pictures().CameraFrames();
     const QStringList saved =
         frames.empty() ? QStringList() : SaveCameraFramesCommand(this, frames, QFileInfo(m_session.Path()).completeBaseName());
-    m_session.ResumeAfterStill(running);
+    m_session.Pictures().ResumeAfterStill(running);
     if (!saved.isEmpty())
         ShowVideoNote(PlayerText(kPlayerTextFramesSaved) + QStringLiteral(u" \u00B7 ") + QFileInfo(saved.first()).absolutePath());
 }

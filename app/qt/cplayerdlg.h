@@ -108,7 +108,6 @@ public:
     bool IsStartTimerActive() const { return m_startTimer.isActive(); }
     bool IsDisplayTimerActive() const { return m_displayTimer.isActive(); }
     bool IsContinuousPlayOn() const { return m_session.IsContinuousPlayOn(); }
-    const PreparedEngine& NextEngine() const { return m_session.NextEngine(); }
     double PlaybackRate() const { return m_session.PlaybackRate(); }
     const ClipSpan& ClipMarks() const { return m_clipExport.Marks(); }
     ClipExportDialog* ExportDialog() const { return m_clipExport.Dialog(); }

@@ -30,7 +30,7 @@ DriveNavigator::Move DriveNavigator::StepToEvent(int direction)
     const bool ended = m_session.HasEnded();
     if (!m_session.HasEngine() && !ended)
         return {};
-    const double duration = m_session.KnownDurationSeconds();
+    const double duration = m_session.DurationSeconds();
     const double now = ended ? duration : m_session.CurrentSeconds();
     if (const auto jump = m_incidents.Step(direction, now, duration)) {
         if (ended) {

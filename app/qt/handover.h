@@ -3,8 +3,10 @@
 // the next capture's engines opened ahead (PreparedEngine), armed to start on
 // the lead's clock at its end, taken over there, and the ended engines kept a
 // moment longer before they stop. One state at a time and one policy value
-// instead of a handful of flags. Owned by the playback session, which keeps
-// the order of a tick; UI thread only.
+// instead of a handful of flags. Serving the session's drive and capture, it
+// decides when the next capture opens and arms, whether it still is next, and
+// takes it over. Owned by the playback session, which keeps the order of a
+// tick; UI thread only.
 //
 //   Idle ──Prepare──▶ Opening ──preroll──▶ Ready ──Arm──▶ Armed
 //                        │                   ▲              │ Disarm (seek, pause, speed)
@@ -22,6 +24,7 @@
 #include <memory>
 #include <vector>
 
+class CapturePlayer;
 class CDXGraph;
 
 class HandOver : public QObject {
@@ -76,14 +79,59 @@ public:
     void Retire(std::vector<std::unique_ptr<CDXGraph>> engines);
     void RetireNow();
 
-    void SetPlaybackRate(double rate) { m_prepared.SetPlaybackRate(rate); }
-    void SetAudioVolume(long hundredthsDb) { m_prepared.SetAudioVolume(hundredthsDb); }
+    // What waits and what opens later plays at this rate and volume.
+    void SetPlaybackRate(double rate);
+    void SetAudioVolume(long hundredthsDb);
+
+    // The steps of a continuous drive, on the session's drive, capture and
+    // switch (which outlive the hand-over).
+    void Serve(DrivePlayback& drive, CapturePlayer& capture, const ContinuousPlay& continuous);
+    // A display tick while the capture plays at seconds of durationSeconds:
+    // the next capture opened in time and armed once ready; what waits for a
+    // row that is no longer next (a list loaded anew, the switch turned off)
+    // is given back.
+    void Follow(double seconds, double durationSeconds);
+    // Before anything moves the playing capture: a start on the clock that
+    // has begun is gone through with, one still ahead called off (a later
+    // display tick arms it again).
+    void Settle(double durationSeconds);
+    // The next capture's engines take the cameras' places (handedOver);
+    // false when nothing fits, and the caller starts it afresh.
+    bool Complete();
+    // A frame step from the last frame: the drive's next capture taken over
+    // paused on its first frame; false when none fits.
+    bool StepInto();
+    // The playing lead's end completes an armed hand-over at once.
+    void WatchLeadEnd();
+    // Whether the drive goes on at the lead's end. A next capture that
+    // cannot play is passed over (skipped); when nothing follows, what waits
+    // is given back.
+    bool Continues();
+    // The ended capture's engines are gone: the playing row becomes the
+    // list's current one, so that its Next opens the row after, and a next
+    // capture that cannot play is passed over at once (skipped).
+    void Advance();
+
+signals:
+    // The next capture plays on in the cameras' pictures; armed when it
+    // started on the clock, else it waits paused on its first frame.
+    void handedOver(const DrivePlayback::NextCapture& next);
+    // A recording of the drive passed over: its file vanished or did not
+    // open ahead, and no other camera of it plays.
+    void skipped(const QString& path);
 
 private:
+    bool nextIsUnplayable() const;
+
     Policy m_policy;
     PreparedEngine m_prepared;
     DrivePlayback::NextCapture m_next;
     bool m_handing = false;
     std::vector<std::unique_ptr<CDXGraph>> m_retired;
     QTimer m_retireTimer;
+    double m_rate = 1.0;
+    long m_volumeHundredthsDb = 0;
+    DrivePlayback* m_drive = nullptr;
+    CapturePlayer* m_capture = nullptr;
+    const ContinuousPlay* m_continuous = nullptr;
 };

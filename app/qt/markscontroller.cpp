@@ -79,7 +79,7 @@ void MarksController::RecordingStarted()
 void MarksController::ShowMarks()
 {
     if (m_slider) {
-        const std::vector<int> values = m_marks.SliderValues(m_session.DriveIndex(), m_session.KnownDurationSeconds());
+        const std::vector<int> values = m_marks.SliderValues(m_session.DriveIndex(), m_session.DurationSeconds());
         m_slider->SetPins(QVector<int>(values.begin(), values.end()));
     }
     std::vector<MarkList::Row> rows;
@@ -108,7 +108,7 @@ QString MarksController::TimeText(const DriveMark& mark) const
 
 std::optional<MarkPlace> MarksController::PlaceNow() const
 {
-    const int k = std::clamp(SliderPositionFor(m_session.CurrentSeconds(), m_session.KnownDurationSeconds()), 0,
+    const int k = std::clamp(SliderPositionFor(m_session.CurrentSeconds(), m_session.DurationSeconds()), 0,
                              kSliderEnd);
     if (m_telemetry.Path() == m_session.Path())
         if (const TimedSample* sample = m_telemetry.SampleAt(k, TimedSample::Position))

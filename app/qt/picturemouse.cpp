@@ -13,7 +13,7 @@ PictureMouse::PictureMouse(QWidget* videoArea, QWidget* window, WindowDragger& d
     m_insetClick.setSingleShot(true);
     m_insetClick.setInterval(QApplication::doubleClickInterval());
     connect(&m_insetClick, &QTimer::timeout, this,
-            [this] { m_session.ClickOnPicture(m_clickAt, m_videoArea->size()); });
+            [this] { m_session.Pictures().ClickOnPicture(m_clickAt, m_videoArea->size()); });
     videoArea->installEventFilter(this);
 }
 
@@ -41,7 +41,7 @@ bool PictureMouse::eventFilter(QObject* watched, QEvent* event)
     }
     case QEvent::MouseButtonRelease: {
         auto* mouse = static_cast<QMouseEvent*>(event);
-        if (mouse->button() == Qt::LeftButton && m_session.ShowsSeveralCameras()
+        if (mouse->button() == Qt::LeftButton && m_session.Pictures().ShowsSeveralCameras()
             && (mouse->position() - m_pressAt).manhattanLength() < QApplication::startDragDistance()) {
             m_clickAt = mouse->position();
             m_insetClick.start();

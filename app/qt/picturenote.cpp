@@ -20,8 +20,8 @@ VideoNote* PictureNote::Note() const
 void PictureNote::Host(bool onPicture)
 {
     QWidget* host = m_videoArea;
-    if (onPicture && FullScreenActive && m_session.FullScreenPicture())
-        host = m_session.FullScreenPicture();
+    if (onPicture && FullScreenActive && m_session.Pictures().FullScreenPicture())
+        host = m_session.Pictures().FullScreenPicture();
     VideoNote* note = Note();
     if (note->parentWidget() != host)
         note->SetHost(host);
@@ -40,5 +40,5 @@ void PictureNote::KeepRateNote()
     // Another note (an event, a saved snapshot) replaces the rate's for its
     // while; the rate's comes back once that one is gone.
     if (m_session.PlaybackRate() != kNormalPlaybackRate && Note()->NoteText().isEmpty())
-        Note()->ShowLastingNote(m_session.PlaybackRateNote());
+        Note()->ShowLastingNote(PlaybackRateNote(m_session.PlaybackRate()));
 }

@@ -1,6 +1,6 @@
 #include "picturezoom.h"
 
-#include "cdxgraph.h"
+#include "capturepictures.h"
 #include "keytable.h"
 #include "playbacksession.h"
 #include "videosurface.h"
@@ -26,11 +26,8 @@ PictureZoom::PictureZoom(QWidget* videoArea, PlaybackSession& session)
 std::vector<VideoSurface*> PictureZoom::surfaces() const
 {
     std::vector<VideoSurface*> found;
-    for (int channel = 0;; ++channel) {
-        CDXGraph* engine = m_session.ChannelEngine(channel);
-        if (!engine)
-            break;
-        if (auto* surface = qobject_cast<VideoSurface*>(engine->SurfaceWidget()); surface && surface->isVisible())
+    for (QWidget* widget : m_session.Pictures().Surfaces()) {
+        if (auto* surface = qobject_cast<VideoSurface*>(widget); surface && surface->isVisible())
             found.push_back(surface);
     }
     return found;

@@ -1,6 +1,6 @@
 #include "stillfromframes.h"
 
-#include "cdxgraph.h"
+#include "capturepictures.h"
 #include "filenamecodec.h"
 #include "keytable.h"
 #include "picturezoom.h"
@@ -70,25 +70,16 @@ void StillFromFrames::leave()
 
 std::optional<StillRequest> StillFromFrames::RequestFor(VideoSurface* surface, QPointF from, QPointF to) const
 {
-    CDXGraph* engine = nullptr;
-    for (int channel = 0; CDXGraph* candidate = m_session.ChannelEngine(channel); ++channel) {
-        if (candidate->SurfaceWidget() == surface) {
-            engine = candidate;
-            break;
-        }
-    }
-    long width = 0, height = 0;
-    double seconds = 0;
-    if (!engine || !engine->GetVideoSize(width, height) || width <= 0 || height <= 0
-        || !engine->GetCurrentPosition(seconds) || engine->FilePath().isEmpty())
+    const auto source = m_session.Pictures().SourceOn(surface);
+    if (!source)
         return std::nullopt;
-    const QRect region = surface->view().FrameRegion(from, to, QRectF(surface->pictureRect()),
-                                                     QSize(int(width), int(height)), surface->isMirrored());
+    const QRect region = surface->view().FrameRegion(from, to, QRectF(surface->pictureRect()), source->size,
+                                                     surface->isMirrored());
     if (region.isEmpty())
         return std::nullopt;
     StillRequest request;
-    request.recording = EncodeFileName(engine->FilePath()).toStdString();
-    request.seconds = seconds;
+    request.recording = EncodeFileName(source->file).toStdString();
+    request.seconds = source->seconds;
     request.region = region;
     request.frames = ReadStillFrames();
     request.programVersion = QCoreApplication::applicationVersion().toStdString();

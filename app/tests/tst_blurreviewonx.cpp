@@ -16,6 +16,7 @@
 #include "privacyfinder.h"
 #include "privacyscene.h"
 #include "privateprofile.h"
+#include "sessionprobe.h"
 #include "skiporfail.h"
 #include "uiseam.h"
 
@@ -108,7 +109,8 @@ void TestBlurReviewOnX::firstKeyAfterADrawnBoxActs()
     QVERIFY(QTest::qWaitForWindowActive(window.get(), 20000));
     FindControl<QAbstractButton>(window->RecordPanel(), CRecord::kOpenButton)->click();
     CPlayerDlg* w = window.get();
-    QVERIFY(QTest::qWaitFor([w] { return w->Session().Engine() && w->Session().Engine()->IsRunning(); }, 20000));
+    QVERIFY(QTest::qWaitFor(
+        [w] { return SessionProbe::Lead(w->Session()) && SessionProbe::Lead(w->Session())->IsRunning(); }, 20000));
     UiSeam::ResetHooks();
 
     // The dialogs' own loops run inside the command: a timer works them as a user does.

@@ -26,6 +26,7 @@
 #include "recordingfiles.h"
 #include "recordlistmodel.h"
 #include "recordrowstore.h"
+#include "sessionprobe.h"
 #include "skiporfail.h"
 #include "snapshotprint.h"
 #include "videonote.h"
@@ -93,9 +94,9 @@ QString makeCapture(const QString& folder, const std::vector<Camera>& cameras)
 std::vector<int> engineCodes(const PlaybackSession& session)
 {
     std::vector<int> codes;
-    for (int i = 0; i < session.Channels().Count(); ++i) {
+    for (int i = 0; i < SessionProbe::Channels(session).Count(); ++i) {
         QImage frame;
-        codes.push_back(session.ChannelEngine(i)->GetCurrentImage(frame) ? CodedVideo::Read(frame) : -1);
+        codes.push_back(SessionProbe::Engine(session, i)->GetCurrentImage(frame) ? CodedVideo::Read(frame) : -1);
     }
     return codes;
 }
@@ -104,8 +105,8 @@ std::vector<int> engineCodes(const PlaybackSession& session)
 // video area at its tile (-1: black, dimmed or not shown).
 std::vector<int> screenCodes(QWidget& area, const PlaybackSession& session)
 {
-    ChannelDeck* deck = session.Channels().Deck();
-    std::vector<int> codes(std::size_t(session.Channels().Count()), -1);
+    ChannelDeck* deck = SessionProbe::Channels(session).Deck();
+    std::vector<int> codes(std::size_t(SessionProbe::Channels(session).Count()), -1);
     if (!deck)
         return codes;
     const QImage shot = area.grab().toImage();
@@ -183,10 +184,10 @@ private:
                    .arg(describe(engines));
         if (frontBefore < 0)
             return seen + QStringLiteral(" (the front shows no frame)");
-        ChannelDeck* deck = session.Channels().Deck();
+        ChannelDeck* deck = SessionProbe::Channels(session).Deck();
         if (!deck)
             return seen + QStringLiteral(" (no deck)");
-        for (int i = 1; i < session.Channels().Count(); ++i) {
+        for (int i = 1; i < SessionProbe::Channels(session).Count(); ++i) {
             const auto state = deck->State(i);
             const int code = engines[std::size_t(i)];
             const QString camera = QStringLiteral(" (camera %1 ").arg(i);
@@ -212,7 +213,7 @@ private:
 
     static int firstCode(const PlaybackSession& session, int channel)
     {
-        return int(std::lround(session.Channels().OffsetSeconds(channel) * kFps));
+        return int(std::lround(SessionProbe::Channels(session).OffsetSeconds(channel) * kFps));
     }
     static int lastCode(int channel) { return channel == 1 ? kRearLast : int(kFrontSeconds * kFps) - 1; }
 
@@ -243,7 +244,7 @@ private:
         seen = QStringLiteral("front engine %1 to %2, screen %3").arg(frontBefore).arg(frontAfter).arg(describe(screen));
         if (frontBefore < 0)
             return seen;
-        for (int i = 0; i < session.Channels().Count(); ++i) {
+        for (int i = 0; i < SessionProbe::Channels(session).Count(); ++i) {
             const int shown = screen[std::size_t(i)];
             switch (expected(session, i, frontBefore, frontAfter)) {
             case Expected::Waiting:
@@ -342,8 +343,8 @@ private slots:
         PlaybackSession session;
         session.SetPath(RecordFolder + front);
         QVERIFY(session.Start(&area));
-        QCOMPARE(session.Channels().Count(), 2);
-        QCOMPARE(session.Channels().OffsetSeconds(1), offset);
+        QCOMPARE(SessionProbe::Channels(session).Count(), 2);
+        QCOMPARE(SessionProbe::Channels(session).OffsetSeconds(1), offset);
         session.Transport(kPause);
         session.SeekTo(1.5, 0);
         const std::vector<int> codes = engineCodes(session);
@@ -376,9 +377,9 @@ private slots:
         PlaybackSession session;
         session.SetPath(m_first);
         QVERIFY(session.Start(&area));
-        QCOMPARE(session.Channels().Count(), 3);
-        QCOMPARE(session.Channels().OffsetSeconds(1), kRearOffset);
-        QCOMPARE(session.Channels().OffsetSeconds(2), 0.0);
+        QCOMPARE(SessionProbe::Channels(session).Count(), 3);
+        QCOMPARE(SessionProbe::Channels(session).OffsetSeconds(1), kRearOffset);
+        QCOMPARE(SessionProbe::Channels(session).OffsetSeconds(2), 0.0);
         QVERIFY(session.Transport(kPause));
         for (const QString& step : steps.split(u',')) {
             const QStringList words = step.split(u' ');
@@ -444,8 +445,8 @@ private slots:
         window->OpenPaths({m_first});
         QTRY_VERIFY_WITH_TIMEOUT(window->IsDisplayTimerActive(), 10000);
         PlaybackSession& session = window->Session();
-        QCOMPARE(session.Channels().Count(), 3);
-        ChannelDeck* deck = session.Channels().Deck();
+        QCOMPARE(SessionProbe::Channels(session).Count(), 3);
+        ChannelDeck* deck = SessionProbe::Channels(session).Deck();
         QVERIFY(deck && deck->isVisible());
         QWidget* area = FindControl(window.get(), kVideoArea);
         QCOMPARE(deck->size(), area->size());
@@ -509,9 +510,9 @@ private slots:
         QCOMPARE(deck->size(), area->size());
 
         press(window.get(), Qt::Key_H);
-        QVERIFY(session.ChannelEngine(1)->IsMirrored());
+        QVERIFY(SessionProbe::Engine(session, 1)->IsMirrored());
         QVERIFY(deck->IsMirrored(1));
-        QVERIFY(!session.ChannelEngine(0)->IsMirrored());
+        QVERIFY(!SessionProbe::Engine(session, 0)->IsMirrored());
         QCOMPARE(window->Note()->NoteText(), QStringLiteral("Rear mirrored"));
         QCOMPARE(QSettings(m_media.SettingsPath(), QSettings::IniFormat).value("VEXORAPLAYER/MirrorRear").toInt(), 1);
 
@@ -597,7 +598,7 @@ private slots:
         window->OpenPaths({path});
         QTRY_VERIFY_WITH_TIMEOUT(window->IsDisplayTimerActive(), 10000);
         QCOMPARE(window->CurrentVideoPath(), frontPath);
-        QCOMPARE(window->Session().Channels().Count(), cameras);
+        QCOMPARE(SessionProbe::Channels(window->Session()).Count(), cameras);
         QCOMPARE(RecordFolder, QFileInfo(frontPath).absolutePath() + u'/');
         auto* list = FindControl<QTreeWidget>(window->RecordPanel(), CRecord::kRecordList);
         QCOMPARE(list->currentIndex().row(), 0);
@@ -624,13 +625,14 @@ private slots:
             window->OpenPaths({front});
             return QTest::qWaitFor([&] {
                 return CurrentRecordName == front && !window->IsStartTimerActive()
-                       && window->Session().Channels().Count() == cameras && window->Session().Channels().Deck();
+                       && SessionProbe::Channels(window->Session()).Count() == cameras
+                       && SessionProbe::Channels(window->Session()).Deck();
             }, 10000);
         };
         using M = ChannelLayoutMode;
         QVERIFY(open(m_first, 3));
         window->OnCommand(kPause);
-        ChannelDeck* deck = window->Session().Channels().Deck();
+        ChannelDeck* deck = SessionProbe::Channels(window->Session()).Deck();
         QCOMPARE(deck->Layout(), (ChannelLayout{M::PictureInPicture, 0}));
         // The interior's inset clicked: it is large.
         QCOMPARE(deck->Tiles().back().channel, 2);
@@ -651,14 +653,14 @@ private slots:
 
         // A front and rear capture not arranged yet: the front large.
         QVERIFY(open(second, 2));
-        QCOMPARE(window->Session().Channels().Deck()->Layout(), (ChannelLayout{M::PictureInPicture, 0}));
+        QCOMPARE(SessionProbe::Channels(window->Session()).Deck()->Layout(), (ChannelLayout{M::PictureInPicture, 0}));
         QTest::keyClick(window.get(), Qt::Key_V);
-        QCOMPARE(window->Session().Channels().Deck()->Layout(), (ChannelLayout{M::SideBySide, 0}));
+        QCOMPARE(SessionProbe::Channels(window->Session()).Deck()->Layout(), (ChannelLayout{M::SideBySide, 0}));
         // Each count comes back as it was left, the large camera with it.
         QVERIFY(open(m_first, 3));
-        QCOMPARE(window->Session().Channels().Deck()->Layout(), (ChannelLayout{M::PictureInPicture, 2}));
+        QCOMPARE(SessionProbe::Channels(window->Session()).Deck()->Layout(), (ChannelLayout{M::PictureInPicture, 2}));
         QVERIFY(open(second, 2));
-        QCOMPARE(window->Session().Channels().Deck()->Layout(), (ChannelLayout{M::SideBySide, 0}));
+        QCOMPARE(SessionProbe::Channels(window->Session()).Deck()->Layout(), (ChannelLayout{M::SideBySide, 0}));
         window->OnCommand(kStop);
     }
 
@@ -685,9 +687,9 @@ private slots:
         session.SetPath(front);
         QVERIFY(session.Start(&area));
         // The rear leads in its place, the interior on its clock; the row stays the front's.
-        QCOMPARE(session.Channels().Count(), 2);
-        QCOMPARE(session.Channels().Cameras()[0].role, ChannelRole::Rear);
-        QCOMPARE(session.Channels().Cameras()[1].role, ChannelRole::Interior);
+        QCOMPARE(SessionProbe::Channels(session).Count(), 2);
+        QCOMPARE(SessionProbe::Channels(session).Cameras()[0].role, ChannelRole::Rear);
+        QCOMPARE(SessionProbe::Channels(session).Cameras()[1].role, ChannelRole::Interior);
         QCOMPARE(session.Path(), front);
         QCOMPARE(session.PlayingRow(), 0);
         QVERIFY2(std::abs(session.DurationSeconds() - kRearSeconds) < 0.2, qPrintable(QString::number(session.DurationSeconds())));
@@ -718,16 +720,16 @@ private slots:
                 slider = tick.sliderPosition;
             return tick.ended;
         }, 15000));
-        QVERIFY(session.NextEngine().IsReady());
-        const CDXGraph* prepared = session.NextEngine().Engine();
+        QVERIFY(SessionProbe::Prepared(session).IsReady());
+        const CDXGraph* prepared = SessionProbe::Prepared(session).Engine();
         QVERIFY(session.DriveContinues());
         session.AdvanceDrive();
         CurrentRecordIndex = 1;
         session.SetPath(RecordFolder + ActiveRecordRowStore().cell(1, RecordRowStore::kFileNameColumn));
         QVERIFY(session.Start(&area));
-        QCOMPARE(session.Engine(), prepared);
-        QCOMPARE(session.Channels().Count(), 2);
-        QVERIFY(session.Channels().Deck()->isVisible());
+        QCOMPARE(SessionProbe::Lead(session), prepared);
+        QCOMPARE(SessionProbe::Channels(session).Count(), 2);
+        QVERIFY(SessionProbe::Channels(session).Deck()->isVisible());
         // The front is read before and after the rear, as verifyInStep does.
         for (int look = 0; look < 4; ++look) {
             QTest::qWait(150);

@@ -3,6 +3,7 @@
 // (the marks, else the event near the position, else the position), the export runs
 // off the UI thread through the dialog's seam, and Cancel stops it.
 #include "appmediafixture.h"
+#include "sessionprobe.h"
 #include "windowmenu.h"
 #include "appstate.h"
 #include "cbitmapslider.h"
@@ -121,19 +122,20 @@ private:
         [&] {
             QTRY_VERIFY_WITH_TIMEOUT(window->IsDisplayTimerActive(), 10000);
             window->OnCommand(kPause);
-            QTRY_VERIFY_WITH_TIMEOUT(window->Session().Engine() && window->Session().Engine()->IsPaused(), 10000);
+            QTRY_VERIFY_WITH_TIMEOUT(SessionProbe::Lead(window->Session())
+                    && SessionProbe::Lead(window->Session())->IsPaused(), 10000);
         }();
         return window;
     }
     static double position(CPlayerDlg* window)
     {
         double seconds = -1;
-        window->Session().Engine()->GetCurrentPosition(seconds);
+        SessionProbe::Lead(window->Session())->GetCurrentPosition(seconds);
         return seconds;
     }
     static bool seekTo(CPlayerDlg* window, double seconds)
     {
-        window->Session().Engine()->SetCurrentPosition(seconds, CDXGraph::SeekMode::Accurate);
+        SessionProbe::Lead(window->Session())->SetCurrentPosition(seconds, CDXGraph::SeekMode::Accurate);
         return QTest::qWaitFor([&] { return std::fabs(position(window) - seconds) < 0.05; }, 10000);
     }
     static CBitmapSlider* slider(CPlayerDlg* window) { return FindControl<CBitmapSlider>(window, kPositionSlider); }

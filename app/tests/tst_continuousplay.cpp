@@ -19,6 +19,7 @@
 #include "playertexts.h"
 #include "privateprofile.h"
 #include "recordlistmodel.h"
+#include "sessionprobe.h"
 #include "skiporfail.h"
 #include "telemetrypanel.h"
 #include "uiseam.h"
@@ -115,10 +116,14 @@ private:
     {
         return RecordFolder + window->RecordPanel()->cell(row, RecordRowStore::kFileNameColumn);
     }
-    static bool running(CPlayerDlg* window) { return window->Session().Engine() && window->Session().Engine()->IsRunning(); }
+    static bool running(CPlayerDlg* window)
+    {
+        return SessionProbe::Lead(window->Session()) && SessionProbe::Lead(window->Session())->IsRunning();
+    }
     static bool positionIn(CPlayerDlg* window, double* seconds)
     {
-        return window->Session().Engine() && window->Session().Engine()->GetCurrentPosition(*seconds);
+        return SessionProbe::Lead(window->Session())
+                && SessionProbe::Lead(window->Session())->GetCurrentPosition(*seconds);
     }
 
     // OPEN on the list's selected row.
@@ -167,7 +172,7 @@ private slots:
         QList<QWidget*> surfaces;
         connect(&window->Session(), &PlaybackSession::recordingHandedOver, window.get(), [&] {
             litAtHandOver << litShare(area->grab().toImage());
-            surfaces << window->Session().Engine()->SurfaceWidget();
+            surfaces << SessionProbe::Lead(window->Session())->SurfaceWidget();
         });
 
         PlaybinWatch::Instance().ResetMost();
@@ -176,15 +181,15 @@ private slots:
 
         for (int next = 1; next <= 2; ++next) {
             // Opened and paused ahead of the end, then handed over as it is.
-            QTRY_VERIFY_WITH_TIMEOUT(window->NextEngine().IsReady(), kWaitMs);
-            QCOMPARE(window->NextEngine().Path(), rowPath(window.get(), next));
-            const CDXGraph* prepared = window->NextEngine().Engine();
+            QTRY_VERIFY_WITH_TIMEOUT(SessionProbe::Prepared(window->Session()).IsReady(), kWaitMs);
+            QCOMPARE(SessionProbe::Prepared(window->Session()).Path(), rowPath(window.get(), next));
+            const CDXGraph* prepared = SessionProbe::Prepared(window->Session()).Engine();
             QTRY_COMPARE_WITH_TIMEOUT(CurrentRecordName, rowPath(window.get(), next), kWaitMs);
-            QCOMPARE(window->Session().Engine(), prepared);
+            QCOMPARE(SessionProbe::Lead(window->Session()), prepared);
             QCOMPARE(CurrentRecordIndex, next);
-            QVERIFY(!window->NextEngine().IsReady());
-            QVERIFY(window->Session().Engine());
-            auto* surface = qobject_cast<VideoSurface*>(window->Session().Engine()->SurfaceWidget());
+            QVERIFY(!SessionProbe::Prepared(window->Session()).IsReady());
+            QVERIFY(SessionProbe::Lead(window->Session()));
+            auto* surface = qobject_cast<VideoSurface*>(SessionProbe::Lead(window->Session())->SurfaceWidget());
             QVERIFY(surface);
             QVERIFY2(!surface->frame().isNull(), "the next recording starts without its first frame");
             QVERIFY(slider->isVisible());
@@ -198,7 +203,7 @@ private slots:
 
         // The drive's end: the last row stays open on its last frame, paused,
         // with the slider and the pause look, nothing dimmed over it.
-        QTRY_VERIFY_WITH_TIMEOUT(window->Session().Engine() && !running(window.get())
+        QTRY_VERIFY_WITH_TIMEOUT(SessionProbe::Lead(window->Session()) && !running(window.get())
                                      && FindControl<CBitmapButton>(window.get(), kPause)->PushedState(),
                                  kWaitMs);
         QVERIFY(slider->isVisible());
@@ -207,11 +212,11 @@ private slots:
         QCOMPARE(CurrentRecordIndex, 2);
         QVERIFY(!window->Still()->isVisible());
         QVERIFY2(litShare(area->grab().toImage()) > 0.5, "the drive's end left the area black");
-        QVERIFY(!window->NextEngine().IsReady());
+        QVERIFY(!SessionProbe::Prepared(window->Session()).IsReady());
         // Home still answers there.
         window->OnCommand(kToStart);
         QTRY_VERIFY_WITH_TIMEOUT(slider->GetPos() == 0, kWaitMs);
-        QVERIFY(window->Session().Engine());
+        QVERIFY(SessionProbe::Lead(window->Session()));
 
         // Engines: the playing one, the next one waiting and the list's preview
         // at most; afterwards the last row's and its preview.
@@ -243,30 +248,30 @@ private slots:
         QTest::mouseDClick(FindControl(window.get(), kVideoArea), Qt::LeftButton);
         QVERIFY(FullScreenActive);
         QTRY_COMPARE_WITH_TIMEOUT(CurrentRecordName, rowPath(window.get(), 1), kWaitMs);
-        QVERIFY(window->Session().Engine());
-        QWidget* surface = window->Session().Engine()->SurfaceWidget();
+        QVERIFY(SessionProbe::Lead(window->Session()));
+        QWidget* surface = SessionProbe::Lead(window->Session())->SurfaceWidget();
         QVERIFY(surface && surface->isWindow());
         QVERIFY(surface->isFullScreen());
         QTest::keyClick(surface, Qt::Key_Escape);
         QVERIFY(!FullScreenActive);
-        QVERIFY(window->Session().Engine());
-        QVERIFY(!window->Session().Engine()->SurfaceWidget()->isWindow());
+        QVERIFY(SessionProbe::Lead(window->Session()));
+        QVERIFY(!SessionProbe::Lead(window->Session())->SurfaceWidget()->isWindow());
     }
 
     void listLoadedAnewEndsTheDriveAndGivesTheWaitingEngineBack()
     {
         auto window = makeWindow(true);
         openSelectedRow(window.get());
-        QTRY_VERIFY_WITH_TIMEOUT(window->NextEngine().IsReady(), kWaitMs);
+        QTRY_VERIFY_WITH_TIMEOUT(SessionProbe::Prepared(window->Session()).IsReady(), kWaitMs);
         // Another folder is listed while the first recording plays.
         const QString other = m_media.ProgramDir() + QStringLiteral("other/");
         QDir().mkpath(other);
         QVERIFY(QFile::copy(m_long, other + QStringLiteral("REC0100.asf")));
         QCOMPARE(window->RecordPanel()->LoadRecordFolder(other, QStringLiteral(".asf")), 1);
         // Nothing follows: the recording stays on its last frame, paused.
-        QTRY_VERIFY_WITH_TIMEOUT(window->Session().Engine() && !running(window.get()), kWaitMs);
+        QTRY_VERIFY_WITH_TIMEOUT(SessionProbe::Lead(window->Session()) && !running(window.get()), kWaitMs);
         QCOMPARE(CurrentRecordName, m_card + QStringLiteral("REC0001.asf"));
-        QVERIFY(!window->NextEngine().IsReady());
+        QVERIFY(!SessionProbe::Prepared(window->Session()).IsReady());
         // Left: that recording's engine and the preview of the new folder's row.
         QTRY_COMPARE_WITH_TIMEOUT(PlaybinWatch::Instance().Existing(), 2, kWaitMs);
     }
@@ -286,10 +291,10 @@ private slots:
 
         // Jump to end: the end of the recording at the next tick.
         window->OnCommand(kToEnd);
-        QTRY_VERIFY_WITH_TIMEOUT(!window->Session().Engine(), kWaitMs);
+        QTRY_VERIFY_WITH_TIMEOUT(!SessionProbe::Lead(window->Session()), kWaitMs);
         QCOMPARE(CurrentRecordName, rowPath(window.get(), 0));
         QCOMPARE(CurrentRecordIndex, 0);
-        QVERIFY(!window->NextEngine().IsReady());
+        QVERIFY(!SessionProbe::Prepared(window->Session()).IsReady());
         QVERIFY(window->Still()->isVisible());
         QVERIFY(window->Still()->IsDimmed());
         const QImage ended = area->grab().toImage();
@@ -299,7 +304,7 @@ private slots:
 
         // Play starts the recording again; the still gives way to the picture.
         window->OnCommand(kPlay);
-        QVERIFY(window->Session().Engine());
+        QVERIFY(SessionProbe::Lead(window->Session()));
         QVERIFY(!window->Still()->isVisible());
         window->OnCommand(kStop);
         QVERIFY(!window->Still()->isVisible());
@@ -324,12 +329,12 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(litShare(area->grab().toImage()) > 0.5, kWaitMs);
         if (ended) {
             window->OnCommand(kToEnd);
-            QTRY_VERIFY_WITH_TIMEOUT(!window->Session().Engine() && window->Still()->isVisible(), kWaitMs);
+            QTRY_VERIFY_WITH_TIMEOUT(!SessionProbe::Lead(window->Session()) && window->Still()->isVisible(), kWaitMs);
         }
         m_media.openAnswer = {m_longCard + QStringLiteral("REC0001.asf")};
         window->OnCommand(PlayerKeyCommand::kLoadFolder);
         QCOMPARE(RecordFolder, m_longCard);
-        QVERIFY(!window->Session().Engine());
+        QVERIFY(!SessionProbe::Lead(window->Session()));
         QVERIFY(!area->isVisible());
         QVERIFY(!window->Still()->isVisible());
         QVERIFY(!FindControl(window.get(), kPositionSlider)->isVisible());
@@ -389,23 +394,23 @@ private slots:
     {
         auto window = makeWindow(true);
         openSelectedRow(window.get());
-        QTRY_VERIFY_WITH_TIMEOUT(window->NextEngine().IsReady(), kWaitMs);
+        QTRY_VERIFY_WITH_TIMEOUT(SessionProbe::Prepared(window->Session()).IsReady(), kWaitMs);
         window->OnCommand(PlayerKeyCommand::kToggleContinuousPlay);
         QVERIFY(!window->IsContinuousPlayOn());
-        QVERIFY(!window->NextEngine().IsReady());
+        QVERIFY(!SessionProbe::Prepared(window->Session()).IsReady());
         QCOMPARE(setting(QStringLiteral("ContinuousPlay")), QStringLiteral("0"));
         // Off again: this recording ends as designed, nothing follows.
-        QTRY_VERIFY_WITH_TIMEOUT(!window->Session().Engine(), kWaitMs);
+        QTRY_VERIFY_WITH_TIMEOUT(!SessionProbe::Lead(window->Session()), kWaitMs);
         QCOMPARE(CurrentRecordIndex, 0);
-        QVERIFY(!window->NextEngine().IsReady());
+        QVERIFY(!SessionProbe::Prepared(window->Session()).IsReady());
 
         window->OnCommand(PlayerKeyCommand::kToggleContinuousPlay);
         QCOMPARE(setting(QStringLiteral("ContinuousPlay")), QStringLiteral("1"));
         window->OnCommand(kPlay);
-        QTRY_VERIFY_WITH_TIMEOUT(window->NextEngine().IsReady(), kWaitMs);
+        QTRY_VERIFY_WITH_TIMEOUT(SessionProbe::Prepared(window->Session()).IsReady(), kWaitMs);
         window->OnCommand(kStop);
-        QVERIFY(!window->Session().Engine());
-        QVERIFY(!window->NextEngine().IsReady());
+        QVERIFY(!SessionProbe::Lead(window->Session()));
+        QVERIFY(!SessionProbe::Prepared(window->Session()).IsReady());
         // Only the list's preview is left.
         QTRY_COMPARE_WITH_TIMEOUT(PlaybinWatch::Instance().Existing(), 1, kWaitMs);
     }
@@ -471,7 +476,7 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(positionIn(window.get(), &position) && position > target - 1.0
                                      && position <= target + 0.05,
                                  kWaitMs);
-        QVERIFY(window->Session().Engine() && !window->Session().Engine()->IsRunning());
+        QVERIFY(SessionProbe::Lead(window->Session()) && !SessionProbe::Lead(window->Session())->IsRunning());
         QVERIFY(FindControl<CBitmapButton>(window.get(), kPause)->PushedState());
     }
 
@@ -497,8 +502,8 @@ private slots:
         for (const auto& step : steps) {
             QTest::keyClick(window.get(), step.key);
             QCOMPARE(window->PlaybackRate(), step.rate);
-            QVERIFY(window->Session().Engine());
-            QCOMPARE(window->Session().Engine()->PlaybackRate(), step.rate);
+            QVERIFY(SessionProbe::Lead(window->Session()));
+            QCOMPARE(SessionProbe::Lead(window->Session())->PlaybackRate(), step.rate);
             QCOMPARE(window->Note()->NoteText(), QString::fromUtf8(step.note));
         }
 
@@ -512,7 +517,7 @@ private slots:
             window->OnCommand(kSkipForward);
             double position = -1;
             QTRY_VERIFY_WITH_TIMEOUT(positionIn(window.get(), &position) && position > 2.4 && position <= 3.05, kWaitMs);
-            QCOMPARE(window->Session().Engine()->PlaybackRate(), rate);
+            QCOMPARE(SessionProbe::Lead(window->Session())->PlaybackRate(), rate);
             // And a frame step moves by a frame or so of the recording (30 a
             // second), not by the speed's share of the clock.
             // The first step settles the seek; the second is measured.
@@ -534,8 +539,8 @@ private slots:
         // The speed carries on to the next start, and its note stays.
         window->OnCommand(kStop);
         window->OnCommand(kPlay);
-        QVERIFY(window->Session().Engine());
-        QCOMPARE(window->Session().Engine()->PlaybackRate(), 2.0);
+        QVERIFY(SessionProbe::Lead(window->Session()));
+        QCOMPARE(SessionProbe::Lead(window->Session())->PlaybackRate(), 2.0);
         QCOMPARE(window->Note()->NoteText(), QStringLiteral("Speed 2×"));
 
         // The note speaks the language in use.

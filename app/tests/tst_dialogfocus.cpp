@@ -15,6 +15,7 @@
 #include "playersettings.h"
 #include "playertexts.h"
 #include "privateprofile.h"
+#include "sessionprobe.h"
 #include "skiporfail.h"
 #include "uiseam.h"
 
@@ -58,8 +59,11 @@ private:
             return nullptr;
         FindControl<QAbstractButton>(window->RecordPanel(), CRecord::kOpenButton)->click();
         CPlayerDlg* w = window.get();
-        if (!QTest::qWaitFor([w] { return w->IsDisplayTimerActive() && w->Session().Engine() && w->Session().Engine()->IsRunning(); },
-                             20000))
+        const auto running = [w] {
+            return w->IsDisplayTimerActive() && SessionProbe::Lead(w->Session())
+                && SessionProbe::Lead(w->Session())->IsRunning();
+        };
+        if (!QTest::qWaitFor(running, 20000))
             return nullptr;
         return window;
     }
@@ -143,10 +147,11 @@ private slots:
         closer.stop();
 
         QTRY_COMPARE_WITH_TIMEOUT(QApplication::activeWindow(), w, 10000);
-        QVERIFY(w->Session().Engine());
-        const bool running = w->Session().Engine()->IsRunning();
+        QVERIFY(SessionProbe::Lead(w->Session()));
+        const bool running = SessionProbe::Lead(w->Session())->IsRunning();
         QVERIFY(typeOnKeyboard("space"));
-        QTRY_VERIFY_WITH_TIMEOUT(w->Session().Engine() && w->Session().Engine()->IsRunning() != running, 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(SessionProbe::Lead(w->Session())
+                && SessionProbe::Lead(w->Session())->IsRunning() != running, 10000);
     }
 
     // A file dialog closed with Return on a typed path: the Return is the
@@ -277,10 +282,11 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(QApplication::activeWindow(), w, 10000);
         // The keyboard is the window's again; whatever the Return left behind
         // has arrived before the space does.
-        QVERIFY(w->Session().Engine());
-        const bool running = w->Session().Engine()->IsRunning();
+        QVERIFY(SessionProbe::Lead(w->Session()));
+        const bool running = SessionProbe::Lead(w->Session())->IsRunning();
         QVERIFY(typeOnKeyboard("space"));
-        QTRY_VERIFY_WITH_TIMEOUT(w->Session().Engine() && w->Session().Engine()->IsRunning() != running, 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(SessionProbe::Lead(w->Session())
+                && SessionProbe::Lead(w->Session())->IsRunning() != running, 10000);
         QCOMPARE(questions, 0);
     }
 };

@@ -28,6 +28,7 @@
 #include "playertexts.h"
 #include "privateprofile.h"
 #include "recordlistmodel.h"
+#include "sessionprobe.h"
 #include "skiporfail.h"
 #include "testdrive.h"
 #include "videonote.h"
@@ -93,9 +94,9 @@ private:
     static std::vector<int> engineCodes(const PlaybackSession& session)
     {
         std::vector<int> codes;
-        for (int i = 0; i < session.Channels().Count(); ++i) {
+        for (int i = 0; i < SessionProbe::Channels(session).Count(); ++i) {
             QImage frame;
-            codes.push_back(session.ChannelEngine(i)->GetCurrentImage(frame) ? CodedVideo::Read(frame) : -1);
+            codes.push_back(SessionProbe::Engine(session, i)->GetCurrentImage(frame) ? CodedVideo::Read(frame) : -1);
         }
         return codes;
     }
@@ -113,7 +114,7 @@ private:
             window.OnCommand(kPause);
         if (!QTest::qWaitFor([&] { return !session.IsRunning(); }, kWaitMs))
             return false;
-        session.Engine()->SetCurrentPosition(seconds, CDXGraph::SeekMode::Accurate);
+        SessionProbe::Lead(session)->SetCurrentPosition(seconds, CDXGraph::SeekMode::Accurate);
         return QTest::qWaitFor([&] { return std::abs(session.CurrentSeconds() - seconds) < 0.05; }, kWaitMs);
     }
 
@@ -126,7 +127,7 @@ private:
         return QTest::qWaitFor(
             [&] {
                 return CurrentRecordName == front(index) && window.Session().HasEngine()
-                       && window.Session().Channels().Count() == 2 && window.IsDisplayTimerActive();
+                       && SessionProbe::Channels(window.Session()).Count() == 2 && window.IsDisplayTimerActive();
             },
             kWaitMs);
     }
@@ -195,7 +196,7 @@ private slots:
         const double target = 6.0;
         QTest::mouseClick(bar, Qt::LeftButton, Qt::NoModifier, QPoint(bar->PixelOf(target), bar->height() / 2));
         QTRY_COMPARE_WITH_TIMEOUT(CurrentRecordName, front(1), kWaitMs);
-        QTRY_VERIFY_WITH_TIMEOUT(session.HasEngine() && session.Channels().Count() == 2, kWaitMs);
+        QTRY_VERIFY_WITH_TIMEOUT(session.HasEngine() && SessionProbe::Channels(session).Count() == 2, kWaitMs);
         QCOMPARE(session.DriveIndex(), 1);
         const int frame = int(target * m_truth.fps);
         // The frame there, front and rear (the bar's pixel is a frame's length or two).
@@ -239,7 +240,7 @@ private slots:
         const double target = session.CurrentDrive().recording(2).driveStartSeconds + 1.5;
         QTest::mouseClick(bar, Qt::LeftButton, Qt::NoModifier, QPoint(bar->PixelOf(target), bar->height() / 2));
         QTRY_COMPARE_WITH_TIMEOUT(CurrentRecordName, front(2), kWaitMs);
-        QTRY_VERIFY_WITH_TIMEOUT(session.HasEngine() && session.Channels().Count() == 2, kWaitMs);
+        QTRY_VERIFY_WITH_TIMEOUT(session.HasEngine() && SessionProbe::Channels(session).Count() == 2, kWaitMs);
         // Every camera on the moment asked for (the bar's pixel is a frame's length or two).
         const int frame = (m_truth.recordings[2].firstFrame + int(1.5 * m_truth.fps)) % 512;
         QTRY_VERIFY_WITH_TIMEOUT(std::abs(engineCodes(session)[0] - frame) <= 3, kWaitMs);
@@ -383,7 +384,7 @@ private slots:
         const auto openedPaused = [&](int recording, int frame) {
             return QTest::qWaitFor([&] {
                 if (CurrentRecordName != front(recording) || window->IsStartTimerActive() || !session.HasEngine()
-                    || session.Channels().Count() != 2)
+                    || SessionProbe::Channels(session).Count() != 2)
                     return false;
                 const std::vector<int> codes = engineCodes(session);
                 return !session.IsRunning() && pause->PushedState() && std::abs(codes[0] - frame) <= 3

@@ -19,6 +19,7 @@
 #include "playerids.h"
 #include "privateprofile.h"
 #include "recordlistmodel.h"
+#include "sessionprobe.h"
 #include "skiporfail.h"
 #include "videosurface.h"
 
@@ -59,7 +60,7 @@ protected:
         if (event->type() != QEvent::Paint)
             return false;
         auto* surface = qobject_cast<VideoSurface*>(watched);
-        ChannelDeck* deck = m_window.Session().Channels().Deck();
+        ChannelDeck* deck = SessionProbe::Channels(m_window.Session()).Deck();
         if (!surface || !deck)
             return false;
         for (int camera = 0; camera < deck->ChannelCount(); ++camera) {
@@ -113,7 +114,7 @@ private:
     static std::vector<int> shownCodes(CPlayerDlg& window)
     {
         std::vector<int> codes;
-        ChannelDeck* deck = window.Session().Channels().Deck();
+        ChannelDeck* deck = SessionProbe::Channels(window.Session()).Deck();
         for (int camera = 0; deck && camera < deck->ChannelCount(); ++camera) {
             int code = kBlack;
             for (QObject* child : deck->PaneTarget(camera)->children()) {
@@ -182,11 +183,11 @@ private slots:
         QList<QWidget*> frontSurfaces;
         connect(&window->Session(), &PlaybackSession::recordingHandedOver, window.get(), [&] {
             ++handOvers;
-            frontSurfaces << window->Session().Engine()->SurfaceWidget();
+            frontSurfaces << SessionProbe::Lead(window->Session())->SurfaceWidget();
         });
         window->OpenPaths({m_fronts.first()});
         QTRY_VERIFY_WITH_TIMEOUT(window->Session().HasEngine(), kWaitMs);
-        QCOMPARE(window->Session().Channels().Count(), 2);
+        QCOMPARE(SessionProbe::Channels(window->Session()).Count(), 2);
         // The drive plays to its end and stays there, paused.
         QTRY_VERIFY_WITH_TIMEOUT(CurrentRecordName == m_fronts.last() && window->Session().HasEngine()
                                      && !window->Session().IsRunning(),

@@ -8,6 +8,7 @@
 // samples CSV; a damaged marks file never stops the player; * stars the
 // drive in the record list.
 #include "appmediafixture.h"
+#include "sessionprobe.h"
 #include "windowmenu.h"
 #include "cbitmapslider.h"
 #include "cdxgraph.h"
@@ -105,7 +106,7 @@ private:
             if (!QTest::qWaitFor([&] { return !session.IsRunning(); }, kWaitMs))
                 return false;
         }
-        session.Engine()->SetCurrentPosition(seconds, CDXGraph::SeekMode::Accurate);
+        SessionProbe::Lead(session)->SetCurrentPosition(seconds, CDXGraph::SeekMode::Accurate);
         // The telemetry, read in the background, gives the mark its place.
         return QTest::qWaitFor([&] { return std::abs(session.CurrentSeconds() - seconds) < 0.05; }, kWaitMs)
                && QTest::qWaitFor([&] { return window.Telemetry().Path() == session.Path() && window.Telemetry().IsFinal(); },
@@ -228,7 +229,8 @@ private slots:
         const int frame = (m_truth.recordings[1].firstFrame + int(2.5 * m_truth.fps)) % 512;
         const auto shownCode = [&] {
             QImage picture;
-            return session.Engine() && session.Engine()->GetCurrentImage(picture) ? CodedVideo::Read(picture) : -1;
+            return SessionProbe::Lead(session) && SessionProbe::Lead(session)->GetCurrentImage(picture)
+                    ? CodedVideo::Read(picture) : -1;
         };
         QTRY_VERIFY2_WITH_TIMEOUT(session.HasEngine() && std::abs(session.CurrentSeconds() - 2.5) < 0.2
                                       && std::abs(shownCode() - frame) <= 2,

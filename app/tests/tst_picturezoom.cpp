@@ -18,6 +18,7 @@
 #include "positionmath.h"
 #include "privateprofile.h"
 #include "recordlistmodel.h"
+#include "sessionprobe.h"
 #include "skiporfail.h"
 #include "videosurface.h"
 
@@ -44,7 +45,7 @@ constexpr int kWaitMs = 30000;
 void SeekShowing(CPlayerDlg& window, double seconds)
 {
     PlaybackSession& session = window.Session();
-    const int position = SliderPositionFor(seconds, session.KnownDurationSeconds());
+    const int position = SliderPositionFor(seconds, session.DurationSeconds());
     FindControl<CBitmapSlider>(&window, kPositionSlider)->SetPos(position);
     session.SeekTo(seconds, position);
 }
@@ -76,7 +77,7 @@ private:
     static std::vector<VideoSurface*> surfaces(CPlayerDlg& window)
     {
         std::vector<VideoSurface*> found;
-        ChannelDeck* deck = window.Session().Channels().Deck();
+        ChannelDeck* deck = SessionProbe::Channels(window.Session()).Deck();
         for (int camera = 0; deck && camera < deck->ChannelCount(); ++camera) {
             VideoSurface* surface = nullptr;
             for (QObject* child : deck->PaneTarget(camera)->children())
@@ -103,7 +104,7 @@ private:
         return values;
     }
 
-    static QWidget* videoArea(CPlayerDlg& window) { return window.Session().Channels().Deck()->parentWidget(); }
+    static QWidget* videoArea(CPlayerDlg& window) { return SessionProbe::Channels(window.Session()).Deck()->parentWidget(); }
 
     // The middle of a camera's picture, in the video area's pixels.
     static QPoint middleOf(CPlayerDlg& window, int camera)
@@ -210,7 +211,7 @@ private slots:
         QTest::mouseDClick(area, Qt::LeftButton, Qt::NoModifier, middleOf(*window, 1));
         QCOMPARE(zooms(*window).at(1), 1.0);
         QVERIFY(surfaces(*window).at(0)->view() == frontView);
-        QVERIFY(!session.Channels().Deck()->IsFullScreen());
+        QVERIFY(!SessionProbe::Channels(session).Deck()->IsFullScreen());
         window->OnCommand(PlayerKeyCommand::kZoomReset);
         QCOMPARE(zooms(*window).at(0), 1.0);
     }

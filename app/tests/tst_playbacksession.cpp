@@ -11,6 +11,7 @@
 #include "playersettings.h"
 #include "recordlistmodel.h"
 #include "recordrowstore.h"
+#include "sessionprobe.h"
 #include "skiporfail.h"
 
 #include <QApplication>
@@ -40,8 +41,8 @@ private:
     static double position(PlaybackSession& session)
     {
         double seconds = -1.0;
-        if (session.Engine())
-            session.Engine()->GetCurrentPosition(seconds);
+        if (SessionProbe::Lead(session))
+            SessionProbe::Lead(session)->GetCurrentPosition(seconds);
         return seconds;
     }
     // The record list as a LOAD of the card leaves it, first row current.
@@ -101,13 +102,13 @@ private slots:
             if (index == 2) {
                 // The last row ends the drive; nothing waits.
                 QVERIFY(!session.DriveContinues());
-                QVERIFY(!session.NextEngine().IsReady());
+                QVERIFY(!SessionProbe::Prepared(session).IsReady());
                 break;
             }
             // Two seconds are within the lead: the next row waits, opened and paused.
-            QCOMPARE(session.NextEngine().Path(), row(index + 1));
-            QVERIFY(session.NextEngine().IsReady());
-            const CDXGraph* prepared = session.NextEngine().Engine();
+            QCOMPARE(SessionProbe::Prepared(session).Path(), row(index + 1));
+            QVERIFY(SessionProbe::Prepared(session).IsReady());
+            const CDXGraph* prepared = SessionProbe::Prepared(session).Engine();
             QVERIFY(session.DriveContinues());
             session.AdvanceDrive();
             QVERIFY(!session.HasEngine());
@@ -117,7 +118,7 @@ private slots:
             CurrentRecordIndex = index + 1;
             session.SetPath(row(index + 1));
             QVERIFY(session.Start(nullptr));
-            QCOMPARE(session.Engine(), prepared);
+            QCOMPARE(SessionProbe::Lead(session), prepared);
         }
     }
 
@@ -138,16 +139,16 @@ private slots:
             session.SetPath(row(index));
             QVERIFY(session.Start(&area));
             QImage frame;
-            QTRY_VERIFY_WITH_TIMEOUT(session.GrabFrame(frame), 10000);
+            QTRY_VERIFY_WITH_TIMEOUT(session.Pictures().GrabFrame(frame), 10000);
             // Ticks open the next row ahead, as the window's display timer does.
             int slider = 0;
             QVERIFY2(QTest::qWaitFor([&] {
                 const PlaybackSession::Tick tick = session.FollowSlider(slider, false);
                 if (tick.sliderPosition >= 0)
                     slider = tick.sliderPosition;
-                return session.NextEngine().IsReady() || tick.ended;
+                return SessionProbe::Prepared(session).IsReady() || tick.ended;
             }, 20000), qPrintable(row(index)));
-            QVERIFY(session.NextEngine().IsReady());
+            QVERIFY(SessionProbe::Prepared(session).IsReady());
             if (handOver) {
                 // On the picture of the one before, at its end.
                 QSignalSpy handed(&session, &PlaybackSession::recordingHandedOver);
@@ -161,7 +162,7 @@ private slots:
                 QCOMPARE(session.Path(), row(index + 1));
             } else {
                 session.Release();
-                session.DiscardPreparedEngine();
+                SessionProbe::DiscardPrepared(session);
             }
             // The display's surfaces go later, as in the player's event loop.
             QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
@@ -223,10 +224,10 @@ private slots:
         // shown, not by the position the seek asked for.
         QVERIFY(session.Transport(kPause));
         QImage before;
-        QTRY_VERIFY_WITH_TIMEOUT(session.GrabFrame(before), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(session.Pictures().GrabFrame(before), 10000);
         session.SeekTo(from, 0);
         QImage shown;
-        QTRY_VERIFY_WITH_TIMEOUT(session.GrabFrame(shown) && shown != before, 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(session.Pictures().GrabFrame(shown) && shown != before, 10000);
         QTRY_VERIFY_WITH_TIMEOUT(std::abs(position(session) - from) < 0.05, 10000);
         QSignalSpy looks(&session, &PlaybackSession::playLooksChanged);
         QVERIFY(session.Transport(id));

@@ -8,6 +8,7 @@
 #include "cinformation.h"
 #include "controlid.h"
 #include "cplayerdlg.h"
+#include "sessionprobe.h"
 #include "telemetrypanel.h"
 #include "creadout.h"
 #include "crecord.h"
@@ -357,7 +358,7 @@ private slots:
         QCOMPARE(RecordCount, 1);
 
         window->OnCommand(kPlay);
-        QVERIFY(window->Session().Engine());
+        QVERIFY(SessionProbe::Lead(window->Session()));
         QTRY_VERIFY_WITH_TIMEOUT(window->IsDisplayTimerActive(), kWaitMs);
         auto* slider = FindControl<CBitmapSlider>(window.get(), kPositionSlider);
         auto* time = FindControl<CReadout>(window.get(), kTimeText);
@@ -369,19 +370,21 @@ private slots:
         QVERIFY(FindControl<CBitmapButton>(window.get(), kPause)->PushedState());
         QTRY_COMPARE_WITH_TIMEOUT(slider->GetPos(), 0, kWaitMs);
         window->OnCommand(kFrameForward);
-        QVERIFY(window->Session().Engine());
-        QTRY_VERIFY_WITH_TIMEOUT(window->Session().Engine() && window->Session().Engine()->IsPaused(), kWaitMs);
+        QVERIFY(SessionProbe::Lead(window->Session()));
+        QTRY_VERIFY_WITH_TIMEOUT(SessionProbe::Lead(window->Session())
+                && SessionProbe::Lead(window->Session())->IsPaused(), kWaitMs);
 
         window->OnCommand(kPlay);
-        QTRY_VERIFY_WITH_TIMEOUT(window->Session().Engine() && window->Session().Engine()->IsRunning(), kWaitMs);
+        QTRY_VERIFY_WITH_TIMEOUT(SessionProbe::Lead(window->Session())
+                && SessionProbe::Lead(window->Session())->IsRunning(), kWaitMs);
         // Printing pauses at the printed frame, also when the dialog is cancelled.
         UiSeam::printHook = [](QWidget*, QPrinter*) { return false; };
         window->OnCommand(kPrint);
         UiSeam::printHook = nullptr;
-        QVERIFY(!window->Session().Engine()->IsRunning());
+        QVERIFY(!SessionProbe::Lead(window->Session())->IsRunning());
         QVERIFY(FindControl<CBitmapButton>(window.get(), kPause)->PushedState());
         window->OnCommand(kPlay);
-        QTRY_VERIFY_WITH_TIMEOUT(!window->Session().Engine(), 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(!SessionProbe::Lead(window->Session()), 20000);
         QVERIFY(!slider->isVisible());
         // The looks agree with the last frame left on the picture: nothing
         // lit, the time of the end, the speed there; later ticks keep them.
@@ -396,9 +399,9 @@ private slots:
         QCOMPARE(speed->text(), speedAtTheEnd);
 
         window->OnCommand(kPlay);
-        QVERIFY(window->Session().Engine());
+        QVERIFY(SessionProbe::Lead(window->Session()));
         window->OnCommand(kStop);
-        QVERIFY(!window->Session().Engine());
+        QVERIFY(!SessionProbe::Lead(window->Session()));
         QVERIFY(!FindControl(window.get(), kVideoArea)->isVisible());
         QVERIFY(FindControl<CBitmapButton>(window.get(), kRecordTab)->PushedState());
     }
@@ -434,7 +437,7 @@ private slots:
 
         TheTelemetryTrack().holdsTelemetry = false;  // nothing left from an earlier test
         window->OpenRecord();
-        QVERIFY(window->Session().Engine());
+        QVERIFY(SessionProbe::Lead(window->Session()));
         QCOMPARE(FindControl<QLineEdit>(window->InformationPanel(), CInformation::kResolutionText)->text(),
                  QStringLiteral("320*240"));
         QTRY_VERIFY_WITH_TIMEOUT(window->IsDisplayTimerActive(), kWaitMs);
@@ -465,7 +468,8 @@ private slots:
                 return -1.0;
             window->OnCommand(kPause);
             double seconds = -1;
-            if (!QTest::qWaitFor([&] { return window->Session().Engine() && window->Session().Engine()->GetCurrentPosition(seconds) && seconds > 0; },
+            if (!QTest::qWaitFor([&] { return SessionProbe::Lead(window->Session())
+                    && SessionProbe::Lead(window->Session())->GetCurrentPosition(seconds) && seconds > 0; },
                                  kWaitMs))
                 return -1.0;
             return seconds;
@@ -482,8 +486,9 @@ private slots:
         emit map->RouteSampleClicked(first, 100, samples);
         QCOMPARE(slider->GetPos(), 835);
         double seconds = 0;
-        QTRY_VERIFY_WITH_TIMEOUT(window->Session().Engine() && window->Session().Engine()->GetCurrentPosition(seconds) && seconds >= 8.0, kWaitMs);
-        QVERIFY(!window->Session().Engine()->IsRunning());
+        QTRY_VERIFY_WITH_TIMEOUT(SessionProbe::Lead(window->Session())
+                && SessionProbe::Lead(window->Session())->GetCurrentPosition(seconds) && seconds >= 8.0, kWaitMs);
+        QVERIFY(!SessionProbe::Lead(window->Session())->IsRunning());
         QCOMPARE(window->CurrentVideoPath(), first);
 
         // A neighbour opens there.
@@ -501,15 +506,16 @@ private slots:
         // A recording that is no row of the list opens nothing: no start is
         // under way, and the paused engine stays where it was.
         double before = -1;
-        QVERIFY(window->Session().Engine() && window->Session().Engine()->GetCurrentPosition(before));
+        QVERIFY(SessionProbe::Lead(window->Session())
+                && SessionProbe::Lead(window->Session())->GetCurrentPosition(before));
         emit map->RouteSampleClicked(m_dir.filePath(QStringLiteral("trip/OTHER.asf")), 3, samples);
         // An open goes through a posted event: deliver what was posted first.
         QCoreApplication::sendPostedEvents();
         QVERIFY(!window->IsStartTimerActive());
         QCOMPARE(window->CurrentVideoPath(), first);
-        QVERIFY(window->Session().Engine() && !window->Session().Engine()->IsRunning());
+        QVERIFY(SessionProbe::Lead(window->Session()) && !SessionProbe::Lead(window->Session())->IsRunning());
         double after = -2;
-        QVERIFY(window->Session().Engine()->GetCurrentPosition(after));
+        QVERIFY(SessionProbe::Lead(window->Session())->GetCurrentPosition(after));
         QCOMPARE(after, before);
         window->OnCommand(kStop);
     }
@@ -548,7 +554,8 @@ private slots:
             double position = -2;
             while (!deadline.hasExpired()) {
                 QTest::qWait(40);
-                if (window->Session().Engine() && window->Session().Engine()->IsPaused() && window->Session().Engine()->GetCurrentPosition(position)
+                if (SessionProbe::Lead(window->Session()) && SessionProbe::Lead(window->Session())->IsPaused()
+                        && SessionProbe::Lead(window->Session())->GetCurrentPosition(position)
                     && std::exchange(previous, position) == position) {
                     frame = int(std::floor(position * 30 + 0.25));
                     return true;
@@ -570,7 +577,7 @@ private slots:
         QVERIFY2(std::abs(frame - 95) <= 1, qPrintable(QString::number(frame)));
         const int after = frame;
         QImage before;
-        QVERIFY(window->Session().Engine()->GetCurrentImage(before));
+        QVERIFY(SessionProbe::Lead(window->Session())->GetCurrentImage(before));
         for (int step = 1; step <= 3; ++step) {
             window->OnCommand(kFrameBack);
             QVERIFY(frameAt(frame));
@@ -578,7 +585,7 @@ private slots:
             QVERIFY(FindControl<CBitmapButton>(window.get(), kPause)->PushedState());
         }
         QImage now;
-        QVERIFY(window->Session().Engine()->GetCurrentImage(now));
+        QVERIFY(SessionProbe::Lead(window->Session())->GetCurrentImage(now));
         QVERIFY(now != before);
         window->OnCommand(kSkipBack);
         QVERIFY(frameAt(frame));
@@ -624,8 +631,8 @@ private slots:
         auto window = makeWindow();
         window->SetCurrentVideoPath(m_dir.filePath(QStringLiteral("card/missing.asf")));
         window->OnCommand(kPlay);
-        QTRY_VERIFY_WITH_TIMEOUT(window->IsDisplayTimerActive() || !window->Session().Engine(), kWaitMs);
-        QTRY_VERIFY_WITH_TIMEOUT(!window->Session().Engine(), kWaitMs);
+        QTRY_VERIFY_WITH_TIMEOUT(window->IsDisplayTimerActive() || !SessionProbe::Lead(window->Session()), kWaitMs);
+        QTRY_VERIFY_WITH_TIMEOUT(!SessionProbe::Lead(window->Session()), kWaitMs);
         QVERIFY(!FindControl(window.get(), kPositionSlider)->isVisible());
         QVERIFY(window->isVisible());
     }

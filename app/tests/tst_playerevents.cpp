@@ -11,6 +11,7 @@
 #include "keytable.h"
 #include "playerids.h"
 #include "recordlistmodel.h"
+#include "sessionprobe.h"
 #include "skiporfail.h"
 #include "telemetryrecordformat.h"
 #include "uiseam.h"
@@ -86,7 +87,8 @@ private:
         double previous = -2;
         double now = -1;
         const bool settled = QTest::qWaitFor([&] {
-            if (!window->Session().Engine() || !window->Session().Engine()->IsPaused() || !window->Session().Engine()->GetCurrentPosition(now))
+            if (!SessionProbe::Lead(window->Session()) || !SessionProbe::Lead(window->Session())->IsPaused()
+                    || !SessionProbe::Lead(window->Session())->GetCurrentPosition(now))
                 return false;
             return std::exchange(previous, now) == now;
         }, kWaitMs);
@@ -96,8 +98,8 @@ private:
     static double position(CPlayerDlg* window)
     {
         double seconds = -1;
-        if (window->Session().Engine())
-            window->Session().Engine()->GetCurrentPosition(seconds);
+        if (SessionProbe::Lead(window->Session()))
+            SessionProbe::Lead(window->Session())->GetCurrentPosition(seconds);
         return seconds;
     }
 
@@ -132,14 +134,15 @@ private slots:
     void marksAndPageKeysStepThroughTheEvents()
     {
         auto window = openWindow(m_recording);
-        QVERIFY(window->Session().Engine());
+        QVERIFY(SessionProbe::Lead(window->Session()));
         // 101 counted passes; slider value k shows sample k * 101 / 1000 - 1
         // (rounded down), so sample s first shows at k = ceil(1000 (s + 1) / 101):
         // 40 at 405.94 -> 406, 80 at 801.98 -> 802.
         QCOMPARE(slider(window.get())->Marks(), (QVector<int>{406, 802}));
         QTRY_VERIFY_WITH_TIMEOUT(window->IsDisplayTimerActive(), kWaitMs);
         window->OnCommand(kPause);
-        QTRY_VERIFY_WITH_TIMEOUT(window->Session().Engine() && window->Session().Engine()->IsPaused(), kWaitMs);
+        QTRY_VERIFY_WITH_TIMEOUT(SessionProbe::Lead(window->Session())
+                && SessionProbe::Lead(window->Session())->IsPaused(), kWaitMs);
 
         // Ten seconds: the events at 4.06 s and 8.02 s, the jumps 2 s before them.
         const double duration = window->DurationSeconds();
@@ -149,7 +152,7 @@ private slots:
         QCOMPARE(window->Note()->NoteText(), QStringLiteral(u"Event 1/2 \u00B7 X \u22121.62 g"));
         QCOMPARE(slider(window.get())->GetPos(), 206);
         QTRY_VERIFY_WITH_TIMEOUT(std::fabs(position(window.get()) - 2.06) < 0.1, kWaitMs);
-        QVERIFY(window->Session().Engine()->IsPaused());  // the play state stays
+        QVERIFY(SessionProbe::Lead(window->Session())->IsPaused());  // the play state stays
         // Before the first event Page Up has nowhere to go, and says so.
         QTest::keyClick(window.get(), Qt::Key_PageUp);
         QCOMPARE(window->Note()->NoteText(), QStringLiteral("No further event"));
@@ -172,12 +175,12 @@ private slots:
 
         // Playing, Page Up goes back one event and plays on.
         window->OnCommand(kPlay);
-        QTRY_VERIFY_WITH_TIMEOUT(window->Session().Engine()->IsRunning(), kWaitMs);
+        QTRY_VERIFY_WITH_TIMEOUT(SessionProbe::Lead(window->Session())->IsRunning(), kWaitMs);
         QTest::keyClick(window.get(), Qt::Key_PageUp);
         QCOMPARE(window->Note()->NoteText(), QStringLiteral(u"Event 1/2 \u00B7 X \u22121.62 g"));
         QTRY_VERIFY_WITH_TIMEOUT(position(window.get()) < 6.02 - 1, kWaitMs);
         // A flushing seek passes through paused on its way back to playing.
-        QTRY_VERIFY_WITH_TIMEOUT(window->Session().Engine()->IsRunning(), kWaitMs);
+        QTRY_VERIFY_WITH_TIMEOUT(SessionProbe::Lead(window->Session())->IsRunning(), kWaitMs);
         const double afterJump = position(window.get());
         QTRY_VERIFY_WITH_TIMEOUT(position(window.get()) > afterJump + 0.2, kWaitMs);
         window->OnCommand(kStop);
@@ -190,20 +193,21 @@ private slots:
         // Played to its end: its engine goes, its last frame stays.
         window->OnCommand(kToEnd);
         window->OnCommand(kPlay);
-        QTRY_VERIFY_WITH_TIMEOUT(!window->Session().Engine(), kWaitMs);
+        QTRY_VERIFY_WITH_TIMEOUT(!SessionProbe::Lead(window->Session()), kWaitMs);
         // Nothing lies after the end.
         QTest::keyClick(window.get(), Qt::Key_PageDown);
         QCOMPARE(window->Note()->NoteText(), QStringLiteral("No further event"));
         QVERIFY(window->Note()->isVisible());
-        QVERIFY(!window->Session().Engine());
+        QVERIFY(!SessionProbe::Lead(window->Session()));
         // Page Up goes back to the last event: the recording plays again from there.
         QTest::keyClick(window.get(), Qt::Key_PageUp);
         QCOMPARE(window->Note()->NoteText(), QStringLiteral(u"Event 2/2 \u00B7 Y +1.30 g"));
-        QVERIFY(window->Session().Engine());
+        QVERIFY(SessionProbe::Lead(window->Session()));
         // The start's first tick puts it at the event's place, 2 s before it.
         QTRY_VERIFY_WITH_TIMEOUT(position(window.get()) >= 6.02 - 0.1, kWaitMs);
         QVERIFY2(position(window.get()) < 8.02, qPrintable(QString::number(position(window.get()))));
-        QTRY_VERIFY_WITH_TIMEOUT(window->Session().Engine() && window->Session().Engine()->IsRunning(), kWaitMs);
+        QTRY_VERIFY_WITH_TIMEOUT(SessionProbe::Lead(window->Session())
+                && SessionProbe::Lead(window->Session())->IsRunning(), kWaitMs);
         QVERIFY(slider(window.get())->isVisible());
         QCOMPARE(slider(window.get())->Marks(), (QVector<int>{406, 802}));
         window->OnCommand(kStop);
@@ -243,7 +247,8 @@ private slots:
     {
         auto window = openWindow(m_recording);
         QWidget* area = FindControl(window.get(), kVideoArea);
-        QTRY_VERIFY_WITH_TIMEOUT(window->Session().Engine() && window->Session().Engine()->SurfaceWidget(), kWaitMs);
+        QTRY_VERIFY_WITH_TIMEOUT(SessionProbe::Lead(window->Session())
+                && SessionProbe::Lead(window->Session())->SurfaceWidget(), kWaitMs);
         window->OnCommand(PlayerKeyCommand::kNextEvent);
         VideoNote* note = window->Note();
         QCOMPARE(note->parentWidget(), area);
@@ -254,7 +259,7 @@ private slots:
                           Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
         QCoreApplication::sendEvent(area, &twice);
         QVERIFY(FullScreenActive);
-        QCOMPARE(note->parentWidget(), window->Session().Engine()->SurfaceWidget());
+        QCOMPARE(note->parentWidget(), SessionProbe::Lead(window->Session())->SurfaceWidget());
         QVERIFY(note->isVisible());
         QCoreApplication::sendEvent(area, &twice);
         QVERIFY(!FullScreenActive);
@@ -264,7 +269,7 @@ private slots:
         QCoreApplication::sendEvent(area, &twice);
         QVERIFY(FullScreenActive);
         window->OnCommand(kStop);
-        QVERIFY(!window->Session().Engine());
+        QVERIFY(!SessionProbe::Lead(window->Session()));
         QCOMPARE(window->Note(), note);
         QCOMPARE(note->parentWidget(), area);
         FullScreenActive = false;
@@ -275,14 +280,16 @@ private slots:
         auto window = openWindow(m_recording);
         QTRY_VERIFY_WITH_TIMEOUT(window->IsDisplayTimerActive(), kWaitMs);
         window->OnCommand(kPause);
-        QTRY_VERIFY_WITH_TIMEOUT(window->Session().Engine() && window->Session().Engine()->IsPaused(), kWaitMs);
+        QTRY_VERIFY_WITH_TIMEOUT(SessionProbe::Lead(window->Session())
+                && SessionProbe::Lead(window->Session())->IsPaused(), kWaitMs);
         QImage before;
-        QTRY_VERIFY_WITH_TIMEOUT(window->Session().Engine()->GetCurrentImage(before), kWaitMs);
+        QTRY_VERIFY_WITH_TIMEOUT(SessionProbe::Lead(window->Session())->GetCurrentImage(before), kWaitMs);
         window->OnCommand(PlayerKeyCommand::kNextEvent);
         QVERIFY(window->Note()->isVisible());
         // The seek's frame is on screen.
         QImage shown;
-        QTRY_VERIFY_WITH_TIMEOUT(window->Session().Engine()->GetCurrentImage(shown) && shown != before, kWaitMs);
+        QTRY_VERIFY_WITH_TIMEOUT(SessionProbe::Lead(window->Session())->GetCurrentImage(shown)
+                && shown != before, kWaitMs);
 
         const QString chosen = m_media.CardPath(QStringLiteral("shot.bmp"));
         UiSeam::saveHook = [&](QWidget*, const SaveFileRequest&) { return chosen; };
@@ -295,7 +302,7 @@ private slots:
         const QImage saved(chosen);
         QVERIFY(!saved.isNull());
         QImage frame;
-        QVERIFY(window->Session().Engine()->GetCurrentImage(frame));
+        QVERIFY(SessionProbe::Lead(window->Session())->GetCurrentImage(frame));
         QCOMPARE(saved.size(), frame.size());
         const QRect noteOnFrame(0, 0, 120, 30);
         for (int y = noteOnFrame.top(); y < noteOnFrame.bottom(); y += 3) {

@@ -17,6 +17,7 @@
 #include "playersettings.h"
 #include "privateprofile.h"
 #include "recordlistmodel.h"
+#include "sessionprobe.h"
 #include "skiporfail.h"
 #include "testrecording.h"
 #include "uiseam.h"
@@ -107,14 +108,14 @@ private:
     bool playFirstRow(CPlayerDlg* window)
     {
         FindControl<QAbstractButton>(window->RecordPanel(), CRecord::kOpenButton)->click();
-        return QTest::qWaitFor([&] { return window->IsDisplayTimerActive() && window->Session().Engine()
-                                            && window->Session().Engine()->IsRunning(); }, kWaitMs);
+        return QTest::qWaitFor([&] { return window->IsDisplayTimerActive() && SessionProbe::Lead(window->Session())
+                                            && SessionProbe::Lead(window->Session())->IsRunning(); }, kWaitMs);
     }
     static double position(CPlayerDlg* window)
     {
         double seconds = -1.0;
-        if (window->Session().Engine())
-            window->Session().Engine()->GetCurrentPosition(seconds);
+        if (SessionProbe::Lead(window->Session()))
+            SessionProbe::Lead(window->Session())->GetCurrentPosition(seconds);
         return seconds;
     }
     static bool near(double a, double b) { return std::abs(a - b) < 0.35; }
@@ -218,16 +219,19 @@ private slots:
         CPlayerDlg* w = window.get();
 
         press(w, Qt::Key_Space);
-        QTRY_VERIFY_WITH_TIMEOUT(w->Session().Engine() && !w->Session().Engine()->IsRunning(), kWaitMs);
+        QTRY_VERIFY_WITH_TIMEOUT(SessionProbe::Lead(w->Session())
+                && !SessionProbe::Lead(w->Session())->IsRunning(), kWaitMs);
         QVERIFY(FindControl<CBitmapButton>(w, kPause)->PushedState());
         press(w, Qt::Key_Space);
-        QTRY_VERIFY_WITH_TIMEOUT(w->Session().Engine() && w->Session().Engine()->IsRunning(), kWaitMs);
+        QTRY_VERIFY_WITH_TIMEOUT(SessionProbe::Lead(w->Session())
+                && SessionProbe::Lead(w->Session())->IsRunning(), kWaitMs);
         QVERIFY(FindControl<CBitmapButton>(w, kPlay)->PushedState());
 
         // The seeks: each lands exactly and pauses, as the buttons' do.
         press(w, Qt::Key_Home);
         QTRY_VERIFY_WITH_TIMEOUT(near(position(w), 0.0), kWaitMs);
-        QTRY_VERIFY_WITH_TIMEOUT(w->Session().Engine() && !w->Session().Engine()->IsRunning(), kWaitMs);
+        QTRY_VERIFY_WITH_TIMEOUT(SessionProbe::Lead(w->Session())
+                && !SessionProbe::Lead(w->Session())->IsRunning(), kWaitMs);
         press(w, Qt::Key_Right);
         QTRY_VERIFY_WITH_TIMEOUT(near(position(w), 3.0), kWaitMs);
         press(w, Qt::Key_Right, Qt::ShiftModifier);
@@ -284,7 +288,7 @@ private slots:
         // Full screen and back: F on the window, then F on the picture.
         press(w, Qt::Key_F);
         QVERIFY(FullScreenActive);
-        QWidget* surface = w->Session().Engine()->SurfaceWidget();
+        QWidget* surface = SessionProbe::Lead(w->Session())->SurfaceWidget();
         QVERIFY(surface && surface->isWindow());
         press(surface, Qt::Key_F);
         QVERIFY(!FullScreenActive);
@@ -380,7 +384,7 @@ private slots:
         QCOMPARE(volume(w), start);
         QVERIFY(!w->KeysOverlay()->isVisible());
         QVERIFY(!FullScreenActive);
-        QVERIFY(!w->Session().Engine());
+        QVERIFY(!SessionProbe::Lead(w->Session()));
         QCOMPARE(m_questions, 0);
     }
 
@@ -404,7 +408,7 @@ private slots:
         press(rows, Qt::Key_Down);
         QCOMPARE(CurrentRecordIndex, 1);
         press(rows, Qt::Key_Return);
-        QVERIFY(w->Session().Engine());
+        QVERIFY(SessionProbe::Lead(w->Session()));
         QCOMPARE(w->CurrentVideoPath(), m_card + rowName(w, 1));
         QCOMPARE(m_openRequests.size(), 0);  // not LOAD
         QCOMPARE(m_questions, 0);            // nor the window's Return
@@ -421,7 +425,7 @@ private slots:
         const int at = slider->GetPos();
         press(slider, Qt::Key_Right);
         QVERIFY2(slider->GetPos() > at && slider->GetPos() < at + 10, "the slider steps by itself");
-        QVERIFY2(w->Session().Engine()->IsRunning(), "no skip, which would pause");
+        QVERIFY2(SessionProbe::Lead(w->Session())->IsRunning(), "no skip, which would pause");
         // A key the slider has no use for is the window's.
         press(slider, Qt::Key_M);
         QVERIFY(w->IsMuted());
@@ -460,11 +464,11 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(RecordFolder, m_other, kWaitMs);
         QCOMPARE(RecordCount, 2);
         QCOMPARE(setting(QStringLiteral("LastLoadPath")), m_other);
-        QVERIFY(!w->Session().Engine());
+        QVERIFY(!SessionProbe::Lead(w->Session()));
 
         // One recording: its folder, its row selected, playing.
         sendDrop(w, {m_card + QStringLiteral("REC0002.asf")});
-        QTRY_VERIFY_WITH_TIMEOUT(w->Session().Engine() != nullptr, kWaitMs);
+        QTRY_VERIFY_WITH_TIMEOUT(SessionProbe::Lead(w->Session()) != nullptr, kWaitMs);
         QCOMPARE(RecordFolder, m_card);
         QCOMPARE(RecordCount, 2);
         QCOMPARE(w->CurrentVideoPath(), m_card + QStringLiteral("REC0002.asf"));
@@ -516,7 +520,7 @@ private slots:
 
         // One recording of any kind: its folder listed as LOAD lists it, its row played.
         w->OpenPaths({mixed + QStringLiteral("B.mp4")});
-        QTRY_VERIFY_WITH_TIMEOUT(w->Session().Engine() != nullptr, 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(SessionProbe::Lead(w->Session()) != nullptr, 10000);
         QCOMPARE(RecordFolder, mixed);
         QCOMPARE(RecordCount, 3);
         QCOMPARE(list(w)->currentIndex().row(), 1);
@@ -554,11 +558,11 @@ private slots:
         // The program starts as usual: the remembered folder stays listed.
         QCOMPARE(RecordFolder, m_other);
         QCOMPARE(RecordCount, 2);
-        QVERIFY(!w->Session().Engine());
+        QVERIFY(!SessionProbe::Lead(w->Session()));
 
         m_warnings.clear();
         w->OpenPaths({m_card + QStringLiteral("REC0001.asf")});
-        QVERIFY(w->Session().Engine());
+        QVERIFY(SessionProbe::Lead(w->Session()));
         QCOMPARE(RecordFolder, m_card);
         QCOMPARE(list(w)->currentIndex().row(), 0);
         QCOMPARE(w->CurrentVideoPath(), m_card + QStringLiteral("REC0001.asf"));

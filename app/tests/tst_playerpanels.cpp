@@ -17,6 +17,7 @@
 #include "fittingfont.h"
 #include "playerids.h"
 #include "recordlistmodel.h"
+#include "sessionprobe.h"
 #include "skinbitmap.h"
 #include "skiporfail.h"
 #include "uiseam.h"
@@ -50,7 +51,10 @@ private:
         window->show();
         return window;
     }
-    static bool running(CPlayerDlg* window) { return window->Session().Engine() && window->Session().Engine()->IsRunning(); }
+    static bool running(CPlayerDlg* window)
+    {
+        return SessionProbe::Lead(window->Session()) && SessionProbe::Lead(window->Session())->IsRunning();
+    }
     static CBitmapButton* tab(CPlayerDlg* window, int id) { return FindControl<CBitmapButton>(window, id); }
     static bool pushed(CPlayerDlg* window, int id) { return FindControl<CBitmapButton>(window, id)->PushedState(); }
     static QString recordText(CPlayerDlg* window)
@@ -135,7 +139,7 @@ private slots:
         verifyTabsFollowThePanel(window.get());
         QVERIFY(window->InformationPanel()->isVisible());
         window->OnCommand(kRecordTab);
-        QTRY_VERIFY_WITH_TIMEOUT(!window->Session().Engine(), kWaitMs);
+        QTRY_VERIFY_WITH_TIMEOUT(!SessionProbe::Lead(window->Session()), kWaitMs);
         QVERIFY(window->RecordPanel()->isVisible());
         verifyTabsFollowThePanel(window.get());
         QVERIFY(pushed(window.get(), kRecordTab));
@@ -150,7 +154,7 @@ private slots:
         window->SetCurrentVideoPath(m_long);
         window->OnCommand(kPlay);
         QTRY_VERIFY_WITH_TIMEOUT(window->IsDisplayTimerActive(), kWaitMs);
-        QVERIFY(window->Session().Engine());
+        QVERIFY(SessionProbe::Lead(window->Session()));
         QTRY_VERIFY_WITH_TIMEOUT(running(window.get()), kWaitMs);
         QVERIFY(pushed(window.get(), kPlay));
         QVERIFY(!pushed(window.get(), kPause));
@@ -187,7 +191,7 @@ private slots:
         window->OnCommand(kPlay);
         QTRY_COMPARE_WITH_TIMEOUT(resolutionText(window.get()), QStringLiteral("320*240"), kWaitMs);
         QCOMPARE(recordText(window.get()), QStringLiteral("Record: ") + m_recording);
-        QTRY_VERIFY_WITH_TIMEOUT(!window->Session().Engine(), kWaitMs);
+        QTRY_VERIFY_WITH_TIMEOUT(!SessionProbe::Lead(window->Session()), kWaitMs);
         // The ended state keeps ticking (its clock stays at the end it
         // shows); the next tick would also end a recording that cannot be played.
         QVERIFY(window->IsDisplayTimerActive());
@@ -201,7 +205,7 @@ private slots:
         file.close();
         window->SetCurrentVideoPath(broken);
         window->OnCommand(kPlay);
-        QTRY_VERIFY_WITH_TIMEOUT(!window->Session().Engine(), kWaitMs);
+        QTRY_VERIFY_WITH_TIMEOUT(!SessionProbe::Lead(window->Session()), kWaitMs);
         QCOMPARE(recordText(window.get()), QStringLiteral("Record: ") + broken);
         QCOMPARE(resolutionText(window.get()), QStringLiteral("0*0"));
         QVERIFY(window->InformationPanel()->isVisible());

@@ -5,6 +5,7 @@
 // wrote; a GPS track the user adds is placed, nudged by the keys and found
 // again at the next start.
 #include "appmediafixture.h"
+#include "sessionprobe.h"
 #include "windowmenu.h"
 #include "appstate.h"
 #include "cbitmapslider.h"
@@ -199,16 +200,17 @@ private:
     {
         // Paused whatever the engine's state: one still on its way to playing
         // reads as not running, and would play on past the place asked for.
-        if (window->Session().Engine())
+        if (SessionProbe::Lead(window->Session()))
             window->OnCommand(kPause);
         // The tick takes the slider's move as a seek only when it differs from
         // the place it last showed; that place may already be k while the
         // engine, paused a moment later, stands a little past it.
         const auto seekTo = [&](int where) {
             slider(window)->SetPos(where);
-            return !window->Session().Engine() || QTest::qWaitFor([&] { return LastSliderPosition == where; }, 5000);
+            return !SessionProbe::Lead(window->Session())
+                    || QTest::qWaitFor([&] { return LastSliderPosition == where; }, 5000);
         };
-        if (window->Session().Engine() && LastSliderPosition == k && !seekTo(k == 0 ? 1 : k - 1))
+        if (SessionProbe::Lead(window->Session()) && LastSliderPosition == k && !seekTo(k == 0 ? 1 : k - 1))
             return {};
         if (!seekTo(k))
             return {};
@@ -262,7 +264,7 @@ private slots:
         QVERIFY(expected.Read(m_fixture.CardPath(source + QStringLiteral(".expected.csv"))));
 
         auto window = playWindow(recording);
-        QVERIFY(window->Session().Engine());
+        QVERIFY(SessionProbe::Lead(window->Session()));
         QTRY_VERIFY_WITH_TIMEOUT(window->IsDisplayTimerActive() && window->Telemetry().IsFinal(), 10000);
         // A data track beside the picture is no decoder to miss.
         QVERIFY2(m_fixture.warnings.isEmpty(), qPrintable(m_fixture.warnings.join(u'\n')));
@@ -272,7 +274,7 @@ private slots:
         CInformation* panel = window->InformationPanel();
         QVERIFY2(waitForMapPosition(panel), "no position reached the map page");
         double playing = 0;
-        window->Session().Engine()->GetCurrentPosition(playing);
+        SessionProbe::Lead(window->Session())->GetCurrentPosition(playing);
         const QVariantMap where = evaluate(panel->browser(), QStringLiteral("window.lastLocation")).toMap();
         const double lat = where.value(QStringLiteral("lat")).toDouble() - 0.001;
         const double lon = where.value(QStringLiteral("lon")).toDouble() + 0.0003;
@@ -323,7 +325,7 @@ private slots:
         // The information panel's clock: the creation time on, in this computer's
         // zone, once the engine has landed where the strip was drawn.
         double paused = 0;
-        QTRY_VERIFY_WITH_TIMEOUT(window->Session().Engine()->GetCurrentPosition(paused)
+        QTRY_VERIFY_WITH_TIMEOUT(SessionProbe::Lead(window->Session())->GetCurrentPosition(paused)
                                      && std::fabs(paused - secondsAt(brake)) < 0.3, 5000);
         const QDateTime due = kCreation.addMSecs(qint64(secondsAt(brake) * 1000)).toLocalTime();
         const auto clockOff = [&] {
@@ -369,7 +371,7 @@ private slots:
         QVERIFY(brake && *brake->accelY < -1.3);
 
         auto window = playWindow(recording);
-        QVERIFY(window->Session().Engine());
+        QVERIFY(SessionProbe::Lead(window->Session()));
         QTRY_VERIFY_WITH_TIMEOUT(window->IsDisplayTimerActive() && window->Telemetry().IsFinal(), 10000);
         CInformation* panel = window->InformationPanel();
         QTRY_VERIFY_WITH_TIMEOUT(panel->SensorAxesText().startsWith(QStringLiteral("G-sensor axes found from the drive (")),
@@ -425,7 +427,7 @@ private slots:
         const int nobody = closed.serverPort();
         closed.close();
         auto window = playWindow(recording, nobody);
-        QVERIFY(window->Session().Engine());
+        QVERIFY(SessionProbe::Lead(window->Session()));
         QTRY_VERIFY_WITH_TIMEOUT(window->IsDisplayTimerActive() && window->Telemetry().IsFinal(), 10000);
         CInformation* panel = window->InformationPanel();
 
@@ -478,7 +480,7 @@ private slots:
         const int nobody = closed.serverPort();
         closed.close();
         auto window = playWindow(recording, nobody);
-        QVERIFY(window->Session().Engine());
+        QVERIFY(SessionProbe::Lead(window->Session()));
         QTRY_VERIFY_WITH_TIMEOUT(window->IsDisplayTimerActive() && window->Telemetry().IsFinal(), 10000);
         CInformation* panel = window->InformationPanel();
         const Expected::Row* firstFix = expected.At(0, &Expected::Row::latitude);
@@ -517,7 +519,7 @@ private slots:
         QVERIFY(expected.Read(m_fixture.CardPath(QStringLiteral("logger.expected.csv"))));
 
         auto window = playWindow(recording);
-        QVERIFY(window->Session().Engine());
+        QVERIFY(SessionProbe::Lead(window->Session()));
         QTRY_VERIFY_WITH_TIMEOUT(window->IsDisplayTimerActive() && window->Telemetry().IsFinal(), 10000);
         QCOMPARE(window->Telemetry().Missing(), PlayingTelemetry::Lack::Telemetry);
         const int k = 500;

@@ -13,6 +13,7 @@
 #include "playertexts.h"
 #include "privateprofile.h"
 #include "recordlistmodel.h"
+#include "sessionprobe.h"
 #include "skiporfail.h"
 #include "testrecording.h"
 #include "uiseam.h"
@@ -127,7 +128,7 @@ private slots:
         window->OnCommand(kOpenFile);
         for (int round = 0; round < 16; ++round) {
             window->OnCommand(kPlay);
-            QVERIFY(window->Session().Engine());
+            QVERIFY(SessionProbe::Lead(window->Session()));
             QTest::qWait(round % 3 == 0 ? 120 : 10 + round);
             window->OnCommand(kStop);
             QTest::qWait(round % 2 ? 5 : 0);
@@ -217,10 +218,11 @@ private slots:
             window->OnCommand(kOpenFile);
             UiSeam::openHook = nullptr;
             window->OnCommand(kPlay);
-            QVERIFY(window->Session().Engine());
+            QVERIFY(SessionProbe::Lead(window->Session()));
             // Stopped only once the engine has found the decoder missing and
             // what that posted has been delivered: a warning for it is in by then.
-            QTRY_VERIFY_WITH_TIMEOUT(window->Session().Engine() && !window->Session().Engine()->MissingDecoder().IsEmpty(), 20000);
+            QTRY_VERIFY_WITH_TIMEOUT(SessionProbe::Lead(window->Session())
+                    && !SessionProbe::Lead(window->Session())->MissingDecoder().IsEmpty(), 20000);
             QCoreApplication::sendPostedEvents();
             QTRY_COMPARE_WITH_TIMEOUT(m_warnings.size(), 1, 20000);
             window->OnCommand(kStop);

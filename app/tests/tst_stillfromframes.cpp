@@ -14,6 +14,7 @@
 #include "playerids.h"
 #include "positionmath.h"
 #include "privateprofile.h"
+#include "sessionprobe.h"
 #include "skiporfail.h"
 #include "stilldialog.h"
 #include "stillfromframes.h"
@@ -60,7 +61,7 @@ private:
 
     static VideoSurface* surface(CPlayerDlg& window)
     {
-        CDXGraph* engine = window.Session().Engine();
+        CDXGraph* engine = SessionProbe::Lead(window.Session());
         return engine ? qobject_cast<VideoSurface*>(engine->SurfaceWidget()) : nullptr;
     }
 
@@ -118,10 +119,10 @@ private slots:
         window->OnCommand(PlayerKeyCommand::kStillFromFrames);
         QVERIFY(stills->Picking());
         QTRY_VERIFY_WITH_TIMEOUT(!session.IsRunning(), kWaitMs);
-        const int position = SliderPositionFor(1.0, session.KnownDurationSeconds());
+        const int position = SliderPositionFor(1.0, session.DurationSeconds());
         FindControl<CBitmapSlider>(window.get(), kPositionSlider)->SetPos(position);
         session.SeekTo(1.0, position);
-        QVERIFY(session.Engine()->WaitUntilSettled(kWaitMs));
+        QVERIFY(SessionProbe::Lead(session)->WaitUntilSettled(kWaitMs));
 
         // A box over the middle of the picture: a quarter of its width, a third of its height.
         drag(*window, {0.375, 0.33}, {0.625, 0.66});
@@ -170,7 +171,7 @@ private slots:
         StillFromFrames* stills = window->Stills();
         window->OnCommand(PlayerKeyCommand::kStillFromFrames);
         QTRY_VERIFY_WITH_TIMEOUT(!session.IsRunning(), kWaitMs);
-        QVERIFY(session.Engine()->WaitUntilSettled(kWaitMs));
+        QVERIFY(SessionProbe::Lead(session)->WaitUntilSettled(kWaitMs));
         drag(*window, {0.05, 0.05}, {0.5, 0.95});
         QPointer<StillDialog> dialog = stills->Dialog();
         QVERIFY(dialog);

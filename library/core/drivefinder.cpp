@@ -23,6 +23,21 @@ RecordingTiming ReadDriveTiming(const QString& path, const DigestOptions& option
     return timing;
 }
 
+void TakeWholeCameraTiming(RecordingTiming& timing, const QStringList& otherFiles)
+{
+    if (!timing.damaged)
+        return;
+    for (const QString& file : otherFiles) {
+        const RecordingTiming other = ReadRecordingTiming(file);
+        if (other.damaged)
+            continue;
+        timing.damaged = false;
+        if (other.durationSeconds)
+            timing.durationSeconds = other.durationSeconds;
+        return;
+    }
+}
+
 namespace {
 
 RecordCapture withFullPaths(const QString& folder, const RecordCapture& capture)
@@ -58,8 +73,13 @@ Drive DriveAroundRow(const QString& folder, const std::vector<RecordCapture>& ca
         return {};
     std::vector<RecordingTiming> timings(captures.size());
     const auto read = [&](int i) {
-        timings[std::size_t(i)] =
-            ReadDriveTiming(QDir::cleanPath(folder + captures[std::size_t(i)].channels.front().file), options);
+        const std::vector<CaptureChannel>& channels = captures[std::size_t(i)].channels;
+        RecordingTiming& timing = timings[std::size_t(i)];
+        timing = ReadDriveTiming(QDir::cleanPath(folder + channels.front().file), options);
+        QStringList others;
+        for (std::size_t c = 1; c < channels.size(); ++c)
+            others << QDir::cleanPath(folder + channels[c].file);
+        TakeWholeCameraTiming(timing, others);
     };
     read(row);
     int first = row;

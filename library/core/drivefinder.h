@@ -21,6 +21,11 @@
 RecordingTiming ReadDriveTiming(const QString& path, const DigestOptions& options,
                                 std::optional<RecordingDigest>* digest = nullptr);
 
+// A capture whose front plays nothing while another of its cameras plays is
+// played by that camera: its timing takes the first whole camera's length and
+// is no longer damaged. otherFiles are the capture's other cameras' full paths.
+void TakeWholeCameraTiming(RecordingTiming& timing, const QStringList& otherFiles);
+
 // The drive of rows [span.firstRow, span.firstRow + span.count) of captures
 // (files relative to folder, which ends with '/'), their timings given.
 Drive MakeDrive(const QString& folder, const std::vector<RecordCapture>& captures,

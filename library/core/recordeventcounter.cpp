@@ -42,7 +42,8 @@ bool RecordEventCounter::IsCounting() const
     return m_counting;
 }
 
-void RecordEventCounter::Start(const QString& folder, const QStringList& fileNames, int recordAsMile)
+void RecordEventCounter::Start(const QString& folder, const QStringList& fileNames, int recordAsMile,
+                               const std::vector<QStringList>& otherCameras)
 {
     Cancel();
     const quint64 job = m_job;
@@ -50,7 +51,7 @@ void RecordEventCounter::Start(const QString& folder, const QStringList& fileNam
     const std::shared_ptr<std::atomic<quint64>> current = m_current;
     // The worker reads only when nothing else wants the processor (SCHED_IDLE on
     // Linux): the list, the preview and playback always come first.
-    m_workers->Start([this, job, current, folder, fileNames, recordAsMile] {
+    m_workers->Start([this, job, current, folder, fileNames, recordAsMile, otherCameras] {
         DigestOptions options;
         options.limits = EventLimitsForFolder(folder);
         options.recordAsMile = recordAsMile;
@@ -81,6 +82,8 @@ void RecordEventCounter::Start(const QString& folder, const QStringList& fileNam
                 return;
             std::optional<RecordingDigest> digest;
             timings[std::size_t(row)] = ReadDriveTiming(folder + fileNames.at(row), options, &digest);
+            if (std::size_t(row) < otherCameras.size())
+                TakeWholeCameraTiming(timings[std::size_t(row)], otherCameras[std::size_t(row)]);
             if (digest) {
                 digested[std::size_t(row)] = true;
                 add(row, *digest);

@@ -39,9 +39,11 @@ public:
 
     // Reads the recordings fileNames (row i is fileNames[i], each the row's
     // front file) of folder, which ends with '/'; a camera log's speeds are
-    // mph unless recordAsMile is 0. Results of an earlier Start are no longer
-    // reported.
-    void Start(const QString& folder, const QStringList& fileNames, int recordAsMile = 1);
+    // mph unless recordAsMile is 0; otherCameras[i], where given, are row i's
+    // other cameras' full paths (a capture whose front is damaged plays them).
+    // Results of an earlier Start are no longer reported.
+    void Start(const QString& folder, const QStringList& fileNames, int recordAsMile = 1,
+               const std::vector<QStringList>& otherCameras = {});
     void Cancel();
     // Whether a job is still reading (its last batch may still be queued).
     bool IsCounting() const;

@@ -275,15 +275,24 @@ void CRecord::startEventCount()
 {
     m_eventCountPending = false;
     QStringList names;
+    std::vector<QStringList> others;
     names.reserve(rowCount());
-    for (int row = 0; row < rowCount(); ++row)
+    const std::vector<RecordCapture>& captures = ListedCaptures();
+    for (int row = 0; row < rowCount(); ++row) {
         names.append(cell(row, kFileNameColumn));
+        // A capture whose front is damaged still plays its other cameras.
+        QStringList files;
+        if (std::size_t(row) < captures.size() && captures[std::size_t(row)].channels.front().file == names.back())
+            for (std::size_t c = 1; c < captures[std::size_t(row)].channels.size(); ++c)
+                files << RecordFolder + captures[std::size_t(row)].channels[c].file;
+        others.push_back(files);
+    }
     // The rows listed now are the ones the drives are grouped for.
     m_drives.clear();
     m_driveOfRow.clear();
     m_timings.clear();
     m_digests.assign(std::size_t(names.size()), std::nullopt);
-    m_eventCounter.Start(RecordFolder, names, ReadRecordAsMile());
+    m_eventCounter.Start(RecordFolder, names, ReadRecordAsMile(), others);
 }
 
 void CRecord::showEventCounts(const QList<RecordEventCount>& counts)

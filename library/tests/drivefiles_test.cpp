@@ -219,8 +219,13 @@ DriveSummary summaryInTheBackground(const QString& folder, int recordAsMile, std
 {
     const std::vector<RecordCapture> captures = ScanRecordCaptures(folder, RecordingExtensions());
     QStringList names;
-    for (const RecordCapture& capture : captures)
+    std::vector<QStringList> others;
+    for (const RecordCapture& capture : captures) {
         names << capture.channels.front().file;
+        others.emplace_back();
+        for (std::size_t c = 1; c < capture.channels.size(); ++c)
+            others.back() << folder + capture.channels[c].file;
+    }
     RecordEventCounter counter;
     std::vector<DriveSpan> spans;
     std::vector<RecordingTiming> timings;
@@ -234,7 +239,7 @@ DriveSummary summaryInTheBackground(const QString& folder, int recordAsMile, std
         for (const RecordEventCount& c : counts)
             digests[std::size_t(c.row)] = c.digest;
     });
-    counter.Start(folder, names, recordAsMile);
+    counter.Start(folder, names, recordAsMile, others);
     QDeadlineTimer deadline(60000);
     while (counter.IsCounting() && !deadline.hasExpired())
         QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
@@ -294,18 +299,21 @@ TEST_F(DriveSummaryOfFiles, MatchesTheGeneratorsTruth)
 
 // A drive whose middle file plays nothing (the camera lost power: an empty file, or one cut
 // before its header was written) is still one drive, but its summary counts the recordings
-// that play and the length they hold, and the damaged one apart.
+// that play and the length they hold, and the damaged one apart; a capture whose rear is whole
+// plays it, so it is no damaged recording.
 TEST_F(DriveSummaryOfFiles, CountsADamagedMiddleFileApart)
 {
     const struct {
         const char* what;
         std::vector<std::string> options;
         qint64 keepBytes;  // of the middle file; its index (MP4) is written last, the ASF header first
+        int damaged;       // a capture whose rear is whole plays it: not damaged
     } drives[] = {
-        {"an empty MP4", {}, 0},
-        {"an MP4 cut before its index", {}, 1000},
-        {"the camera's empty ASF beside its log", {"--container", "asf"}, 0},
-        {"the camera's ASF cut inside its header", {"--container", "asf"}, 200},
+        {"an empty MP4", {}, 0, 1},
+        {"an MP4 cut before its index", {}, 1000, 1},
+        {"the camera's empty ASF beside its log", {"--container", "asf"}, 0, 1},
+        {"the camera's ASF cut inside its header", {"--container", "asf"}, 200, 1},
+        {"an empty front beside a whole rear", {"--rear"}, 0, 0},
     };
     for (const auto& d : drives) {
         SCOPED_TRACE(d.what);
@@ -323,14 +331,14 @@ TEST_F(DriveSummaryOfFiles, CountsADamagedMiddleFileApart)
         const DriveSummary s = summaryInTheBackground(folder, 1, sizes);
         EXPECT_EQ(sizes, std::vector<int>{3});
         EXPECT_TRUE(s.complete());
-        EXPECT_EQ(s.recordings, 2);
-        EXPECT_EQ(s.damaged, 1);
-        EXPECT_NEAR(s.durationSeconds, 6.0, 0.2);
+        EXPECT_EQ(s.recordings, 3 - d.damaged);
+        EXPECT_EQ(s.damaged, d.damaged);
+        EXPECT_NEAR(s.durationSeconds, 9.0 - 3.0 * d.damaged, 0.2);
         // The drive the player plays passes over it: it takes no time on the drive's clock.
         const Drive drive = FindDrive(folder + QString::fromStdString(truth.recordings[2].front));
         ASSERT_EQ(drive.count(), 3);
-        EXPECT_TRUE(drive.recording(1).timing.damaged);
-        EXPECT_NEAR(drive.durationSeconds(), 6.0, 0.2);
+        EXPECT_EQ(drive.recording(1).timing.damaged, d.damaged == 1);
+        EXPECT_NEAR(drive.durationSeconds(), 9.0 - 3.0 * d.damaged, 0.2);
     }
 }
 

@@ -1,6 +1,7 @@
 #include "playbackrate.h"
 
 #include "casename.h"
+#include "keytable.h"
 #include "qstringprinter.h"
 
 #include <gtest/gtest.h>
@@ -61,6 +62,13 @@ TEST(RateSteps, RepeatedKeysStopAtTheLimitsAndReturnExactly)
     EXPECT_EQ(rate, 0.25);
     rate = FasterPlaybackRate(FasterPlaybackRate(rate));
     EXPECT_EQ(rate, 1.0);
+}
+
+TEST(RateSteps, CommandsStepFromTheRateAndAnyOtherReturnsToNormal)
+{
+    EXPECT_EQ(PlaybackRateAfter(PlayerKeyCommand::kFasterRate, 2.0), 4.0);
+    EXPECT_EQ(PlaybackRateAfter(PlayerKeyCommand::kSlowerRate, 2.0), 1.0);
+    EXPECT_EQ(PlaybackRateAfter(PlayerKeyCommand::kNormalRate, 0.25), 1.0);
 }
 
 TEST(RateText, ShowsEveryStepExactly)
