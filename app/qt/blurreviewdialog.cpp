@@ -6,6 +6,7 @@
 #include "playertexts.h"
 #include "privacyfinder.h"
 #include "privacyscan.h"
+#include "privacyspan.h"
 #include "privacytracker.h"
 #include "skincheckbox.h"
 
@@ -177,8 +178,10 @@ BlurReviewDialog::BlurReviewDialog(const ClipExportRequest& request, QWidget* pa
     connect(m_blurred, &QCheckBox::toggled, m_picture, &BlurReviewPicture::SetBlurred);
     connect(m_use, &QPushButton::clicked, this, &QDialog::accept);
     connect(m_cancelButton, &QPushButton::clicked, this, &BlurReviewDialog::reject);
+    // Everything that works on the finished plan waits for it; the picture shows the search meanwhile.
     for (QWidget* w : {static_cast<QWidget*>(m_slider), static_cast<QWidget*>(m_kind), static_cast<QWidget*>(m_remove),
-                       static_cast<QWidget*>(m_blurred), static_cast<QWidget*>(m_cameras)})
+                       static_cast<QWidget*>(m_blurred), static_cast<QWidget*>(m_cameras),
+                       static_cast<QWidget*>(m_picture)})
         w->setEnabled(false);
 }
 
@@ -203,47 +206,83 @@ void BlurReviewDialog::StartScan()
     if (m_started)
         return;
     m_started = true;
-    std::vector<PrivacyScanCamera> cameras{{m_request.recording, 0}};
-    for (const ClipExportChannel& channel : m_request.channels)
-        cameras.push_back({channel.recording, channel.offsetSeconds});
-    m_frames.assign(cameras.size(), {});
-    const double from = m_request.from.value_or(0), to = m_request.to.value_or(0);
+    m_frames.assign(m_request.channels.size() + 1, {});
+    const ClipExportRequest request = m_request;
     const auto cancel = m_cancel;
-    m_thread = QThread::create([this, cameras, from, to, cancel] {
-        PrivacyFinder finder;
+    m_thread = QThread::create([this, request, cancel] {
         std::string why;
-        const auto progress = [this, cancel](double fraction) {
-            QMetaObject::invokeMethod(
-                this, [this, fraction] { m_progress->setValue(int(std::lround(fraction * 1000))); },
-                Qt::QueuedConnection);
-            return !cancel->load();
-        };
-        auto lastShown = std::make_shared<QElapsedTimer>();
-        const auto keep = [this, lastShown](int camera, int frame, const QImage& working, double) {
-            // The search shows where it is: a frame a few times a second, not an empty area.
-            if (camera == 0 && (!lastShown->isValid() || lastShown->elapsed() > kScanPreviewMs)) {
-                lastShown->start();
+        // Across recordings the span is scrubbed as one: every share of every camera, one track per
+        // face however many files it crosses.
+        std::optional<PrivacyPlan> plan;
+        if (const auto parts = PrivacySpanParts(request, &why)) {
+            PrivacyFinder finder;
+            const auto progress = [this, cancel](double fraction) {
                 QMetaObject::invokeMethod(
-                    this, [this, working] { if (!m_plan) m_picture->SetFrame(working, working.size(), {}); },
+                    this, [this, fraction] { m_progress->setValue(int(std::lround(fraction * 1000))); },
                     Qt::QueuedConnection);
-            }
-            QByteArray jpeg;
-            QBuffer buffer(&jpeg);
-            buffer.open(QIODevice::WriteOnly);
-            working.save(&buffer, "JPEG", kPreviewQuality);
-            std::lock_guard lock(m_framesMutex);
-            std::vector<QByteArray>& frames = m_frames[std::size_t(camera)];
-            if (int(frames.size()) <= frame)
-                frames.resize(std::size_t(frame) + 1);
-            frames[std::size_t(frame)] = std::move(jpeg);
-        };
-        auto plan = ScanForPrivacy(cameras, from, to, finder, progress, keep, &why);
+                return !cancel->load();
+            };
+            // What the cameras searched before this one found, for the running count.
+            auto done = std::make_shared<std::vector<PrivacyCounts>>(m_frames.size());
+            auto lastShown = std::make_shared<QElapsedTimer>();
+            const auto keep = [this, done, lastShown](const PrivacyScanFrame& scanned) {
+                (*done)[std::size_t(scanned.camera)] = scanned.tracker.SoFar();
+                // The search shows where it is, a few times a second: the frame it looks at, the
+                // boxes it follows there and what it has found so far.
+                if (!lastShown->isValid() || lastShown->elapsed() > kScanPreviewMs) {
+                    lastShown->start();
+                    PrivacyCounts found;
+                    for (const PrivacyCounts& counts : *done) {
+                        found.faces += counts.faces;
+                        found.plates += counts.plates;
+                        found.framesWithBoxes += counts.framesWithBoxes;
+                    }
+                    QMetaObject::invokeMethod(
+                        this,
+                        [this, camera = scanned.camera, working = scanned.working, size = scanned.pictureSize,
+                         boxes = scanned.tracker.Following(scanned.pictureSize), found, seconds = scanned.seconds] {
+                            showSearch(camera, working, size, boxes, found, seconds);
+                        },
+                        Qt::QueuedConnection);
+                }
+                QByteArray jpeg;
+                QBuffer buffer(&jpeg);
+                buffer.open(QIODevice::WriteOnly);
+                scanned.working.save(&buffer, "JPEG", kPreviewQuality);
+                std::lock_guard lock(m_framesMutex);
+                std::vector<QByteArray>& frames = m_frames[std::size_t(scanned.camera)];
+                if (int(frames.size()) <= scanned.frame)
+                    frames.resize(std::size_t(scanned.frame) + 1);
+                frames[std::size_t(scanned.frame)] = std::move(jpeg);
+            };
+            plan = ScanSpanForPrivacy(*parts, finder, progress, keep, &why);
+        }
         std::shared_ptr<PrivacyPlan> shared = plan ? std::make_shared<PrivacyPlan>(std::move(*plan)) : nullptr;
         const QString failure = QString::fromStdString(why);
         QMetaObject::invokeMethod(this, [this, shared, failure] { scanEnded(shared, failure); }, Qt::QueuedConnection);
     });
     m_thread->setObjectName(QStringLiteral("blur-scan"));
     m_thread->start();
+}
+
+void BlurReviewDialog::showSearch(int camera, const QImage& working, QSize pictureSize,
+                                  const std::vector<PrivacyBox>& boxes, const PrivacyCounts& found, double seconds)
+{
+    if (m_plan)
+        return;
+    {
+        const QSignalBlocker blocker(m_cameras);
+        m_cameras->setCurrentIndex(camera);
+    }
+    m_picture->SetFrame(working, pictureSize, boxes);
+    m_summary->setText(PlayerCountText(kPlayerTextBlurSummary, {found.faces, found.plates, found.framesWithBoxes}));
+    // The span's time as the finished review shows it: from its first frame.
+    if (!m_searchStart || m_searchCamera != camera)
+        m_searchStart = seconds;
+    m_searchCamera = camera;
+    const double length = m_request.to.value_or(0) - m_request.from.value_or(0);
+    m_time->setText(secondsText(std::max(0.0, seconds - *m_searchStart)) + " / " + secondsText(std::max(0.0, length)));
+    ++m_searchShown;
 }
 
 void BlurReviewDialog::scanEnded(std::shared_ptr<PrivacyPlan> plan, const QString& failure)
@@ -270,7 +309,8 @@ void BlurReviewDialog::scanEnded(std::shared_ptr<PrivacyPlan> plan, const QStrin
     m_status->hide();
     m_plan = std::move(plan);
     for (QWidget* w : {static_cast<QWidget*>(m_slider), static_cast<QWidget*>(m_kind), static_cast<QWidget*>(m_remove),
-                       static_cast<QWidget*>(m_blurred), static_cast<QWidget*>(m_cameras)})
+                       static_cast<QWidget*>(m_blurred), static_cast<QWidget*>(m_cameras),
+                       static_cast<QWidget*>(m_picture)})
         w->setEnabled(true);
     m_use->setEnabled(true);
     m_use->setFocus();

@@ -1,8 +1,9 @@
 #pragma once
 // The review of a span before its blurred copy is made: first the faces and number plates are
-// found and followed on every camera (ScanForPrivacy on a thread of its own, with a progress bar
-// and Cancel, as every export has), then the span can be scrubbed with the found boxes on the
-// picture. A wrong box is chosen and removed, a missed one drawn with the mouse (and followed back
+// found and followed on every camera (ScanSpanForPrivacy on a thread of its own, with a progress
+// bar and Cancel, as every export has; a span across recordings of a drive as one), the picture
+// showing the frame searched with the boxes followed there and the count so far a few times a
+// second; then the span can be scrubbed with the found boxes on the picture. A wrong box is chosen and removed, a missed one drawn with the mouse (and followed back
 // and forth through the span like a found one), and the picture shown as the copy will be. The
 // player's keys move in the span (ReviewCommandForKey). Its result is the corrected plan, which
 // ClipExportDialog hands to the export. UI thread; the scan's thread only calls ScanForPrivacy and
@@ -16,6 +17,7 @@
 #include <atomic>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <vector>
 
 class BlurReviewPicture;
@@ -61,6 +63,8 @@ public:
     QComboBox* KindChoice() const { return m_kind; }
     QSlider* Scrubber() const { return m_slider; }
     QString SummaryText() const;
+    // How many times the search's picture was shown while it ran.
+    int SearchShown() const { return m_searchShown; }
 
 signals:
     void scanFinished(bool ok);
@@ -74,6 +78,8 @@ public slots:
 
 private:
     void scanEnded(std::shared_ptr<PrivacyPlan> plan, const QString& failure);
+    void showSearch(int camera, const QImage& working, QSize pictureSize, const std::vector<PrivacyBox>& boxes,
+                    const PrivacyCounts& found, double seconds);
     void refresh();
     QImage workingFrame(int camera, int frame) const;
 
@@ -87,6 +93,9 @@ private:
     std::shared_ptr<std::atomic<bool>> m_cancel;
     QString m_failure;
     bool m_started = false;
+    std::optional<double> m_searchStart;  // the first frame shown of the camera searched
+    int m_searchCamera = 0;
+    int m_searchShown = 0;
     int m_camera = 0;
     int m_frame = 0;
 

@@ -23,6 +23,7 @@ public:
     void SetBlurred(bool blurred);
     bool Blurred() const { return m_blurred; }
     bool HasFrame() const { return !m_frame.isNull(); }
+    int BoxCount() const { return int(m_boxes.size()); }
     int Chosen() const { return m_chosen; }
 
     // Where a point of the picture (its pixels) lies on the widget, and back.

@@ -151,10 +151,10 @@ void ClipExportController::Export(QWidget* parent)
         request.event = choice.event;
         request.before = ClipSpan::kBeforeSeconds;
         request.after = ClipSpan::kAfterSeconds;
-    } else {
-        request.from = choice.fromSeconds - start;
-        request.to = choice.toSeconds - start;
     }
+    // With an event, the span is what the blur's review scans (the export takes the event's own).
+    request.from = choice.fromSeconds - start;
+    request.to = choice.toSeconds - start;
     request.miles = ShowKMHMode == 0;
     request.recordAsMile = ReadRecordAsMile();
     request.language = MapLanguageCode(CurrentLanguage);

@@ -100,9 +100,17 @@ void TestBlurReview::reviewRemovesAWrongBoxAndFollowsADrawnOne()
     const QLabel* warning = review.findChild<QLabel*>(QStringLiteral("warning"));
     QVERIFY(warning && warning->isVisible());
     QCOMPARE(warning->text(), PlayerText(kPlayerTextBlurCheckWarning));
-    // The search shows its picture while it runs, not an empty area.
+    // The search shows its picture while it runs, not an empty area: the frame it searches with the
+    // boxes it follows there (the face and the long plate are found on the first frame), and the
+    // count so far; what needs the finished plan waits.
     QTRY_VERIFY_WITH_TIMEOUT(review.Picture()->HasFrame(), 120000);
     QCOMPARE(finished.count(), 0);
+    QVERIFY(review.SearchShown() > 0);
+    QVERIFY(review.Picture()->BoxCount() > 0);
+    QVERIFY(!review.SummaryText().isEmpty());
+    QVERIFY(!review.UseButton()->isEnabled());
+    QVERIFY(!review.Scrubber()->isEnabled());
+    QVERIFY(!review.Picture()->isEnabled());
     Keep(review, "review-searching");
     QTRY_COMPARE_WITH_TIMEOUT(finished.count(), 1, 240000);
     QCOMPARE(finished.at(0).at(0).toBool(), true);

@@ -356,7 +356,9 @@ private slots:
         ClipExportDialog* dialog = window->ExportDialog();
         QVERIFY(dialog);
         QCOMPARE(dialog->Request().event, std::optional<int>(1));
-        QVERIFY(!dialog->Request().from && !dialog->Request().to);
+        // The event's span goes along for the blur's review, which scans it before the export runs.
+        QVERIFY(dialog->Request().from && dialog->Request().to);
+        QVERIFY(*dialog->Request().from < 3.0 && *dialog->Request().to > 3.0);
         QCOMPARE(dialog->Request().before, 10.0);
         QCOMPARE(dialog->Request().after, 10.0);
         dialog->reject();

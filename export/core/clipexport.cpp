@@ -229,6 +229,10 @@ private:
     // The part showing the span's time line at seconds (the last one past the end), and its own
     // seconds there.
     const Part& partAt(double seconds, double* own) const;
+    // Whether the plan reviewed in the player covers the part (the request's recording always).
+    bool reviewedCovers(const Part& part) const;
+    // The reviewed plan's camera of a role (the request's list of cameras, 1 on), or -1.
+    int reviewedCamera(const std::string& word) const;
 
     const ClipExportRequest& m_request;
     const ClipExportProgress& m_progress;
@@ -287,6 +291,7 @@ private:
     bool m_phoneCopy = false;  // asked for, or blurred
     // The plan the blurred copy follows in each part (its share, on its own clock), in m_parts' order.
     std::vector<std::shared_ptr<const PrivacyPlan>> m_blurPlans;
+    std::vector<bool> m_reviewed;  // each of m_blurPlans is the request's reviewed plan
     // Every file the report lists, hashed once: the recordings while they are cut, what the
     // export writes from its own bytes.
     FileDigests m_digests;
@@ -965,18 +970,48 @@ bool Job::writeTelemetry()
     return step(m_at, 0, 0, m_phoneCopy ? (m_request.blur ? "blur" : "mp4") : "report");
 }
 
+bool Job::reviewedCovers(const Part& part) const
+{
+    const PrivacyPlan* plan = m_request.blurPlan.get();
+    if (!plan)
+        return false;
+    // The request's recording is the review's own, as it always was.
+    if (part.index == 0)
+        return true;
+    // A later one only when the review scrubbed it on every camera it has; else it is found here.
+    if (!plan->Covers(0, part.index))
+        return false;
+    for (const ClipExportChannel& channel : part.channels) {
+        const int camera = reviewedCamera(channel.word);
+        if (camera < 0 || !plan->Covers(camera, part.index))
+            return false;
+    }
+    return true;
+}
+
+int Job::reviewedCamera(const std::string& word) const
+{
+    for (std::size_t i = 0; i < m_request.channels.size(); ++i)
+        if (m_request.channels[i].word == word)
+            return int(i) + 1;
+    return -1;
+}
+
 bool Job::planBlur()
 {
     m_blurPlans.clear();
+    m_reviewed.clear();
     PrivacyFinder finder;
     const double at = m_at;
     const double span = std::max(1e-9, m_result.to - m_result.from);
     double done = 0;
     for (const Part& part : m_parts) {
         const double weight = (part.to - part.from) / span;
-        // A plan reviewed in the player is of the request's recording.
-        if (part.index == 0 && m_request.blurPlan) {
+        // The review scrubs the span across recordings as one: what it keeps holds for each share
+        // it covers.
+        if (reviewedCovers(part)) {
             m_blurPlans.push_back(m_request.blurPlan);
+            m_reviewed.push_back(true);
             done += weight;
             continue;
         }
@@ -1002,6 +1037,7 @@ bool Job::planBlur()
             return false;
         }
         m_blurPlans.push_back(std::make_shared<const PrivacyPlan>(std::move(*plan)));
+        m_reviewed.push_back(false);
         done += weight;
     }
     // kestrelexport lists a plan it found of the request's recording alone.
@@ -1063,17 +1099,22 @@ void Job::writePhoneCopy()
                 title[0] = title[0].toUpper();
             piece.others.push_back({filebytes::Absolute(bytes(same->recording)).toStdString(), title.toStdString(),
                                     same->offsetSeconds});
-            planCameras.push_back(int(part.channelIndex[std::size_t(same - part.channels.data())]) + 1);
+            // The reviewed plan knows a later recording's cameras by their role in the request's list.
+            const bool byRole = p < m_reviewed.size() && m_reviewed[p] && part.index != 0;
+            planCameras.push_back(byRole ? reviewedCamera(same->word)
+                                         : int(part.channelIndex[std::size_t(same - part.channels.data())]) + 1);
         }
         // The large camera by its place among the cameras this piece has.
         const auto large = std::find(planCameras.begin(), planCameras.end(), m_request.channelLarge);
         piece.layout = ChannelLayoutFromCode(m_request.channelLayout, int(piece.others.size()) + 1,
                                              large == planCameras.end() ? 1 : int(large - planCameras.begin()));
         if (p < m_blurPlans.size()) {
-            piece.blur = [plan = m_blurPlans[p], planCameras, coverage, p](int camera, double seconds) {
+            // A plan of the part alone is of recording 0; the reviewed one of the whole span.
+            const int recording = m_reviewed[p] ? part.index : 0;
+            piece.blur = [plan = m_blurPlans[p], planCameras, coverage, p, recording](int camera, double seconds) {
                 const int planCamera =
                     camera >= 0 && camera < int(planCameras.size()) ? planCameras[std::size_t(camera)] : -1;
-                std::vector<PrivacyBox> boxes = plan->BoxesAtSeconds(planCamera, seconds);
+                std::vector<PrivacyBox> boxes = plan->BoxesInRecording(planCamera, recording, seconds);
                 coverage->Add(int(p), camera, seconds, boxes);
                 return boxes;
             };
@@ -1094,7 +1135,11 @@ void Job::writePhoneCopy()
                 // What the copy holds, frame by frame; across recordings each one's faces and
                 // plates are followed on their own. The hand's work is the plans'.
                 PrivacyCounts counts = coverage->Counts();
-                for (const auto& plan : m_blurPlans) {
+                // The reviewed plan serves several shares; its hand's work counts once.
+                std::vector<std::shared_ptr<const PrivacyPlan>> plans = m_blurPlans;
+                std::sort(plans.begin(), plans.end());
+                plans.erase(std::unique(plans.begin(), plans.end()), plans.end());
+                for (const auto& plan : plans) {
                     const PrivacyCounts own = plan->Counts();
                     counts.drawn += own.drawn;
                     counts.removed += own.removed;

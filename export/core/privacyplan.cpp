@@ -16,28 +16,75 @@ int PrivacyPlan::FrameAt(int camera, double seconds) const
 {
     if (!validCamera(cameras, camera))
         return -1;
-    const std::vector<double>& times = cameras[std::size_t(camera)].frameSeconds;
-    if (times.empty())
+    return frameBetween(camera, 0, cameras[std::size_t(camera)].frameSeconds.size(), seconds);
+}
+
+int PrivacyPlan::frameBetween(int camera, std::size_t first, std::size_t last, double seconds) const
+{
+    const std::vector<double>& all = cameras[std::size_t(camera)].frameSeconds;
+    last = std::min(last, all.size());
+    if (first >= last)
         return -1;
-    const auto next = std::lower_bound(times.begin(), times.end(), seconds);
-    int best = -1;
+    const auto begin = all.begin() + std::ptrdiff_t(first), end = all.begin() + std::ptrdiff_t(last);
+    const auto next = std::lower_bound(begin, end, seconds);
+    std::size_t best = last;
     double distance = 0;
-    for (auto it : {next, next == times.begin() ? next : std::prev(next)}) {
-        if (it == times.end())
+    for (auto it : {next, next == begin ? next : std::prev(next)}) {
+        if (it == end)
             continue;
         const double d = std::fabs(*it - seconds);
-        if (best < 0 || d < distance) {
-            best = int(it - times.begin());
+        if (best == last || d < distance) {
+            best = std::size_t(it - all.begin());
             distance = d;
         }
     }
     // Half the interval around the frame (a lone frame: a frame of 25 fps).
     double interval = 0.04;
-    if (times.size() > 1) {
-        const std::size_t i = std::size_t(best);
-        interval = i + 1 < times.size() ? times[i + 1] - times[i] : times[i] - times[i - 1];
+    if (last - first > 1)
+        interval = best + 1 < last ? all[best + 1] - all[best] : all[best] - all[best - 1];
+    return distance <= interval / 2 + 1e-6 ? int(best) : -1;
+}
+
+int PrivacyPlan::RecordingOf(int camera, int frame) const
+{
+    if (!validCamera(cameras, camera) || frame < 0)
+        return 0;
+    const std::vector<int>& recordings = cameras[std::size_t(camera)].frameRecordings;
+    return std::size_t(frame) < recordings.size() ? recordings[std::size_t(frame)] : 0;
+}
+
+bool PrivacyPlan::Covers(int camera, int recording) const
+{
+    if (!validCamera(cameras, camera))
+        return false;
+    const PrivacyCamera& c = cameras[std::size_t(camera)];
+    if (c.frameRecordings.empty())
+        return recording == 0 && !c.frameSeconds.empty();
+    return std::find(c.frameRecordings.begin(), c.frameRecordings.end(), recording) != c.frameRecordings.end();
+}
+
+std::vector<PrivacyBox> PrivacyPlan::BoxesInRecording(int camera, int recording, double seconds) const
+{
+    if (!Covers(camera, recording))
+        return {};
+    const PrivacyCamera& c = cameras[std::size_t(camera)];
+    // Its frames lie together, in the order of the span.
+    std::size_t first = 0, last = c.frameSeconds.size();
+    if (!c.frameRecordings.empty()) {
+        const auto range = std::equal_range(c.frameRecordings.begin(), c.frameRecordings.end(), recording);
+        first = std::size_t(range.first - c.frameRecordings.begin());
+        last = std::size_t(range.second - c.frameRecordings.begin());
     }
-    return distance <= interval / 2 + 1e-6 ? best : -1;
+    const double start = std::size_t(recording) < recordingStarts.size() ? recordingStarts[std::size_t(recording)] : 0;
+    std::vector<PrivacyBox> boxes = BoxesAt(camera, frameBetween(camera, first, last, start + seconds));
+    const auto size = c.recordingSizes.find(recording);
+    if (size != c.recordingSizes.end() && !c.pictureSize.isEmpty()) {
+        const double kx = double(size->second.width()) / c.pictureSize.width();
+        const double ky = double(size->second.height()) / c.pictureSize.height();
+        for (PrivacyBox& box : boxes)
+            box.rect = QRectF(box.rect.x() * kx, box.rect.y() * ky, box.rect.width() * kx, box.rect.height() * ky);
+    }
+    return boxes;
 }
 
 std::vector<PrivacyBox> PrivacyPlan::BoxesAt(int camera, int frame) const

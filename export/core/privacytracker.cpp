@@ -182,8 +182,15 @@ struct PrivacyTracker::Impl {
     // The latest frames, newest last, to follow a new find back over.
     std::deque<std::pair<int, cv::Mat>> recent;
     std::vector<Followed> tracks;
+    // Frames given a box so far (kept as they are given, for a look at the search while it runs).
+    std::set<int> covered;
 
     Impl(PrivacyFinder& f, double s, Options o) : finder(f), scale(s), options(o) {}
+    void put(Followed& t, int at, const cv::Rect2d& box)
+    {
+        t.boxes[at] = box;
+        covered.insert(at);
+    }
     void find(const QImage& picture, const cv::Mat& gray);
     void bridge();
     std::set<int> unsure(const Followed& t) const;
@@ -226,7 +233,7 @@ void PrivacyTracker::Impl::find(const QImage& picture, const cv::Mat& gray)
         t.foundArea = t.box.area();
         t.unseen = 0;
         t.lost = 0;
-        t.boxes[frame] = t.box;
+        put(t, frame, t.box);
         t.finds.push_back(frame);
     }
     for (std::size_t t = 0; t < matched.size(); ++t)
@@ -241,7 +248,7 @@ void PrivacyTracker::Impl::find(const QImage& picture, const cv::Mat& gray)
         t.kind = found[f].kind;
         t.box = toCv(found[f].rect);
         t.foundArea = t.box.area();
-        t.boxes[frame] = t.box;
+        put(t, frame, t.box);
         t.finds.push_back(frame);
         // Back over the frames since the finds before, where it may have been missed: without
         // grip the box stays where it was, as it does forward.
@@ -251,7 +258,7 @@ void PrivacyTracker::Impl::find(const QImage& picture, const cv::Mat& gray)
             moveBox(*later, it->second, back);
             if (insideShare(back, gray.size()) < kInsideShare)
                 break;
-            t.boxes[it->first] = back;
+            put(t, it->first, back);
             later = &it->second;
         }
         tracks.push_back(std::move(t));
@@ -286,7 +293,7 @@ void PrivacyTracker::Feed(const QImage& frame)
             if (t.box.area() > 4 * t.foundArea || t.box.area() < t.foundArea / 4)
                 t.ended = true;
             if (!t.ended)
-                t.boxes[m.frame] = t.box;
+                m.put(t, m.frame, t.box);
         }
     }
     if (m.frame % std::max(1, m.options.findEvery) == 0)
@@ -396,6 +403,36 @@ std::vector<PrivacyTrack> PrivacyTracker::Finish(QSize pictureSize)
             result.push_back(std::move(track));
     }
     return result;
+}
+
+std::vector<PrivacyBox> PrivacyTracker::Following(QSize pictureSize) const
+{
+    const Impl& m = *m_impl;
+    std::vector<PrivacyBox> boxes;
+    const QRectF picture(QPointF(0, 0), QSizeF(pictureSize));
+    for (const Impl::Followed& t : m.tracks) {
+        const auto it = t.boxes.find(m.frame);
+        if (it == t.boxes.end())
+            continue;
+        const QRectF padded = PadPrivacyBox(toQt(it->second), t.kind);
+        const QRectF box = QRectF(padded.x() / m.scale, padded.y() / m.scale, padded.width() / m.scale,
+                                  padded.height() / m.scale)
+            & picture;
+        if (!box.isEmpty())
+            boxes.push_back({t.id, t.kind, box, false, t.finds.empty() || t.finds.back() != m.frame});
+    }
+    return boxes;
+}
+
+PrivacyCounts PrivacyTracker::SoFar() const
+{
+    const Impl& m = *m_impl;
+    PrivacyCounts counts;
+    for (const Impl::Followed& t : m.tracks)
+        (t.kind == PrivacyKind::Face ? counts.faces : counts.plates) += 1;
+    counts.framesWithBoxes = int(m.covered.size());
+    counts.frames = m.frame + 1;
+    return counts;
 }
 
 std::map<int, QRectF> PrivacyTracker::Follow(const std::function<QImage(int)>& frameAt, int frameCount, int start,

@@ -35,6 +35,12 @@ public:
     // The tracks found, padded, in picture pixels clipped to pictureSize.
     std::vector<PrivacyTrack> Finish(QSize pictureSize);
 
+    // While it runs, for a look at the search: the boxes followed on the last frame fed (padded, in
+    // picture pixels), and the faces and plates met so far with the frames that had a box (before
+    // the tracks lost and found again are joined, so a face may count twice until Finish).
+    std::vector<PrivacyBox> Following(QSize pictureSize) const;
+    PrivacyCounts SoFar() const;
+
     // A box drawn by hand on frame start (picture pixels), followed forward and back over the
     // frames frameAt gives (at the working size, scale as above) until it leaves the picture; where
     // the picture gives no grip it stays where it was. Boxes in picture pixels, padded for motion.

@@ -9,6 +9,7 @@
 #include <QProcess>
 #include <QRandomGenerator>
 
+#include <algorithm>
 #include <cmath>
 #include <map>
 
@@ -225,7 +226,7 @@ QImage PrivacyScene::Frame(int frame) const
     return picture;
 }
 
-bool PrivacyScene::WriteMp4(const QString& path, QString* error, int bFrames) const
+bool PrivacyScene::WriteMp4(const QString& path, QString* error, int bFrames, int firstFrame, int count) const
 {
     QProcess ffmpeg;
     ffmpeg.start(QStringLiteral("ffmpeg"),
@@ -236,7 +237,8 @@ bool PrivacyScene::WriteMp4(const QString& path, QString* error, int bFrames) co
         *error = QStringLiteral("ffmpeg did not start");
         return false;
     }
-    for (int i = 0; i < FrameCount(); ++i) {
+    const int last = count < 0 ? FrameCount() : std::min(FrameCount(), firstFrame + count);
+    for (int i = std::max(0, firstFrame); i < last; ++i) {
         const QImage rgb = Frame(i).convertToFormat(QImage::Format_RGB888);
         for (int y = 0; y < rgb.height(); ++y)
             ffmpeg.write(reinterpret_cast<const char*>(rgb.constScanLine(y)), qint64(rgb.width()) * 3);

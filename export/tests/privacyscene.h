@@ -47,8 +47,9 @@ public:
     std::vector<QPolygonF> CharacterColumns(std::size_t object, int frame) const;
     QImage Frame(int frame) const;
     // Writes the scene as H.264 (yuv420p) MP4, with bFrames B-frames (frames out of order, behind
-    // an edit list); false with why in *error.
-    bool WriteMp4(const QString& path, QString* error, int bFrames = 0) const;
+    // an edit list); false with why in *error. Given frames from firstFrame on (count, or to the
+    // end when negative), a camera's file of a drive that goes on in the next one.
+    bool WriteMp4(const QString& path, QString* error, int bFrames = 0, int firstFrame = 0, int count = -1) const;
 
     static QImage Plate(SceneStyle style, double height, const QString& fontFile = {});
     // Why a font file cannot be drawn with here, or empty.
