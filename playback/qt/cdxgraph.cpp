@@ -1621,6 +1621,9 @@ QWidget* CDXGraph::SurfaceWidget() const
 
 bool CDXGraph::SaveSnapshot(const QString& path)
 {
+    // Right after a seek the sink still holds the frame from before it.
+    if (d->seekPending)
+        d->waitSettled(kPauseSettleTimeout);
     QImage frame;
     if (!GetCurrentImage(frame))
         return false;

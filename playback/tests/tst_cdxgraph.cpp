@@ -130,7 +130,10 @@ private:
         double previous = -2;
         while (!deadline.hasExpired()) {
             QTest::qWait(30);
-            if (engine.IsPaused() && engine.GetCurrentPosition(position) && std::exchange(previous, position) == position)
+            // The position reads as the target as soon as a seek is sent; its frame is on the sink
+            // only once the seek has settled.
+            if (engine.IsPaused() && engine.WaitUntilSettled(0) && engine.GetCurrentPosition(position)
+                && std::exchange(previous, position) == position)
                 return true;
         }
         return false;
