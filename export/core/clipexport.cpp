@@ -1511,24 +1511,6 @@ ClipExportResult RunClipExportWith(const ClipExportRequest& request, const ClipT
     return finished(Job(request, telemetry, false, progress).run());
 }
 
-std::string DefaultClipsFolder()
-{
-    // Beside the user's Pictures, in "Kestrelview clips".
-    const QString pictures = QStandardPaths::writableLocation(QStandardPaths::PicturesLocation);
-    const QString home = QDir::homePath();
-    QString parent = pictures.isEmpty() ? home : QFileInfo(pictures).absolutePath();
-    if (parent.isEmpty() || parent == "/")
-        parent = home;
-    return EncodeFileName(QDir(parent).filePath("Kestrelview clips")).toStdString();
-}
-
-std::string ClipName(const std::string& recording, double from, double to)
-{
-    return (filebytes::BaseName(QByteArray::fromStdString(recording)) + "_" + FormatSeconds(from).toUtf8() + "-"
-            + FormatSeconds(to).toUtf8())
-        .toStdString();
-}
-
 std::string BlurSummary(const PrivacyCounts& counts)
 {
     const auto some = [](int n, const char* one, const char* many) {

@@ -8,6 +8,8 @@
 // through the callback, which may cancel.
 
 #include "clipmarks.h"
+#include "clipsfolder.h"
+#include "exportexitcode.h"
 #include "privacyplan.h"
 
 #include <functional>
@@ -88,13 +90,6 @@ struct ClipExportRequest {
     std::vector<ClipExportMark> marks;
 };
 
-// Exit codes, as kestrelexport returns them.
-inline constexpr int kClipExportOk = 0;
-inline constexpr int kClipExportBadRequest = 1;  // bad span, event or destination
-inline constexpr int kClipExportMissing = 2;     // the recording (or its log) is missing or unreadable
-inline constexpr int kClipExportFailed = 3;      // the cut or a write failed; nothing was kept
-inline constexpr int kClipExportCancelled = 4;   // the callback cancelled; nothing was kept
-
 struct ClipExportResult {
     int exitCode = kClipExportOk;
     std::string error;                // one sentence, ending in one period, when exitCode != 0
@@ -136,11 +131,6 @@ ClipExportResult RunClipExport(const ClipExportRequest& request, const ClipExpor
 // Exports with the telemetry given: a track, or none (nullptr) for a recording without one.
 ClipExportResult RunClipExportWith(const ClipExportRequest& request, const ClipTelemetry* telemetry,
                                    const ClipExportProgress& progress);
-
-// The folder a default export goes into ("Kestrelview clips" beside the user's Pictures), and
-// the name of a clip of recording from..to ("REC0003_12.0-24.5"), both as bytes.
-std::string DefaultClipsFolder();
-std::string ClipName(const std::string& recording, double from, double to);
 
 // One sentence on what a blurred phone copy covers, as the report and kestrelexport say it.
 std::string BlurSummary(const PrivacyCounts& counts);

@@ -1,8 +1,9 @@
 #include "stillexport.h"
 
 #include "carddestination.h"
-#include "clipexport.h"
 #include "clipreport.h"
+#include "clipsfolder.h"
+#include "exportexitcode.h"
 #include "filebytes.h"
 #include "spanframes.h"
 
