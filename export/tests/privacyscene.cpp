@@ -1,5 +1,7 @@
 #include "privacyscene.h"
 
+#include "toolrun.h"
+
 #include <QFile>
 #include <QFont>
 #include <QFontDatabase>
@@ -271,4 +273,23 @@ double CoveredShare(const QRectF& box, const std::vector<PrivacyBox>& boxes, QSi
             covered += line[x] > 127 ? 1 : 0;
     }
     return double(covered) / (double(area.width()) * area.height());
+}
+
+double EdgeStrength(const QImage& image, const QRect& area)
+{
+    const QImage gray = image.convertToFormat(QImage::Format_Grayscale8);
+    double total = 0;
+    int count = 0;
+    for (int y = area.top(); y <= area.bottom(); ++y)
+        for (int x = area.left(); x < area.right(); ++x, ++count)
+            total += std::abs(int(gray.constScanLine(y)[x + 1]) - int(gray.constScanLine(y)[x]));
+    return count ? total / count : 0;
+}
+
+QImage FrameNumber(const QString& file, int index, const QString& png)
+{
+    const TestSupport::ToolRun run = TestSupport::RunTool(
+        {"ffmpeg", "-v", "error", "-i", file.toStdString(), "-vf", "select=eq(n\\," + std::to_string(index) + ")",
+         "-vsync", "0", "-frames:v", "1", "-y", png.toStdString()});
+    return run.Succeeded() ? QImage(png) : QImage();
 }

@@ -10,6 +10,7 @@
 #include <QImage>
 #include <QPointF>
 #include <QPolygonF>
+#include <QRect>
 #include <QRectF>
 #include <QString>
 
@@ -67,3 +68,9 @@ private:
 
 // The share of box (clipped to the picture) that boxes cover, 0..1.
 double CoveredShare(const QRectF& box, const std::vector<PrivacyBox>& boxes, QSize picture);
+
+// The edges' strength in area: the mean absolute difference between neighbouring pixels.
+double EdgeStrength(const QImage& image, const QRect& area);
+
+// Frame index of file (counted as decoded, from 0), by ffmpeg, written to png; null on failure.
+QImage FrameNumber(const QString& file, int index, const QString& png);

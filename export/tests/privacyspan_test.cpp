@@ -22,31 +22,6 @@
 #include <cmath>
 #include <utility>
 
-namespace {
-
-// The edges' strength in area: the mean absolute difference between neighbouring pixels.
-double EdgeStrength(const QImage& image, const QRect& area)
-{
-    const QImage gray = image.convertToFormat(QImage::Format_Grayscale8);
-    double total = 0;
-    int count = 0;
-    for (int y = area.top(); y <= area.bottom(); ++y)
-        for (int x = area.left(); x < area.right(); ++x, ++count)
-            total += std::abs(int(gray.constScanLine(y)[x + 1]) - int(gray.constScanLine(y)[x]));
-    return count ? total / count : 0;
-}
-
-// Frame index of file (counted as decoded, from 0), by ffmpeg.
-QImage FrameNumber(const QString& file, int index, const QString& png)
-{
-    const TestSupport::ToolRun run = TestSupport::RunTool(
-        {"ffmpeg", "-v", "error", "-i", file.toStdString(), "-vf", "select=eq(n\\," + std::to_string(index) + ")",
-         "-vsync", "0", "-frames:v", "1", "-y", png.toStdString()});
-    return run.Succeeded() ? QImage(png) : QImage();
-}
-
-}  // namespace
-
 // Two recordings on one time line: the second starts at 10 s; a later one of another picture size.
 TEST(PrivacyPlan, ReadsEachRecordingOfASpanOnItsOwnClock)
 {
