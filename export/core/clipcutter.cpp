@@ -194,6 +194,21 @@ bool preroll(GstElement* pipeline, int seconds, std::string* error, bool* stalle
     }
 }
 
+// attempt(seconds, &stalled) with each of kPrerollSeconds in turn, until it succeeds or fails other
+// than by a stall; its last result.
+template <typename Attempt>
+auto startedAgainIfStalled(const Attempt& attempt) -> decltype(attempt(0, nullptr))
+{
+    decltype(attempt(0, nullptr)) result{};
+    for (const int seconds : kPrerollSeconds) {
+        bool stalled = false;
+        result = attempt(seconds, &stalled);
+        if (result || !stalled)
+            break;
+    }
+    return result;
+}
+
 // An error text ready to end a sentence.
 std::string clause(std::string text)
 {
@@ -719,33 +734,35 @@ GstPipelineRef sourcePipeline(const std::string& source, GstElement** parse)
     return pipeline;
 }
 
-// The source's streams, in the order parsebin gives them; false with one sentence in *error.
+// The source's streams, in the order parsebin gives them, waiting seconds for it to start; false
+// with one sentence in *error.
+bool listStreamsOnce(const std::string& source, int seconds, std::vector<GstCapsRef>* streams, std::string* error,
+                     bool* stalled)
+{
+    GstElement* parse = nullptr;
+    GstPipelineRef probe = sourcePipeline(source, &parse);
+    if (!probe) {
+        *error = "GStreamer's parsebin is missing (install gstreamer1.0-plugins-base).";
+        return false;
+    }
+    StreamList list;
+    list.pipeline = probe.get();
+    g_signal_connect(parse, "pad-added", G_CALLBACK(listPadAdded), &list);
+    std::string why;
+    if (!preroll(probe.get(), seconds, &why, stalled)) {
+        *error = "The video cannot be read: " + clause(why) + ".";
+        return false;
+    }
+    gst_element_set_state(probe.get(), GST_STATE_NULL);
+    std::lock_guard lock(list.mutex);
+    *streams = std::move(list.caps);
+    return true;
+}
+
 bool listStreams(const std::string& source, std::vector<GstCapsRef>* streams, std::string* error)
 {
-    for (const int seconds : kPrerollSeconds) {
-        GstElement* parse = nullptr;
-        GstPipelineRef probe = sourcePipeline(source, &parse);
-        if (!probe) {
-            *error = "GStreamer's parsebin is missing (install gstreamer1.0-plugins-base).";
-            return false;
-        }
-        StreamList list;
-        list.pipeline = probe.get();
-        g_signal_connect(parse, "pad-added", G_CALLBACK(listPadAdded), &list);
-        std::string why;
-        bool stalled = false;
-        if (!preroll(probe.get(), seconds, &why, &stalled)) {
-            *error = "The video cannot be read: " + clause(why) + ".";
-            if (stalled)
-                continue;
-            return false;
-        }
-        gst_element_set_state(probe.get(), GST_STATE_NULL);
-        std::lock_guard lock(list.mutex);
-        *streams = std::move(list.caps);
-        return true;
-    }
-    return false;
+    return startedAgainIfStalled(
+        [&](int seconds, bool* stalled) { return listStreamsOnce(source, seconds, streams, error, stalled); });
 }
 
 // The sound and picture streams of a list, in order.
@@ -896,14 +913,9 @@ std::unique_ptr<ClipCutter::HeldSource> openScanOnce(const std::string& source, 
 std::unique_ptr<ClipCutter::HeldSource> openScan(const std::string& source, double fromSeconds, double untilSeconds,
                                                  CutScan* scan, std::string* error)
 {
-    for (const int seconds : kPrerollSeconds) {
-        bool stalled = false;
-        if (auto held = openScanOnce(source, fromSeconds, untilSeconds, seconds, scan, error, &stalled))
-            return held;
-        if (!stalled)
-            break;
-    }
-    return nullptr;
+    return startedAgainIfStalled([&](int seconds, bool* stalled) {
+        return openScanOnce(source, fromSeconds, untilSeconds, seconds, scan, error, stalled);
+    });
 }
 
 // One scan; with seek, from the key frame the index gives. *missed: the seek did not land on a
